@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on Debian 12: every missing Debian
+# package, then the npm packages the built-in scripts are packed from.
+# Idempotent and quiet when everything is already there.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build ccache pkg-config
+  # script engine and text
+  libjavascriptcoregtk-4.1-dev libicu-dev
+  # graphics: EGL and GLES2 on Mesa (llvmpipe when there is no GPU), SDL2 for the window
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+  # fonts and text layout
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
+  # images, archives, data
+  zlib1g-dev libpng-dev libstb-dev libgumbo-dev libminizip-dev rapidjson-dev libsqlite3-dev
+  # network and crypto
+  libcurl4-openssl-dev libboost-dev nettle-dev
+  # audio
+  libopenal-dev libsndfile1-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # packing the built-in scripts
+  nodejs
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm packages the build packs into the built-in scripts (none yet).
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -f "$root/package.json" ] && [ ! -d "$root/node_modules" ]; then
+  (cd "$root" && npm ci --silent --no-audit --no-fund)
+fi
