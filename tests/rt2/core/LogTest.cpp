@@ -166,6 +166,10 @@ TEST_F(LogTest, LoggingRacesOpenAndClose)
         worker.join();
     testing::internal::GetCapturedStderr();
     const std::string content = readFile(m_dir.path() / "log/log.txt");
-    const std::regex whole(R"((\[[^\]]+\]ERROR:racing 1\n)*)");
-    EXPECT_TRUE(std::regex_match(content, whole)) << "a line was torn";
+    const std::regex line(R"(\[[^\]]+\]ERROR:racing 1)");
+    size_t start = 0;
+    for (size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1)
+        ASSERT_TRUE(std::regex_match(content.begin() + long(start), content.begin() + long(end), line))
+            << "a line was torn: " << content.substr(start, end - start);
+    EXPECT_EQ(content.size(), start) << "the last line has no newline";
 }
