@@ -1,0 +1,24 @@
+// Base64 with the standard alphabet (A-Z, a-z, 0-9, "+", "/"), "=" padding and
+// no line breaks. Decoding skips every character outside the alphabet (padding,
+// white space, stray bytes), so it never fails on its input. Thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vorel {
+
+// Writes the encoding of `n` bytes to `out` and a NUL after it when that fits.
+// Returns the length written, or -1 when a group of four characters would not
+// fit below `outCapacity` (the NUL must fit too).
+ptrdiff_t base64Encode(const void* bytes, size_t n, char* out, size_t outCapacity);
+// The encoding of `n` bytes; its length is ((n + 2) / 3) x 4.
+std::string base64EncodeToString(const void* bytes, size_t n);
+
+// Decodes `n` characters of `text` into `out`. Returns the number of bytes, or -1
+// when they would not fit in `outCapacity`; ((n + 3) / 4) x 3 always suffices.
+ptrdiff_t base64Decode(const char* text, size_t n, void* out, size_t outCapacity);
+// The decoded bytes of `n` characters of `text`.
+std::string base64DecodeToString(const char* text, size_t n);
+
+} // namespace vorel
