@@ -45,6 +45,8 @@ std::string withoutTrailingSlash(std::string path)
 // the resource folder.
 std::string bundlePath(const std::string& name)
 {
+    if (name.empty())
+        return {};
     if (!isContainedRelativePath(name)) {
         log(LogLevel::Error, "bundle name refused: %s", name.c_str());
         return {};
