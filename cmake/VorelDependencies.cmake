@@ -7,6 +7,8 @@ find_package(Threads REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 

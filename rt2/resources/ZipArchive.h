@@ -1,0 +1,85 @@
+// ZipArchive: a reader of one zip archive, opened on a file or over bytes in
+// memory, with a name index built once at open so that a lookup never scans the
+// central directory. Game packages, the fs object's unzip and the plug-in loader
+// read through it.
+// Not thread-safe: a mounted archive is only used under its package list's mutex.
+#pragma once
+
+#include "rt2/core/DataBuffer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vorel {
+
+// What the index knows of one entry; all zeros for an absent one.
+struct ZipEntryInfo {
+    // Where the entry lies in the central directory (minizip's file position).
+    uint64_t directoryPosition { 0 };
+    uint64_t fileNumber { 0 };
+    uint64_t uncompressedSize { 0 };
+    // The packed DOS date and time of the entry, zero-extended.
+    uint64_t dosDateTime { 0 };
+};
+
+class ZipArchive {
+public:
+    // The largest entry read() inflates. Entries are read whole into memory, so
+    // this bounds what one read may allocate whatever the headers claim.
+    static constexpr uint64_t maxEntrySize = uint64_t(1) << 30;
+
+    ZipArchive();
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Closes what was open, then opens the zip file at `path` (kept open until
+    // close()) and builds the index. False when it is no readable archive.
+    [[nodiscard]] bool openFile(const std::string& path);
+    // Closes what was open, then opens the archive over `size` bytes at `bytes`.
+    // The bytes are borrowed: REQUIRES they stay valid until close() or destruction.
+    [[nodiscard]] bool openMemory(const void* bytes, uint64_t size);
+    // As above, but the archive takes ownership of `bytes` (also when it fails).
+    [[nodiscard]] bool openMemory(DataBuffer&& bytes);
+    // Clears the index, closes the archive and drops the memory source.
+    void close();
+
+    bool isOpen() const { return m_handle != nullptr; }
+    bool contains(std::string_view name) const;
+    ZipEntryInfo getEntryInfo(std::string_view name) const;
+    // The names in the index, in no particular order.
+    std::vector<std::string> entryNames() const;
+
+    // The uncompressed bytes of the entry `name`, followed by a NUL that the size
+    // does not count (an empty entry gives a size of 0 with that NUL allocated).
+    // Empty (no bytes) when the name is absent, the archive is closed, the entry
+    // cannot be opened, is larger than maxEntrySize, holds fewer or more bytes
+    // than its header says, or fails its CRC check.
+    DataBuffer read(std::string_view name);
+
+    // The bytes an archive opened from memory reads, and the read position of
+    // minizip's memory callbacks.
+    struct MemorySource {
+        const uint8_t* bytes { nullptr };
+        uint64_t size { 0 };
+        uint64_t position { 0 };
+    };
+
+private:
+    struct CloseArchive {
+        void operator()(void* handle) const;
+    };
+
+    bool buildIndex();
+
+    DataBuffer m_ownedBytes;
+    MemorySource m_memory;
+    std::unique_ptr<void, CloseArchive> m_handle;
+    std::unordered_map<std::string, ZipEntryInfo> m_index;
+};
+
+} // namespace vorel
