@@ -16,7 +16,7 @@ packages=(
   # images, archives, data
   zlib1g-dev libpng-dev libstb-dev libgumbo-dev libminizip-dev rapidjson-dev libsqlite3-dev
   # network and crypto
-  libcurl4-openssl-dev libboost-dev nettle-dev
+  libcurl4-openssl-dev libssl-dev libboost-dev nettle-dev
   # audio
   libopenal-dev libsndfile1-dev
   # tests and benchmarks

@@ -1,0 +1,355 @@
+// The loopback server, on Boost.Beast's synchronous API with one thread per
+// connection: blocking code reads like the protocol, and a stall is simply a
+// thread waiting on a condition variable. Stopping shuts the sockets down at
+// the descriptor level, which wakes every blocked accept and read at once.
+// This is the only file that includes Beast (it compiles slowly).
+#include "tests/support/TestHttpServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <charconv>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
+
+namespace vorel::test {
+
+namespace net = boost::asio;
+namespace http = boost::beast::http;
+namespace ssl = boost::asio::ssl;
+using tcp = boost::asio::ip::tcp;
+
+static bool sameName(std::string_view a, std::string_view b)
+{
+    return boost::beast::iequals(
+        boost::beast::string_view(a.data(), a.size()), boost::beast::string_view(b.data(), b.size()));
+}
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (sameName(key, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+TestResponse TestResponse::withBody(std::string body, unsigned status)
+{
+    TestResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    return response;
+}
+
+TestResponse TestResponse::redirectTo(std::string location, unsigned status)
+{
+    TestResponse response;
+    response.status = status;
+    response.headers.emplace_back("Location", std::move(location));
+    response.body = "redirecting";
+    return response;
+}
+
+// Applies "Range: bytes=N-" or "bytes=N-M" to a full 200 response.
+static void applyRange(const RecordedRequest& request, TestResponse& response)
+{
+    auto range = request.header("Range");
+    if (!range || request.method != "GET" || response.status != 200 || !response.honoursRange)
+        return;
+    std::string_view spec = *range;
+    if (!spec.starts_with("bytes=") || spec.find(',') != std::string_view::npos)
+        return;
+    spec.remove_prefix(6);
+    auto dash = spec.find('-');
+    if (dash == std::string_view::npos || dash == 0)
+        return;
+    uint64_t first = 0, last = response.body.size() ? response.body.size() - 1 : 0;
+    if (std::from_chars(spec.data(), spec.data() + dash, first).ec != std::errc())
+        return;
+    if (dash + 1 < spec.size()
+        && std::from_chars(spec.data() + dash + 1, spec.data() + spec.size(), last).ec != std::errc())
+        return;
+    const uint64_t size = response.body.size();
+    if (first >= size) {
+        response.status = 416;
+        response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        response.body.clear();
+        return;
+    }
+    last = std::min(last, size - 1);
+    response.status = 206;
+    response.headers.emplace_back(
+        "Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+    response.body = response.body.substr(first, last - first + 1);
+}
+
+struct TestHttpServer::Impl {
+    struct Connection {
+        std::thread thread;
+        int descriptor { -1 }; // -1 once the connection closes its socket
+        bool finished { false };
+    };
+
+    net::io_context io;
+    tcp::acceptor acceptor { io };
+    std::unique_ptr<ssl::context> tls;
+    uint16_t port { 0 };
+
+    mutable std::mutex mutex;
+    std::condition_variable stallReleased;
+    uint64_t releaseCount { 0 };
+    bool stopping { false };
+    std::map<std::string, TestHandler> routes;
+    std::vector<RecordedRequest> received;
+    std::list<Connection> connections;
+    std::thread acceptThread;
+
+    void listen()
+    {
+        tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
+        acceptor.open(endpoint.protocol());
+        acceptor.set_option(net::socket_base::reuse_address(true));
+        acceptor.bind(endpoint);
+        acceptor.listen();
+        port = acceptor.local_endpoint().port();
+        acceptThread = std::thread([this] { acceptLoop(); });
+    }
+
+    void acceptLoop()
+    {
+        for (;;) {
+            tcp::socket socket(io);
+            boost::system::error_code error;
+            acceptor.accept(socket, error);
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+            if (error)
+                continue;
+            reapFinished();
+            auto& connection = connections.emplace_back();
+            connection.descriptor = socket.native_handle();
+            connection.thread = std::thread([this, &connection, socket = std::move(socket)]() mutable {
+                serveConnection(socket);
+                std::lock_guard lock(mutex);
+                connection.descriptor = -1;
+                // The socket closes here, after the descriptor was given up
+                // under the lock, so stop() never shuts down a reused number.
+                socket.close();
+                connection.finished = true;
+            });
+        }
+    }
+
+    // REQUIRES: mutex held.
+    void reapFinished()
+    {
+        for (auto it = connections.begin(); it != connections.end();) {
+            if (it->finished) {
+                it->thread.join();
+                it = connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void serveConnection(tcp::socket& socket)
+    {
+        if (!tls) {
+            serve(socket);
+            return;
+        }
+        ssl::stream<tcp::socket&> stream(socket, *tls);
+        boost::system::error_code error;
+        stream.handshake(ssl::stream_base::server, error);
+        if (!error)
+            serve(stream);
+    }
+
+    TestResponse respond(const RecordedRequest& request)
+    {
+        TestHandler handler;
+        {
+            std::lock_guard lock(mutex);
+            received.push_back(request);
+            auto found = routes.find(request.target);
+            if (found == routes.end())
+                found = routes.find(request.target.substr(0, request.target.find('?')));
+            if (found != routes.end())
+                handler = found->second;
+        }
+        TestResponse response = handler ? handler(request) : TestResponse::withBody("not found", 404);
+        applyRange(request, response);
+        return response;
+    }
+
+    template <typename Stream> void serve(Stream& stream)
+    {
+        boost::beast::flat_buffer buffer;
+        for (;;) {
+            http::request_parser<http::string_body> parser;
+            parser.body_limit(256 << 20);
+            boost::system::error_code error;
+            http::read(stream, buffer, parser, error);
+            if (error)
+                return;
+            const auto& message = parser.get();
+            RecordedRequest request;
+            request.method = std::string(message.method_string());
+            request.target = std::string(message.target());
+            for (const auto& field : message)
+                request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+            request.body = message.body();
+            TestResponse response = respond(request);
+            if (!send(stream, request, response, message.version(), message.keep_alive()) || !message.keep_alive())
+                return;
+        }
+    }
+
+    // Writes the response; false when the connection must close after it.
+    template <typename Stream>
+    bool send(
+        Stream& stream, const RecordedRequest& request, const TestResponse& response, unsigned version, bool keepAlive)
+    {
+        http::response<http::empty_body> head(http::status(response.status), version);
+        bool hasLength = false;
+        for (const auto& [name, value] : response.headers) {
+            head.insert(name, value);
+            hasLength = hasLength || sameName(name, "Content-Length");
+        }
+        const bool bodyless = response.status == 204 || response.status == 304 || response.status < 200;
+        if (!hasLength && !bodyless)
+            head.set(http::field::content_length, std::to_string(response.body.size()));
+        head.keep_alive(keepAlive && response.fault == TestResponse::Fault::None);
+        http::response_serializer<http::empty_body> serializer(head);
+        boost::system::error_code error;
+        http::write_header(stream, serializer, error);
+        if (error)
+            return false;
+        if (request.method == "HEAD" || bodyless)
+            return response.fault == TestResponse::Fault::None;
+
+        std::string_view body = response.body;
+        size_t first
+            = response.fault == TestResponse::Fault::None ? body.size() : std::min(response.faultOffset, body.size());
+        net::write(stream, net::buffer(body.data(), first), error);
+        if (error)
+            return false;
+        switch (response.fault) {
+        case TestResponse::Fault::None:
+            return true;
+        case TestResponse::Fault::DropAfter:
+            return false;
+        case TestResponse::Fault::StallAfter: {
+            std::unique_lock lock(mutex);
+            const uint64_t seen = releaseCount;
+            stallReleased.wait(lock, [&] { return stopping || releaseCount != seen; });
+            if (stopping)
+                return false;
+            lock.unlock();
+            net::write(stream, net::buffer(body.data() + first, body.size() - first), error);
+            return false;
+        }
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+            stopping = true;
+            ::shutdown(acceptor.native_handle(), SHUT_RDWR);
+            for (auto& connection : connections) {
+                if (connection.descriptor >= 0)
+                    ::shutdown(connection.descriptor, SHUT_RDWR);
+            }
+        }
+        stallReleased.notify_all();
+        if (acceptThread.joinable())
+            acceptThread.join();
+        // No new connections can appear now; join the rest without the lock,
+        // which their threads take on the way out.
+        for (auto& connection : connections)
+            connection.thread.join();
+        connections.clear();
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+    }
+};
+
+TestHttpServer::TestHttpServer()
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->listen();
+}
+
+TestHttpServer::TestHttpServer(const TestServerCertificate& certificate)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->tls = std::make_unique<ssl::context>(ssl::context::tls_server);
+    m_impl->tls->use_certificate_chain(net::buffer(certificate.certificatePem));
+    m_impl->tls->use_private_key(net::buffer(certificate.privateKeyPem), ssl::context::pem);
+    m_impl->listen();
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    stop();
+}
+
+uint16_t TestHttpServer::port() const
+{
+    return m_impl->port;
+}
+
+std::string TestHttpServer::url(std::string_view path) const
+{
+    return std::string(m_impl->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_impl->port)
+        + std::string(path);
+}
+
+void TestHttpServer::route(std::string target, TestResponse response)
+{
+    route(std::move(target), [response = std::move(response)](const RecordedRequest&) { return response; });
+}
+
+void TestHttpServer::route(std::string target, TestHandler handler)
+{
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->routes[std::move(target)] = std::move(handler);
+}
+
+std::vector<RecordedRequest> TestHttpServer::requests() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->received;
+}
+
+void TestHttpServer::releaseStalls()
+{
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->releaseCount++;
+    }
+    m_impl->stallReleased.notify_all();
+}
+
+void TestHttpServer::stop()
+{
+    m_impl->stop();
+}
+
+} // namespace vorel::test
