@@ -6,6 +6,7 @@ find_package(Threads REQUIRED)
 
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 
