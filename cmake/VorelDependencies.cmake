@@ -7,6 +7,11 @@ find_package(Threads REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
+if(VOREL_SANITIZE)
+  # JavaScriptCore is built without RTTI, and its calls land in standard-library
+  # templates instantiated in our binaries, whose vptr checks then fail on its objects.
+  set_property(TARGET PkgConfig::JSC APPEND PROPERTY INTERFACE_COMPILE_OPTIONS -fno-sanitize=vptr)
+endif()
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 
