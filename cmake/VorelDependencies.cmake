@@ -12,6 +12,12 @@ pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 find_package(OpenSSL REQUIRED)
+pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
+if(VOREL_SANITIZE)
+  # JavaScriptCore is built without RTTI, and its calls land in standard-library
+  # templates instantiated in our binaries, whose vptr checks then fail on its objects.
+  set_property(TARGET PkgConfig::JSC APPEND PROPERTY INTERFACE_COMPILE_OPTIONS -fno-sanitize=vptr)
+endif()
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 
