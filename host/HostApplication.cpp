@@ -93,8 +93,8 @@ int HostApplication::run(FILE* messages)
     displayLink->stop();
 
     if (!m_options.screenshotPath.empty()) {
-        if (!writePng(m_options.screenshotPath, drawable->width(), drawable->height(), drawable->readPixels(),
-                messages))
+        if (!writePng(
+                m_options.screenshotPath, drawable->width(), drawable->height(), drawable->readPixels(), messages))
             return 1;
         std::fprintf(messages, "Wrote %s (%dx%d, frame %d)\n", m_options.screenshotPath.c_str(), drawable->width(),
             drawable->height(), framesDrawn);

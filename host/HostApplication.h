@@ -14,7 +14,10 @@ public:
     static constexpr int headlessWidth = 640;
     static constexpr int headlessHeight = 360;
 
-    explicit HostApplication(HostOptions options) : m_options(std::move(options)) { }
+    explicit HostApplication(HostOptions options)
+        : m_options(std::move(options))
+    {
+    }
 
     // Runs to the end and returns the process's exit code: 0 on success, 1
     // when a step failed (reported on `messages` or in the log). Messages for

@@ -84,8 +84,8 @@ void TestCard::draw(int width, int height)
         channel(backgroundColor[3]));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glUseProgram(m_program.get());
-    glUniform4f(m_colorLocation, channel(quadColor[0]), channel(quadColor[1]), channel(quadColor[2]),
-        channel(quadColor[3]));
+    glUniform4f(
+        m_colorLocation, channel(quadColor[0]), channel(quadColor[1]), channel(quadColor[2]), channel(quadColor[3]));
     glBindBuffer(GL_ARRAY_BUFFER, m_vertices.get());
     glEnableVertexAttribArray(GLuint(m_positionLocation));
     glVertexAttribPointer(GLuint(m_positionLocation), 2, GL_FLOAT, GL_FALSE, 0, nullptr);

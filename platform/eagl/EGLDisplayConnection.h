@@ -25,7 +25,11 @@ public:
     EGLConfig config() const { return m_config; }
 
 private:
-    EGLDisplayConnection(EGLDisplay display, EGLConfig config) : m_display(display), m_config(config) { }
+    EGLDisplayConnection(EGLDisplay display, EGLConfig config)
+        : m_display(display)
+        , m_config(config)
+    {
+    }
     static std::shared_ptr<EGLDisplayConnection> open();
 
     EGLDisplay m_display;

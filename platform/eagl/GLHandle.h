@@ -10,12 +10,18 @@
 
 namespace vorel {
 
-template<typename Traits> class GLHandle {
+template <typename Traits> class GLHandle {
 public:
     GLHandle() = default;
-    explicit GLHandle(GLuint name) : m_name(name) { }
+    explicit GLHandle(GLuint name)
+        : m_name(name)
+    {
+    }
     ~GLHandle() { reset(); }
-    GLHandle(GLHandle&& other) : m_name(std::exchange(other.m_name, 0)) { }
+    GLHandle(GLHandle&& other)
+        : m_name(std::exchange(other.m_name, 0))
+    {
+    }
     GLHandle& operator=(GLHandle&& other)
     {
         if (this != &other)
@@ -26,8 +32,7 @@ public:
     GLHandle& operator=(const GLHandle&) = delete;
 
     // A fresh name from glGen*; check it with the bool operator.
-    static GLHandle generate()
-        requires requires(GLuint* names) { Traits::generate(1, names); }
+    static GLHandle generate() requires requires(GLuint* names) { Traits::generate(1, names); }
     {
         GLuint name = 0;
         Traits::generate(1, &name);

@@ -84,8 +84,7 @@ bool OffscreenFramebuffer::allocate(int width, int height)
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer.get());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorRenderbuffer.get());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthStencilRenderbuffer.get());
-    glFramebufferRenderbuffer(
-        GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencilRenderbuffer.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencilRenderbuffer.get());
     const GLenum error = glGetError();
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (error != GL_NO_ERROR || status != GL_FRAMEBUFFER_COMPLETE) {

@@ -21,7 +21,8 @@ namespace {
 
 class ThreadDispatchQueue final : public DispatchQueue {
 public:
-    ThreadDispatchQueue(std::string label, size_t threads) : DispatchQueue(std::move(label))
+    ThreadDispatchQueue(std::string label, size_t threads)
+        : DispatchQueue(std::move(label))
     {
         for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
             m_threads.emplace_back([this] { serve(); });
@@ -77,7 +78,11 @@ private:
 
 class RunLoopDispatchQueue final : public DispatchQueue {
 public:
-    RunLoopDispatchQueue(RunLoop& runLoop, std::string label) : DispatchQueue(std::move(label)), m_runLoop(runLoop) { }
+    RunLoopDispatchQueue(RunLoop& runLoop, std::string label)
+        : DispatchQueue(std::move(label))
+        , m_runLoop(runLoop)
+    {
+    }
 
     void async(std::function<void()> block) override { m_runLoop.perform(std::move(block)); }
 

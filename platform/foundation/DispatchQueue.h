@@ -42,7 +42,10 @@ public:
     static DispatchQueue& global();
 
 protected:
-    explicit DispatchQueue(std::string label) : m_label(std::move(label)) { }
+    explicit DispatchQueue(std::string label)
+        : m_label(std::move(label))
+    {
+    }
 
 private:
     std::string m_label;

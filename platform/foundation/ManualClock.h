@@ -10,7 +10,10 @@ namespace vorel {
 
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(double start = 0) : m_now(start) { }
+    explicit ManualClock(double start = 0)
+        : m_now(start)
+    {
+    }
 
     double now() const override { return m_now.load(); }
     // Moves the clock forward by `seconds`; negative and NaN values are ignored

@@ -35,9 +35,16 @@ double clampSeconds(double seconds)
 
 } // namespace
 
-RunLoop::RunLoop() : m_ownClock(Clock::createSteady()), m_clock(*m_ownClock) { }
+RunLoop::RunLoop()
+    : m_ownClock(Clock::createSteady())
+    , m_clock(*m_ownClock)
+{
+}
 
-RunLoop::RunLoop(const Clock& clock) : m_clock(clock) { }
+RunLoop::RunLoop(const Clock& clock)
+    : m_clock(clock)
+{
+}
 
 RunLoop::~RunLoop() = default;
 
@@ -150,7 +157,8 @@ void RunLoop::waitForWork(double maximumSeconds)
 bool RunLoop::runUntil(const std::function<bool()>& condition, double timeout)
 {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(clampSeconds(timeout)));
+    const auto deadline
+        = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(clampSeconds(timeout)));
     while (true) {
         if (condition())
             return true;

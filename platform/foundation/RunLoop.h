@@ -97,7 +97,11 @@ public:
 
 private:
     friend class RunLoop;
-    Timer(RunLoop& runLoop, uint64_t id) : m_runLoop(&runLoop), m_id(id) { }
+    Timer(RunLoop& runLoop, uint64_t id)
+        : m_runLoop(&runLoop)
+        , m_id(id)
+    {
+    }
 
     RunLoop* m_runLoop;
     uint64_t m_id;
