@@ -1,0 +1,145 @@
+// Runs the real vorel-host binary, as tools/run.sh does, and checks what it leaves behind.
+#include "host/HostApplication.h"
+#include "host/TestCard.h"
+#include "tests/support/TempDir.h"
+
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+using namespace vorel;
+using vorel::test::TempDir;
+
+namespace {
+
+struct HostRun {
+    int exitCode { -1 };
+    std::string output;
+};
+
+std::string quoted(const std::string& text)
+{
+    std::string result = "'";
+    for (char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+HostRun runHost(const std::string& environment, const std::vector<std::string>& arguments)
+{
+    std::string command = environment + " " + quoted(VOREL_HOST_PATH);
+    for (const auto& argument : arguments)
+        command += " " + quoted(argument);
+    command += " 2>&1";
+    HostRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    std::array<char, 256> buffer;
+    while (size_t read = fread(buffer.data(), 1, buffer.size(), pipe))
+        run.output.append(buffer.data(), read);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct Image {
+    int width { 0 };
+    int height { 0 };
+    std::vector<uint8_t> pixels;
+
+    std::array<uint8_t, 4> at(int x, int y) const
+    {
+        const size_t offset = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return { pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3] };
+    }
+};
+
+std::optional<Image> readPng(const std::filesystem::path& path)
+{
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return std::nullopt;
+    png.format = PNG_FORMAT_RGBA;
+    Image image { int(png.width), int(png.height), std::vector<uint8_t>(PNG_IMAGE_SIZE(png)) };
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr))
+        return std::nullopt;
+    return image;
+}
+
+void expectColor(const Image& image, int x, int y, const std::array<uint8_t, 4>& expected)
+{
+    SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+    auto pixel = image.at(x, y);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(pixel[i], expected[i], 1) << "channel " << i;
+}
+
+} // namespace
+
+TEST(HostExecutable, RendersAHeadlessScreenshot)
+{
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    const auto data = dir.path() / "data";
+    HostRun run = runHost("", { "--headless", "--data", data.string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("1.1.2"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("24082931"), std::string::npos) << run.output;
+    for (const char* folder : { "Documents", "Library", "tmp" })
+        EXPECT_TRUE(std::filesystem::is_directory(data / folder)) << folder;
+
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    ASSERT_EQ(image->width, HostApplication::headlessWidth);
+    ASSERT_EQ(image->height, HostApplication::headlessHeight);
+    const int w = image->width;
+    const int h = image->height;
+    // The background around the edges, the quad over the middle half.
+    expectColor(*image, 0, 0, TestCard::backgroundColor);
+    expectColor(*image, w - 1, h - 1, TestCard::backgroundColor);
+    expectColor(*image, w / 4 - 2, h / 2, TestCard::backgroundColor);
+    expectColor(*image, w / 2, h / 4 - 2, TestCard::backgroundColor);
+    expectColor(*image, w / 2, h / 2, TestCard::quadColor);
+    expectColor(*image, w / 4 + 2, h / 4 + 2, TestCard::quadColor);
+    expectColor(*image, 3 * w / 4 - 2, 3 * h / 4 - 2, TestCard::quadColor);
+}
+
+TEST(HostExecutable, SaysWhenADisplayIsPresentAndStillRendersHeadless)
+{
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost(
+        "DISPLAY=:99", { "--data", dir.path().string(), "--frames", "3", "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("rendering headless"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 3"), std::string::npos) << run.output;
+    EXPECT_TRUE(readPng(screenshot));
+}
+
+TEST(HostExecutable, ReportsFailuresInItsExitCode)
+{
+    TempDir dir;
+    struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* output;
+    } cases[] = {
+        { { "--frames", "none" }, 2, "--frames needs a whole number" },
+        { { "--bogus" }, 2, "unknown option --bogus" },
+        { { "--headless", "--data", (dir.path() / "data").string(), "--screenshot",
+              (dir.path() / "missing" / "shot.png").string() },
+            1, "Cannot write" },
+        { { "--help" }, 0, "usage:" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.arguments.front());
+        HostRun run = runHost("", c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}

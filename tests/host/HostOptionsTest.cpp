@@ -1,0 +1,53 @@
+#include "host/HostOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorel;
+
+TEST(HostOptions, ParsesEveryFlag)
+{
+    std::string error;
+    auto options = parseHostOptions({ "--entry", "http://127.0.0.1/index.html", "--data", "out/data", "--bundle", "res",
+                                        "--screenshot", "shot.png", "--headless", "--frames", "12" },
+        error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->entryUrl, "http://127.0.0.1/index.html");
+    EXPECT_EQ(options->dataFolder, "out/data");
+    EXPECT_EQ(options->bundleFolder, "res");
+    EXPECT_EQ(options->screenshotPath, "shot.png");
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->frames, 12);
+    EXPECT_FALSE(options->showHelp);
+
+    auto defaults = parseHostOptions({}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->frames, 1);
+    EXPECT_FALSE(defaults->headless);
+    EXPECT_TRUE(defaults->screenshotPath.empty());
+}
+
+TEST(HostOptions, RefusesBadCommandLines)
+{
+    struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        { { "--frames" }, "--frames needs a value" },
+        { { "--frames", "0" }, "--frames needs a whole number from 1 to 1000000, not 0" },
+        { { "--frames", "-3" }, "--frames needs a whole number from 1 to 1000000, not -3" },
+        { { "--frames", "2x" }, "--frames needs a whole number from 1 to 1000000, not 2x" },
+        { { "--frames", "1000001" }, "--frames needs a whole number from 1 to 1000000, not 1000001" },
+        { { "--frames", "99999999999999999999" },
+            "--frames needs a whole number from 1 to 1000000, not 99999999999999999999" },
+        { { "--data" }, "--data needs a value" },
+        { { "--screenshot", "" }, "--screenshot needs a value" },
+        { { "--headles" }, "unknown option --headles" },
+        { { "game.html" }, "unknown option game.html" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.arguments.front());
+        std::string error;
+        EXPECT_FALSE(parseHostOptions(c.arguments, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
