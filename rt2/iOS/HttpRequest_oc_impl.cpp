@@ -9,14 +9,14 @@
 //   upload posts its file as multipart/form-data (it was a body-less GET).
 //   (MethodsAreSentAsNamed, UploadSendsItsFile)
 // - A time-out of 0 uses the session's default (60 s) instead of a whole day.
-//   (the manager fills in its own default first: ZeroTimeoutUsesDefault)
+//   (the manager fills in its own default first: StallTimesOut)
 // - A "%" already in the URL is kept, not encoded again, so escaped URLs
 //   reach the server unchanged. (EscapedUrlIsSentUnchanged)
 // - Data of a data task cancelled by pause still counts, and resume waits for
 //   that task to end before it asks for the rest, so the Range always starts
-//   at the first byte not yet written. (PauseAndResumeSendRange)
+//   at the first byte not yet written. (PauseAndResumeSendRangeAndGiveAnIdenticalFile)
 // - Abort while paused ends the transfer at once (it used to wait for a
-//   resume that then completed normally). (AbortWhilePausedEndsOnce)
+//   resume that then completed normally). (AbortGivesExactlyOneOnAbort)
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 
 #include "rt2/core/Json.h"
