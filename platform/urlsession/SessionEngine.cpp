@@ -419,7 +419,7 @@ static std::optional<URLError> configureEasy(SessionEngine::Transfer& transfer, 
 }
 
 SessionEngine::SessionEngine(
-    URLSessionConfiguration configuration, std::shared_ptr<URLSessionDelegate> delegate, DelegateQueue& queue)
+    URLSessionConfiguration configuration, std::shared_ptr<URLSessionDelegate> delegate, DispatchQueue& queue)
     : m_configuration(std::move(configuration))
     , m_delegate(std::move(delegate))
     , m_delegateQueue(queue)
@@ -621,7 +621,7 @@ void SessionEngine::beginHop(Transfer& transfer)
                       engine->onChallengeAnswered(id, generation, disposition);
                   });
           };
-    m_delegateQueue.post([delegate = m_delegate, challenge, handler = once(std::move(handler))] {
+    m_delegateQueue.async([delegate = m_delegate, challenge, handler = once(std::move(handler))] {
         delegate->URLSessionDidReceiveChallengeCompletionHandler(challenge, handler);
     });
 }
@@ -678,7 +678,7 @@ bool SessionEngine::onHeadersComplete(Transfer& transfer)
                       engine->onRedirectAnswered(id, generation, std::move(request));
                   });
           };
-    m_delegateQueue.post([delegate = m_delegate, task = transfer.task, response = transfer.response,
+    m_delegateQueue.async([delegate = m_delegate, task = transfer.task, response = transfer.response,
                              next = std::move(next), handler = once(std::move(handler))] {
         delegate->URLSessionTaskWillPerformHTTPRedirectionNewRequestCompletionHandler(*task, response, next, handler);
     });
@@ -696,7 +696,7 @@ void SessionEngine::askResponseDecision(Transfer& transfer)
                       engine->onResponseAnswered(id, generation, disposition);
                   });
           };
-    m_delegateQueue.post([delegate = m_delegate, task = transfer.task, response = transfer.response,
+    m_delegateQueue.async([delegate = m_delegate, task = transfer.task, response = transfer.response,
                              handler = once(std::move(handler))] {
         delegate->URLSessionDataTaskDidReceiveResponseCompletionHandler(*task, response, handler);
     });
@@ -740,7 +740,7 @@ void SessionEngine::deliverData(Transfer& transfer, const char* bytes, size_t si
 {
     transfer.inFlight += size;
     std::vector<uint8_t> copy(bytes, bytes + size);
-    m_delegateQueue.post(
+    m_delegateQueue.async(
         [delegate = m_delegate, task = transfer.task, copy = std::move(copy), weak = weak_from_this()] {
             delegate->URLSessionDataTaskDidReceiveData(*task, copy);
             if (auto engine = weak.lock())
@@ -801,7 +801,7 @@ void SessionEngine::complete(Transfer& transfer, std::optional<URLError> error)
 void SessionEngine::postCompletion(std::shared_ptr<URLSessionDataTask> task, std::optional<URLError> error)
 {
     task->setState(URLSessionDataTask::State::Completed);
-    m_delegateQueue.post([delegate = m_delegate, task = std::move(task), error = std::move(error)] {
+    m_delegateQueue.async([delegate = m_delegate, task = std::move(task), error = std::move(error)] {
         delegate->URLSessionTaskDidCompleteWithError(*task, error);
     });
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/urlsession/CurlHandles.h"
-#include "platform/urlsession/DelegateQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/urlsession/URLSessionConfiguration.h"
 #include "platform/urlsession/URLSessionDataTask.h"
 #include "platform/urlsession/URLSessionDelegate.h"
@@ -25,7 +25,7 @@ public:
     // Starts the transfer thread. `delegateQueue` is borrowed until
     // invalidateAndCancel() returns.
     SessionEngine(
-        URLSessionConfiguration configuration, std::shared_ptr<URLSessionDelegate> delegate, DelegateQueue& queue);
+        URLSessionConfiguration configuration, std::shared_ptr<URLSessionDelegate> delegate, DispatchQueue& queue);
     ~SessionEngine();
     SessionEngine(const SessionEngine&) = delete;
     SessionEngine& operator=(const SessionEngine&) = delete;
@@ -72,7 +72,7 @@ private:
 
     const URLSessionConfiguration m_configuration;
     std::shared_ptr<URLSessionDelegate> m_delegate;
-    DelegateQueue& m_delegateQueue;
+    DispatchQueue& m_delegateQueue;
     CurlMulti m_multi;
     std::atomic<uint64_t> m_nextIdentifier { 1 };
 

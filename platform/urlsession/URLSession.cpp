@@ -6,7 +6,7 @@
 namespace vorel::platform {
 
 std::unique_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessionConfiguration& configuration,
-    std::shared_ptr<URLSessionDelegate> delegate, DelegateQueue& delegateQueue)
+    std::shared_ptr<URLSessionDelegate> delegate, DispatchQueue& delegateQueue)
 {
     auto engine = std::make_shared<SessionEngine>(configuration, std::move(delegate), delegateQueue);
     return std::unique_ptr<URLSession>(new URLSession(configuration, std::move(engine)));

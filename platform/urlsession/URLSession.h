@@ -9,7 +9,7 @@
 // always on; redirects are offered to the delegate hop by hop.
 #pragma once
 
-#include "platform/urlsession/DelegateQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/urlsession/URLSessionConfiguration.h"
 #include "platform/urlsession/URLSessionDataTask.h"
 #include "platform/urlsession/URLSessionDelegate.h"
@@ -28,7 +28,7 @@ public:
     // destructor at the latest), and is not the thread that invalidates it
     // while that queue waits on the session.
     static std::unique_ptr<URLSession> sessionWithConfiguration(const URLSessionConfiguration& configuration,
-        std::shared_ptr<URLSessionDelegate> delegate, DelegateQueue& delegateQueue);
+        std::shared_ptr<URLSessionDelegate> delegate, DispatchQueue& delegateQueue);
 
     // Invalidates and cancels.
     ~URLSession();

@@ -222,7 +222,7 @@ HttpRequest_oc_impl::HttpRequest_oc_impl(std::string additionalTrustedCAFile)
 
 HttpRequest_oc_impl::~HttpRequest_oc_impl() = default;
 
-void HttpRequest_oc_impl::download(HttpTask& task, DelegateQueue& queue)
+void HttpRequest_oc_impl::download(HttpTask& task, DispatchQueue& queue)
 {
     std::lock_guard lock(m_mutex);
     m_task = &task;
@@ -318,7 +318,7 @@ int64_t HttpRequest_oc_impl::getTotalLength() const
 
 void HttpRequest_oc_impl::postFinish(int32_t result)
 {
-    m_queue->post([self = shared_from_this(), result] {
+    m_queue->async([self = shared_from_this(), result] {
         std::lock_guard lock(self->m_mutex);
         if (self->m_task)
             self->finish(result);

@@ -39,7 +39,7 @@ public:
 
     ~HttpRequest_oc_impl() override;
 
-    void download(HttpTask& task, platform::DelegateQueue& queue) override;
+    void download(HttpTask& task, DispatchQueue& queue) override;
     void pause() override;
     void cancel() override;
     void resume() override;
@@ -83,7 +83,7 @@ private:
     bool m_isAbort { false };
     bool m_resumeRequested { false };
     bool m_writeFailed { false };
-    platform::DelegateQueue* m_queue { nullptr };
+    DispatchQueue* m_queue { nullptr };
     const std::string m_additionalTrustedCAFile;
 };
 

@@ -22,7 +22,7 @@ void HttpTaskQueue::start()
     if (m_started)
         return;
     m_started = true;
-    m_delegateQueue = std::make_unique<platform::SerialDelegateQueue>();
+    m_delegateQueue = DispatchQueue::createSerial("com.vorel.http.delegate");
 }
 
 bool HttpTaskQueue::enqueue(HttpTask& task)

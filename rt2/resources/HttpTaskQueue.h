@@ -6,7 +6,7 @@
 // Threads: every member is called on the main thread.
 #pragma once
 
-#include "platform/urlsession/SerialDelegateQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "rt2/resources/HttpTransport.h"
 
 #include <memory>
@@ -45,7 +45,7 @@ private:
     bool m_started { false };
     std::set<HttpTask*> m_running;
     std::set<HttpTask*> m_paused;
-    std::unique_ptr<platform::SerialDelegateQueue> m_delegateQueue;
+    std::unique_ptr<DispatchQueue> m_delegateQueue;
 };
 
 } // namespace vorel

@@ -6,7 +6,7 @@
 // main thread.
 #pragma once
 
-#include "platform/urlsession/DelegateQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +23,7 @@ public:
     // Opens the task's temporary file and starts the transfer; events reach
     // `task` on `queue`, ending in exactly one HttpTask::onFinish.
     // REQUIRES: `task` and `queue` outlive clean().
-    virtual void download(HttpTask& task, platform::DelegateQueue& queue) = 0;
+    virtual void download(HttpTask& task, DispatchQueue& queue) = 0;
     // Stops the transfer quietly (no result), keeping what was received.
     virtual void pause() = 0;
     // Cancels the running data task without ending the transfer.

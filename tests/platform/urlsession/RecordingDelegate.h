@@ -3,7 +3,7 @@
 // hanging the suite).
 #pragma once
 
-#include "platform/urlsession/DelegateQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/urlsession/URLSessionDataTask.h"
 #include "platform/urlsession/URLSessionDelegate.h"
 
@@ -102,12 +102,12 @@ private:
 };
 
 // Returns once everything posted to `queue` before the call has run.
-inline void drain(DelegateQueue& queue)
+inline void drain(DispatchQueue& queue)
 {
     std::mutex mutex;
     std::condition_variable done;
     bool ran = false;
-    queue.post([&] {
+    queue.async([&] {
         std::lock_guard lock(mutex);
         ran = true;
         done.notify_all();

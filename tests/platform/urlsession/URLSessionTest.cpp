@@ -1,7 +1,7 @@
 // The URL-session stand-in against a loopback HTTP server: methods, bodies,
 // responses, redirects, failures, time-outs, cancellation and ranges.
 #include "platform/urlsession/URLSession.h"
-#include "platform/urlsession/SerialDelegateQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "tests/platform/urlsession/RecordingDelegate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -29,7 +29,8 @@ protected:
     DelegateLog get(std::string_view path) { return run(MutableURLRequest(server.url(path))); }
 
     TestHttpServer server;
-    SerialDelegateQueue queue;
+    std::unique_ptr<DispatchQueue> queueOwner = DispatchQueue::createSerial("test.delegate");
+    DispatchQueue& queue = *queueOwner;
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     URLSessionConfiguration configuration;
     std::unique_ptr<URLSession> session;

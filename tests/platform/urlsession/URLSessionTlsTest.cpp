@@ -1,6 +1,6 @@
 // The URL-session stand-in over HTTPS against a loopback server whose
 // certificates come from an authority made for the test run.
-#include "platform/urlsession/SerialDelegateQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/urlsession/URLSession.h"
 #include "tests/platform/urlsession/RecordingDelegate.h"
 #include "tests/support/TestCertificateAuthority.h"
@@ -26,7 +26,8 @@ protected:
     }
 
     TestCertificateAuthority authority;
-    SerialDelegateQueue queue;
+    std::unique_ptr<DispatchQueue> queueOwner = DispatchQueue::createSerial("test.delegate");
+    DispatchQueue& queue = *queueOwner;
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::unique_ptr<URLSession> session;
 };
