@@ -3,6 +3,13 @@
 // default display with EGL_PLATFORM=surfaceless, and it sets that variable only
 // when the user set nothing: the variable would also steer a window's display
 // later, so it is left alone whenever the explicit route works.
+//
+// The display is never terminated. It used to be terminated when the last
+// context went, but eglTerminate() makes Mesa unload its driver, so every
+// later context paid for loading it again, and the driver's caches were then
+// reported as leaked by LeakSanitizer (they are reachable only from the
+// unloaded driver). Pinned by the sanitizer build of
+// OffscreenFramebufferTest.ClearsAndReadsBackTopRowFirst.
 #include "platform/eagl/EGLDisplayConnection.h"
 
 #include "platform/eagl/ExtensionList.h"
@@ -38,13 +45,10 @@ EGLDisplay surfacelessDisplay()
 std::shared_ptr<EGLDisplayConnection> EGLDisplayConnection::shared()
 {
     static std::mutex lock;
-    static std::weak_ptr<EGLDisplayConnection> current;
+    static std::shared_ptr<EGLDisplayConnection> connection;
     std::lock_guard guard(lock);
-    auto connection = current.lock();
-    if (!connection) {
+    if (!connection)
         connection = open();
-        current = connection;
-    }
     return connection;
 }
 
@@ -61,7 +65,6 @@ std::shared_ptr<EGLDisplayConnection> EGLDisplayConnection::open()
         log(LogLevel::Error, "EGL: eglInitialize failed (EGL error 0x%04x)", eglGetError());
         return nullptr;
     }
-    // From here on the display is ours to terminate.
     std::shared_ptr<EGLDisplayConnection> connection(new EGLDisplayConnection(display, nullptr));
     if (!hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
         log(LogLevel::Error, "EGL: the display lacks EGL_KHR_surfaceless_context");
@@ -76,12 +79,6 @@ std::shared_ptr<EGLDisplayConnection> EGLDisplayConnection::open()
     }
     log(LogLevel::Debug, "EGL %d.%d on %s", major, minor, eglQueryString(display, EGL_VENDOR));
     return connection;
-}
-
-EGLDisplayConnection::~EGLDisplayConnection()
-{
-    eglTerminate(m_display);
-    eglReleaseThread();
 }
 
 } // namespace vorel

@@ -10,14 +10,12 @@ namespace vorel {
 
 class EGLDisplayConnection {
 public:
-    // The connection, opened on first use and terminated when its last holder
-    // lets go. EGL hands out one display per platform per process, and
-    // eglTerminate() ends it for everybody, so the connection is shared rather
-    // than opened per user. Null, with a logged error, when EGL cannot be
-    // initialised. Any thread.
+    // The connection, opened on first use and kept initialised for the life
+    // of the process (EGL hands out one display per platform per process, and
+    // terminating it unloads the driver). Null, with a logged error, when EGL
+    // cannot be initialised; the next call tries again. Any thread.
     static std::shared_ptr<EGLDisplayConnection> shared();
 
-    ~EGLDisplayConnection();
     EGLDisplayConnection(const EGLDisplayConnection&) = delete;
     EGLDisplayConnection& operator=(const EGLDisplayConnection&) = delete;
 
