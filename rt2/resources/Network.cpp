@@ -1,0 +1,261 @@
+// The network manager: submission, the local shortcut, synchronous waits and
+// the final hand-over to the listener.
+//
+// A synchronous request never depends on the main-thread task list: its proxy
+// wakes the caller directly from the delegate queue, and the caller runs the
+// outcome (and any redirect's new transfer) itself, so a request made on the
+// main thread cannot wait on work that only the main thread would run. A
+// request that cannot start (before applyPreloadPath, after shutdown) fails at
+// once instead of waiting forever.
+#include "rt2/resources/Network.h"
+
+#include "rt2/core/Assert.h"
+#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/core/Log.h"
+#include "rt2/core/RuntimeOptions.h"
+#include "rt2/resources/FileUtils.h"
+#include "rt2/resources/NetworkCallbackProxy.h"
+
+#include <cstdio>
+
+namespace vorel {
+
+static NetworkCallbackProxy& proxyOf(HttpTask& task)
+{
+    return static_cast<NetworkCallbackProxy&>(task.callback());
+}
+
+Network::Network(NetworkEnvironment environment)
+    : m_cache(std::move(environment.cache))
+    , m_queue(std::make_unique<HttpTaskQueue>(std::move(environment.makeTransport)))
+    , m_sendBoardLog(std::move(environment.sendBoardLog))
+{
+    const int timeout = RuntimeOptions::getInt("defaultTimeout", 0);
+    m_defaultTimeout = timeout > 0 ? uint32_t(timeout) : 0;
+    log(LogLevel::Debug, "Network defaultTimeout: %u", m_defaultTimeout);
+    if (!m_cache) {
+        std::string directory = environment.cacheDirectory.empty() ? FileUtils::getInstance().getWorkDirectory()
+                                                                   : environment.cacheDirectory;
+        m_cache = std::make_unique<ResourceCache>(environment.runtimeMode, std::move(directory));
+    }
+}
+
+Network::~Network()
+{
+    shutdown();
+    m_alive.reset();
+    m_queue.reset();
+    m_cache.reset();
+}
+
+void Network::applyPreloadPath()
+{
+    if (RuntimeOptions::has("preloadPath"))
+        m_cache->setPreloadPath(RuntimeOptions::get("preloadPath"));
+    m_queue->start();
+}
+
+int32_t Network::request(std::unique_ptr<RequestInfo> info, std::unique_ptr<RequestListener> listener)
+{
+    return submit(std::move(info), std::move(listener), true);
+}
+
+int32_t Network::requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<RequestListener> listener)
+{
+    return submit(std::move(info), std::move(listener), false);
+}
+
+int32_t Network::submit(std::unique_ptr<RequestInfo> info, std::unique_ptr<RequestListener> listener, bool async)
+{
+    VOREL_ASSERT(info && listener && "a request needs its RequestInfo and a listener");
+    if (!info->timeout)
+        info->timeout = m_defaultTimeout;
+    auto proxy = std::make_unique<NetworkCallbackProxy>(async, *this, *m_cache, std::move(listener));
+    NetworkCallbackProxy& callback = *proxy;
+    auto owned = std::make_unique<HttpTask>(std::move(info), std::move(proxy));
+    HttpTask& task = *owned;
+    callback.setTask(task);
+    m_tasks.emplace(&task, std::move(owned));
+
+    RequestInfo& request = task.request();
+    request.url = m_cache->resolveUrl(request.url);
+
+    bool transferStarted = false;
+    if (request.savePath.empty() && isFileMethod(request.method)) {
+        CacheRecord record;
+        std::string location;
+        if (m_cache->find(request.url, record, &location)) {
+            task.addConditionalHeaders(*m_cache, record.path);
+            if (record.code != CacheRecord::MustDownload) {
+                int32_t result = HttpTask::Finished;
+                if (record.code == CacheRecord::SavedRedirect) {
+                    request.url = m_cache->resolveUrl(location);
+                    result = HttpTask::Redirected;
+                }
+                if (async) {
+                    postTaskStep(task, [this, result](HttpTask& task, RequestListener& listener) {
+                        listener.onHeader(m_cache->getHeadersJson(task.request().url), 200);
+                        onTaskComplete(result, task);
+                    });
+                    return -1;
+                }
+                if (!onTaskComplete(result, task))
+                    return -1;
+                // A saved redirect started a transfer: wait for it below.
+                transferStarted = true;
+            }
+        }
+    }
+
+    const int32_t id = task.id();
+    if (!transferStarted) {
+        if (!async) {
+            std::lock_guard lock(m_syncMutex);
+            task.setWaiting(true);
+        }
+        startTransfer(task);
+        if (async)
+            return id;
+    }
+    for (;;) {
+        {
+            std::unique_lock lock(m_syncMutex);
+            m_syncDone.wait(lock, [&] { return !task.waiting(); });
+        }
+        if (!onTaskComplete(task.syncResult(), task))
+            return -1;
+    }
+}
+
+void Network::startTransfer(HttpTask& task)
+{
+    if (m_queue->enqueue(task))
+        return;
+    log(LogLevel::Error, "Network: %s cannot start: the network is not running", task.request().url.c_str());
+    task.failWithoutTransfer();
+}
+
+void Network::postTaskStep(HttpTask& task, TaskStep step)
+{
+    AsyncTaskPool::postToMainThread(
+        [this, alive = std::weak_ptr<int>(m_alive), target = &task, serial = task.serial(), step = std::move(step)] {
+            if (alive.expired())
+                return;
+            auto found = m_tasks.find(target);
+            if (found == m_tasks.end() || found->second->serial() != serial)
+                return;
+            step(*target, proxyOf(*target).listener());
+        });
+}
+
+void Network::wakeSyncWaiter(HttpTask& task)
+{
+    std::lock_guard lock(m_syncMutex);
+    task.setWaiting(false);
+    m_syncDone.notify_all();
+}
+
+bool Network::onTaskComplete(int32_t result, HttpTask& task)
+{
+    RequestInfo& request = task.request();
+    if (result == HttpTask::Redirected) {
+        task.countRedirect();
+        if (task.redirectCount() <= HttpTask::maxRedirects) {
+            CacheRecord record;
+            if (request.savePath.empty() && isFileMethod(request.method) && m_cache->find(request.url, record, nullptr))
+                task.addConditionalHeaders(*m_cache, record.path);
+            if (!proxyOf(task).isAsync()) {
+                std::lock_guard lock(m_syncMutex);
+                task.setWaiting(true);
+            }
+            startTransfer(task);
+            return true;
+        }
+        // A redirect loop or an endless chain ends like a failed transfer.
+        log(LogLevel::Error, "Network: more than %d redirects, stopped at %s", HttpTask::maxRedirects,
+            request.url.c_str());
+        result = HttpTask::Failed;
+    }
+
+    // The task leaves the manager before the listener runs, so a listener
+    // that submits, aborts or shuts down meanwhile finds a consistent state.
+    auto found = m_tasks.find(&task);
+    VOREL_ASSERT(found != m_tasks.end() && "completion of a task the manager does not own");
+    std::unique_ptr<HttpTask> owned = std::move(found->second);
+    m_tasks.erase(found);
+    m_queue->finish(task);
+
+    RequestListener& listener = proxyOf(task).listener();
+    const std::string json = ResourceCache::makeErrorJson(request.url, task.localPath(), task.status());
+    switch (result) {
+    case HttpTask::Finished:
+        if (task.status() >= 400) {
+            char message[2048];
+            std::snprintf(message, sizeof message, "Network Error: %s Response Code: %ld", request.url.c_str(),
+                long(task.status()));
+            sendBoardLog(message);
+        }
+        if (isFileMethod(request.method)) {
+            // An error page is delivered but never makes the file count as fresh.
+            if (task.status() < 400)
+                m_cache->markCached(request.url);
+            listener.onSuccess(request, task.localPath());
+        } else {
+            listener.onData(request, task.body().data(), task.body().size(), request.binary);
+        }
+        break;
+    case HttpTask::TimedOut:
+        sendBoardLog("Network Timeout: " + request.url);
+        listener.onTimeout(json);
+        break;
+    case HttpTask::Aborted:
+        listener.onAbort();
+        break;
+    default: {
+        char message[2048];
+        std::snprintf(
+            message, sizeof message, "Network Error: %s Response Code: %ld", request.url.c_str(), long(task.status()));
+        sendBoardLog(message);
+        listener.onError(json);
+        break;
+    }
+    }
+    proxyOf(task).releaseListener();
+    return false;
+}
+
+void Network::sendBoardLog(const std::string& message)
+{
+    log(LogLevel::Warning, "%s", message.c_str());
+    if (m_sendBoardLog)
+        m_sendBoardLog(message, 2);
+}
+
+void Network::abortTask(int32_t id)
+{
+    HttpTask* task = HttpTask::fromId(id);
+    if (!task || !m_tasks.contains(task) || !task->transport())
+        return;
+    task->transport()->transport().abort();
+}
+
+void Network::pause()
+{
+    m_queue->pause();
+}
+
+void Network::resume()
+{
+    m_queue->resume();
+}
+
+void Network::shutdown()
+{
+    m_queue->stop();
+    auto tasks = std::move(m_tasks);
+    m_tasks.clear();
+    tasks.clear();
+    m_cache->reset();
+}
+
+} // namespace vorel
