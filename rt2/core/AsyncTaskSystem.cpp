@@ -1,0 +1,33 @@
+// The context's worker-pool front: the pool itself is process-wide
+// (AsyncTaskPool); this object ties its life to the runtime context's, so that
+// a stop joins every worker before the members their work refers to go.
+#include "rt2/core/AsyncTaskSystem.h"
+
+#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/core/Log.h"
+
+namespace vorel {
+
+AsyncTaskSystem::~AsyncTaskSystem()
+{
+    AsyncTaskPool::destroy();
+}
+
+bool AsyncTaskSystem::init()
+{
+    if (!AsyncTaskPool::create())
+        return false;
+    for (int i = 0; i < workerCount; ++i) {
+        // The owner only marks the worker as the context's; it is not dereferenced.
+        if (!AsyncTaskPool::addWorker(&m_context))
+            log(LogLevel::Error, "AsyncTaskSystem: worker %d could not be started", i);
+    }
+    return true;
+}
+
+void AsyncTaskSystem::update()
+{
+    AsyncTaskPool::runMainThreadCallbacks();
+}
+
+} // namespace vorel

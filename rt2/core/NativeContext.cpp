@@ -1,0 +1,219 @@
+// The runtime context's life: construction, the fixed creation order of init,
+// the fixed release order of stop, and the few operations other parts reach the
+// runtime through (state reports, reload requests, events to scripts).
+//
+// The release order of stop is not the reverse of creation: the script side
+// goes first, so that no script can reach a member that is already gone, and
+// the worker pool goes after the members whose completions it may still hold.
+#include "rt2/core/NativeContext.h"
+
+#include "rt2/core/AsyncTaskSystem.h"
+#include "rt2/core/BindingCalls.h"
+#include "rt2/core/DomParser.h"
+#include "rt2/core/ImageCache.h"
+#include "rt2/core/ImageSystem.h"
+#include "rt2/core/Log.h"
+#include "rt2/core/MediaSystem.h"
+#include "rt2/core/RuntimeOptions.h"
+#include "rt2/core/ScriptEngine.h"
+#include "rt2/core/TextInput.h"
+#include "rt2/core/Timers.h"
+#include "rt2/core/TouchSystem.h"
+#include "rt2/core/VorelSplash.h"
+#include "rt2/resources/FileUtils.h"
+#include "rt2/resources/Network.h"
+
+namespace vorel {
+
+NativeContext* currentNativeContext = nullptr;
+
+NativeContext::NativeContext(std::shared_ptr<RuntimeServices> services)
+    : glContext(nullptr, [](GLContext*) {})
+    , m_services(std::move(services))
+{
+    VOREL_ASSERT(m_services && "a NativeContext needs its RuntimeServices");
+    currentNativeContext = this;
+}
+
+NativeContext::~NativeContext()
+{
+    glContext.reset();
+    if (currentNativeContext == this)
+        currentNativeContext = nullptr;
+    // Without a stop the script side is still here: it goes first, as in stop().
+    splash.reset();
+    if (scriptEngine) {
+        scriptEngine->destroy();
+        scriptEngine.reset();
+    }
+    timers.reset();
+    imageCache.reset();
+    nativeObject.assign(nullptr);
+    network.reset();
+    domParser.reset();
+    textInput.reset();
+    touchSystem.reset();
+    mediaSystem.reset();
+    imageSystem.reset();
+    asyncTaskSystem.reset();
+}
+
+void NativeContext::init()
+{
+    ScreenMetrics::reset(this);
+
+    const int mode = RuntimeOptions::getInt("runtime.mode", 0);
+    if (mode == 1 || mode == 2) {
+        runtimeMode = mode;
+        setState(RuntimeState::Starting);
+        m_services->initFileSystemRoots();
+    }
+
+    asyncTaskSystem = m_services->createAsyncTaskSystem(*this);
+    timers = m_services->createTimers(*this);
+    imageSystem = m_services->createImageSystem(*this);
+    mediaSystem = m_services->createMediaSystem(*this);
+    touchSystem = m_services->createTouchSystem(*this);
+    domParser = m_services->createDomParser(*this);
+    network = m_services->createNetwork(*this);
+
+    asyncTaskSystem->init();
+    timers->init();
+    imageSystem->init();
+    mediaSystem->init();
+    touchSystem->init();
+    if (textInput)
+        textInput->create();
+    network->applyPreloadPath();
+
+    imageCache = m_services->createImageCache(*this);
+    started = true;
+    m_services->resetDrawCallCounters();
+    if (scriptEngine)
+        scriptEngine->init();
+    performance.start();
+    splash = m_services->createSplash(*this);
+}
+
+void NativeContext::adjustViewFrame(int32_t, int32_t) { }
+
+void NativeContext::setState(RuntimeState newState, std::string_view errorJson)
+{
+    state = newState;
+    switch (newState) {
+    case RuntimeState::Running:
+        m_services->reportState("running");
+        break;
+    case RuntimeState::Starting:
+        m_services->reportState("starting");
+        break;
+    case RuntimeState::Error:
+        m_services->reportError(errorJson);
+        break;
+    case RuntimeState::Idle:
+    case RuntimeState::Stopped:
+        break;
+    }
+}
+
+void NativeContext::releaseScriptSide()
+{
+    splash.reset();
+    if (scriptEngine) {
+        scriptEngine->destroy();
+        scriptEngine.reset();
+    }
+    timers.reset();
+}
+
+void NativeContext::stop(bool clearOptions)
+{
+    state = RuntimeState::Stopped;
+    started = false;
+    releaseScriptSide();
+    if (network) {
+        network->shutdown();
+        network.reset();
+    }
+    if (domParser) {
+        domParser->close();
+        domParser.reset();
+    }
+    touchSystem.reset();
+    if (mediaSystem) {
+        mediaSystem->destroy();
+        mediaSystem.reset();
+    }
+    textInput.reset();
+    asyncTaskSystem.reset();
+    if (nativeRender)
+        m_services->destroyNativeRender();
+    imageCache.reset();
+    m_services->clearFontCaches();
+    closeLogFile();
+    m_services->dismissAlerts();
+    m_services->closeAllIndexedDB();
+    m_services->resetStorage();
+    imageSystem.reset();
+    if (clearOptions)
+        RuntimeOptions::clear();
+}
+
+void NativeContext::requestReload(const std::string& url)
+{
+    reloadRequested = true;
+    if (!url.empty())
+        RuntimeOptions::set("Entry", url);
+}
+
+bool NativeContext::postJSEvent(const char* name, double number)
+{
+    return callJSWithNumber(nativeObject.get(), name, number);
+}
+
+void NativeContext::dispatchTouch(int32_t type, int32_t count, const int64_t* ids, const float* xs, const float* ys)
+{
+    if (scriptEngine)
+        scriptEngine->onTouch(type, count, ids, xs, ys);
+}
+
+void NativeContext::enableConsole(bool on)
+{
+    if (scriptEngine)
+        scriptEngine->enableConsole(on);
+}
+
+ResourceCache* NativeContext::getResourceCache()
+{
+    return network ? &network->getResourceCache() : nullptr;
+}
+
+void NativeContext::readPaths(const std::string& libraryPath)
+{
+    FileUtils& files = FileUtils::getInstance();
+    files.unmountAllPackages();
+    files.reset();
+    files.setPackageKey(RuntimeOptions::get("encKey", ""));
+
+    const int mode = RuntimeOptions::getInt("runtime.mode", 0);
+    std::string base = RuntimeOptions::has("cachePath") ? RuntimeOptions::get("cachePath") : libraryPath;
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    if (!mode)
+        base += "games";
+
+    files.createDirectory(base);
+    files.setWorkDirectory(base);
+    if (!mode)
+        return;
+    m_services->bootGamePackage();
+    if (mode == 2)
+        RuntimeOptions::set("Entry", "http://local/index.html");
+}
+
+void NativeContext::launch()
+{
+    m_services->launch(*this);
+}
+
+} // namespace vorel

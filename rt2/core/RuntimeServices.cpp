@@ -1,0 +1,181 @@
+// The makers and neighbour operations the runtime core starts with. The members
+// of subsystems that are not part of this build are small classes that accept
+// every call and do nothing, so that a context runs its whole life (init,
+// pause, resume, stop) before those subsystems exist; each is replaced by its
+// subsystem's own maker when that arrives.
+#include "rt2/core/RuntimeServices.h"
+
+#include "rt2/core/AsyncTaskSystem.h"
+#include "rt2/core/DomParser.h"
+#include "rt2/core/ImageCache.h"
+#include "rt2/core/ImageSystem.h"
+#include "rt2/core/MediaSystem.h"
+#include "rt2/core/NativeContext.h"
+#include "rt2/core/NetworkStateListener.h"
+#include "rt2/core/Sensors.h"
+#include "rt2/core/TextInput.h"
+#include "rt2/core/Timers.h"
+#include "rt2/core/TouchSystem.h"
+#include "rt2/core/VorelSplash.h"
+#include "rt2/resources/Network.h"
+
+namespace vorel {
+
+namespace {
+
+class IdleTimers final : public Timers {
+public:
+    bool init() override { return true; }
+    void tick(float) override { }
+    void clear() override { }
+};
+
+class IdleImageSystem final : public ImageSystem {
+public:
+    bool init() override { return true; }
+};
+
+class IdleMediaSystem final : public MediaSystem {
+public:
+    void init() override { }
+    void pause() override { }
+    void resume() override { }
+    void update(float) override { }
+    void destroy() override { }
+};
+
+class IdleTouchSystem final : public TouchSystem {
+public:
+    void init() override { }
+    void flush() override { }
+    void cancelAll() override { }
+};
+
+class IdleTextInput final : public TextInput {
+public:
+    void create() override { }
+    void hide() override { }
+    Mode mode() const override { return Mode::None; }
+};
+
+class IdleDomParser final : public DomParser {
+public:
+    void parseFile(const std::string&, const std::string&) override { }
+    void setReady() override { }
+    void close() override { }
+};
+
+class IdleImageCache final : public ImageCache {
+public:
+    void setLowMemory(bool) override { }
+};
+
+class IdleSplash final : public VorelSplash {
+public:
+    void pause() override { }
+    void resume() override { }
+};
+
+class IdleSensors final : public Sensors {
+public:
+    void start(int32_t, int32_t) override { }
+    void stop(int32_t) override { }
+    void stopAll() override { }
+    void restart() override { }
+};
+
+} // namespace
+
+std::unique_ptr<AsyncTaskSystem> RuntimeServices::createAsyncTaskSystem(NativeContext& context)
+{
+    return std::make_unique<AsyncTaskSystem>(context);
+}
+
+std::unique_ptr<Timers> RuntimeServices::createTimers(NativeContext&)
+{
+    return std::make_unique<IdleTimers>();
+}
+
+std::unique_ptr<ImageSystem> RuntimeServices::createImageSystem(NativeContext&)
+{
+    return std::make_unique<IdleImageSystem>();
+}
+
+std::unique_ptr<MediaSystem> RuntimeServices::createMediaSystem(NativeContext&)
+{
+    return std::make_unique<IdleMediaSystem>();
+}
+
+std::unique_ptr<TouchSystem> RuntimeServices::createTouchSystem(NativeContext&)
+{
+    return std::make_unique<IdleTouchSystem>();
+}
+
+ObjectRef<TextInput> RuntimeServices::createTextInput(NativeContext&)
+{
+    return ObjectRef<TextInput>(Adopt, new IdleTextInput);
+}
+
+ObjectRef<DomParser> RuntimeServices::createDomParser(NativeContext&)
+{
+    return ObjectRef<DomParser>(Adopt, new IdleDomParser);
+}
+
+std::unique_ptr<Network> RuntimeServices::createNetwork(NativeContext& context)
+{
+    return std::make_unique<Network>(networkEnvironment(context));
+}
+
+NetworkEnvironment RuntimeServices::networkEnvironment(NativeContext& context)
+{
+    NetworkEnvironment environment;
+    environment.runtimeMode = context.runtimeMode;
+    environment.sendBoardLog = [this](const std::string& message, int32_t type) { fpsBoardSendLog(message, type); };
+    return environment;
+}
+
+std::unique_ptr<ImageCache> RuntimeServices::createImageCache(NativeContext&)
+{
+    return std::make_unique<IdleImageCache>();
+}
+
+std::unique_ptr<VorelSplash> RuntimeServices::createSplash(NativeContext&)
+{
+    return std::make_unique<IdleSplash>();
+}
+
+std::unique_ptr<Sensors> RuntimeServices::createSensors()
+{
+    return std::make_unique<IdleSensors>();
+}
+
+GLContextOwner RuntimeServices::createScreenGLContext()
+{
+    return GLContextOwner(nullptr, [](GLContext*) {});
+}
+
+std::shared_ptr<NetworkStateListener> RuntimeServices::createNetworkStateListener()
+{
+    return nullptr;
+}
+
+void RuntimeServices::launch(NativeContext&) { }
+void RuntimeServices::bootGamePackage() { }
+void RuntimeServices::registerBindings(ScriptBindingGroup, JSContextRef, JSObjectRef) { }
+void RuntimeServices::initFileSystemRoots() { }
+void RuntimeServices::resetDrawCallCounters() { }
+void RuntimeServices::destroyNativeRender() { }
+void RuntimeServices::clearFontCaches() { }
+void RuntimeServices::dismissAlerts() { }
+void RuntimeServices::closeAllIndexedDB() { }
+void RuntimeServices::resetStorage() { }
+void RuntimeServices::fpsBoardSendLog(std::string_view, int32_t) { }
+void RuntimeServices::reportState(std::string_view) { }
+void RuntimeServices::reportError(std::string_view) { }
+void RuntimeServices::reportJSError(std::string_view) { }
+void RuntimeServices::callNative(std::string_view, std::string_view) { }
+void RuntimeServices::addExternalInterfaceHandler(const std::string&, ExternalInterfaceHandler) { }
+void RuntimeServices::callScript(const std::string&, const std::string&, NativeContext*) { }
+void RuntimeServices::resetExternalInterface() { }
+
+} // namespace vorel

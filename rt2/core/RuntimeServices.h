@@ -1,0 +1,128 @@
+// RuntimeServices: everything the runtime context, the script engine and the
+// player reach in neighbouring subsystems: the makers of the context's members
+// and the few process-wide operations of the graphics core, storage, fonts,
+// alerts, the FPS board, the external interface and the launch.
+//
+// The base class gives the members that exist in this build (worker pool front,
+// network manager) and, for the subsystems that arrive later, members and
+// operations that do nothing. Those subsystems override the makers here as they
+// land; tests override them with recording fakes.
+//
+// REQUIRES: main thread only. The services outlive every context made with them.
+#pragma once
+
+#include "rt2/core/ObjectRef.h"
+
+#include <JavaScriptCore/JavaScript.h>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vorel {
+
+class AsyncTaskSystem;
+class DomParser;
+class GLContext;
+class ImageCache;
+class ImageSystem;
+class MediaSystem;
+class NativeContext;
+class Network;
+struct NetworkEnvironment;
+class NetworkStateListener;
+class Sensors;
+class TextInput;
+class Timers;
+class TouchSystem;
+class VorelSplash;
+
+// The screen GL context belongs to the graphics core; the context holds it
+// through the deleter its maker hands over, so that this core needs no more of
+// it than its name.
+using GLContextOwner = std::unique_ptr<GLContext, void (*)(GLContext*)>;
+
+// The groups of script classes that the engine's set-up installs on the
+// vorel_native object, in the order it installs them.
+enum class ScriptBindingGroup : int32_t {
+    DomParser, // only when the runtime mode is not 1
+    DomNodes,
+    ImageAndCanvas2D,
+    TextInput,
+    FsAndWebSocket,
+    Media,
+    IndexedDB,
+    WebGL, // with BatchObject and GLBatch
+    DisplayList,
+};
+
+// A host handler of the external interface: takes the message value.
+using ExternalInterfaceHandler = std::function<void(const std::string& value)>;
+
+class RuntimeServices {
+public:
+    RuntimeServices() = default;
+    virtual ~RuntimeServices() = default;
+    RuntimeServices(const RuntimeServices&) = delete;
+    RuntimeServices& operator=(const RuntimeServices&) = delete;
+
+    // The makers of the context's members; `context` is the context being set up
+    // and outlives what is made for it.
+    virtual std::unique_ptr<AsyncTaskSystem> createAsyncTaskSystem(NativeContext& context);
+    virtual std::unique_ptr<Timers> createTimers(NativeContext& context);
+    virtual std::unique_ptr<ImageSystem> createImageSystem(NativeContext& context);
+    virtual std::unique_ptr<MediaSystem> createMediaSystem(NativeContext& context);
+    virtual std::unique_ptr<TouchSystem> createTouchSystem(NativeContext& context);
+    virtual ObjectRef<TextInput> createTextInput(NativeContext& context);
+    // The page document, with the runtime's page host for `context`.
+    virtual ObjectRef<DomParser> createDomParser(NativeContext& context);
+    // A network manager over networkEnvironment(); it reads the option
+    // "defaultTimeout", and the context's init starts it.
+    virtual std::unique_ptr<Network> createNetwork(NativeContext& context);
+    // What the network manager of `context` is made with: the runtime mode and
+    // the FPS board's log. No transport here: the platform layer adds its own.
+    virtual NetworkEnvironment networkEnvironment(NativeContext& context);
+    virtual std::unique_ptr<ImageCache> createImageCache(NativeContext& context);
+    virtual std::unique_ptr<VorelSplash> createSplash(NativeContext& context);
+    virtual std::unique_ptr<Sensors> createSensors();
+    // Made while the player's GL context scope is entered. Empty in this build.
+    virtual GLContextOwner createScreenGLContext();
+    // The player's reachability listener; null when there is none.
+    virtual std::shared_ptr<NetworkStateListener> createNetworkStateListener();
+
+    // The launch of a started context: built-in scripts, entry page, game start.
+    virtual void launch(NativeContext& context);
+    // Mounts the game package and reads "game.json" (runtime modes 1 and 2).
+    virtual void bootGamePackage();
+    // Installs one group of script classes on the vorel_native object.
+    virtual void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative);
+
+    // Process-wide operations of the neighbouring subsystems.
+    virtual void initFileSystemRoots();
+    virtual void resetDrawCallCounters();
+    virtual void destroyNativeRender();
+    virtual void clearFontCaches();
+    virtual void dismissAlerts();
+    virtual void closeAllIndexedDB();
+    virtual void resetStorage();
+    // Adds a line to the FPS board's log; `type` 0 information, 1 warning, 2 error.
+    virtual void fpsBoardSendLog(std::string_view text, int32_t type);
+
+    // The external interface between the game, the runtime and the host.
+    // "@onState" with {"state": name}.
+    virtual void reportState(std::string_view stateName);
+    // "@onError" built from a JSON text with "url" and "code".
+    virtual void reportError(std::string_view errorJson);
+    // "@onJSError" with the formatted exception.
+    virtual void reportJSError(std::string_view text);
+    // A message to the host handler `name`.
+    virtual void callNative(std::string_view name, std::string_view value);
+    virtual void addExternalInterfaceHandler(const std::string& name, ExternalInterfaceHandler handler);
+    // A message from the host to the game in `context`, delivered at the next tick.
+    virtual void callScript(const std::string& name, const std::string& value, NativeContext* context);
+    // Forgets every host handler (the player's destroy).
+    virtual void resetExternalInterface();
+};
+
+} // namespace vorel

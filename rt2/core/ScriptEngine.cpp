@@ -1,0 +1,327 @@
+// The script engine: set-up in its fixed order, evaluation, the reports of
+// uncaught exceptions and promise rejections, and teardown in its fixed order.
+//
+// The global object has a class of its own only so that it can carry the
+// engine as private data: native callbacks find their engine, and through it
+// the runtime context, from the context they are called in.
+#include "rt2/core/ScriptEngine.h"
+
+#include "rt2/core/BindingCalls.h"
+#include "rt2/core/BindingException.h"
+#include "rt2/core/BindingProperties.h"
+#include "rt2/core/CoreObject.h"
+#include "rt2/core/DomParser.h"
+#include "rt2/core/JSString.h"
+#include "rt2/core/JSValueHolder.h"
+#include "rt2/core/Log.h"
+#include "rt2/core/NativeContext.h"
+#include "rt2/core/RuntimeOptions.h"
+#include "rt2/core/ScriptPropertyName.h"
+#include "rt2/core/ScriptValueConversion.h"
+#include "rt2/core/ScriptValueEncoding.h"
+#include "rt2/core/TextInput.h"
+#include "rt2/resources/FileUtils.h"
+#include "rt2/resources/ResourceCache.h"
+
+#include <vector>
+
+namespace vorel {
+
+namespace {
+
+// Whether the engine's own console functions run as well and scripts are told
+// an inspector may attach: a development build, where a debugger is expected.
+constexpr bool developmentBuild =
+#ifdef NDEBUG
+    false;
+#else
+    true;
+#endif
+
+constexpr ScriptBindingGroup bindingOrder[] = {
+    ScriptBindingGroup::DomParser,
+    ScriptBindingGroup::DomNodes,
+    ScriptBindingGroup::ImageAndCanvas2D,
+    ScriptBindingGroup::TextInput,
+    ScriptBindingGroup::FsAndWebSocket,
+    ScriptBindingGroup::Media,
+    ScriptBindingGroup::IndexedDB,
+    ScriptBindingGroup::WebGL,
+    ScriptBindingGroup::DisplayList,
+};
+
+void setBoolean(JSContextRef ctx, JSObjectRef object, const char* name, bool value)
+{
+    setJSPropertyByName(ctx, object, name, JSValueMakeBoolean(ctx, value));
+}
+
+// The script object of a native member, or JS null when it has none.
+JSValueRef scriptValueOf(JSContextRef ctx, CoreObject* object)
+{
+    JSValueRef value = coreObjectToJSValue(ctx, object);
+    return value ? value : JSValueMakeNull(ctx);
+}
+
+} // namespace
+
+ScriptEngine::ScriptEngine(NativeContext& context)
+    : m_context(context)
+{
+}
+
+ScriptEngine::~ScriptEngine()
+{
+    destroy();
+}
+
+ScriptEngine* ScriptEngine::fromContext(JSContextRef ctx)
+{
+    if (!ctx)
+        return nullptr;
+    return static_cast<ScriptEngine*>(JSObjectGetPrivate(JSContextGetGlobalObject(ctx)));
+}
+
+void ScriptEngine::init()
+{
+    if (m_globalContext)
+        return;
+
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "global";
+    JSClassRef globalClass = JSClassCreate(&definition);
+    m_globalContext = JSGlobalContext(Adopt, JSGlobalContextCreateInGroup(nullptr, globalClass));
+    JSClassRelease(globalClass);
+    JSGlobalContextRef ctx = m_globalContext.get();
+    JSObjectRef global = JSContextGetGlobalObject(ctx);
+    JSObjectSetPrivate(global, this);
+
+    m_consoleState = std::make_unique<ConsoleState>();
+    m_consoleState->toConsoleView = RuntimeOptions::getBool("jsConsole", false);
+    m_consoleState->callPrevious = developmentBuild;
+    hookConsole(*m_consoleState, ctx, jsObjectOrNull(ctx, getJSPropertyByName(ctx, global, "console")));
+    if (RuntimeOptions::getBool("jsConsole.noLogcat", false))
+        m_consoleState->logToNative = false;
+
+    ScriptPropertyName::createAll();
+    probeValueEncoding(ctx);
+    releaseAllHandedOverObjects();
+    resetHandOverFrame();
+    setScriptExceptionReporter([](JSContextRef ctx, JSValueRef exception) {
+        if (ScriptEngine* engine = fromContext(ctx))
+            engine->reportException(exception);
+        else
+            reportJSException(ctx, exception);
+    });
+
+    m_context.nativeRender = valueEncoding().nativeTypedArrays && RuntimeOptions::getBool("nativeRender", false);
+    setBoolean(ctx, global, "nativeRender", m_context.nativeRender);
+
+    installVorelNative();
+}
+
+void ScriptEngine::installVorelNative()
+{
+    JSGlobalContextRef ctx = m_globalContext.get();
+    JSObjectRef global = JSContextGetGlobalObject(ctx);
+    setJSPropertyByName(ctx, global, "vorel_native", makePlainJSObject(ctx));
+
+    JSObjectRef vorelNative = jsObjectOrNull(ctx, getJSPropertyByName(ctx, global, "vorel_native"));
+    if (!vorelNative) {
+        log(LogLevel::Error, "ScriptEngine: vorel_native could not be installed");
+        return;
+    }
+    setJSPropertyByName(ctx, vorelNative, "global", global);
+    setBoolean(ctx, vorelNative, "nativeConsole", true);
+    setJSPropertyByName(ctx, vorelNative, "jsengine", makeJSStringValue(ctx, "jsc"));
+    setBoolean(ctx, vorelNative, "jsinspector", m_consoleState->callPrevious);
+    if (m_context.debugMode)
+        setBoolean(ctx, vorelNative, "internal", true);
+
+    ObjectRef<CoreObject> holder = jsValueToCoreObject(ctx, vorelNative);
+    m_context.nativeObject.assign(holder.get());
+
+    setBoolean(ctx, vorelNative, "nativeGLBatch",
+        valueEncoding().nativeTypedArrays && RuntimeOptions::getBool("nativeGLBatch", false));
+    setJSPropertyByName(ctx, vorelNative, "mode", makeJSNumber(ctx, m_context.runtimeMode));
+
+    for (ScriptBindingGroup group : bindingOrder) {
+        if (group == ScriptBindingGroup::DomParser && m_context.runtimeMode == 1)
+            continue;
+        m_context.services().registerBindings(group, ctx, vorelNative);
+    }
+
+    setJSPropertyByName(ctx, vorelNative, "textInput", scriptValueOf(ctx, m_context.textInput.get()));
+    if (m_context.runtimeMode != 1)
+        setJSPropertyByName(ctx, vorelNative, "DomParser", scriptValueOf(ctx, m_context.domParser.get()));
+}
+
+void ScriptEngine::destroy()
+{
+    if (!m_globalContext)
+        return;
+    unbindAllScriptObjects();
+    resetAllHolders();
+    releaseAllHandedOverObjects();
+    m_consoleState.reset();
+    setScriptExceptionReporter(nullptr);
+    JSObjectSetPrivate(JSContextGetGlobalObject(m_globalContext.get()), nullptr);
+    m_globalContext.reset();
+}
+
+void ScriptEngine::onTouch(int32_t type, int32_t count, const int64_t* ids, const float* xs, const float* ys)
+{
+    JSGlobalContextRef ctx = m_globalContext.get();
+    if (!ctx || !ids || !xs || !ys)
+        return;
+    const size_t n = count > 0 ? size_t(count) : 0;
+    std::vector<JSValueRef> idValues(n), xValues(n), yValues(n);
+    for (size_t i = 0; i < n; ++i) {
+        idValues[i] = makeJSNumber(ctx, double(ids[i]));
+        xValues[i] = makeJSNumber(ctx, xs[i]);
+        yValues[i] = makeJSNumber(ctx, ys[i]);
+    }
+    ScriptValue arguments[4];
+    arguments[0].setNumber(type);
+    arguments[1].setJSValue(makeJSArray(ctx, n, idValues.data()));
+    arguments[2].setJSValue(makeJSArray(ctx, n, xValues.data()));
+    arguments[3].setJSValue(makeJSArray(ctx, n, yValues.data()));
+    callJSMethod(ScriptValueType::Undefined, m_context.nativeObject.get(), "onTouch", 4, arguments);
+}
+
+JSValueRef ScriptEngine::run(std::string_view source, std::string_view url, int line)
+{
+    JSGlobalContextRef ctx = m_globalContext.get();
+    if (!ctx)
+        return nullptr;
+    JSString script = stdStringToJSString(source);
+    JSString sourceUrl = stdStringToJSString(url);
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSEvaluateScript(ctx, script.get(), nullptr, sourceUrl.get(), line, &exception);
+    if (!exception)
+        return result;
+    std::string message = "load " + std::string(url) + " error";
+    log(LogLevel::Error, "%s", message.c_str());
+    m_context.services().fpsBoardSendLog(message, 2);
+    reportException(exception);
+    return nullptr;
+}
+
+ScriptValue ScriptEngine::evaluate(std::string_view source, std::string_view url)
+{
+    ScriptValue value;
+    if (JSValueRef result = run(source, url, 0))
+        value.setJSValue(result);
+    else
+        value.setUndefined();
+    return value;
+}
+
+void ScriptEngine::loadScript(std::string_view source, std::string_view url, int line)
+{
+    run(source, url, line);
+}
+
+void ScriptEngine::reportException(JSValueRef exception)
+{
+    JSGlobalContextRef ctx = m_globalContext.get();
+    if (!ctx || !exception || m_reportingException)
+        return;
+    m_reportingException = true;
+    if (m_consoleState && m_consoleState->toConsoleView)
+        postExceptionRecord("Uncaught", exception);
+    if (m_context.nativeObject)
+        callJSWithJSValue(m_context.nativeObject.get(), "onError", exception);
+    m_context.services().fpsBoardSendLog(jsValueToUtf8String(ctx, exception), 2);
+    const std::string formatted = formatJSException(ctx, exception);
+    log(LogLevel::Error, "JS Error: %s", formatted.c_str());
+    m_context.services().reportJSError(formatted);
+    m_reportingException = false;
+}
+
+void ScriptEngine::postExceptionRecord(std::string_view prefix, JSValueRef exception)
+{
+    JSGlobalContextRef ctx = m_globalContext.get();
+    std::string text(prefix);
+    text += ' ';
+    text += jsValueToUtf8String(ctx, exception);
+    JSObjectRef record = makePlainJSObject(ctx);
+    setJSPropertyByName(ctx, record, "type", makeJSStringValue(ctx, "error"));
+    JSValueRef message = makeJSStringValueFromStdString(ctx, text);
+    setJSPropertyByName(ctx, record, "args", makeJSArray(ctx, 1, &message));
+    setJSPropertyByName(ctx, record, "stack", makeJSStringValueFromStdString(ctx, currentScriptStack(ctx)));
+    JSValueRef jsonException = nullptr;
+    JSStringRef json = JSValueCreateJSONString(ctx, record, 0, &jsonException);
+    if (!json) {
+        log(LogLevel::Error, "JS Error: %s", formatJSException(ctx, jsonException).c_str());
+        return;
+    }
+    JSString jsonText(Adopt, json);
+    forwardToJSConsoleView(jsStringToStdString(jsonText.get()));
+}
+
+void ScriptEngine::uncaughtPromise(JSValueRef, JSValueRef reason)
+{
+    JSGlobalContextRef ctx = m_globalContext.get();
+    if (!ctx)
+        return;
+    static constexpr const char* prefix = "Uncaught (in promise)";
+    if (m_consoleState && m_consoleState->toConsoleView)
+        postExceptionRecord(prefix, reason);
+    m_context.services().fpsBoardSendLog(std::string(prefix) + ": " + jsValueToUtf8String(ctx, reason), 2);
+    log(LogLevel::Error, "%s: %s", prefix, formatJSException(ctx, reason).c_str());
+}
+
+void ScriptEngine::enableConsole(bool on)
+{
+    if (!m_consoleState)
+        return;
+    m_consoleState->toConsoleView = on;
+    m_context.services().callNative("@enableConsole", on ? "true" : "false");
+}
+
+void ScriptEngine::gc()
+{
+    if (m_globalContext)
+        JSGarbageCollect(m_globalContext.get());
+}
+
+void ScriptEngine::printStack()
+{
+    JSGlobalContextRef ctx = m_globalContext.get();
+    if (!ctx)
+        return;
+    JSString script("throw new Error()");
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(ctx, script.get(), nullptr, nullptr, 0, &exception);
+    log(LogLevel::Error, "JS: PrintStack: %s", formatJSException(ctx, exception).c_str());
+}
+
+void ScriptEngine::tickPendingReject(bool run)
+{
+    if (run && m_context.nativeObject)
+        callJSMethod(m_context.nativeObject.get(), "tickPendingReject");
+}
+
+void requireScriptFile(ScriptEngine& engine, const std::string& path)
+{
+    std::string localPath;
+    if (ResourceCache* cache = engine.context().getResourceCache()) {
+        CacheRecord record;
+        if (cache->find(cache->resolveUrl(path), record, nullptr))
+            localPath = record.path;
+    }
+    FileUtils& files = FileUtils::getInstance();
+    if (!files.isFileExist(localPath)) {
+        log(LogLevel::Error, "%s does not exist.", localPath.c_str());
+        return;
+    }
+    DataBuffer text = files.getFileData(localPath, false);
+    if (text.isNull()) {
+        log(LogLevel::Error, "%s is empty.", localPath.c_str());
+        return;
+    }
+    engine.loadScript(
+        std::string_view(reinterpret_cast<const char*>(text.getBytes()), size_t(text.getSize())), path, 0);
+}
+
+} // namespace vorel

@@ -1,0 +1,17 @@
+// VorelSplash: the start-up logo overlay, as the runtime context and the player
+// use it. The overlay comes with the graphics core; until then the context
+// holds one that does nothing.
+// REQUIRES: main thread only, with the runtime's GL context entered.
+#pragma once
+
+namespace vorel {
+
+class VorelSplash {
+public:
+    // Releases the overlay's GL objects.
+    virtual ~VorelSplash() = default;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+};
+
+} // namespace vorel

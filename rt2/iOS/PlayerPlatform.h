@@ -1,0 +1,89 @@
+// PlayerPlatform: what the player and its context reach of the platform's user
+// interface: the EAGL context scope, the root view and the GL view, the window,
+// the display-link ticker, the FPS board, the application's bundle facts and
+// its background notification.
+//
+// The base class does nothing (no views, no ticker, an empty bundle, a GL view
+// of no size): it is the platform of a runtime without a user interface. The
+// views, the ticker and the FPS board override it as they arrive; tests
+// override it with recording fakes.
+//
+// REQUIRES: main thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorel {
+
+class NativeContext;
+class NotificationCenter;
+class UIView;
+class UIViewController;
+class VorelNativePlayer_ios;
+
+class PlayerPlatform {
+public:
+    // The GL view's size in points and its content scale.
+    struct ViewMetrics {
+        float width { 0 };
+        float height { 0 };
+        float contentScale { 1 };
+    };
+    struct Size {
+        float width { 0 };
+        float height { 0 };
+    };
+
+    PlayerPlatform() = default;
+    virtual ~PlayerPlatform() = default;
+    PlayerPlatform(const PlayerPlatform&) = delete;
+    PlayerPlatform& operator=(const PlayerPlatform&) = delete;
+
+    // The runtime's EAGL context made current, and the host's put back.
+    virtual void enterNativeContext() { }
+    virtual void exitNativeContext() { }
+
+    // Makes the root view with its container and GL view (the player's init).
+    virtual void createRootView() { }
+    // The root view's container view; null without views.
+    virtual UIView* rootView() { return nullptr; }
+    // Gives the GL view the context (null: forget it).
+    virtual void setGLViewContext(NativeContext*) { }
+    virtual ViewMetrics glViewMetrics() const { return {}; }
+    virtual void setGLViewTransparent() { }
+    virtual void setGLViewNeedsLayout() { }
+    virtual void setNotch(bool) { }
+    virtual void addChildView(UIView*) { }
+    virtual void setFPSBoardEnable(bool) { }
+    virtual void offsetForKeyBoard(float, bool) { }
+    virtual void createJSConsoleButton(UIView*) { }
+    virtual void destroyRootView() { }
+    virtual void destroyFPSBoard() { }
+
+    // Attaches the host's view controller to a window (made when the host has none).
+    virtual void attachToWindow(UIViewController*) { }
+    virtual Size mainScreenSize() const { return {}; }
+    // Sets the frame of the view of `controller`.
+    virtual void setViewFrame(UIViewController*, float, float, float, float) { }
+
+    // The display-link driver of the frame loop.
+    virtual void startMainLoop(VorelNativePlayer_ios&) { }
+    virtual void stopMainLoop() { }
+    virtual void setAnimationInterval(double) { }
+    // Stops the ticker and drops it (the player's destroy).
+    virtual void dropTicker() { }
+    // Presents the screen GL context of `context` once more.
+    virtual void swapBuffers(NativeContext&) { }
+
+    // A value of the application bundle's information ("CFBundleName", ...).
+    virtual std::optional<std::string> bundleValue(std::string_view) const { return std::nullopt; }
+    virtual void observeDidEnterBackground(std::function<void()>) { }
+    virtual void stopObservingDidEnterBackground() { }
+    // The application's default notification centre.
+    virtual NotificationCenter& notificationCenter();
+};
+
+} // namespace vorel

@@ -1,0 +1,156 @@
+// The embedding API: configuration and host options become runtime options at
+// startGame, which runs once; everything else is forwarded to the player.
+#include "rt2/iOS/VorelNativeIOS.h"
+
+#include "rt2/core/Log.h"
+#include "rt2/iOS/PlayerPlatform.h"
+#include "rt2/iOS/VorelNativePlayer_ios.h"
+
+namespace vorel {
+
+namespace {
+
+void setText(JsonDocument& options, const char* key, std::string_view value)
+{
+    auto& allocator = options.GetAllocator();
+    JsonValue text(value.data(), rapidjson::SizeType(value.size()), allocator);
+    auto member = options.FindMember(key);
+    if (member != options.MemberEnd())
+        member->value = text;
+    else
+        options.AddMember(JsonValue(key, allocator), text, allocator);
+}
+
+} // namespace
+
+VorelNativeIOS::VorelNativeIOS()
+    : m_player(VorelNativePlayer_ios::getInstance())
+{
+}
+
+UIView* VorelNativeIOS::createEAGLView()
+{
+    return m_player ? m_player->createNativeView(m_config.useCutout) : nullptr;
+}
+
+bool VorelNativeIOS::initWithViewController(UIViewController* viewController)
+{
+    if (m_player)
+        m_player->platform().attachToWindow(viewController);
+    m_viewController = viewController;
+    if (m_player)
+        m_player->initWithViewController(viewController);
+    return true;
+}
+
+std::string VorelNativeIOS::getRuntimeVersion()
+{
+    return VorelNativePlayer_ios::getRuntimeVersion(0);
+}
+
+void VorelNativeIOS::setOptionForKey(const JsonValue& value, std::string_view key)
+{
+    if (!m_options)
+        m_options.emplace(rapidjson::kObjectType);
+    auto& allocator = m_options->GetAllocator();
+    JsonValue copy(value, allocator);
+    std::string name(key);
+    auto member = m_options->FindMember(name.c_str());
+    if (member != m_options->MemberEnd())
+        member->value = copy;
+    else
+        m_options->AddMember(JsonValue(name.c_str(), allocator), copy, allocator);
+}
+
+void VorelNativeIOS::setOptionForKey(UIView* view, std::string_view key)
+{
+    if (!m_player)
+        return;
+    if (key == "jsConsole.view")
+        m_player->setJSConsoleView(view);
+    else if (key == "view.childView")
+        m_player->addChildView(view);
+    else
+        log(LogLevel::Error, "VorelNativeIOS: option %.*s takes text, not a view; ignored", int(key.size()),
+            key.data());
+}
+
+void VorelNativeIOS::startGame(const std::string& url)
+{
+    if (m_gameStarted || !m_player)
+        return;
+    JsonDocument options(rapidjson::kObjectType);
+    if (m_options)
+        options.CopyFrom(*m_options, options.GetAllocator());
+    setText(options, "Entry", url);
+    setText(options, "fps.logTime", std::to_string(m_config.fpsLogTime));
+    setText(options, "nativeRender", m_config.disableNativeRender ? "NO" : "YES");
+    setText(options, "nativeGLBatch", m_config.enableGLBatch ? "YES" : "NO");
+    setText(options, "loadingTimeout", std::to_string(m_config.loadingTimeout * 1000));
+    setText(options, "preloadPath", m_config.preloadPath);
+    setText(options, "transparent", m_config.transparentGameView ? "1" : "0");
+    m_player->addOptions(options);
+    if (m_config.clearCache)
+        VorelNativePlayer_ios::cleanGameCache();
+    m_player->start();
+    m_player->setFPSBoardEnable(m_config.showFPS);
+    m_player->startMainLoop();
+    m_gameStarted = true;
+}
+
+void VorelNativeIOS::pause()
+{
+    if (m_gameStarted && m_player)
+        m_player->pause();
+}
+
+void VorelNativeIOS::resume()
+{
+    if (m_gameStarted && m_player)
+        m_player->resume();
+}
+
+void VorelNativeIOS::setExternalInterfaceCallback(const std::string& name, ExternalInterfaceHandler handler)
+{
+    if (m_player)
+        m_player->setRuntimeInterface(name, std::move(handler));
+}
+
+void VorelNativeIOS::callExternalInterfaceValue(const std::string& name, const std::string& value)
+{
+    if (m_gameStarted && m_player)
+        m_player->callVorelInterface(name, value);
+}
+
+void VorelNativeIOS::setFPSBoardEnable(bool enabled)
+{
+    if (m_player)
+        m_player->setFPSBoardEnable(enabled);
+}
+
+std::string VorelNativeIOS::getNetworkState() const
+{
+    return m_player ? m_player->getNetworkStatus() : std::string();
+}
+
+void VorelNativeIOS::setNetworkStatusChangeCallback(std::function<void(const std::string&)> callback)
+{
+    if (!m_player)
+        return;
+    // The listener's own status is not passed on: the state is read anew, as
+    // getNetworkState() gives it at that moment.
+    std::weak_ptr<VorelNativePlayer_ios> player = m_player;
+    m_player->setNetworkStatusChangeCallback([player, callback = std::move(callback)](int32_t) {
+        if (auto strong = player.lock())
+            callback(strong->getNetworkStatus());
+    });
+}
+
+void VorelNativeIOS::destroy()
+{
+    if (m_player)
+        m_player->destroy();
+    m_player.reset();
+}
+
+} // namespace vorel

@@ -1,0 +1,62 @@
+// The platform context: what the base context cannot make because it belongs
+// to the platform layer, made around the base init in a fixed order.
+#include "rt2/iOS/iOSNativeContext.h"
+
+#include "platform/foundation/DispatchQueue.h"
+#include "rt2/core/Log.h"
+#include "rt2/core/ScriptEngine.h"
+#include "rt2/core/Sensors.h"
+#include "rt2/core/TextInput.h"
+#include "rt2/iOS/PlayerPlatform.h"
+#include "rt2/iOS/VorelNativePlayer_ios.h"
+#include "rt2/resources/FileOperations.h"
+#include "rt2/resources/FileUtils.h"
+
+namespace vorel {
+
+iOSNativeContext::iOSNativeContext(std::shared_ptr<RuntimeServices> services, PlayerPlatform& platform)
+    : NativeContext(std::move(services))
+    , m_platform(platform)
+{
+    glContext = this->services().createScreenGLContext();
+}
+
+iOSNativeContext::~iOSNativeContext()
+{
+    sensors.reset();
+    jsQueue.reset();
+    player = nullptr;
+}
+
+void iOSNativeContext::init()
+{
+    FileUtils& files = FileUtils::getInstance();
+    const std::string documents = getDocumentsPath();
+    if (!documents.empty() && files.isDirectoryExist(documents + "/vorel_internal")) {
+        debugMode = true;
+        setLogLevel(0);
+        files.setWorkDirectory(documents + "/games");
+        log(LogLevel::Warning, "debug mode : true");
+    }
+    scriptEngine = std::make_unique<ScriptEngine>(*this);
+    jsQueue = DispatchQueue::createSerial("com.vorel.jsthread");
+    textInput = services().createTextInput(*this);
+    NativeContext::init();
+    sensors = services().createSensors();
+}
+
+void iOSNativeContext::adjustViewFrame(int32_t, int32_t)
+{
+    const PlayerPlatform::Size screen = m_platform.mainScreenSize();
+    const float w = screen.width;
+    const float h = screen.height;
+    if (w <= 0 || h <= 0)
+        return;
+    UIViewController* controller = player ? player->viewController() : nullptr;
+    if (w < h)
+        m_platform.setViewFrame(controller, 0, (h - w * w / h) / 2, w, w * w / h);
+    else
+        m_platform.setViewFrame(controller, (w - h * h / w) / 2, 0, h * h / w, h);
+}
+
+} // namespace vorel

@@ -1,0 +1,17 @@
+// The platform's runtime services: the core's, with the platform's HTTP
+// transport given to the network manager.
+#include "rt2/iOS/iOSRuntimeServices.h"
+
+#include "rt2/iOS/HttpRequest_oc_impl.h"
+#include "rt2/resources/Network.h"
+
+namespace vorel {
+
+NetworkEnvironment iOSRuntimeServices::networkEnvironment(NativeContext& context)
+{
+    NetworkEnvironment environment = RuntimeServices::networkEnvironment(context);
+    environment.makeTransport = HttpRequest_oc_impl::factory();
+    return environment;
+}
+
+} // namespace vorel

@@ -1,0 +1,15 @@
+// iOSRuntimeServices: the runtime services of the platform layer: the network
+// manager transfers through the platform's HTTP transport.
+// REQUIRES: main thread only.
+#pragma once
+
+#include "rt2/core/RuntimeServices.h"
+
+namespace vorel {
+
+class iOSRuntimeServices : public RuntimeServices {
+public:
+    NetworkEnvironment networkEnvironment(NativeContext& context) override;
+};
+
+} // namespace vorel

@@ -1,0 +1,366 @@
+// Recording fakes of the runtime context's members, of the runtime services and
+// of the player's platform: every creation, call and deletion is appended to one
+// event list, so that tests can check the orders in which the runtime makes,
+// drives and releases its parts.
+#pragma once
+
+#include "rt2/core/AsyncTaskSystem.h"
+#include "rt2/core/DomParser.h"
+#include "rt2/core/ImageCache.h"
+#include "rt2/core/ImageSystem.h"
+#include "rt2/core/MediaSystem.h"
+#include "rt2/core/NativeContext.h"
+#include "rt2/core/RuntimeOptions.h"
+#include "rt2/core/Sensors.h"
+#include "rt2/core/TextInput.h"
+#include "rt2/core/Timers.h"
+#include "rt2/core/TouchSystem.h"
+#include "rt2/core/VorelSplash.h"
+#include "rt2/iOS/PlayerPlatform.h"
+#include "rt2/resources/Network.h"
+#include "rt2/resources/ResourceCache.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorel::test {
+
+using EventList = std::vector<std::string>;
+
+class RecordingAsyncTaskSystem final : public AsyncTaskSystem {
+public:
+    RecordingAsyncTaskSystem(NativeContext& context, EventList& events)
+        : AsyncTaskSystem(context)
+        , m_events(events)
+    {
+    }
+    ~RecordingAsyncTaskSystem() override { m_events.push_back("delete asyncTaskSystem"); }
+    bool init() override
+    {
+        m_events.push_back("init asyncTaskSystem");
+        return AsyncTaskSystem::init();
+    }
+
+private:
+    EventList& m_events;
+};
+
+class RecordingTimers final : public Timers {
+public:
+    explicit RecordingTimers(EventList& events)
+        : m_events(events)
+    {
+    }
+    ~RecordingTimers() override { m_events.push_back("delete timers"); }
+    bool init() override
+    {
+        m_events.push_back("init timers");
+        return true;
+    }
+    void tick(float) override { }
+    void clear() override { }
+
+private:
+    EventList& m_events;
+};
+
+class RecordingImageSystem final : public ImageSystem {
+public:
+    explicit RecordingImageSystem(EventList& events)
+        : m_events(events)
+    {
+    }
+    ~RecordingImageSystem() override { m_events.push_back("delete imageSystem"); }
+    bool init() override
+    {
+        m_events.push_back("init imageSystem");
+        return true;
+    }
+
+private:
+    EventList& m_events;
+};
+
+class RecordingMediaSystem final : public MediaSystem {
+public:
+    explicit RecordingMediaSystem(EventList& events)
+        : m_events(events)
+    {
+    }
+    ~RecordingMediaSystem() override { m_events.push_back("delete mediaSystem"); }
+    void init() override { m_events.push_back("init mediaSystem"); }
+    void pause() override { m_events.push_back("pause mediaSystem"); }
+    void resume() override { m_events.push_back("resume mediaSystem"); }
+    void update(float) override { }
+    void destroy() override { m_events.push_back("destroy mediaSystem"); }
+
+private:
+    EventList& m_events;
+};
+
+class RecordingTouchSystem final : public TouchSystem {
+public:
+    explicit RecordingTouchSystem(EventList& events)
+        : m_events(events)
+    {
+    }
+    ~RecordingTouchSystem() override { m_events.push_back("delete touchSystem"); }
+    void init() override { m_events.push_back("init touchSystem"); }
+    void flush() override { }
+    void cancelAll() override { m_events.push_back("cancelAll touchSystem"); }
+
+private:
+    EventList& m_events;
+};
+
+class RecordingTextInput final : public TextInput {
+public:
+    explicit RecordingTextInput(EventList& events)
+        : m_events(events)
+    {
+    }
+    ~RecordingTextInput() override { m_events.push_back("delete textInput"); }
+    void create() override { m_events.push_back("init textInput"); }
+    void hide() override { }
+    Mode mode() const override { return Mode::None; }
+
+private:
+    EventList& m_events;
+};
+
+class RecordingDomParser final : public DomParser {
+public:
+    explicit RecordingDomParser(EventList& events)
+        : m_events(events)
+    {
+    }
+    ~RecordingDomParser() override { m_events.push_back("delete domParser"); }
+    void parseFile(const std::string&, const std::string&) override { }
+    void setReady() override { }
+    void close() override { m_events.push_back("close domParser"); }
+
+private:
+    EventList& m_events;
+};
+
+// The network manager is the real one; its cache tells when it starts
+// (preload path), shuts down (reset) and goes.
+class RecordingResourceCache final : public ResourceCache {
+public:
+    explicit RecordingResourceCache(EventList& events)
+        : ResourceCache(0, "/nonexistent/")
+        , m_events(events)
+    {
+    }
+    ~RecordingResourceCache() override { m_events.push_back("delete network"); }
+    void setPreloadPath(const std::string& path) override
+    {
+        m_events.push_back("init network");
+        ResourceCache::setPreloadPath(path);
+    }
+    void reset() override
+    {
+        if (!m_shutDown)
+            m_events.push_back("shutdown network");
+        m_shutDown = true;
+        ResourceCache::reset();
+    }
+
+private:
+    EventList& m_events;
+    bool m_shutDown { false };
+};
+
+class RecordingImageCache final : public ImageCache {
+public:
+    explicit RecordingImageCache(EventList& events)
+        : m_events(events)
+    {
+    }
+    ~RecordingImageCache() override { m_events.push_back("delete imageCache"); }
+    void setLowMemory(bool) override { }
+
+private:
+    EventList& m_events;
+};
+
+class RecordingSplash final : public VorelSplash {
+public:
+    explicit RecordingSplash(EventList& events)
+        : m_events(events)
+    {
+    }
+    ~RecordingSplash() override { m_events.push_back("delete splash"); }
+    void pause() override { m_events.push_back("pause splash"); }
+    void resume() override { m_events.push_back("resume splash"); }
+
+private:
+    EventList& m_events;
+};
+
+class RecordingSensors final : public Sensors {
+public:
+    explicit RecordingSensors(EventList& events)
+        : m_events(events)
+    {
+    }
+    ~RecordingSensors() override { m_events.push_back("delete sensors"); }
+    void start(int32_t, int32_t) override { }
+    void stop(int32_t) override { }
+    void stopAll() override { m_events.push_back("stopAll sensors"); }
+    void restart() override { m_events.push_back("restart sensors"); }
+
+private:
+    EventList& m_events;
+};
+
+class RecordingServices final : public RuntimeServices {
+public:
+    EventList events;
+    std::vector<std::string> states; // reportState names, reportError texts as "error <json>"
+    std::vector<std::string> jsErrors;
+    std::vector<std::string> boardLog; // FPS board lines with an error type
+    std::vector<std::string> nativeMessages; // "name=value"
+    std::vector<std::string> entriesAtLaunch;
+
+    std::unique_ptr<AsyncTaskSystem> createAsyncTaskSystem(NativeContext& context) override
+    {
+        events.push_back("create asyncTaskSystem");
+        return std::make_unique<RecordingAsyncTaskSystem>(context, events);
+    }
+    std::unique_ptr<Timers> createTimers(NativeContext&) override
+    {
+        events.push_back("create timers");
+        return std::make_unique<RecordingTimers>(events);
+    }
+    std::unique_ptr<ImageSystem> createImageSystem(NativeContext&) override
+    {
+        events.push_back("create imageSystem");
+        return std::make_unique<RecordingImageSystem>(events);
+    }
+    std::unique_ptr<MediaSystem> createMediaSystem(NativeContext&) override
+    {
+        events.push_back("create mediaSystem");
+        return std::make_unique<RecordingMediaSystem>(events);
+    }
+    std::unique_ptr<TouchSystem> createTouchSystem(NativeContext&) override
+    {
+        events.push_back("create touchSystem");
+        return std::make_unique<RecordingTouchSystem>(events);
+    }
+    ObjectRef<TextInput> createTextInput(NativeContext&) override
+    {
+        events.push_back("create textInput");
+        return ObjectRef<TextInput>(Adopt, new RecordingTextInput(events));
+    }
+    ObjectRef<DomParser> createDomParser(NativeContext&) override
+    {
+        events.push_back("create domParser");
+        return ObjectRef<DomParser>(Adopt, new RecordingDomParser(events));
+    }
+    std::unique_ptr<Network> createNetwork(NativeContext& context) override
+    {
+        events.push_back("create network");
+        NetworkEnvironment environment = networkEnvironment(context);
+        environment.cache = std::make_unique<RecordingResourceCache>(events);
+        return std::make_unique<Network>(std::move(environment));
+    }
+    std::unique_ptr<ImageCache> createImageCache(NativeContext&) override
+    {
+        events.push_back("create imageCache");
+        return std::make_unique<RecordingImageCache>(events);
+    }
+    std::unique_ptr<VorelSplash> createSplash(NativeContext&) override
+    {
+        events.push_back("create splash");
+        return std::make_unique<RecordingSplash>(events);
+    }
+    std::unique_ptr<Sensors> createSensors() override
+    {
+        events.push_back("create sensors");
+        return std::make_unique<RecordingSensors>(events);
+    }
+    GLContextOwner createScreenGLContext() override
+    {
+        events.push_back("create glContext");
+        // A stand-in object: only its deletion is observed.
+        static int screen;
+        s_events = &events;
+        return GLContextOwner(
+            reinterpret_cast<GLContext*>(&screen), [](GLContext*) { s_events->push_back("delete glContext"); });
+    }
+
+    void launch(NativeContext&) override
+    {
+        events.push_back("launch");
+        entriesAtLaunch.push_back(RuntimeOptions::get("Entry"));
+    }
+    void bootGamePackage() override { events.push_back("bootGamePackage"); }
+    void registerBindings(ScriptBindingGroup group, JSContextRef, JSObjectRef) override
+    {
+        events.push_back("bindings " + std::to_string(int(group)));
+    }
+    void initFileSystemRoots() override { events.push_back("initFileSystemRoots"); }
+    void resetDrawCallCounters() override { events.push_back("resetDrawCallCounters"); }
+    void destroyNativeRender() override { events.push_back("destroyNativeRender"); }
+    void clearFontCaches() override { events.push_back("clearFontCaches"); }
+    void dismissAlerts() override { events.push_back("dismissAlerts"); }
+    void closeAllIndexedDB() override { events.push_back("closeAllIndexedDB"); }
+    void resetStorage() override { events.push_back("resetStorage"); }
+    void fpsBoardSendLog(std::string_view text, int32_t type) override
+    {
+        if (type == 2)
+            boardLog.emplace_back(text);
+    }
+    void reportState(std::string_view name) override
+    {
+        events.push_back("state " + std::string(name));
+        states.emplace_back(name);
+    }
+    void reportError(std::string_view json) override
+    {
+        events.push_back("state error");
+        states.push_back("error " + std::string(json));
+    }
+    void reportJSError(std::string_view text) override { jsErrors.emplace_back(text); }
+    void callNative(std::string_view name, std::string_view value) override
+    {
+        nativeMessages.push_back(std::string(name) + "=" + std::string(value));
+    }
+    void resetExternalInterface() override { events.push_back("resetExternalInterface"); }
+
+private:
+    static inline EventList* s_events = nullptr;
+};
+
+class RecordingPlatform final : public PlayerPlatform {
+public:
+    explicit RecordingPlatform(EventList& events)
+        : m_events(events)
+    {
+    }
+    void createRootView() override { m_events.push_back("createRootView"); }
+    ViewMetrics glViewMetrics() const override { return { 320, 480, 2 }; }
+    void startMainLoop(VorelNativePlayer_ios&) override { m_events.push_back("startMainLoop"); }
+    void stopMainLoop() override { m_events.push_back("stopMainLoop"); }
+    void swapBuffers(NativeContext&) override { m_events.push_back("swapBuffers"); }
+    void destroyRootView() override { m_events.push_back("destroyRootView"); }
+    void dropTicker() override { m_events.push_back("dropTicker"); }
+    Size mainScreenSize() const override { return screen; }
+    void setViewFrame(UIViewController*, float x, float y, float w, float h) override
+    {
+        frame[0] = x;
+        frame[1] = y;
+        frame[2] = w;
+        frame[3] = h;
+    }
+
+    Size screen;
+    float frame[4] {};
+
+private:
+    EventList& m_events;
+};
+
+} // namespace vorel::test
