@@ -386,6 +386,8 @@ TEST_F(GLStateCacheTest, RecordEqualsGLAfterRandomOperationsOnTwoContexts)
         contexts[c]->makeCurrent();
         SCOPED_TRACE(testing::Message() << "context " << c << " at the end");
         expectRecordEqualsGL(contexts[c]->stateCache().record());
+        // Mesa leaks a renderbuffer deleted while another context still binds it.
+        GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, 0);
         glDeleteBuffers(GLsizei(pools[c].buffers.size()), pools[c].buffers.data());
         pools[c].framebuffers.clear();
     }
