@@ -85,7 +85,7 @@ public:
     std::unique_ptr<Network> network;
     ScriptRef<CoreObject> nativeObject; // the vorel_native object, set by the engine's set-up
     std::unique_ptr<ImageCache> imageCache;
-    GLContextOwner glContext;
+    ScreenGLContextPtr glContext;
     std::unique_ptr<VorelSplash> splash;
     uint32_t frameCount { 0 };
     std::unique_ptr<ScriptEngine> scriptEngine;

@@ -149,9 +149,9 @@ std::unique_ptr<Sensors> RuntimeServices::createSensors()
     return std::make_unique<IdleSensors>();
 }
 
-GLContextOwner RuntimeServices::createScreenGLContext()
+ScreenGLContextPtr RuntimeServices::createScreenGLContext()
 {
-    return GLContextOwner(nullptr, [](GLContext*) {});
+    return ScreenGLContextPtr(nullptr, [](GLContext*) {});
 }
 
 std::shared_ptr<NetworkStateListener> RuntimeServices::createNetworkStateListener()

@@ -41,7 +41,7 @@ class VorelSplash;
 // The screen GL context belongs to the graphics core; the context holds it
 // through the deleter its maker hands over, so that this core needs no more of
 // it than its name.
-using GLContextOwner = std::unique_ptr<GLContext, void (*)(GLContext*)>;
+using ScreenGLContextPtr = std::unique_ptr<GLContext, void (*)(GLContext*)>;
 
 // The groups of script classes that the engine's set-up installs on the
 // vorel_native object, in the order it installs them.
@@ -87,7 +87,7 @@ public:
     virtual std::unique_ptr<VorelSplash> createSplash(NativeContext& context);
     virtual std::unique_ptr<Sensors> createSensors();
     // Made while the player's GL context scope is entered. Empty in this build.
-    virtual GLContextOwner createScreenGLContext();
+    virtual ScreenGLContextPtr createScreenGLContext();
     // The player's reachability listener; null when there is none.
     virtual std::shared_ptr<NetworkStateListener> createNetworkStateListener();
 

@@ -281,13 +281,13 @@ public:
         events.push_back("create sensors");
         return std::make_unique<RecordingSensors>(events);
     }
-    GLContextOwner createScreenGLContext() override
+    ScreenGLContextPtr createScreenGLContext() override
     {
         events.push_back("create glContext");
         // A stand-in object: only its deletion is observed.
         static int screen;
         s_events = &events;
-        return GLContextOwner(
+        return ScreenGLContextPtr(
             reinterpret_cast<GLContext*>(&screen), [](GLContext*) { s_events->push_back("delete glContext"); });
     }
 
