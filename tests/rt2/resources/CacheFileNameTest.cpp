@@ -35,7 +35,8 @@ TEST(CacheFileName, NamesFollowTheUrl)
         { "http://h/my file.png", "http/h/my file.png", "http/h/my file.png" },
         { "http://h/trail ", "http/h/trail#20", "http/h/trail#20" },
         { "http://h/a//b", "http/h/a/#/b", "http/h/a/#/b" },
-        { "http://h/a:b*c|d\"e<f>g\\h", "http/h/a#3Ab#2Ac#7Cd#22e#3Cf#3Eg#5Ch", "http/h/a#3Ab#2Ac#7Cd#22e#3Cf#3Eg#5Ch" },
+        { "http://h/a:b*c|d\"e<f>g\\h", "http/h/a#3Ab#2Ac#7Cd#22e#3Cf#3Eg#5Ch",
+            "http/h/a#3Ab#2Ac#7Cd#22e#3Cf#3Eg#5Ch" },
         { "http://h/\xE5\x9B\xBE/\xE7\x8C\xAB.png", "http/h/\xE5\x9B\xBE/\xE7\x8C\xAB.png",
             "http/h/\xE5\x9B\xBE/\xE7\x8C\xAB.png" },
         { "http://h/a%20b.png?x=%2F", "http/h/a%20b.png#/x=%2F", "http/h/a%20b.png" },
@@ -55,9 +56,20 @@ TEST(CacheFileName, NamesFollowTheUrl)
 TEST(CacheFileName, NoUrlNamesAFileOutsideTheCache)
 {
     const char* urls[] = {
-        "http://h/..", "http://h/../..", "http://h//..//..", "http://h/./.", "http://h/a/...",
-        "http://h/a/.. /b", "http://./x", "http://h/ ../x", "http://h/a/..%00/b", "http://h//",
-        "http://h///.hidden", "file:///etc/passwd", "http://h/a?../../..", "x-y://h/.",
+        "http://h/..",
+        "http://h/../..",
+        "http://h//..//..",
+        "http://h/./.",
+        "http://h/a/...",
+        "http://h/a/.. /b",
+        "http://./x",
+        "http://h/ ../x",
+        "http://h/a/..%00/b",
+        "http://h//",
+        "http://h///.hidden",
+        "file:///etc/passwd",
+        "http://h/a?../../..",
+        "x-y://h/.",
     };
     for (const char* url : urls) {
         SCOPED_TRACE(url);

@@ -89,10 +89,9 @@ TEST_F(ResourceCacheTest, FreshnessFromSavedHeaders)
         { "Expires within", { date, "Expires: Tue, 14 Nov 2023 23:13:20 GMT" }, hour, true },
         { "Expires past", { date, "Expires: Tue, 14 Nov 2023 23:13:20 GMT" }, hour + 1, false },
         { "Expires before Date", { date, "Expires: Tue, 14 Nov 2023 21:13:20 GMT", "ETag: \"v\"" }, 0, false },
-        { "heuristic within, with ETag",
-            { date, "Last-Modified: Tue, 14 Nov 2023 12:13:20 GMT", "ETag: \"v\"" }, hour, true },
-        { "heuristic past", { date, "Last-Modified: Tue, 14 Nov 2023 12:13:20 GMT", "ETag: \"v\"" }, hour + 1,
-            false },
+        { "heuristic within, with ETag", { date, "Last-Modified: Tue, 14 Nov 2023 12:13:20 GMT", "ETag: \"v\"" }, hour,
+            true },
+        { "heuristic past", { date, "Last-Modified: Tue, 14 Nov 2023 12:13:20 GMT", "ETag: \"v\"" }, hour + 1, false },
         { "heuristic within, no ETag", { date, "Last-Modified: Tue, 14 Nov 2023 12:13:20 GMT" }, 0, false },
         { "unparsable Last-Modified, no Cache-Control", { date, "Last-Modified: soon", "ETag: \"v\"" }, 0, false },
     };
@@ -248,8 +247,8 @@ TEST_F(ResourceCacheTest, SavedPermanentRedirectNeedsNoBody)
 
 TEST_F(ResourceCacheTest, CorruptHeaderFilesAreReplaced)
 {
-    const std::string good = headerText({ "Cache-Control: max-age=600", "ETag: \"v1\"",
-        "Content-Type: text/plain; charset=GBK" });
+    const std::string good
+        = headerText({ "Cache-Control: max-age=600", "ETag: \"v1\"", "Content-Type: text/plain; charset=GBK" });
     struct {
         const char* name;
         std::string text;
