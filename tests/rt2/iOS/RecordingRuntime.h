@@ -32,8 +32,8 @@ using EventList = std::vector<std::string>;
 
 class RecordingAsyncTaskSystem final : public AsyncTaskSystem {
 public:
-    RecordingAsyncTaskSystem(NativeContext& context, EventList& events)
-        : AsyncTaskSystem(context)
+    RecordingAsyncTaskSystem(NativeContext& context, EventList& events, AsyncTaskPool::MicrosecondClock budgetClock)
+        : AsyncTaskSystem(context, std::move(budgetClock))
         , m_events(events)
     {
     }
@@ -231,11 +231,12 @@ public:
     std::vector<std::string> nativeMessages; // "name=value"
     std::vector<std::string> entriesAtLaunch;
     ScreenFrameState screen; // what screenFrameState() answers
+    AsyncTaskPool::MicrosecondClock budgetClock; // of the worker completions; empty: steady
 
     std::unique_ptr<AsyncTaskSystem> createAsyncTaskSystem(NativeContext& context) override
     {
         events.push_back("create asyncTaskSystem");
-        return std::make_unique<RecordingAsyncTaskSystem>(context, events);
+        return std::make_unique<RecordingAsyncTaskSystem>(context, events, budgetClock);
     }
     std::unique_ptr<Timers> createTimers(NativeContext&) override
     {
