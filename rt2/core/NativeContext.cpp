@@ -27,6 +27,7 @@
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/Network.h"
+#include "rt2/scripts/BuiltinScriptOrder.h"
 
 namespace vorel {
 
@@ -230,21 +231,15 @@ void NativeContext::launch()
     std::unique_ptr<BuiltinScriptSource> builtins = m_services->createBuiltinScriptSource();
     if (builtins && !builtins->inflate())
         builtins.reset();
-    auto runBuiltin = [&](BuiltinScriptId id) {
-        if (!builtins || !scriptEngine)
-            return;
-        const BuiltinScript script = builtins->script(id);
-        if (!script.source.empty())
-            scriptEngine->loadScript(script.source, script.url, 0);
-    };
-    const bool webPage = runtimeMode != 1;
-    const bool miniGame = runtimeMode != 0;
-    if (webPage) {
-        runBuiltin(BuiltinScriptId::XmlParser);
-        runBuiltin(BuiltinScriptId::WindowDocumentShim);
+    if (builtins && scriptEngine) {
+        for (BuiltinScriptId id : builtinScriptsForMode(runtimeMode)) {
+            const BuiltinScript script = builtins->script(id);
+            if (!script.text.empty())
+                scriptEngine->loadScript(script.text, script.sourceName, 0);
+        }
     }
-    if (miniGame) {
-        runBuiltin(BuiltinScriptId::MiniGameShim);
+    const bool webPage = runtimeMode != 1;
+    if (runtimeMode != 0) {
         if (scriptEngine)
             loadPlugin(*scriptEngine);
         if (runtimeMode == 1)

@@ -41,17 +41,17 @@ public:
     {
         switch (id) {
         case BuiltinScriptId::XmlParser:
-            return { "var order = ['xml'];", "vorel://native/VorelXMLParser.js" };
-        case BuiltinScriptId::WindowDocumentShim:
-            return { "order.push('web');"
-                     "vorel_native.launch = function (url) { order.push('launch ' + url); };"
-                     "vorel_native.onHtmlLoaded = function () { order.push('htmlLoaded'); };"
-                     "vorel_native.onTick = function () { return false; };",
-                "vorel://native/WebGame.js" };
+            return { "vorel://native/EXMLParser.js", "var order = ['xml'];" };
+        case BuiltinScriptId::WindowShim:
+            return { "vorel://native/WebGame.js",
+                "order.push('web');"
+                "vorel_native.launch = function (url) { order.push('launch ' + url); };"
+                "vorel_native.onHtmlLoaded = function () { order.push('htmlLoaded'); };"
+                "vorel_native.onTick = function () { return false; };" };
         case BuiltinScriptId::MiniGameShim:
-            return { "var order = order || []; order.push('wa');"
-                     "vorel_native.launch = function () { order.push('launch/' + arguments.length); };",
-                "vorel://native/WAGame.js" };
+            return { "vorel://native/WAGame.js",
+                "var order = order || []; order.push('wa');"
+                "vorel_native.launch = function () { order.push('launch/' + arguments.length); };" };
         }
         return {};
     }
@@ -140,9 +140,12 @@ class LaunchServices final : public iOSRuntimeServices {
 public:
     std::vector<std::string> states; // "starting", "running", "error <json>"
     std::vector<std::string> orientations;
+    bool bundledScripts { false }; // the packed scripts instead of the test ones
 
     std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override
     {
+        if (bundledScripts)
+            return BuiltinScriptSource::createBundled();
         return std::make_unique<TestScripts>();
     }
     ObjectRef<DomParser> createDomParser(NativeContext& context) override
@@ -274,6 +277,25 @@ TEST_F(LaunchTest, MiniGamePackageBootsFromGameJsonAndLaunchesWithoutDownloading
     EXPECT_EQ(std::vector<std::string> { "starting" }, services->states);
     runFramesUntil([] { return true; });
     EXPECT_EQ(std::vector<std::string> { "starting" }, services->states) << "no entry page was requested";
+}
+
+TEST_F(LaunchTest, PackedScriptsOfTheModeRunBeforeTheGame)
+{
+    const auto package = m_dir.path() / "game.zip";
+    writeZip(package, { { "game.json", "{}" }, { "game.js", "" } });
+    services->bundledScripts = true;
+    embedding->setOptionForKey(JsonValue("1"), "runtime.mode");
+    embedding->startGame(package.string());
+
+    ScriptEngine& engine = *context().scriptEngine;
+    auto typeOf = [&](const char* name) {
+        const std::string probe = std::string("typeof ") + name;
+        return jsValueToStdString(engine.globalContext(), engine.evaluate(probe, "test.js").jsValue());
+    };
+    EXPECT_EQ("object", typeOf("wx")) << "the mini-game shim ran";
+    EXPECT_EQ("function", typeOf("setTimeout")) << "and installed the shared services in mode 1";
+    EXPECT_EQ("function", typeOf("vorel_native.onTick"));
+    EXPECT_EQ("undefined", typeOf("DOMParser")) << "no XML parser in mode 1";
 }
 
 TEST_F(LaunchTest, GamePackageBootReadsGameJsonAsOptionsAllow)
