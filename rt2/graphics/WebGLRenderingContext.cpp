@@ -1238,7 +1238,7 @@ void WebGLRenderingContext::vertexAttribPointer(
     }
     // Before: GL took the offset as a client-memory pointer when no buffer was
     // bound. Now the pointer is refused, so GL only ever reads buffers.
-    // Pinned by WebGLValidation.InvalidCallsAreLoggedAndSkipped.
+    // Pinned by WebGLValidationTest.InvalidCallsAreLoggedAndSkipped.
     WebGLBuffer* buffer = validateBufferTarget(operation, GL_ARRAY_BUFFER);
     if (!buffer)
         return;
@@ -1437,7 +1437,7 @@ void WebGLRenderingContext::drawElements(GLenum mode, GLsizei count, GLenum type
     // Before: with no element array bound GL read the indices from client
     // memory at `offset`. Now the draw needs a bound element array holding
     // every index it reads, each below what the bound arrays can serve.
-    // Pinned by WebGLValidation.InvalidCallsAreLoggedAndSkipped.
+    // Pinned by WebGLValidationTest.InvalidCallsAreLoggedAndSkipped.
     WebGLBuffer* indices = validateBufferTarget(operation, GL_ELEMENT_ARRAY_BUFFER);
     if (!indices)
         return;
