@@ -280,16 +280,7 @@ bool WebGLRenderingContext::isOnScreen() const
 
 GLBox WebGLRenderingContext::toTarget(GLBox box) const
 {
-    if (!isOnScreen())
-        return box;
-    const float scaleX = ScreenMetrics::getScaleX();
-    const float scaleY = ScreenMetrics::getScaleY();
-    return {
-        clampToInteger<int32_t>(scaleX * float(box.x) + ScreenMetrics::getOffsetX()),
-        clampToInteger<int32_t>(scaleY * float(box.y) + ScreenMetrics::getOffsetY()),
-        clampToInteger<int32_t>(scaleX * float(box.width)),
-        clampToInteger<int32_t>(scaleY * float(box.height)),
-    };
+    return isOnScreen() ? mapCanvasBoxToScreen(box) : box;
 }
 
 void WebGLRenderingContext::markFrame()
