@@ -16,6 +16,7 @@
 #include "rt2/core/TextInput.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/TouchSystem.h"
+#include "rt2/core/VorelNativeServices.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/resources/Network.h"
 
@@ -26,6 +27,8 @@ namespace {
 class IdleTimers final : public Timers {
 public:
     bool init() override { return true; }
+    int32_t add(bool, int64_t, ObjectRef<JSFunctionHolder>) override { return 0; }
+    bool remove(int32_t) override { return false; }
     void tick(float) override { }
     void clear() override { }
 };
@@ -170,12 +173,11 @@ void RuntimeServices::dismissAlerts() { }
 void RuntimeServices::closeAllIndexedDB() { }
 void RuntimeServices::resetStorage() { }
 void RuntimeServices::fpsBoardSendLog(std::string_view, int32_t) { }
-void RuntimeServices::reportState(std::string_view) { }
-void RuntimeServices::reportError(std::string_view) { }
-void RuntimeServices::reportJSError(std::string_view) { }
-void RuntimeServices::callNative(std::string_view, std::string_view) { }
-void RuntimeServices::addExternalInterfaceHandler(const std::string&, ExternalInterfaceHandler) { }
-void RuntimeServices::callScript(const std::string&, const std::string&, NativeContext*) { }
-void RuntimeServices::resetExternalInterface() { }
+
+VorelNativeServices& RuntimeServices::vorelNativeServices()
+{
+    static VorelNativeServices idle;
+    return idle;
+}
 
 } // namespace vorel

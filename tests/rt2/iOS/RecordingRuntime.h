@@ -4,10 +4,14 @@
 // drives and releases its parts.
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "rt2/core/AsyncTaskSystem.h"
 #include "rt2/core/DomParser.h"
+#include "rt2/core/ExternalInterface.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/ImageSystem.h"
+#include "rt2/core/Json.h"
 #include "rt2/core/MediaSystem.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RuntimeOptions.h"
@@ -58,11 +62,24 @@ public:
         m_events.push_back("init timers");
         return true;
     }
+    int32_t add(bool repeat, int64_t interval, ObjectRef<JSFunctionHolder> callback) override
+    {
+        if (!callback)
+            return 0;
+        m_events.push_back("add timer " + std::to_string(repeat) + " " + std::to_string(interval));
+        return ++m_lastId;
+    }
+    bool remove(int32_t id) override
+    {
+        m_events.push_back("remove timer " + std::to_string(id));
+        return id > 0 && id <= m_lastId;
+    }
     void tick(float) override { }
     void clear() override { }
 
 private:
     EventList& m_events;
+    int32_t m_lastId { 0 };
 };
 
 class RecordingImageSystem final : public ImageSystem {
@@ -215,8 +232,30 @@ private:
     EventList& m_events;
 };
 
+// The runtime's reports to the host are observed as the host sees them: the
+// services register handlers for the "@" messages and record what the external
+// interface announces ("VorelExCall2017N2"), synchronously and in order with
+// the other events.
 class RecordingServices final : public RuntimeServices {
 public:
+    RecordingServices()
+    {
+        NotificationCenter::defaultCenter().addObserver(
+            this, ExternalInterface::notificationName, nullptr, [this](const Notification& notification) {
+                record(notification.userInfo["op"].GetString(), notification.userInfo["name"].GetString(),
+                    notification.userInfo["value"].GetString());
+            });
+        for (const char* name : { "@onState", "@onError", "@onJSError", "@enableConsole" })
+            ExternalInterface::addHandler(name, [](const std::string&) {});
+    }
+    ~RecordingServices() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        ExternalInterface::reset();
+        // The handlers queued for the host run now, not in a later test.
+        RunLoop::main().runUntilIdle();
+    }
+
     EventList events;
     std::vector<std::string> states; // reportState names, reportError texts as "error <json>"
     std::vector<std::string> jsErrors;
@@ -313,24 +352,30 @@ public:
         if (type == 2)
             boardLog.emplace_back(text);
     }
-    void reportState(std::string_view name) override
-    {
-        events.push_back("state " + std::string(name));
-        states.emplace_back(name);
-    }
-    void reportError(std::string_view json) override
-    {
-        events.push_back("state error");
-        states.push_back("error " + std::string(json));
-    }
-    void reportJSError(std::string_view text) override { jsErrors.emplace_back(text); }
-    void callNative(std::string_view name, std::string_view value) override
-    {
-        nativeMessages.push_back(std::string(name) + "=" + std::string(value));
-    }
-    void resetExternalInterface() override { events.push_back("resetExternalInterface"); }
 
 private:
+    void record(const std::string& op, const std::string& name, const std::string& value)
+    {
+        if (op == "reset") {
+            events.push_back("resetExternalInterface");
+            return;
+        }
+        if (op != "callnative")
+            return;
+        if (name == "@onState") {
+            const std::string state = parseJson(value).value()["state"].GetString();
+            events.push_back("state " + state);
+            states.push_back(state);
+        } else if (name == "@onError") {
+            events.push_back("state error");
+            states.push_back("error " + value);
+        } else if (name == "@onJSError") {
+            jsErrors.push_back(value);
+        } else {
+            nativeMessages.push_back(name + "=" + value);
+        }
+    }
+
     static inline EventList* s_events = nullptr;
 };
 
