@@ -19,6 +19,7 @@
 #include "rt2/core/TextInput.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/TouchSystem.h"
+#include "rt2/core/VorelNativeServices.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/resources/Network.h"
@@ -223,8 +224,11 @@ public:
     {
     }
     ~RecordingSensors() override { m_events.push_back("delete sensors"); }
-    void start(int32_t, int32_t) override { }
-    void stop(int32_t) override { }
+    void start(int32_t kind, int32_t speed) override
+    {
+        m_events.push_back("start sensor " + std::to_string(kind) + " " + std::to_string(speed));
+    }
+    void stop(int32_t kind) override { m_events.push_back("stop sensor " + std::to_string(kind)); }
     void stopAll() override { m_events.push_back("stopAll sensors"); }
     void restart() override { m_events.push_back("restart sensors"); }
 
@@ -262,6 +266,7 @@ public:
     std::vector<std::string> boardLog; // FPS board lines with an error type
     std::vector<std::string> nativeMessages; // "name=value"
     std::vector<std::string> entriesAtLaunch;
+    VorelNativeServices* vorelNative { nullptr }; // what vorelNativeServices() hands out; null: the idle one
 
     std::unique_ptr<AsyncTaskSystem> createAsyncTaskSystem(NativeContext& context) override
     {
@@ -347,6 +352,10 @@ public:
     void dismissAlerts() override { events.push_back("dismissAlerts"); }
     void closeAllIndexedDB() override { events.push_back("closeAllIndexedDB"); }
     void resetStorage() override { events.push_back("resetStorage"); }
+    VorelNativeServices& vorelNativeServices() override
+    {
+        return vorelNative ? *vorelNative : RuntimeServices::vorelNativeServices();
+    }
     void fpsBoardSendLog(std::string_view text, int32_t type) override
     {
         if (type == 2)
