@@ -7,8 +7,6 @@
 #include "rt2/core/VorelNative.h"
 #include "rt2/iOS/iOSDeviceFacts.h"
 
-#include <regex>
-
 namespace vorel::test {
 namespace {
 
@@ -286,8 +284,17 @@ TEST(iOSDeviceFacts, VendorIdentifierIsAStableUuidPerVendor)
     EXPECT_EQ(a, vendorIdentifier("machine", "com.vendor"));
     EXPECT_NE(a, vendorIdentifier("machine", "com.other"));
     EXPECT_NE(a, vendorIdentifier("another", "com.vendor"));
-    EXPECT_TRUE(std::regex_match(a, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-        << a;
+    // A version 4, variant 1 UUID in upper-case hexadecimal.
+    ASSERT_EQ(36u, a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i == 8 || i == 13 || i == 18 || i == 23)
+            EXPECT_EQ('-', a[i]);
+        else
+            EXPECT_NE(std::string::npos, std::string("0123456789ABCDEF").find(a[i]));
+    }
+    EXPECT_EQ('4', a[14]);
+    EXPECT_NE(std::string::npos, std::string("89AB").find(a[19]));
     EXPECT_EQ(std::string::npos, a.find("machine"));
 }
 
