@@ -19,6 +19,7 @@ if(VOREL_SANITIZE)
   set_property(TARGET PkgConfig::JSC APPEND PROPERTY INTERFACE_COMPILE_OPTIONS -fno-sanitize=vptr)
 endif()
 find_package(PNG REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 find_package(ZLIB REQUIRED)
 
 if(VOREL_BUILD_TESTS)

@@ -1,9 +1,11 @@
 // HostApplication: what the host executable does with its options. For now it
 // reports the runtime version, prepares the application's folders and renders
-// frames offscreen, writing the last one as PNG when asked.
+// frames on the screen GL context into a headless drawable, writing the last
+// presented one as PNG when asked.
 #pragma once
 
 #include "host/HostOptions.h"
+#include "platform/eagl/HeadlessDrawable.h"
 
 #include <cstdio>
 
@@ -24,8 +26,13 @@ public:
     // the user go to `messages`. REQUIRES: called on the main thread.
     int run(FILE* messages);
 
+    // The frame the screen last presented, kept after run() returns; empty
+    // before the first frame.
+    const PresentedFrame& lastPresentedFrame() const { return m_drawable.lastPresentedFrame(); }
+
 private:
     HostOptions m_options;
+    HeadlessDrawable m_drawable { headlessWidth, headlessHeight };
 };
 
 } // namespace vorel

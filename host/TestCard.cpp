@@ -3,6 +3,7 @@
 #include "host/TestCard.h"
 
 #include "rt2/core/Log.h"
+#include "rt2/graphics/GLStateCache.h"
 
 #include <string>
 
@@ -66,33 +67,32 @@ std::unique_ptr<TestCard> TestCard::create()
     card->m_positionLocation = glGetAttribLocation(card->m_program.get(), "position");
     card->m_colorLocation = glGetUniformLocation(card->m_program.get(), "color");
     card->m_vertices = GLBuffer::generate();
-    glBindBuffer(GL_ARRAY_BUFFER, card->m_vertices.get());
+    GLStateCache::bindBuffer(GL_ARRAY_BUFFER, card->m_vertices.get());
     glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     return card;
 }
 
 void TestCard::draw(int width, int height)
 {
     // One pass: clear, then the quad with depth, stencil, scissor and blending off.
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glClearColor(channel(backgroundColor[0]), channel(backgroundColor[1]), channel(backgroundColor[2]),
+    GLStateCache::viewport(0, 0, width, height);
+    GLStateCache::disable(GL_DEPTH_TEST);
+    GLStateCache::disable(GL_STENCIL_TEST);
+    GLStateCache::disable(GL_SCISSOR_TEST);
+    GLStateCache::disable(GL_BLEND);
+    GLStateCache::disable(GL_CULL_FACE);
+    GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLStateCache::clearColor(channel(backgroundColor[0]), channel(backgroundColor[1]), channel(backgroundColor[2]),
         channel(backgroundColor[3]));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glUseProgram(m_program.get());
+    GLStateCache::useProgram(m_program.get());
     glUniform4f(
         m_colorLocation, channel(quadColor[0]), channel(quadColor[1]), channel(quadColor[2]), channel(quadColor[3]));
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertices.get());
-    glEnableVertexAttribArray(GLuint(m_positionLocation));
-    glVertexAttribPointer(GLuint(m_positionLocation), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDisableVertexAttribArray(GLuint(m_positionLocation));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glUseProgram(0);
+    GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vertices.get());
+    GLStateCache::enableVertexAttribArray(GLuint(m_positionLocation));
+    GLStateCache::vertexAttribPointer(GLuint(m_positionLocation), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    GLStateCache::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    GLStateCache::disableVertexAttribArray(GLuint(m_positionLocation));
 }
 
 } // namespace vorel

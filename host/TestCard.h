@@ -17,12 +17,13 @@ public:
     static constexpr std::array<uint8_t, 4> quadColor { 255, 140, 0, 255 };
 
     // Null, with a logged error, when the shaders do not build.
-    // REQUIRES: a context is current; the card is used and destroyed with a
-    // context of the same share group current.
+    // REQUIRES: a GLContext is current (its state cache records the card's
+    // state changes); the card is used and destroyed with a context of the
+    // same share group current.
     static std::unique_ptr<TestCard> create();
 
     // Clears the bound framebuffer and draws the quad, over a viewport of
-    // `width` x `height`.
+    // `width` x `height`, with every state change through the state cache.
     void draw(int width, int height);
 
 private:

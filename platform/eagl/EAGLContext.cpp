@@ -3,13 +3,35 @@
 // context goes through setCurrentContext(), which keeps the two in step.
 #include "platform/eagl/EAGLContext.h"
 
+#include "platform/eagl/ExtensionList.h"
+#include "platform/eagl/GLBindingRestorer.h"
+#include "platform/eagl/GLHandle.h"
+#include "platform/eagl/PixelReadback.h"
 #include "rt2/core/Log.h"
+
+#include <GLES2/gl2ext.h>
+#include <algorithm>
 
 namespace vorel {
 
 namespace {
 
 thread_local EAGLContext* t_currentContext = nullptr;
+
+// The renderbuffer bound to GL_RENDERBUFFER, or 0 (with a logged error) for
+// another target. The platform layer asks GL: on a device the driver knows it.
+GLuint boundRenderbuffer(const char* operation, GLenum target)
+{
+    if (target != GL_RENDERBUFFER) {
+        log(LogLevel::Error, "EAGL: %s: target 0x%04x is not GL_RENDERBUFFER", operation, target);
+        return 0;
+    }
+    GLint name = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &name);
+    if (!name)
+        log(LogLevel::Error, "EAGL: %s: no renderbuffer is bound", operation);
+    return GLuint(name);
+}
 
 } // namespace
 
@@ -53,6 +75,66 @@ bool EAGLContext::setCurrentContext(EAGLContext* context)
 EAGLContext* EAGLContext::currentContext()
 {
     return t_currentContext;
+}
+
+bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* drawable)
+{
+    const GLuint renderbuffer = boundRenderbuffer("renderbufferStorageFromDrawable", target);
+    if (!renderbuffer)
+        return false;
+    std::erase_if(m_drawableRenderbuffers, [&](const auto& tie) { return tie.first == renderbuffer; });
+    if (!drawable)
+        return true;
+    if (!hasGLExtension("GL_OES_rgb8_rgba8")) {
+        log(LogLevel::Error, "EAGL: renderbufferStorageFromDrawable: the context lacks GL_OES_rgb8_rgba8");
+        return false;
+    }
+    GLint maximum = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maximum);
+    const int width = drawable->width();
+    const int height = drawable->height();
+    if (width < 1 || height < 1 || width > maximum || height > maximum) {
+        log(LogLevel::Error, "EAGL: drawable size %dx%d is outside 1..%d", width, height, maximum);
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) { } // report only what the storage call raises
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        log(LogLevel::Error, "EAGL: drawable storage %dx%d failed (GL error 0x%04x)", width, height, error);
+        return false;
+    }
+    m_drawableRenderbuffers.emplace_back(renderbuffer, drawable);
+    return true;
+}
+
+bool EAGLContext::presentRenderbuffer(GLenum target)
+{
+    const GLuint renderbuffer = boundRenderbuffer("presentRenderbuffer", target);
+    if (!renderbuffer)
+        return false;
+    auto tie = std::find_if(m_drawableRenderbuffers.begin(), m_drawableRenderbuffers.end(),
+        [&](const auto& entry) { return entry.first == renderbuffer; });
+    if (tie == m_drawableRenderbuffers.end()) {
+        log(LogLevel::Error, "EAGL: presentRenderbuffer: renderbuffer %u has no drawable storage", renderbuffer);
+        return false;
+    }
+    GLint width = 0;
+    GLint height = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    if (width < 1 || height < 1)
+        return false;
+    std::vector<uint8_t> pixels;
+    {
+        // A framebuffer of our own to read through, gone before the bindings return.
+        GLBindingRestorer restorer;
+        GLFramebuffer reader = GLFramebuffer::generate();
+        glBindFramebuffer(GL_FRAMEBUFFER, reader.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        pixels = readPixelsTopDown(width, height);
+    }
+    return tie->second->presentFrame(pixels, width, height);
 }
 
 } // namespace vorel

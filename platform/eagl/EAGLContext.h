@@ -1,13 +1,19 @@
 // EAGLContext: one OpenGL ES 2 rendering context. Contexts made with the same
 // share group share their GL objects. Each thread has its own current context,
 // set with setCurrentContext(); a context needs no surface, it draws into
-// framebuffer objects (see OffscreenFramebuffer).
+// framebuffer objects (see OffscreenFramebuffer). The screen is such a
+// framebuffer too: its colour renderbuffer takes storage from a drawable (the
+// layer) and is presented to it.
 #pragma once
 
+#include "platform/eagl/EAGLDrawable.h"
 #include "platform/eagl/EAGLSharegroup.h"
 
 #include <EGL/egl.h>
+#include <GLES2/gl2.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vorel {
 
@@ -38,6 +44,22 @@ public:
     // that context lives.
     static EAGLContext* currentContext();
 
+    // Gives the renderbuffer bound to `target` (GL_RENDERBUFFER) RGBA8 storage
+    // of the drawable's size and ties it to the drawable, which
+    // presentRenderbuffer() then shows; a null drawable unties it. False, with
+    // a logged error, for another target, no bound renderbuffer, a size outside
+    // [1, GL_MAX_RENDERBUFFER_SIZE] or a context without GL_OES_rgb8_rgba8.
+    // The drawable is borrowed: it must outlive the tie (or the renderbuffer's
+    // next storage call). Leaves the GL bindings as it found them.
+    // REQUIRES: this context is current on the calling thread.
+    bool renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* drawable);
+    // Shows the content of the renderbuffer bound to `target` on the drawable
+    // it is tied to. False, with a logged error, when nothing is bound, the
+    // renderbuffer is tied to no drawable or the drawable refuses the frame.
+    // Leaves the GL bindings as it found them.
+    // REQUIRES: this context is current on the calling thread.
+    bool presentRenderbuffer(GLenum target);
+
 private:
     EAGLContext(EAGLRenderingAPI api, std::shared_ptr<EAGLSharegroup> sharegroup, EGLContext context)
         : m_api(api)
@@ -49,6 +71,8 @@ private:
     EAGLRenderingAPI m_api;
     std::shared_ptr<EAGLSharegroup> m_sharegroup;
     EGLContext m_context;
+    // Renderbuffer names and the drawables they present to.
+    std::vector<std::pair<GLuint, EAGLDrawable*>> m_drawableRenderbuffers;
 };
 
 } // namespace vorel

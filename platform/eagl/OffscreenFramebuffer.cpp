@@ -5,37 +5,15 @@
 #include "platform/eagl/OffscreenFramebuffer.h"
 
 #include "platform/eagl/ExtensionList.h"
+#include "platform/eagl/GLBindingRestorer.h"
+#include "platform/eagl/PixelReadback.h"
 #include "rt2/core/Log.h"
 
 #include <GLES2/gl2ext.h>
-#include <algorithm>
 
 namespace vorel {
 
 namespace {
-
-class BindingRestorer {
-public:
-    BindingRestorer()
-    {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_framebuffer);
-        glGetIntegerv(GL_RENDERBUFFER_BINDING, &m_renderbuffer);
-        glGetIntegerv(GL_PACK_ALIGNMENT, &m_packAlignment);
-    }
-    ~BindingRestorer()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(m_framebuffer));
-        glBindRenderbuffer(GL_RENDERBUFFER, GLuint(m_renderbuffer));
-        glPixelStorei(GL_PACK_ALIGNMENT, m_packAlignment);
-    }
-    BindingRestorer(const BindingRestorer&) = delete;
-    BindingRestorer& operator=(const BindingRestorer&) = delete;
-
-private:
-    GLint m_framebuffer { 0 };
-    GLint m_renderbuffer { 0 };
-    GLint m_packAlignment { 4 };
-};
 
 bool isSizeAllowed(int width, int height)
 {
@@ -75,7 +53,7 @@ std::unique_ptr<OffscreenFramebuffer> OffscreenFramebuffer::create(int width, in
 
 bool OffscreenFramebuffer::allocate(int width, int height)
 {
-    BindingRestorer restorer;
+    GLBindingRestorer restorer;
     while (glGetError() != GL_NO_ERROR) { } // report only what the calls below raise
     glBindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
@@ -113,17 +91,10 @@ bool OffscreenFramebuffer::resize(int width, int height)
 
 std::vector<uint8_t> OffscreenFramebuffer::readPixels() const
 {
-    const size_t rowBytes = size_t(m_width) * 4;
-    std::vector<uint8_t> pixels(rowBytes * size_t(m_height));
-    BindingRestorer restorer;
+    GLBindingRestorer restorer;
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer.get());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* topRow = pixels.data() + size_t(top) * rowBytes;
-        std::swap_ranges(topRow, topRow + rowBytes, pixels.data() + size_t(bottom) * rowBytes);
-    }
-    return pixels;
+    return readPixelsTopDown(m_width, m_height);
 }
 
 } // namespace vorel

@@ -74,8 +74,7 @@ public:
     // when there is no such file.
     virtual std::string getDiskPath(const std::string&) { return {}; }
 
-    // Storage of the game: set up for the game URL, and the two stores.
-    virtual void initStorage(const std::string&) { }
+    // The two stores of the game (set up by RuntimeServices::initStorage).
     virtual std::string localStorageGetItemKeyList() { return {}; }
     virtual void localStorageSetItem(const std::string&, const std::string&) { }
     // No value when the key is absent.

@@ -2,6 +2,8 @@
 // transport given to the network manager.
 #include "rt2/iOS/iOSRuntimeServices.h"
 
+#include "rt2/core/BuiltinScriptSource.h"
+#include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/resources/Network.h"
 
@@ -12,6 +14,21 @@ NetworkEnvironment iOSRuntimeServices::networkEnvironment(NativeContext& context
     NetworkEnvironment environment = RuntimeServices::networkEnvironment(context);
     environment.makeTransport = HttpRequest_oc_impl::factory();
     return environment;
+}
+
+} // namespace vorel
+
+namespace vorel {
+
+ScreenGLContextPtr iOSRuntimeServices::createScreenGLContext()
+{
+    // The core only knows GLContext by name; the deleter carries its destructor.
+    return ScreenGLContextPtr(iOSGLContext::create().release(), [](GLContext* context) { delete context; });
+}
+
+std::unique_ptr<BuiltinScriptSource> iOSRuntimeServices::createBuiltinScriptSource()
+{
+    return BuiltinScriptSource::createBundled();
 }
 
 } // namespace vorel

@@ -108,6 +108,32 @@ TEST(HostExecutable, RendersAHeadlessScreenshot)
     expectColor(*image, 3 * w / 4 - 2, 3 * h / 4 - 2, TestCard::quadColor);
 }
 
+TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
+{
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3;
+    options.dataFolder = (dir.path() / "data").string();
+    options.screenshotPath = screenshot.string();
+    HostApplication application(options);
+    FILE* messages = std::tmpfile();
+    ASSERT_TRUE(messages);
+    ASSERT_EQ(application.run(messages), 0);
+    std::fclose(messages);
+
+    const PresentedFrame& presented = application.lastPresentedFrame();
+    ASSERT_EQ(presented.width, HostApplication::headlessWidth);
+    ASSERT_EQ(presented.height, HostApplication::headlessHeight);
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    ASSERT_EQ(image->width, presented.width);
+    ASSERT_EQ(image->height, presented.height);
+    EXPECT_TRUE(image->pixels == presented.pixels) << "the screenshot differs from the presented frame";
+    expectColor(*image, image->width / 2, image->height / 2, TestCard::quadColor);
+}
+
 TEST(HostExecutable, SaysWhenADisplayIsPresentAndStillRendersHeadless)
 {
     TempDir dir;

@@ -138,7 +138,6 @@ TEST_F(VorelNativeTest, FunctionsThatNeedNoOtherSubsystem)
 {
     RuntimeOptions::set("present", "yes");
     RuntimeOptions::set("empty", "");
-    takeEvents();
     struct {
         const char* script;
         const char* result;
@@ -163,9 +162,9 @@ TEST_F(VorelNativeTest, FunctionsThatNeedNoOtherSubsystem)
         { "var t0 = vorel_native.performanceNow(); typeof t0 == 'number' && t0 >= 0 && "
           "vorel_native.performanceNow() >= t0",
             "true" },
-        { "vorel_native.addTimer(5, 100, true)", "0" },
-        { "vorel_native.addTimer(function () {}, 100, true)", "1" },
-        { "vorel_native.addTimer(function () {})", "2" },
+        { "var fired = []; vorel_native.addTimer(5, 100, true)", "0" },
+        { "vorel_native.addTimer(function () { fired.push('a'); }, 100, true)", "1" },
+        { "vorel_native.addTimer(function () { fired.push('b'); })", "2" },
         { "vorel_native.removeTimer(1)", "undefined" },
         { "vorel_native.requireSource('6 * 7', 'six.js')", "42" },
         { "vorel_native.loadResource('a', {}, 3)", "undefined" },
@@ -177,7 +176,8 @@ TEST_F(VorelNativeTest, FunctionsThatNeedNoOtherSubsystem)
         SCOPED_TRACE(c.script);
         EXPECT_EQ(c.result, evalString(c.script));
     }
-    EXPECT_EQ((std::vector<std::string> { "add timer 1 100", "add timer 0 0", "remove timer 1" }), takeEvents());
+    context->timers->tick(0.2f);
+    EXPECT_EQ("b", evalString("fired.join()")) << "the removed timer never fires; the one-shot of 0 ms does";
     EXPECT_EQ((std::vector<std::string> { "get present", "get absent" }), neighbours.calls)
         << "loadResource with 3 or 5 arguments does nothing";
     EXPECT_TRUE(services->jsErrors.empty());

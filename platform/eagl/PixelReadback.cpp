@@ -1,0 +1,22 @@
+// glReadPixels fills rows bottom-up; the rows are swapped in place afterwards
+// rather than read one by one, which costs one call instead of `height`.
+#include "platform/eagl/PixelReadback.h"
+
+#include <GLES2/gl2.h>
+#include <algorithm>
+
+namespace vorel {
+
+std::vector<uint8_t> readPixelsTopDown(int width, int height)
+{
+    const size_t rowBytes = size_t(width) * 4;
+    std::vector<uint8_t> pixels(rowBytes * size_t(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* topRow = pixels.data() + size_t(top) * rowBytes;
+        std::swap_ranges(topRow, topRow + rowBytes, pixels.data() + size_t(bottom) * rowBytes);
+    }
+    return pixels;
+}
+
+} // namespace vorel

@@ -1,0 +1,16 @@
+// Reading a framebuffer's colour back as an image: RGBA, 8 bits a channel,
+// rows from the top down (GL's rows run bottom-up; images and PNG files run
+// top-down).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vorel {
+
+// The colour of the bound framebuffer's rectangle (0, 0, width, height).
+// REQUIRES: a context is current, GL_PACK_ALIGNMENT is 4 and both sides are
+// at least 1. Callers in the platform layer restore what they bound.
+std::vector<uint8_t> readPixelsTopDown(int width, int height);
+
+} // namespace vorel

@@ -1,0 +1,56 @@
+// SDLWindowDrawable: a drawable shown in an SDL2 window. Presented frames are
+// uploaded to a texture of the window's own EGL context and drawn over an EGL
+// window surface, then swapped. The window has its own display connection
+// (the X11 platform display of SDL's window) and its own context, because the
+// runtime's contexts live on the surfaceless display, which has no windows;
+// frames cross between the two as pixels.
+//
+// REQUIRES: main thread only (SDL's video functions). Only X11 windows are
+// supported; elsewhere open() fails with a logged error.
+#pragma once
+
+#include "platform/eagl/EAGLDrawable.h"
+#include "platform/eagl/GLHandle.h"
+
+#include <EGL/egl.h>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace vorel {
+
+class SDLWindowDrawable final : public EAGLDrawable {
+public:
+    // A window of `width` x `height` pixels titled `title`. Null, with a
+    // logged error, when SDL, the window, its EGL display, context or surface
+    // cannot be made.
+    static std::unique_ptr<SDLWindowDrawable> open(const std::string& title, int width, int height);
+    ~SDLWindowDrawable() override;
+    SDLWindowDrawable(const SDLWindowDrawable&) = delete;
+    SDLWindowDrawable& operator=(const SDLWindowDrawable&) = delete;
+
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+
+    // Draws the frame over the window and swaps; the calling thread's current
+    // EGL context and surfaces are put back afterwards.
+    bool presentFrame(std::span<const uint8_t> pixels, int width, int height) override;
+
+private:
+    SDLWindowDrawable() = default;
+    bool createEGL();
+    bool createBlitter();
+
+    SDL_Window* m_window { nullptr };
+    EGLDisplay m_display { EGL_NO_DISPLAY };
+    EGLContext m_context { EGL_NO_CONTEXT };
+    EGLSurface m_surface { EGL_NO_SURFACE };
+    GLProgram m_program;
+    GLTexture m_texture;
+    GLBuffer m_quad;
+    int m_width { 0 };
+    int m_height { 0 };
+};
+
+} // namespace vorel

@@ -1,0 +1,111 @@
+// The blit sets only what changes per frame (framebuffer, viewport, texture,
+// buffer, program, attribute pointers); the enable flags and the blend and
+// clear state are set once at init, so a later user's change to them (blending
+// on the screen, say) applies to the blit too.
+#include "rt2/graphics/DrawingBuffer.h"
+
+#include "rt2/core/Log.h"
+#include "rt2/core/NumericClamp.h"
+#include "rt2/core/ScreenMetrics.h"
+#include "rt2/graphics/DrawingBufferProgram.h"
+#include "rt2/graphics/GLContext.h"
+#include "rt2/graphics/GLStateCache.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vorel {
+
+namespace {
+
+// x, y, u, v per vertex, a triangle strip; both orientations wind counter-clockwise.
+constexpr GLfloat flippedQuad[16] = { -1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1 };
+constexpr GLfloat uprightQuad[16] = { -1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0 };
+constexpr GLsizei vertexStride = 4 * sizeof(GLfloat);
+constexpr size_t maximumInfoLogBytes = 200;
+
+} // namespace
+
+DrawingBuffer::DrawingBuffer(GLContext& context, bool flipped)
+    : m_context(context)
+    , m_flipped(flipped)
+{
+    init();
+}
+
+void DrawingBuffer::init()
+{
+    m_context.makeCurrent();
+    const DrawingBufferProgram& program = m_context.drawingBufferProgram();
+    m_vbo = GLBuffer::generate();
+    GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vbo.get());
+    glBufferData(GL_ARRAY_BUFFER, sizeof(flippedQuad), m_flipped ? flippedQuad : uprightQuad, GL_STATIC_DRAW);
+
+    GLStateCache::clearColor(0, 0, 0, 0);
+    GLStateCache::enable(GL_CULL_FACE);
+    GLStateCache::cullFace(GL_BACK);
+    GLStateCache::disable(GL_DEPTH_TEST);
+    GLStateCache::disable(GL_SCISSOR_TEST);
+    GLStateCache::disable(GL_STENCIL_TEST);
+    GLStateCache::disable(GL_BLEND);
+    // A program that failed has no locations; GL would refuse index -1 anyway.
+    for (GLint location : { program.positionLocation, program.coordLocation }) {
+        if (location >= 0)
+            GLStateCache::enableVertexAttribArray(GLuint(location));
+    }
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_context.defaultFramebuffer());
+}
+
+void DrawingBuffer::draw()
+{
+    m_context.makeCurrent();
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_context.defaultFramebuffer());
+    const int32_t offsetX = clampToInteger<int32_t>(ScreenMetrics::getOffsetX());
+    const int32_t offsetY = clampToInteger<int32_t>(ScreenMetrics::getOffsetY());
+    // In 64 bits: an offset from a script's style can be as large as int32
+    // allows. An offset past the middle used to give a negative size, which GL
+    // refuses while the record kept it; it is now an empty viewport, so that the
+    // record stays equal to GL (DrawingBuffer.OffsetPastTheMiddleDrawsNothing).
+    const int64_t width = std::max<int64_t>(0, int64_t(ScreenMetrics::getScreenWidth()) - 2 * int64_t(offsetX));
+    const int64_t height = std::max<int64_t>(0, int64_t(ScreenMetrics::getScreenHeight()) - 2 * int64_t(offsetY));
+    GLStateCache::viewport(
+        offsetX, offsetY, clampToInteger<GLsizei>(double(width)), clampToInteger<GLsizei>(double(height)));
+
+    const DrawingBufferProgram& program = m_context.drawingBufferProgram();
+    GLStateCache::activeTexture(GL_TEXTURE0);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, m_texture);
+    GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vbo.get());
+    GLStateCache::useProgram(program.program.get());
+    if (program.positionLocation >= 0)
+        GLStateCache::vertexAttribPointer(
+            GLuint(program.positionLocation), 2, GL_FLOAT, GL_FALSE, vertexStride, nullptr);
+    if (program.coordLocation >= 0)
+        GLStateCache::vertexAttribPointer(GLuint(program.coordLocation), 2, GL_FLOAT, GL_FALSE, vertexStride,
+            reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLStateCache::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+GLShader DrawingBuffer::createShader(GLenum type, std::string_view source)
+{
+    GLShader shader(glCreateShader(type));
+    if (!shader)
+        return {};
+    const GLchar* text = source.data();
+    const GLint length = GLint(source.size());
+    glShaderSource(shader.get(), 1, &text, &length);
+    glCompileShader(shader.get());
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE)
+        return shader;
+    std::string info(maximumInfoLogBytes, '\0');
+    GLsizei written = 0;
+    glGetShaderInfoLog(shader.get(), GLsizei(info.size()), &written, info.data());
+    info.resize(size_t(std::clamp<GLsizei>(written, 0, GLsizei(info.size()))));
+    log(LogLevel::Warning, "DrawingBuffer::createShader fail: %s", info.c_str());
+    return {};
+}
+
+} // namespace vorel

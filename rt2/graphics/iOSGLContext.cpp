@@ -1,0 +1,91 @@
+// The screen stays a framebuffer object, as on a device: the drawable only
+// lends its storage to the colour renderbuffer and receives the presented
+// frame. Every binding goes through the state cache, the storage calls
+// included, so the record still equals GL after a layout.
+#include "rt2/graphics/iOSGLContext.h"
+
+#include "platform/eagl/ExtensionList.h"
+#include "rt2/core/Log.h"
+
+#include <EGL/egl.h>
+
+namespace vorel {
+
+namespace {
+
+constexpr uint32_t screenAttributes = GLContext::Alpha | GLContext::Depth | GLContext::Stencil;
+
+} // namespace
+
+std::unique_ptr<iOSGLContext> iOSGLContext::create()
+{
+    auto platformContext = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
+    if (!platformContext) {
+        log(LogLevel::Error, "GLContext: cannot create the screen's OpenGL ES 2 context");
+        return nullptr;
+    }
+    return std::unique_ptr<iOSGLContext>(new iOSGLContext(std::move(platformContext)));
+}
+
+iOSGLContext::iOSGLContext(std::unique_ptr<EAGLContext> platformContext)
+    : GLContext(nullptr, screenAttributes, std::move(platformContext))
+{
+    m_colorRenderbuffer = GLRenderbuffer::generate();
+    if (!m_colorRenderbuffer)
+        log(LogLevel::Error, "create color buffer failed");
+    m_depthRenderbuffer = GLRenderbuffer::generate();
+    if (!m_depthRenderbuffer)
+        log(LogLevel::Error, "create depth buffer failed");
+    m_stencilRenderbuffer = m_depthRenderbuffer.get();
+    GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorRenderbuffer.get());
+    // Decided by the extension list: Mesa reports "OpenGL ES 3.2" for this ES 2 context.
+    if (hasGLExtension("GL_EXT_discard_framebuffer"))
+        m_discardFramebuffer
+            = reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(eglGetProcAddress("glDiscardFramebufferEXT"));
+}
+
+iOSGLContext::~iOSGLContext()
+{
+    makeCurrent();
+    m_colorRenderbuffer.reset();
+}
+
+bool iOSGLContext::attachDrawableStorage(EAGLDrawable& drawable)
+{
+    makeCurrent();
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
+    GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
+    if (!platformContext().renderbufferStorageFromDrawable(GL_RENDERBUFFER, &drawable)) {
+        log(LogLevel::Error, "set render buffer failed");
+        return false;
+    }
+    GLint width = 0;
+    GLint height = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_depthRenderbuffer.get());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthRenderbuffer.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthRenderbuffer.get());
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log(LogLevel::Error, "Failed to make complete framebuffer object 0x%X", status);
+        return false;
+    }
+    return true;
+}
+
+void iOSGLContext::swapBuffers()
+{
+    makeCurrent();
+    if (m_discardFramebuffer) {
+        const GLenum attachments[] = { GL_DEPTH_ATTACHMENT };
+        m_discardFramebuffer(GL_FRAMEBUFFER, 1, attachments);
+    }
+    GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
+    if (!platformContext().presentRenderbuffer(GL_RENDERBUFFER))
+        log(LogLevel::Debug, "GLContext: swap buffer failed");
+}
+
+} // namespace vorel
