@@ -18,6 +18,13 @@ struct NotificationCenter::Registration {
 NotificationCenter::NotificationCenter() = default;
 NotificationCenter::~NotificationCenter() = default;
 
+NotificationCenter& NotificationCenter::defaultCenter()
+{
+    // Never destroyed: observers may post from threads still running at exit.
+    static NotificationCenter* center = new NotificationCenter;
+    return *center;
+}
+
 void NotificationCenter::addObserver(const void* observer, std::string name, const void* object, Block block)
 {
     auto registration = std::make_shared<Registration>();

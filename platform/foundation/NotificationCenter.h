@@ -28,6 +28,10 @@ public:
     NotificationCenter(const NotificationCenter&) = delete;
     NotificationCenter& operator=(const NotificationCenter&) = delete;
 
+    // The process's default centre, made on first use and kept for the life of
+    // the process. Any thread.
+    static NotificationCenter& defaultCenter();
+
     // Calls `block` for every notification named `name` posted with the sender
     // `object` (any sender when `object` is null). `observer` only identifies
     // the registration for removeObserver(); it is never dereferenced. Any thread.

@@ -4,6 +4,8 @@
 // strict decoders refuse.
 #include "rt2/core/Base64.h"
 
+#include "rt2/core/Unicode.h"
+
 #include <array>
 #include <cstdint>
 
@@ -88,6 +90,30 @@ std::string base64DecodeToString(const char* text, size_t n)
     const ptrdiff_t length = base64Decode(text, n, bytes.data(), bytes.size());
     bytes.resize(length < 0 ? 0 : size_t(length));
     return bytes;
+}
+
+std::string btoaAtob(std::string_view text, bool encode)
+{
+    if (!encode) {
+        const std::string bytes = base64DecodeToString(text.data(), text.size());
+        std::string characters;
+        characters.reserve(bytes.size() * 2);
+        for (unsigned char byte : bytes) {
+            char sequence[6];
+            characters.append(sequence, size_t(utf8EncodeChar(byte, sequence)));
+        }
+        return characters;
+    }
+    // Code points from 0x10000 become surrogate pairs, which are above 255 too.
+    size_t count = 0;
+    const std::unique_ptr<char16_t[]> units = utf8ToUtf16(text.data(), ptrdiff_t(text.size()), &count);
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i) {
+        if (units[i] > 0xFF)
+            return {};
+        bytes[i] = char(units[i]);
+    }
+    return base64EncodeToString(bytes.data(), bytes.size());
 }
 
 } // namespace vorel

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vorel {
 
@@ -20,5 +21,11 @@ std::string base64EncodeToString(const void* bytes, size_t n);
 ptrdiff_t base64Decode(const char* text, size_t n, void* out, size_t outCapacity);
 // The decoded bytes of `n` characters of `text`.
 std::string base64DecodeToString(const char* text, size_t n);
+
+// The browser's btoa and atob on UTF-8 text. Encoding: the Base64 text of the
+// bytes whose values are the text's code points, or the empty text when a code
+// point is 256 or above. Decoding: each decoded byte b becomes the character
+// U+00bb, written as UTF-8.
+std::string btoaAtob(std::string_view text, bool encode);
 
 } // namespace vorel

@@ -12,8 +12,10 @@
 #include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/DomParser.h"
 #include "rt2/core/EntryPageListener.h"
+#include "rt2/core/ExternalInterface.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/ImageSystem.h"
+#include "rt2/core/Json.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/MediaSystem.h"
 #include "rt2/core/PluginLoader.h"
@@ -23,10 +25,12 @@
 #include "rt2/core/TextInput.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/TouchSystem.h"
+#include "rt2/core/VorelNativeServices.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/Network.h"
+#include "rt2/resources/ResourceCache.h"
 #include "rt2/scripts/BuiltinScriptOrder.h"
 
 namespace vorel {
@@ -46,6 +50,7 @@ NativeContext::~NativeContext()
     glContext.reset();
     if (currentNativeContext == this)
         currentNativeContext = nullptr;
+    mainCanvas.reset();
     // Without a stop the script side is still here: it goes first, as in stop().
     splash.reset();
     if (scriptEngine) {
@@ -108,13 +113,13 @@ void NativeContext::setState(RuntimeState newState, std::string_view errorJson)
     state = newState;
     switch (newState) {
     case RuntimeState::Running:
-        m_services->reportState("running");
+        ExternalInterface::reportState("running");
         break;
     case RuntimeState::Starting:
-        m_services->reportState("starting");
+        ExternalInterface::reportState("starting");
         break;
     case RuntimeState::Error:
-        m_services->reportError(errorJson);
+        ExternalInterface::reportError(errorJson);
         break;
     case RuntimeState::Idle:
     case RuntimeState::Stopped:
@@ -312,6 +317,42 @@ void NativeContext::startGameWithUrl(const std::string& url)
 void NativeContext::reportLoadError(std::string_view errorJson)
 {
     setState(RuntimeState::Error, errorJson);
+}
+
+bool NativeContext::registerMainCanvas(HTMLCanvasElement& canvas)
+{
+    if (mainCanvas)
+        return false;
+    if (!nativeRendererReady) {
+        mainCanvas = ObjectRef<HTMLCanvasElement>(&canvas);
+        canvas.setMainCanvas(true);
+    }
+    return true;
+}
+
+ObjectRef<HTMLCanvasElement> NativeContext::createCanvas(bool main)
+{
+    ObjectRef<HTMLCanvasElement> canvas = m_services->vorelNativeServices().createCanvasElement(*this);
+    if (!canvas || !main)
+        return canvas;
+    if (mainCanvas)
+        mainCanvas->setMainCanvas(false);
+    mainCanvas = canvas;
+    canvas->setMainCanvas(true);
+    canvas->setInDocument(true);
+    return canvas;
+}
+
+std::string NativeContext::gameLoadFont(const std::string& path)
+{
+    VorelNativeServices& services = m_services->vorelNativeServices();
+    const std::string diskPath = services.getDiskPath(path);
+    const std::string family = diskPath.empty() ? std::string() : services.registerFontFile(diskPath);
+    JsonDocument result(rapidjson::kObjectType);
+    auto& allocator = result.GetAllocator();
+    result.AddMember("name", JsonValue(family.data(), rapidjson::SizeType(family.size()), allocator), allocator);
+    result.AddMember("path", JsonValue(diskPath.data(), rapidjson::SizeType(diskPath.size()), allocator), allocator);
+    return toJsonText(result);
 }
 
 } // namespace vorel

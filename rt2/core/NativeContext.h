@@ -13,12 +13,14 @@
 
 #include "rt2/core/CoreObject.h"
 #include "rt2/core/FpsCounter.h"
+#include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/ObjectRef.h"
 #include "rt2/core/Performance.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/core/RuntimeState.h"
 #include "rt2/core/ScreenMetrics.h"
 #include "rt2/core/ScriptRef.h"
+#include "rt2/core/SystemInfo.h"
 
 #include <cstdint>
 #include <memory>
@@ -91,6 +93,26 @@ public:
     // The game could not be loaded: state 1 with `errorJson` ("@onError").
     void reportLoadError(std::string_view errorJson);
 
+    // Makes `canvas` the main canvas when there is none and the native
+    // renderer is not set up; true when there was no main canvas.
+    bool registerMainCanvas(HTMLCanvasElement& canvas);
+    // A new canvas element; with `main` it replaces the main canvas (the old
+    // one loses its mark) and is placed in the document. Null without the
+    // document support.
+    ObjectRef<HTMLCanvasElement> createCanvas(bool main);
+    // {"name": family, "path": disk path} of the font file at the game path;
+    // the family is empty when the font cannot be registered.
+    std::string gameLoadFont(const std::string& path);
+
+    // The platform's parts of the context; the base context has none.
+    virtual DeviceFacts deviceFacts() const { return {}; }
+    virtual ScreenFacts screenFacts() const { return {}; }
+    // Kind 1 accelerometer, 2 compass, 3 device motion, 4 gyroscope.
+    virtual void startSensor(int32_t, int32_t) { }
+    virtual void stopSensor(int32_t) { }
+    // The player's animation interval becomes 1 / fps seconds; below 1 nothing.
+    virtual void setFrameRate(int32_t) { }
+
     RuntimeServices& services() const { return *m_services; }
 
     // The members, in the order the runtime's parts know them.
@@ -103,6 +125,7 @@ public:
     ObjectRef<DomParser> domParser;
     std::unique_ptr<Network> network;
     ScriptRef<CoreObject> nativeObject; // the vorel_native object, set by the engine's set-up
+    ObjectRef<HTMLCanvasElement> mainCanvas; // the canvas shown on screen
     std::unique_ptr<ImageCache> imageCache;
     ScreenGLContextPtr glContext;
     std::unique_ptr<VorelSplash> splash;

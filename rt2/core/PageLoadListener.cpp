@@ -2,6 +2,7 @@
 // at most once: it is handed over on the first final call.
 #include "rt2/core/PageLoadListener.h"
 
+#include "rt2/core/ExternalInterface.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/core/ScriptLoadCompletion.h"
 #include "rt2/resources/RequestInfo.h"
@@ -29,14 +30,14 @@ void PageLoadListener::onSuccess(const RequestInfo& request, const std::string& 
 
 void PageLoadListener::onError(const std::string& json)
 {
-    m_services.reportError(json);
+    ExternalInterface::reportError(json);
     if (auto completion = std::move(m_completion))
         completion->onFailed(json);
 }
 
 void PageLoadListener::onTimeout(const std::string& json)
 {
-    m_services.reportError(json);
+    ExternalInterface::reportError(json);
     if (auto completion = std::move(m_completion))
         completion->onTimeout(json);
 }

@@ -18,6 +18,7 @@
 #include "rt2/core/TextInput.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/TouchSystem.h"
+#include "rt2/core/VorelNativeServices.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/resources/Network.h"
 
@@ -187,12 +188,10 @@ ScreenFrameState RuntimeServices::screenFrameState(NativeContext&)
     return {};
 }
 
-void RuntimeServices::reportState(std::string_view) { }
-void RuntimeServices::reportError(std::string_view) { }
-void RuntimeServices::reportJSError(std::string_view) { }
-void RuntimeServices::callNative(std::string_view, std::string_view) { }
-void RuntimeServices::addExternalInterfaceHandler(const std::string&, ExternalInterfaceHandler) { }
-void RuntimeServices::callScript(const std::string&, const std::string&, NativeContext*) { }
-void RuntimeServices::resetExternalInterface() { }
+VorelNativeServices& RuntimeServices::vorelNativeServices()
+{
+    static VorelNativeServices idle;
+    return idle;
+}
 
 } // namespace vorel

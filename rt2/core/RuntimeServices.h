@@ -1,7 +1,8 @@
 // RuntimeServices: everything the runtime context, the script engine and the
 // player reach in neighbouring subsystems: the makers of the context's members
 // and the few process-wide operations of the graphics core, storage, fonts,
-// alerts, the FPS board, the external interface and the launch.
+// alerts, the FPS board and the launch, and the neighbours of the vorel_native
+// functions (VorelNativeServices).
 //
 // The base class gives the members that exist in this build (worker pool front,
 // network manager) and, for the subsystems that arrive later, members and
@@ -15,7 +16,6 @@
 
 #include <JavaScriptCore/JavaScript.h>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +37,7 @@ class Sensors;
 class TextInput;
 class Timers;
 class TouchSystem;
+class VorelNativeServices;
 class VorelSplash;
 
 // The screen GL context belongs to the graphics core; the context holds it
@@ -63,9 +64,6 @@ struct ScreenFrameState {
     bool hasOwner { false }; // a rendering context draws into the screen context
     bool drawingBufferInUse { false }; // something was handed to its drawing buffer this frame
 };
-
-// A host handler of the external interface: takes the message value.
-using ExternalInterfaceHandler = std::function<void(const std::string& value)>;
 
 class RuntimeServices {
 public:
@@ -137,20 +135,9 @@ public:
     virtual void presentMainCanvas(NativeContext& context);
     virtual ScreenFrameState screenFrameState(NativeContext& context);
 
-    // The external interface between the game, the runtime and the host.
-    // "@onState" with {"state": name}.
-    virtual void reportState(std::string_view stateName);
-    // "@onError" built from a JSON text with "url" and "code".
-    virtual void reportError(std::string_view errorJson);
-    // "@onJSError" with the formatted exception.
-    virtual void reportJSError(std::string_view text);
-    // A message to the host handler `name`.
-    virtual void callNative(std::string_view name, std::string_view value);
-    virtual void addExternalInterfaceHandler(const std::string& name, ExternalInterfaceHandler handler);
-    // A message from the host to the game in `context`, delivered at the next tick.
-    virtual void callScript(const std::string& name, const std::string& value, NativeContext* context);
-    // Forgets every host handler (the player's destroy).
-    virtual void resetExternalInterface();
+    // What the vorel_native functions reach in the subsystems outside the
+    // core; the base gives one whose operations do nothing.
+    virtual VorelNativeServices& vorelNativeServices();
 };
 
 } // namespace vorel

@@ -11,6 +11,7 @@
 #include "rt2/core/BindingProperties.h"
 #include "rt2/core/CoreObject.h"
 #include "rt2/core/DomParser.h"
+#include "rt2/core/ExternalInterface.h"
 #include "rt2/core/JSString.h"
 #include "rt2/core/JSValueHolder.h"
 #include "rt2/core/Log.h"
@@ -20,6 +21,7 @@
 #include "rt2/core/ScriptValueConversion.h"
 #include "rt2/core/ScriptValueEncoding.h"
 #include "rt2/core/TextInput.h"
+#include "rt2/core/VorelNative.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/ResourceCache.h"
 
@@ -123,7 +125,7 @@ void ScriptEngine::installVorelNative()
 {
     JSGlobalContextRef ctx = m_globalContext.get();
     JSObjectRef global = JSContextGetGlobalObject(ctx);
-    setJSPropertyByName(ctx, global, "vorel_native", makePlainJSObject(ctx));
+    vorel::installVorelNative(ctx);
 
     JSObjectRef vorelNative = jsObjectOrNull(ctx, getJSPropertyByName(ctx, global, "vorel_native"));
     if (!vorelNative) {
@@ -234,7 +236,7 @@ void ScriptEngine::reportException(JSValueRef exception)
     m_context.services().fpsBoardSendLog(jsValueToUtf8String(ctx, exception), 2);
     const std::string formatted = formatJSException(ctx, exception);
     log(LogLevel::Error, "JS Error: %s", formatted.c_str());
-    m_context.services().reportJSError(formatted);
+    ExternalInterface::reportJSError(formatted);
     m_reportingException = false;
 }
 
@@ -269,7 +271,7 @@ void ScriptEngine::enableConsole(bool on)
     if (!m_consoleState)
         return;
     m_consoleState->toConsoleView = on;
-    m_context.services().callNative("@enableConsole", on ? "true" : "false");
+    ExternalInterface::callNative("@enableConsole", on ? "true" : "false");
 }
 
 void ScriptEngine::gc()

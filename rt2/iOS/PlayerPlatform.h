@@ -11,6 +11,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "rt2/core/SystemInfo.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +75,9 @@ public:
     // Attaches the host's view controller to a window (made when the host has none).
     virtual void attachToWindow(UIViewController*) { }
     virtual Size mainScreenSize() const { return {}; }
+    // The orientation, the screen size in points (portrait order) and the
+    // cut-out the root view recorded. Here: the main screen, portrait, no cut-out.
+    virtual ScreenFacts screenFacts() const;
     // Sets the frame of the view of `controller`.
     virtual void setViewFrame(UIViewController*, float, float, float, float) { }
 

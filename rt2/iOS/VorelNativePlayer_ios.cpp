@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "rt2/core/BindingCalls.h"
+#include "rt2/core/ExternalInterface.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/MediaSystem.h"
@@ -232,7 +233,7 @@ void VorelNativePlayer_ios::destroy()
     // Clearing the singleton below may drop the last owner of this player.
     std::shared_ptr<VorelNativePlayer_ios> keepAlive = s_instance;
     enterEAGLContext();
-    m_services->resetExternalInterface();
+    ExternalInterface::reset();
     m_platform->stopObservingDidEnterBackground();
     if (m_context) {
         stop(true);
@@ -316,12 +317,12 @@ void VorelNativePlayer_ios::addOptions(const JsonValue& options)
 
 void VorelNativePlayer_ios::setRuntimeInterface(const std::string& name, ExternalInterfaceHandler handler)
 {
-    m_services->addExternalInterfaceHandler(name, std::move(handler));
+    ExternalInterface::addHandler(name, std::move(handler));
 }
 
 void VorelNativePlayer_ios::callVorelInterface(const std::string& name, const std::string& value)
 {
-    m_services->callScript(name, value, m_context.get());
+    ExternalInterface::callScript(name, value);
 }
 
 void VorelNativePlayer_ios::addJSConsoleLog(std::string_view text)

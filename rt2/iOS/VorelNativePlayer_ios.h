@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/foundation/ApplicationPaths.h"
+#include "rt2/core/ExternalInterface.h"
 #include "rt2/core/Json.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/core/TimeOfDay.h"

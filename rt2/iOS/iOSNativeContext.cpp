@@ -4,11 +4,13 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "rt2/core/Log.h"
+#include "rt2/core/RuntimeOptions.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/Sensors.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
+#include "rt2/iOS/iOSDeviceFacts.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 
@@ -57,6 +59,37 @@ void iOSNativeContext::adjustViewFrame(int32_t, int32_t)
         m_platform.setViewFrame(controller, 0, (h - w * w / h) / 2, w, w * w / h);
     else
         m_platform.setViewFrame(controller, (w - h * h / w) / 2, 0, h * h / w, h);
+}
+
+DeviceFacts iOSNativeContext::deviceFacts() const
+{
+    const std::string appId = RuntimeOptions::get("app.id");
+    const size_t lastDot = appId.rfind('.');
+    return readDeviceFacts(lastDot == std::string::npos ? appId : appId.substr(0, lastDot));
+}
+
+ScreenFacts iOSNativeContext::screenFacts() const
+{
+    return m_platform.screenFacts();
+}
+
+void iOSNativeContext::startSensor(int32_t kind, int32_t speed)
+{
+    if (sensors)
+        sensors->start(kind, speed);
+}
+
+void iOSNativeContext::stopSensor(int32_t kind)
+{
+    if (sensors)
+        sensors->stop(kind);
+}
+
+void iOSNativeContext::setFrameRate(int32_t framesPerSecond)
+{
+    if (framesPerSecond < 1 || !player)
+        return;
+    player->setAnimationInterval(1.0 / framesPerSecond);
 }
 
 } // namespace vorel

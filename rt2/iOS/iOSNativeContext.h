@@ -28,6 +28,13 @@ public:
     // Letter-boxes the host view to a square-ratio frame on the main screen.
     void adjustViewFrame(int32_t innerWidth, int32_t innerHeight) override;
 
+    // This machine's facts; the vendor is the option "app.id" without its last part.
+    DeviceFacts deviceFacts() const override;
+    ScreenFacts screenFacts() const override;
+    void startSensor(int32_t kind, int32_t speed) override;
+    void stopSensor(int32_t kind) override;
+    void setFrameRate(int32_t framesPerSecond) override;
+
     // The owning player (set by the player right after construction).
     VorelNativePlayer_ios* player { nullptr };
     std::unique_ptr<DispatchQueue> jsQueue;

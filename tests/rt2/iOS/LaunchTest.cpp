@@ -7,8 +7,11 @@
 
 #include "../resources/ZipBuilder.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/core/BuiltinScriptSource.h"
+#include "rt2/core/ExternalInterface.h"
 #include "rt2/core/GameBoot.h"
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/ScriptEngine.h"
@@ -135,9 +138,33 @@ private:
 };
 
 // The platform's services over the real HTTP transport, with the test scripts
-// and the stand-in document, recording what reaches the host.
+// and the stand-in document, recording what reaches the host's "@onState" and
+// "@onError" handlers (as the external interface announces it).
 class LaunchServices final : public iOSRuntimeServices {
 public:
+    LaunchServices()
+    {
+        NotificationCenter::defaultCenter().addObserver(
+            this, ExternalInterface::notificationName, nullptr, [this](const Notification& notification) {
+                const JsonValue& info = notification.userInfo;
+                if (std::string_view(info["op"].GetString()) != "callnative")
+                    return;
+                const std::string_view name = info["name"].GetString();
+                if (name == "@onState")
+                    states.push_back(parseJson(info["value"].GetString()).value()["state"].GetString());
+                else if (name == "@onError")
+                    states.push_back("error " + std::string(info["value"].GetString()));
+            });
+        ExternalInterface::addHandler("@onState", [](const std::string&) {});
+        ExternalInterface::addHandler("@onError", [](const std::string&) {});
+    }
+    ~LaunchServices() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        ExternalInterface::reset();
+        RunLoop::main().runUntilIdle();
+    }
+
     std::vector<std::string> states; // "starting", "running", "error <json>"
     std::vector<std::string> orientations;
     bool bundledScripts { false }; // the packed scripts instead of the test ones
@@ -152,8 +179,6 @@ public:
     {
         return ObjectRef<DomParser>(Adopt, new ScriptedDocument(std::make_unique<HtmlPageHost>(context)));
     }
-    void reportState(std::string_view name) override { states.emplace_back(name); }
-    void reportError(std::string_view json) override { states.push_back("error " + std::string(json)); }
     void setStatusBarOrientation(int32_t orientation) override { orientations.push_back(std::to_string(orientation)); }
 };
 
@@ -228,7 +253,7 @@ TEST_F(LaunchTest, WebPageGameRunsThePageScriptsInOrderAndStarts)
     ASSERT_EQ(2u, services->states.size());
     EXPECT_NE(std::string::npos, services->states[0].find(server.url("/game/missing.js")))
         << "a page script that cannot be loaded is reported to the host: " << services->states[0];
-    EXPECT_NE(std::string::npos, services->states[0].find("\"code\":404"));
+    EXPECT_NE(std::string::npos, services->states[0].find("\"code\":\"404\""));
     EXPECT_EQ(RuntimeState::Starting, context().state) << "a page script failure leaves the state alone";
 }
 
@@ -245,7 +270,8 @@ TEST_F(LaunchTest, MissingEntryPageReportsTheLoadErrorAndRunsNothing)
     std::optional<JsonDocument> error = parseJson(services->states[0].substr(6));
     ASSERT_TRUE(error && error->IsObject()) << services->states[0];
     EXPECT_EQ(entry, std::string((*error)["url"].GetString()));
-    EXPECT_EQ(404, (*error)["code"].GetInt());
+    EXPECT_STREQ("load", (*error)["error"].GetString());
+    EXPECT_STREQ("404", (*error)["code"].GetString());
     for (int i = 0; i < 5; ++i)
         runFramesUntil([] { return true; });
     EXPECT_EQ("xml, web", order()) << "no launch, no page scripts";

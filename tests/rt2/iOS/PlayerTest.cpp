@@ -172,8 +172,8 @@ TEST_F(PlayerTest, StateChangesAreReported)
     context().setState(RuntimeState::Running);
     context().setState(RuntimeState::Error, R"({"url":"http://127.0.0.1:1/index.html","code":404})");
     context().setState(RuntimeState::Idle);
-    EXPECT_EQ((std::vector<std::string> {
-                  "starting", "running", R"(error {"url":"http://127.0.0.1:1/index.html","code":404})" }),
+    EXPECT_EQ((std::vector<std::string> { "starting", "running",
+                  R"(error {"error":"load","url":"http://127.0.0.1:1/index.html","code":"404"})" }),
         services->states);
 }
 

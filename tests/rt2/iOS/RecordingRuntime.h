@@ -4,12 +4,16 @@
 // drives and releases its parts.
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/quartzcore/DisplayLink.h"
 #include "rt2/core/AsyncTaskSystem.h"
 #include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/DomParser.h"
+#include "rt2/core/ExternalInterface.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/ImageSystem.h"
+#include "rt2/core/Json.h"
 #include "rt2/core/MediaSystem.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RuntimeOptions.h"
@@ -17,6 +21,7 @@
 #include "rt2/core/TextInput.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/TouchSystem.h"
+#include "rt2/core/VorelNativeServices.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/resources/Network.h"
@@ -68,6 +73,7 @@ public:
 
 private:
     EventList& m_events;
+    int32_t m_lastId { 0 };
 };
 
 class RecordingImageSystem final : public ImageSystem {
@@ -213,8 +219,11 @@ public:
     {
     }
     ~RecordingSensors() override { m_events.push_back("delete sensors"); }
-    void start(int32_t, int32_t) override { }
-    void stop(int32_t) override { }
+    void start(int32_t kind, int32_t speed) override
+    {
+        m_events.push_back("start sensor " + std::to_string(kind) + " " + std::to_string(speed));
+    }
+    void stop(int32_t kind) override { m_events.push_back("stop sensor " + std::to_string(kind)); }
     void stopAll() override { m_events.push_back("stopAll sensors"); }
     void restart() override { m_events.push_back("restart sensors"); }
 
@@ -222,14 +231,37 @@ private:
     EventList& m_events;
 };
 
+// The runtime's reports to the host are observed as the host sees them: the
+// services register handlers for the "@" messages and record what the external
+// interface announces ("VorelExCall2017N2"), synchronously and in order with
+// the other events.
 class RecordingServices final : public RuntimeServices {
 public:
+    RecordingServices()
+    {
+        NotificationCenter::defaultCenter().addObserver(
+            this, ExternalInterface::notificationName, nullptr, [this](const Notification& notification) {
+                record(notification.userInfo["op"].GetString(), notification.userInfo["name"].GetString(),
+                    notification.userInfo["value"].GetString());
+            });
+        for (const char* name : { "@onState", "@onError", "@onJSError", "@enableConsole" })
+            ExternalInterface::addHandler(name, [](const std::string&) {});
+    }
+    ~RecordingServices() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        ExternalInterface::reset();
+        // The handlers queued for the host run now, not in a later test.
+        RunLoop::main().runUntilIdle();
+    }
+
     EventList events;
     std::vector<std::string> states; // reportState names, reportError texts as "error <json>"
     std::vector<std::string> jsErrors;
     std::vector<std::string> boardLog; // FPS board lines with an error type
     std::vector<std::string> nativeMessages; // "name=value"
     std::vector<std::string> entriesAtLaunch;
+    VorelNativeServices* vorelNative { nullptr }; // what vorelNativeServices() hands out; null: the idle one
     ScreenFrameState screen; // what screenFrameState() answers
     AsyncTaskPool::MicrosecondClock budgetClock; // of the worker completions; empty: steady
 
@@ -319,6 +351,10 @@ public:
     void dismissAlerts() override { events.push_back("dismissAlerts"); }
     void closeAllIndexedDB() override { events.push_back("closeAllIndexedDB"); }
     void resetStorage() override { events.push_back("resetStorage"); }
+    VorelNativeServices& vorelNativeServices() override
+    {
+        return vorelNative ? *vorelNative : RuntimeServices::vorelNativeServices();
+    }
     void fpsBoardUpdate(NativeContext&) override { events.push_back("fpsBoardUpdate"); }
     void beginScreenFrame(NativeContext&, bool clearScreen) override
     {
@@ -336,24 +372,30 @@ public:
         if (type == 2)
             boardLog.emplace_back(text);
     }
-    void reportState(std::string_view name) override
-    {
-        events.push_back("state " + std::string(name));
-        states.emplace_back(name);
-    }
-    void reportError(std::string_view json) override
-    {
-        events.push_back("state error");
-        states.push_back("error " + std::string(json));
-    }
-    void reportJSError(std::string_view text) override { jsErrors.emplace_back(text); }
-    void callNative(std::string_view name, std::string_view value) override
-    {
-        nativeMessages.push_back(std::string(name) + "=" + std::string(value));
-    }
-    void resetExternalInterface() override { events.push_back("resetExternalInterface"); }
 
 private:
+    void record(const std::string& op, const std::string& name, const std::string& value)
+    {
+        if (op == "reset") {
+            events.push_back("resetExternalInterface");
+            return;
+        }
+        if (op != "callnative")
+            return;
+        if (name == "@onState") {
+            const std::string state = parseJson(value).value()["state"].GetString();
+            events.push_back("state " + state);
+            states.push_back(state);
+        } else if (name == "@onError") {
+            events.push_back("state error");
+            states.push_back("error " + value);
+        } else if (name == "@onJSError") {
+            jsErrors.push_back(value);
+        } else {
+            nativeMessages.push_back(name + "=" + value);
+        }
+    }
+
     static inline EventList* s_events = nullptr;
 };
 
