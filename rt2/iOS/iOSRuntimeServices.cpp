@@ -2,6 +2,7 @@
 // transport given to the network manager.
 #include "rt2/iOS/iOSRuntimeServices.h"
 
+#include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/resources/Network.h"
@@ -23,6 +24,11 @@ ScreenGLContextPtr iOSRuntimeServices::createScreenGLContext()
 {
     // The core only knows GLContext by name; the deleter carries its destructor.
     return ScreenGLContextPtr(iOSGLContext::create().release(), [](GLContext* context) { delete context; });
+}
+
+std::unique_ptr<BuiltinScriptSource> iOSRuntimeServices::createBuiltinScriptSource()
+{
+    return BuiltinScriptSource::createBundled();
 }
 
 } // namespace vorel
