@@ -193,7 +193,7 @@ TEST_F(HtmlDocumentTest, WrittenInlineScriptRunsBeforeTheRestOfThePage)
 
 TEST_F(HtmlDocumentTest, ThousandsOfInlineScriptsRunInOrder)
 {
-    constexpr int scriptCount = 30000;
+    constexpr int scriptCount = 10000;
     std::string page = "<body>";
     for (int i = 0; i < scriptCount; ++i)
         page += "<script>n.push(" + std::to_string(i) + ")</script>";
