@@ -40,8 +40,9 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm packages the build packs into the built-in scripts, as the lockfile pins
-# them: installed when node_modules is missing, and again whenever the lockfile
+# npm packages the build takes its sources from (the built-in scripts' XML
+# parser, the HTML parser's C source), as the lockfile pins them; .npmrc keeps
+# their install scripts from running: installed when node_modules is missing, and again whenever the lockfile
 # is newer than npm's record of the last install (a pull that changed it).
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -f "$root/package-lock.json" ] &&

@@ -3,11 +3,40 @@
 #include "rt2/iOS/iOSRuntimeServices.h"
 
 #include "rt2/core/BuiltinScriptSource.h"
+#include "rt2/core/HtmlPageHost.h"
+#include "rt2/core/NativeContext.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
+#include "rt2/media/DocumentEnvironment.h"
+#include "rt2/media/DomNodeBindings.h"
+#include "rt2/media/DomParserBinding.h"
+#include "rt2/media/HtmlDocument.h"
 #include "rt2/resources/Network.h"
 
 namespace vorel {
+
+namespace {
+
+// What the page document reaches in its runtime context, which outlives it
+// (the context closes the document at stop): the character set the resource
+// cache recorded for the page.
+class ContextDocumentEnvironment final : public DocumentEnvironment {
+public:
+    explicit ContextDocumentEnvironment(NativeContext& context)
+        : m_context(context)
+    {
+    }
+    std::string pageCharset(const std::string& url) override
+    {
+        ResourceCache* cache = m_context.getResourceCache();
+        return cache ? cache->getCharset(url) : std::string();
+    }
+
+private:
+    NativeContext& m_context;
+};
+
+} // namespace
 
 NetworkEnvironment iOSRuntimeServices::networkEnvironment(NativeContext& context)
 {
@@ -29,6 +58,31 @@ ScreenGLContextPtr iOSRuntimeServices::createScreenGLContext()
 std::unique_ptr<BuiltinScriptSource> iOSRuntimeServices::createBuiltinScriptSource()
 {
     return BuiltinScriptSource::createBundled();
+}
+
+} // namespace vorel
+
+namespace vorel {
+
+ObjectRef<DomParser> iOSRuntimeServices::createDomParser(NativeContext& context)
+{
+    return HtmlDocument::create(
+        std::make_unique<HtmlPageHost>(context), std::make_shared<ContextDocumentEnvironment>(context));
+}
+
+void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative)
+{
+    switch (group) {
+    case ScriptBindingGroup::DomParser:
+        registerDomParserBinding(ctx, vorelNative);
+        break;
+    case ScriptBindingGroup::DomNodes:
+        registerDomNodeBindings(ctx, vorelNative);
+        break;
+    default:
+        RuntimeServices::registerBindings(group, ctx, vorelNative);
+        break;
+    }
 }
 
 } // namespace vorel

@@ -1,0 +1,111 @@
+// The canvas element: its size, its one drawing context and its claim to be
+// the main canvas. The contexts themselves belong to graphics and are reached
+// through the document environment.
+#include "rt2/media/CanvasElement.h"
+
+#include "rt2/core/BindingCalls.h"
+#include "rt2/core/Log.h"
+#include "rt2/core/ScreenMetrics.h"
+#include "rt2/media/DocumentEnvironment.h"
+#include "rt2/media/DomNodeBindings.h"
+#include "rt2/media/HtmlDocument.h"
+
+#include <vector>
+
+namespace vorel {
+
+ObjectRef<CanvasElement> CanvasElement::create(
+    HtmlDocument& document, GumboNode& node, std::shared_ptr<DocumentEnvironment> environment)
+{
+    return ObjectRef<CanvasElement>(Adopt, new CanvasElement(document, node, std::move(environment)));
+}
+
+CanvasElement::CanvasElement(HtmlDocument& document, GumboNode& node, std::shared_ptr<DocumentEnvironment> environment)
+    : Node(document, node, NodeKind::Canvas)
+    , m_environment(std::move(environment))
+{
+}
+
+void CanvasElement::createScriptObject(JSContextRef ctx)
+{
+    bindNewScriptObject(ctx, domNodeClass(NodeKind::Canvas), this);
+}
+
+void CanvasElement::onAddToDocument()
+{
+    callJSMethod(this, "onAddToDocument");
+    m_environment->registerMainCanvas(*this);
+    setInDocument(true);
+}
+
+bool CanvasElement::isInTree() const
+{
+    // In the tree when its ancestors reach the document node.
+    for (const GumboNode* up = node(); up; up = up->parent) {
+        if (up->type == GUMBO_NODE_DOCUMENT)
+            return true;
+    }
+    return false;
+}
+
+ObjectRef<CoreObject> CanvasElement::getContext(int32_t kind, uint32_t attributeBits)
+{
+    if (!isInDocument() && node() && isInTree()) {
+        m_environment->registerMainCanvas(*this);
+        setInDocument(true);
+    }
+    if (m_context)
+        return m_contextKind == kind ? m_context : ObjectRef<CoreObject>();
+    if (kind != 0 && kind != 1)
+        return {};
+    m_context = m_environment->createRenderingContext(*this, kind, attributeBits);
+    if (m_context)
+        m_contextKind = kind;
+    return m_context;
+}
+
+void CanvasElement::setWidth(int32_t width)
+{
+    if (width < 0 || width == m_width)
+        return;
+    m_width = width;
+    if (isMainCanvas())
+        ScreenMetrics::setCanvasWidth(width);
+    sizeChanged();
+}
+
+void CanvasElement::setHeight(int32_t height)
+{
+    if (height < 0 || height == m_height)
+        return;
+    m_height = height;
+    if (isMainCanvas())
+        ScreenMetrics::setCanvasHeight(height);
+    sizeChanged();
+}
+
+void CanvasElement::sizeChanged()
+{
+    if (m_context)
+        m_environment->resizeRenderingContext(*m_context, m_width, m_height);
+}
+
+std::string CanvasElement::toDataURL()
+{
+    if (m_context)
+        return m_environment->renderingContextDataUrl(*m_context);
+    // The size comes from scripts: an image too large to hold is refused
+    // instead of being allocated, and an empty one has no PNG form.
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(size_t(m_width), size_t(m_height), &bytes)
+        || __builtin_mul_overflow(bytes, size_t(4), &bytes) || bytes > maxDataUrlBytes) {
+        log(LogLevel::Error, "HTMLCanvasElement.toDataURL: a %d x %d canvas is too large", m_width, m_height);
+        return "data:,";
+    }
+    if (!bytes)
+        return "data:,";
+    const std::vector<uint8_t> pixels(bytes, 0);
+    return m_environment->pngDataUrl(pixels.data(), m_width, m_height);
+}
+
+} // namespace vorel

@@ -1,0 +1,65 @@
+// CanvasElement: the wrapper of a canvas element. It has a size (300 x 150
+// until set), owns the drawing context that scripts ask for, and can become
+// the runtime's main canvas, the one shown on screen: when it is added to the
+// tree, or when it asks for a context while in the tree, unless the runtime
+// has a main canvas already.
+// REQUIRES: main thread only.
+#pragma once
+
+#include "rt2/core/HTMLCanvasElement.h"
+#include "rt2/core/ObjectRef.h"
+#include "rt2/media/Node.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vorel {
+
+class DocumentEnvironment;
+
+class CanvasElement final : public HTMLCanvasElement, public Node {
+public:
+    static constexpr int32_t defaultWidth = 300;
+    static constexpr int32_t defaultHeight = 150;
+    // The largest transparent image toDataURL makes without a context (RGBA bytes).
+    static constexpr size_t maxDataUrlBytes = size_t(256) << 20;
+
+    // A wrapper of `node` with its creation reference.
+    static ObjectRef<CanvasElement> create(
+        HtmlDocument& document, GumboNode& node, std::shared_ptr<DocumentEnvironment> environment);
+
+    CoreObject& coreObject() override { return *this; }
+    void createScriptObject(JSContextRef ctx) override;
+    // Calls the script method "onAddToDocument", then tries to become the main canvas.
+    void onAddToDocument() override;
+
+    // The context of `kind` (0 2D, 1 WebGL), made on first use; null when the
+    // canvas has a context of the other kind or the kind is unknown.
+    ObjectRef<CoreObject> getContext(int32_t kind, uint32_t attributeBits) override;
+
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    // A negative or unchanged size is ignored.
+    void setWidth(int32_t width);
+    void setHeight(int32_t height);
+    // The context's drawing as a PNG data URL; without a context, a fully
+    // transparent image of the canvas's size ("data:," when that is empty or
+    // larger than maxDataUrlBytes).
+    std::string toDataURL();
+
+private:
+    CanvasElement(HtmlDocument& document, GumboNode& node, std::shared_ptr<DocumentEnvironment> environment);
+
+    bool isInTree() const;
+    void sizeChanged();
+
+    std::shared_ptr<DocumentEnvironment> m_environment;
+    int32_t m_width { defaultWidth };
+    int32_t m_height { defaultHeight };
+    ObjectRef<CoreObject> m_context;
+    int32_t m_contextKind { -1 };
+};
+
+} // namespace vorel

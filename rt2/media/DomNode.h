@@ -1,0 +1,27 @@
+// DomNode: the wrapper of a text node or of any element but a canvas; its
+// script class follows its kind ("Text", "HTMLElement", "HTMLScriptElement",
+// ...). A script element, when added to the tree, calls its script object's
+// "onAddToDocument" (the shim loads the script's source there).
+// REQUIRES: main thread only.
+#pragma once
+
+#include "rt2/core/CoreObject.h"
+#include "rt2/core/ObjectRef.h"
+#include "rt2/media/Node.h"
+
+namespace vorel {
+
+class DomNode final : public CoreObject, public Node {
+public:
+    // A wrapper of `node` with its creation reference. REQUIRES: `kind` is not Canvas.
+    static ObjectRef<DomNode> create(HtmlDocument& document, GumboNode& node, NodeKind kind);
+
+    CoreObject& coreObject() override { return *this; }
+    void createScriptObject(JSContextRef ctx) override;
+    void onAddToDocument() override;
+
+private:
+    DomNode(HtmlDocument& document, GumboNode& node, NodeKind kind);
+};
+
+} // namespace vorel
