@@ -37,7 +37,7 @@ std::string gameText(const JsonValue& message, const char* key)
     if (value->IsString())
         return std::string(value->GetString(), value->GetStringLength());
     if (value->IsBool())
-        return value->GetBool() ? "1" : "0";
+        return std::string(1, value->GetBool() ? '1' : '0');
     return toJsonText(*value);
 }
 
@@ -90,7 +90,7 @@ AggregatorRoleInfo gameRoleInfo(const JsonValue& message, bool forReport)
     role.partyName = gameText(message, "guildName");
     if (forReport) {
         role.createTime = gameText(message, "roleCreateTime");
-        role.fightPower = "0";
+        role.fightPower.assign(1, '0'); // "0"; assigned this way to spare GCC 12 a false -Wrestrict
     }
     return role;
 }
