@@ -136,7 +136,11 @@ int HostApplication::run(FILE* messages)
     }
 
     auto platform = std::make_shared<PlayerPlatform>();
-    VorelNativePlayer_ios::setEnvironment({ std::make_shared<iOSRuntimeServices>(), platform, *paths });
+    VorelNativePlayer_ios::Environment environment;
+    environment.services = std::make_shared<iOSRuntimeServices>();
+    environment.platform = platform;
+    environment.paths = *paths;
+    VorelNativePlayer_ios::setEnvironment(std::move(environment));
     NotificationCenter& center = platform->notificationCenter();
     ChannelAggregator aggregator(
         center, std::make_unique<ScriptedChannel>(center, DispatchQueue::main(), std::move(*outcomes)));

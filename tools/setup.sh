@@ -40,8 +40,12 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm packages the build packs into the built-in scripts (none yet).
+# npm packages the build packs into the built-in scripts, as the lockfile pins
+# them: installed when node_modules is missing, and again whenever the lockfile
+# is newer than npm's record of the last install (a pull that changed it).
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ -f "$root/package.json" ] && [ ! -d "$root/node_modules" ]; then
-  (cd "$root" && npm ci --silent --no-audit --no-fund)
+if [ -f "$root/package-lock.json" ] &&
+   [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
+  (cd "$root" && npm ci --silent --no-audit --no-fund --loglevel=error >/dev/null)
+  touch "$root/node_modules/.package-lock.json"
 fi

@@ -27,7 +27,10 @@ bool AsyncTaskSystem::init()
 
 void AsyncTaskSystem::update()
 {
-    AsyncTaskPool::runMainThreadCallbacks();
+    if (m_budgetClock)
+        AsyncTaskPool::runMainThreadCallbacks(m_budgetClock);
+    else
+        AsyncTaskPool::runMainThreadCallbacks();
 }
 
 } // namespace vorel

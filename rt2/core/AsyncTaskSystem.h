@@ -5,6 +5,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "rt2/core/AsyncTaskPool.h"
+
 namespace vorel {
 
 class NativeContext;
@@ -14,8 +16,10 @@ public:
     static constexpr int workerCount = 4;
 
     // `context` is borrowed and outlives this object (the context owns it).
-    explicit AsyncTaskSystem(NativeContext& context)
+    // `budgetClock` measures update()'s budget; empty: the steady clock.
+    explicit AsyncTaskSystem(NativeContext& context, AsyncTaskPool::MicrosecondClock budgetClock = {})
         : m_context(context)
+        , m_budgetClock(std::move(budgetClock))
     {
     }
     // Destroys the pool: workers joined, unrun work and completions dropped.
@@ -34,6 +38,7 @@ public:
 
 private:
     NativeContext& m_context;
+    AsyncTaskPool::MicrosecondClock m_budgetClock;
 };
 
 } // namespace vorel

@@ -9,19 +9,25 @@
 
 #include "rt2/core/AsyncTaskSystem.h"
 #include "rt2/core/BindingCalls.h"
+#include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/DomParser.h"
+#include "rt2/core/EntryPageListener.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/ImageSystem.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/MediaSystem.h"
+#include "rt2/core/PluginLoader.h"
 #include "rt2/core/RuntimeOptions.h"
+#include "rt2/core/RuntimeVersion.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/TouchSystem.h"
 #include "rt2/core/VorelSplash.h"
+#include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/Network.h"
+#include "rt2/scripts/BuiltinScriptOrder.h"
 
 namespace vorel {
 
@@ -213,7 +219,99 @@ void NativeContext::readPaths(const std::string& libraryPath)
 
 void NativeContext::launch()
 {
-    m_services->launch(*this);
+    openLogFile({ debugMode, FileUtils::getInstance().getWorkDirectory(), getDocumentsPath() });
+    m_services->resetFileSystemTaskCount();
+    if (runtimeMode == 1)
+        m_services->initStorage("");
+    else
+        downloadEntryPage(*this);
+    log(LogLevel::Always, "VorelRuntimeVersion:%s(%s%s) %s", std::string(runtimeVersion).c_str(),
+        std::string(runtimeBuildVersion).c_str(), "", "arm64");
+
+    std::unique_ptr<BuiltinScriptSource> builtins = m_services->createBuiltinScriptSource();
+    if (builtins && !builtins->inflate())
+        builtins.reset();
+    if (builtins && scriptEngine) {
+        for (BuiltinScriptId id : builtinScriptsForMode(runtimeMode)) {
+            const BuiltinScript script = builtins->script(id);
+            if (!script.text.empty())
+                scriptEngine->loadScript(script.text, script.sourceName, 0);
+        }
+    }
+    const bool webPage = runtimeMode != 1;
+    if (runtimeMode != 0) {
+        if (scriptEngine)
+            loadPlugin(*scriptEngine);
+        if (runtimeMode == 1)
+            callJSMethod(nativeObject.get(), "launch");
+    }
+    if (webPage && domParser)
+        domParser->setReady();
+    tickFps.reset();
+    presentFps.reset();
+}
+
+bool NativeContext::tick(float dt)
+{
+    ++frameCount;
+    if (touchSystem)
+        touchSystem->flush();
+    m_services->fpsBoardUpdate(*this);
+    if (scriptEngine)
+        scriptEngine->tickPendingReject(true);
+    // A script run above (a touch handler) asked for a reload: it runs at the
+    // next display-link call, so nothing more of this frame.
+    if (started && reloadRequested)
+        return true;
+    if (asyncTaskSystem)
+        asyncTaskSystem->update();
+    // A completion may have paused or stopped the runtime.
+    if (!started)
+        return true;
+    const bool ranFrameCallbacks = onTick();
+    if (mediaSystem)
+        mediaSystem->update(dt);
+    if (timers)
+        timers->tick(dt);
+    presentMainCanvas();
+    if (splash)
+        splash->draw(dt);
+
+    const ScreenFrameState screen = m_services->screenFrameState(*this);
+    if (state == RuntimeState::Starting && screen.drawingBufferInUse) {
+        setState(RuntimeState::Running);
+        if (splash)
+            splash->showRunningStep();
+    }
+    // A running game whose frame callbacks drew nothing on the screen keeps
+    // the previous frame on screen.
+    if (screen.hasOwner && state == RuntimeState::Running)
+        return screen.drawingBufferInUse || !ranFrameCallbacks;
+    return true;
+}
+
+bool NativeContext::onTick()
+{
+    if (!nativeObject)
+        return true;
+    return postJSEvent("onTick", performance.elapsedMilliseconds());
+}
+
+void NativeContext::presentMainCanvas()
+{
+    m_services->presentMainCanvas(*this);
+}
+
+void NativeContext::startGameWithUrl(const std::string& url)
+{
+    if (ResourceCache* cache = getResourceCache())
+        cache->setBaseUrl(url);
+    m_services->initStorage(url);
+}
+
+void NativeContext::reportLoadError(std::string_view errorJson)
+{
+    setState(RuntimeState::Error, errorJson);
 }
 
 } // namespace vorel

@@ -69,8 +69,27 @@ public:
     // directory under `libraryPath` (or the option "cachePath") and, in modes 1
     // and 2, the game package.
     void readPaths(const std::string& libraryPath);
-    // Turns the started context into a running game (built-in scripts, entry page).
+    // Turns the started context into a running game: the log file, the entry
+    // page download (modes 0 and 2) or the storage (mode 1), the built-in
+    // scripts of the runtime mode, the plugin and vorel_native.launch() (modes
+    // 1 and 2), then the document is marked ready (modes 0 and 2). Run once by
+    // the player's start.
     void launch();
+    // One frame of the runtime, `dt` seconds after the previous one: touches,
+    // FPS board, promise rejections, worker completions, vorel_native.onTick,
+    // audio, timers, the main canvas and the splash, in this order. Returns
+    // whether the frame is to be presented.
+    bool tick(float dt);
+    // vorel_native.onTick with the milliseconds of `performance`, its result
+    // as a boolean; true without the vorel_native object.
+    bool onTick();
+    // Hands the main canvas's drawing to the screen and ends the screen frame.
+    void presentMainCanvas();
+    // The entry page arrived from `url`: the resource cache's base and the
+    // game's storage.
+    void startGameWithUrl(const std::string& url);
+    // The game could not be loaded: state 1 with `errorJson` ("@onError").
+    void reportLoadError(std::string_view errorJson);
 
     RuntimeServices& services() const { return *m_services; }
 

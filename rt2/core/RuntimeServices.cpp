@@ -6,7 +6,9 @@
 #include "rt2/core/RuntimeServices.h"
 
 #include "rt2/core/AsyncTaskSystem.h"
+#include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/DomParser.h"
+#include "rt2/core/GameBoot.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/ImageSystem.h"
 #include "rt2/core/MediaSystem.h"
@@ -22,13 +24,6 @@
 namespace vorel {
 
 namespace {
-
-class IdleTimers final : public Timers {
-public:
-    bool init() override { return true; }
-    void tick(float) override { }
-    void clear() override { }
-};
 
 class IdleImageSystem final : public ImageSystem {
 public:
@@ -74,6 +69,8 @@ class IdleSplash final : public VorelSplash {
 public:
     void pause() override { }
     void resume() override { }
+    void draw(float) override { }
+    void showRunningStep() override { }
 };
 
 class IdleSensors final : public Sensors {
@@ -93,7 +90,7 @@ std::unique_ptr<AsyncTaskSystem> RuntimeServices::createAsyncTaskSystem(NativeCo
 
 std::unique_ptr<Timers> RuntimeServices::createTimers(NativeContext&)
 {
-    return std::make_unique<IdleTimers>();
+    return std::make_unique<Timers>();
 }
 
 std::unique_ptr<ImageSystem> RuntimeServices::createImageSystem(NativeContext&)
@@ -159,8 +156,16 @@ std::shared_ptr<NetworkStateListener> RuntimeServices::createNetworkStateListene
     return nullptr;
 }
 
-void RuntimeServices::launch(NativeContext&) { }
-void RuntimeServices::bootGamePackage() { }
+std::unique_ptr<BuiltinScriptSource> RuntimeServices::createBuiltinScriptSource()
+{
+    return nullptr;
+}
+
+void RuntimeServices::bootGamePackage()
+{
+    vorel::bootGamePackage(*this);
+}
+
 void RuntimeServices::registerBindings(ScriptBindingGroup, JSContextRef, JSObjectRef) { }
 void RuntimeServices::initFileSystemRoots() { }
 void RuntimeServices::resetDrawCallCounters() { }
@@ -170,6 +175,18 @@ void RuntimeServices::dismissAlerts() { }
 void RuntimeServices::closeAllIndexedDB() { }
 void RuntimeServices::resetStorage() { }
 void RuntimeServices::fpsBoardSendLog(std::string_view, int32_t) { }
+void RuntimeServices::fpsBoardUpdate(NativeContext&) { }
+void RuntimeServices::setStatusBarOrientation(int32_t) { }
+void RuntimeServices::initStorage(const std::string&) { }
+void RuntimeServices::resetFileSystemTaskCount() { }
+void RuntimeServices::beginScreenFrame(NativeContext&, bool) { }
+void RuntimeServices::presentMainCanvas(NativeContext&) { }
+
+ScreenFrameState RuntimeServices::screenFrameState(NativeContext&)
+{
+    return {};
+}
+
 void RuntimeServices::reportState(std::string_view) { }
 void RuntimeServices::reportError(std::string_view) { }
 void RuntimeServices::reportJSError(std::string_view) { }

@@ -23,6 +23,7 @@
 namespace vorel {
 
 class AsyncTaskSystem;
+class BuiltinScriptSource;
 class DomParser;
 class GLContext;
 class ImageCache;
@@ -55,6 +56,12 @@ enum class ScriptBindingGroup : int32_t {
     IndexedDB,
     WebGL, // with BatchObject and GLBatch
     DisplayList,
+};
+
+// What the screen GL context did this frame, for the tick's present decision.
+struct ScreenFrameState {
+    bool hasOwner { false }; // a rendering context draws into the screen context
+    bool drawingBufferInUse { false }; // something was handed to its drawing buffer this frame
 };
 
 // A host handler of the external interface: takes the message value.
@@ -91,9 +98,11 @@ public:
     // The player's reachability listener; null when there is none.
     virtual std::shared_ptr<NetworkStateListener> createNetworkStateListener();
 
-    // The launch of a started context: built-in scripts, entry page, game start.
-    virtual void launch(NativeContext& context);
-    // Mounts the game package and reads "game.json" (runtime modes 1 and 2).
+    // The built-in scripts a launch runs; null when this build has none (the
+    // launch then runs no built-in script).
+    virtual std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource();
+    // Mounts the game package and reads "game.json" (runtime modes 1 and 2):
+    // vorel::bootGamePackage with these services.
     virtual void bootGamePackage();
     // Installs one group of script classes on the vorel_native object.
     virtual void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative);
@@ -108,6 +117,25 @@ public:
     virtual void resetStorage();
     // Adds a line to the FPS board's log; `type` 0 information, 1 warning, 2 error.
     virtual void fpsBoardSendLog(std::string_view text, int32_t type);
+    // Shows the frame rates and the last frame's draw calls of `context` on the
+    // FPS board, when there is one (once per tick).
+    virtual void fpsBoardUpdate(NativeContext& context);
+    // 1 portrait, 3 landscape right, 4 landscape left.
+    virtual void setStatusBarOrientation(int32_t orientation);
+    // Picks the storage of the game at `gameUrl` and opens its local store.
+    virtual void initStorage(const std::string& gameUrl);
+    // Forgets the file-system tasks counted as in flight (the launch).
+    virtual void resetFileSystemTaskCount();
+
+    // The screen GL context's part of a frame of `context`. Before the tick:
+    // makes it current, clears the screen first when `clearScreen` is set,
+    // binds the recorded framebuffer with the screen viewport and clears
+    // drawingBufferInUse.
+    virtual void beginScreenFrame(NativeContext& context, bool clearScreen);
+    // The main canvas's frame: hands its drawing to the screen context's
+    // drawing buffer and ends the screen context's frame.
+    virtual void presentMainCanvas(NativeContext& context);
+    virtual ScreenFrameState screenFrameState(NativeContext& context);
 
     // The external interface between the game, the runtime and the host.
     // "@onState" with {"state": name}.

@@ -37,7 +37,9 @@ int32_t logLevelOf(ConsoleLevel level)
     return 1;
 }
 
-void sendRecord(JSContextRef ctx, JSObjectRef record)
+} // namespace
+
+void sendConsoleRecord(JSContextRef ctx, JSObjectRef record)
 {
     JSValueRef exception = nullptr;
     JSStringRef json = JSValueCreateJSONString(ctx, record, 0, &exception);
@@ -48,6 +50,8 @@ void sendRecord(JSContextRef ctx, JSObjectRef record)
     JSString text(Adopt, json);
     forwardToJSConsoleView(jsStringToStdString(text.get()));
 }
+
+namespace {
 
 JSValueRef consoleCall(
     ConsoleLevel level, JSContextRef ctx, JSObjectRef thisObject, size_t argc, const JSValueRef argv[])
@@ -91,7 +95,7 @@ JSValueRef consoleCall(
         }
         if (level == ConsoleLevel::Error)
             setJSPropertyByName(ctx, record, "stack", makeJSStringValueFromStdString(ctx, stack));
-        sendRecord(ctx, record);
+        sendConsoleRecord(ctx, record);
     }
     return JSValueMakeUndefined(ctx);
 }

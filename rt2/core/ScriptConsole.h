@@ -36,6 +36,9 @@ const char* consoleLevelName(ConsoleLevel level);
 // keeping the engine's own. Only once per state.
 void hookConsole(ConsoleState& state, JSGlobalContextRef ctx, JSObjectRef console);
 
+// Sends `record` as JSON text to the player's JS console view.
+void sendConsoleRecord(JSContextRef ctx, JSObjectRef record);
+
 // The current script stack without its first line, as "at" lines.
 std::string currentScriptStack(JSContextRef ctx);
 

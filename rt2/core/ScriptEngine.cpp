@@ -249,14 +249,7 @@ void ScriptEngine::postExceptionRecord(std::string_view prefix, JSValueRef excep
     JSValueRef message = makeJSStringValueFromStdString(ctx, text);
     setJSPropertyByName(ctx, record, "args", makeJSArray(ctx, 1, &message));
     setJSPropertyByName(ctx, record, "stack", makeJSStringValueFromStdString(ctx, currentScriptStack(ctx)));
-    JSValueRef jsonException = nullptr;
-    JSStringRef json = JSValueCreateJSONString(ctx, record, 0, &jsonException);
-    if (!json) {
-        log(LogLevel::Error, "JS Error: %s", formatJSException(ctx, jsonException).c_str());
-        return;
-    }
-    JSString jsonText(Adopt, json);
-    forwardToJSConsoleView(jsStringToStdString(jsonText.get()));
+    sendConsoleRecord(ctx, record);
 }
 
 void ScriptEngine::uncaughtPromise(JSValueRef, JSValueRef reason)

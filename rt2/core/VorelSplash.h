@@ -12,6 +12,11 @@ public:
     virtual ~VorelSplash() = default;
     virtual void pause() = 0;
     virtual void resume() = 0;
+    // Draws the overlay over the screen GL context's frame, advanced by `dt`
+    // seconds (every tick, after the main canvas is presented).
+    virtual void draw(float dt) = 0;
+    // The game drew its first frame: the overlay moves to its running step.
+    virtual void showRunningStep() = 0;
 };
 
 } // namespace vorel

@@ -25,18 +25,6 @@ void finishCurrentChild()
         glFinish();
 }
 
-GLBox mapToScreen(const GLBox& box)
-{
-    const float scaleX = ScreenMetrics::getScaleX();
-    const float scaleY = ScreenMetrics::getScaleY();
-    return {
-        clampToInteger<int32_t>(scaleX * float(box.x) + ScreenMetrics::getOffsetX()),
-        clampToInteger<int32_t>(scaleY * float(box.y) + ScreenMetrics::getOffsetY()),
-        clampToInteger<int32_t>(scaleX * float(box.width)),
-        clampToInteger<int32_t>(scaleY * float(box.height)),
-    };
-}
-
 } // namespace
 
 std::unique_ptr<GLContext> GLContext::create(GLContext* parent, uint32_t attributes)
@@ -153,12 +141,12 @@ void GLContext::setScreenViewport(bool force)
     const bool onScreen = !m_parent && m_stateCache->record().framebuffer == m_defaultFramebuffer.get();
     if (onScreen) {
         if (!m_viewportOnScreen || force) {
-            const GLBox box = mapToScreen(viewport);
+            const GLBox box = mapCanvasBoxToScreen(viewport);
             GLStateCache::viewport(box.x, box.y, box.width, box.height);
         }
         m_viewportOnScreen = true;
         if (!m_scissorOnScreen || force) {
-            const GLBox box = mapToScreen(scissor);
+            const GLBox box = mapCanvasBoxToScreen(scissor);
             GLStateCache::scissor(box.x, box.y, box.width, box.height);
         }
         m_scissorOnScreen = true;

@@ -16,6 +16,10 @@ struct GLBox {
     friend bool operator==(const GLBox&, const GLBox&) = default;
 };
 
+// `box` in canvas pixels mapped onto the screen with the ScreenMetrics scale
+// and offset (each value clamped into 32 bits).
+GLBox mapCanvasBoxToScreen(const GLBox& box);
+
 class GLContextOwner {
 public:
     virtual GLBox viewportBox() const = 0;

@@ -3,8 +3,8 @@
 // the display-link ticker, the FPS board, the application's bundle facts and
 // its background notification.
 //
-// The base class does nothing (no views, no ticker, an empty bundle, a GL view
-// of no size): it is the platform of a runtime without a user interface. The
+// The base class does nothing (no views, an empty bundle, a GL view of no
+// size, an application that is always active): it is the platform of a runtime without a user interface. The
 // views, the ticker and the FPS board override it as they arrive; tests
 // override it with recording fakes.
 //
@@ -12,12 +12,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vorel {
 
+class DisplayLink;
 class NativeContext;
 class NotificationCenter;
 class UIView;
@@ -26,6 +28,11 @@ class VorelNativePlayer_ios;
 
 class PlayerPlatform {
 public:
+    // Posted on notificationCenter() when the application becomes active and
+    // when it resigns active.
+    static constexpr const char* didBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+    static constexpr const char* willResignActiveNotification = "UIApplicationWillResignActiveNotification";
+
     // The GL view's size in points and its content scale.
     struct ViewMetrics {
         float width { 0 };
@@ -69,12 +76,11 @@ public:
     // Sets the frame of the view of `controller`.
     virtual void setViewFrame(UIViewController*, float, float, float, float) { }
 
-    // The display-link driver of the frame loop.
-    virtual void startMainLoop(VorelNativePlayer_ios&) { }
-    virtual void stopMainLoop() { }
-    virtual void setAnimationInterval(double) { }
-    // Stops the ticker and drops it (the player's destroy).
-    virtual void dropTicker() { }
+    // A new, stopped display link for the frame loop. The base makes one on
+    // the main run loop at 60 refreshes a second.
+    virtual std::unique_ptr<DisplayLink> createDisplayLink();
+    // Whether the application is active now.
+    virtual bool isApplicationActive() const { return true; }
     // Presents the screen GL context of `context` once more.
     virtual void swapBuffers(NativeContext&) { }
 

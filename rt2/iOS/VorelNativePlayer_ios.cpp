@@ -4,8 +4,10 @@
 // runtime's EAGL context scope.
 #include "rt2/iOS/VorelNativePlayer_ios.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "rt2/core/BindingCalls.h"
+#include "rt2/core/ImageCache.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/MediaSystem.h"
 #include "rt2/core/MemoryUsageInfo.h"
@@ -17,10 +19,12 @@
 #include "rt2/core/TouchSystem.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/iOS/PlayerPlatform.h"
+#include "rt2/iOS/VorelRenderTicker.h"
 #include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/resources/Network.h"
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -112,6 +116,7 @@ VorelNativePlayer_ios::VorelNativePlayer_ios(Environment environment)
     : m_services(environment.services ? std::move(environment.services) : std::make_shared<iOSRuntimeServices>())
     , m_platform(environment.platform ? std::move(environment.platform) : std::make_shared<PlayerPlatform>())
     , m_paths(std::move(environment.paths))
+    , m_frameClock(std::move(environment.frameClock))
 {
     enterEAGLContext();
     makeContext();
@@ -238,7 +243,10 @@ void VorelNativePlayer_ios::destroy()
     }
     m_networkStateListener.reset();
     m_platform->destroyFPSBoard();
-    m_platform->dropTicker();
+    if (m_renderTicker) {
+        m_renderTicker->stopMainLoop();
+        m_renderTicker.reset();
+    }
     if (s_instance.get() == this)
         s_instance.reset();
     exitEAGLContext();
@@ -258,6 +266,47 @@ void VorelNativePlayer_ios::reload()
     start();
     startMainLoop();
     exitEAGLContext();
+}
+
+void VorelNativePlayer_ios::update()
+{
+    if (!m_context)
+        return;
+    enterEAGLContext();
+    if (!m_context->started) {
+        // Paused or stopped: no touches, timers or worker completions.
+        exitEAGLContext();
+        return;
+    }
+    m_services->beginScreenFrame(*m_context, m_clearScreenBuffer);
+    m_clearScreenBuffer = false;
+
+    m_context->tickFps.tickAt(frameTime());
+    m_context->lastFrameInterval = timevalSeconds(m_context->tickFps.lastInterval());
+    const bool present = m_context->tick(float(m_context->lastFrameInterval));
+    if (present) {
+        m_clearScreenBuffer = true;
+        m_context->presentFps.tickAt(frameTime());
+        m_platform->swapBuffers(*m_context);
+        releaseHandedOverObjects();
+    }
+
+    if (m_memoryUsageInfo) {
+        const bool low = m_memoryUsageInfo->lowMemory();
+        if (low)
+            log(LogLevel::Warning, "getMemoryWarning");
+        if (m_context->imageCache)
+            m_context->imageCache->setLowMemory(low);
+    }
+    exitEAGLContext();
+}
+
+TimeOfDay VorelNativePlayer_ios::frameTime() const
+{
+    if (!m_frameClock)
+        return currentTimeOfDay();
+    const int64_t microseconds = std::llround(m_frameClock->now() * 1e6);
+    return { microseconds / 1000000, int32_t(microseconds % 1000000) };
 }
 
 void VorelNativePlayer_ios::addOptions(const JsonValue& options)
@@ -334,19 +383,34 @@ void VorelNativePlayer_ios::setNetworkStatusChangeCallback(std::function<void(in
         m_networkStateListener->setNetworkStatusCallback(std::move(callback));
 }
 
+VorelRenderTicker& VorelNativePlayer_ios::getDirectorCaller()
+{
+    if (!m_renderTicker)
+        m_renderTicker = std::make_unique<VorelRenderTicker>(*m_platform);
+    return *m_renderTicker;
+}
+
 void VorelNativePlayer_ios::startMainLoop()
 {
-    m_platform->startMainLoop(*this);
+    getDirectorCaller().startMainLoop(*this);
 }
 
 void VorelNativePlayer_ios::stopMainLoop()
 {
-    m_platform->stopMainLoop();
+    if (m_renderTicker)
+        m_renderTicker->stopMainLoop();
 }
 
 void VorelNativePlayer_ios::setAnimationInterval(double seconds)
 {
-    m_platform->setAnimationInterval(seconds);
+    getDirectorCaller().setAnimationInterval(seconds);
+}
+
+void VorelNativePlayer_ios::setFrameRate(double fps)
+{
+    if (!(fps >= 1))
+        return;
+    setAnimationInterval(1.0f / float(fps));
 }
 
 void VorelNativePlayer_ios::enterEAGLContext()

@@ -13,6 +13,7 @@
 #include "platform/foundation/ApplicationPaths.h"
 #include "rt2/core/Json.h"
 #include "rt2/core/RuntimeServices.h"
+#include "rt2/core/TimeOfDay.h"
 
 #include <functional>
 #include <memory>
@@ -21,11 +22,13 @@
 
 namespace vorel {
 
+class Clock;
 class MemoryUsageInfo;
 class NetworkStateListener;
 class PlayerPlatform;
 class UIView;
 class UIViewController;
+class VorelRenderTicker;
 class iOSNativeContext;
 
 class VorelNativePlayer_ios {
@@ -35,6 +38,7 @@ public:
         std::shared_ptr<RuntimeServices> services; // null: the platform's default services
         std::shared_ptr<PlayerPlatform> platform; // null: a platform without user interface
         std::optional<ApplicationPaths> paths; // the application's folders
+        std::shared_ptr<const Clock> frameClock; // times the frames; null: the time of day
     };
 
     // The singleton, made on the first call (after a destroy, a new one).
@@ -65,6 +69,9 @@ public:
     void destroy();
     // Replaces the context by a new one and starts it (options kept).
     void reload();
+    // One frame (the display link's call): the screen frame's preparation, the
+    // context's tick and, when it says so, the presentation.
+    void update();
 
     iOSNativeContext* getContext() const { return m_context.get(); }
     PlayerPlatform& platform() const { return *m_platform; }
@@ -88,9 +95,14 @@ public:
     std::string getNetworkStatus() const;
     // Called at each reachability change; dropped without a listener.
     void setNetworkStatusChangeCallback(std::function<void(int32_t)> callback);
+    // The frame loop's driver, made on first use.
+    VorelRenderTicker& getDirectorCaller();
     void startMainLoop();
     void stopMainLoop();
     void setAnimationInterval(double seconds);
+    // vorel_native.setFrameRate: one frame every 1/fps seconds (in whole
+    // refreshes); below 1 nothing changes.
+    void setFrameRate(double fps);
     void enterEAGLContext();
     void exitEAGLContext();
     // The application entered the background: every touch is cancelled.
@@ -105,6 +117,7 @@ public:
 private:
     explicit VorelNativePlayer_ios(Environment environment);
     void makeContext();
+    TimeOfDay frameTime() const;
 
     std::shared_ptr<RuntimeServices> m_services;
     std::shared_ptr<PlayerPlatform> m_platform;
@@ -113,6 +126,8 @@ private:
     UIView* m_jsConsoleView { nullptr }; // the host's; outlives the player
     std::shared_ptr<NetworkStateListener> m_networkStateListener;
     std::unique_ptr<MemoryUsageInfo> m_memoryUsageInfo;
+    std::unique_ptr<VorelRenderTicker> m_renderTicker;
+    std::shared_ptr<const Clock> m_frameClock;
     bool m_clearScreenBuffer { false };
     UIViewController* m_viewController { nullptr }; // the host's; outlives the player
 };

@@ -4,6 +4,7 @@
 #include "rt2/iOS/iOSRuntimeServices.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
@@ -45,6 +46,11 @@ ScreenGLContextPtr iOSRuntimeServices::createScreenGLContext()
 {
     // The core only knows GLContext by name; the deleter carries its destructor.
     return ScreenGLContextPtr(iOSGLContext::create().release(), [](GLContext* context) { delete context; });
+}
+
+std::unique_ptr<BuiltinScriptSource> iOSRuntimeServices::createBuiltinScriptSource()
+{
+    return BuiltinScriptSource::createBundled();
 }
 
 } // namespace vorel

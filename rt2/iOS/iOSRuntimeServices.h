@@ -1,7 +1,8 @@
 // iOSRuntimeServices: the runtime services of the platform layer: the network
 // manager transfers through the platform's HTTP transport, the screen GL
-// context is the platform's, and the player's reachability listener watches
-// the machine's network interfaces (or the monitor the maker gives).
+// context is the platform's, the launch runs the packed built-in scripts, and
+// the player's reachability listener watches the machine's network interfaces
+// (or the monitor the maker gives).
 // REQUIRES: main thread only.
 #pragma once
 
@@ -23,6 +24,7 @@ public:
 
     NetworkEnvironment networkEnvironment(NativeContext& context) override;
     ScreenGLContextPtr createScreenGLContext() override;
+    std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override;
     std::shared_ptr<NetworkStateListener> createNetworkStateListener() override;
 
 private:

@@ -15,7 +15,6 @@
 #include "rt2/resources/ResourceCache.h"
 
 #include <atomic>
-#include <ctime>
 #include <mutex>
 
 namespace vorel {
@@ -91,6 +90,14 @@ void HttpTask::addConditionalHeaders(ResourceCache& cache, const std::string& pa
         m_request->headers.push_back("If-Modified-Since: " + validators.lastModified);
     if (!validators.etag.empty())
         m_request->headers.push_back("If-None-Match: " + validators.etag);
+}
+
+void HttpTask::adoptResponse(const HttpTask& other)
+{
+    m_request->url = other.m_request->url;
+    m_localPath = other.m_localPath;
+    m_status = other.m_status;
+    m_responseHeaders = other.m_responseHeaders;
 }
 
 bool HttpTask::openTempFile()
@@ -253,7 +260,7 @@ void HttpTask::onFinish(int32_t result)
             outcome = Failed;
         }
         if (outcome != Failed) {
-            const std::string now = std::to_string(static_cast<long long>(std::time(nullptr)));
+            const std::string now = std::to_string(static_cast<long long>(m_callback->currentTime()));
             m_responseHeaders.set("Vorel-Response-Time", now);
             m_responseHeaders.set("Vorel-Save-Time", now);
             if (m_request->savePath.empty())

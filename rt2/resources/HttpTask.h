@@ -59,6 +59,11 @@ public:
     // request headers, unless the request has a savePath.
     void addConditionalHeaders(ResourceCache& cache, const std::string& path);
 
+    // Takes the outcome of `other`, whose transfer into the same file ended
+    // well: its final URL, local path, status and headers.
+    // REQUIRES: main thread, after `other`'s transfer ended.
+    void adoptResponse(const HttpTask& other);
+
     // The transport of the running transfer; replacing it cleans the old one.
     void setTransport(std::unique_ptr<HttpTransportHolder> holder) { m_transport = std::move(holder); }
     HttpTransportHolder* transport() const { return m_transport.get(); }
@@ -70,7 +75,8 @@ public:
     // (303, and 301 or 302 after a POST, as browsers do).
     bool sendsAsGet() const { return m_sendAsGet; }
 
-    // Synchronous requests: guarded by the manager's sync mutex.
+    // Set while a transfer runs, cleared when it ended; guarded by the
+    // manager's sync mutex, on which synchronous requests wait.
     bool waiting() const { return m_waiting; }
     void setWaiting(bool waiting) { m_waiting = waiting; }
     int32_t syncResult() const { return m_syncResult; }

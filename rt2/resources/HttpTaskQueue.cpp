@@ -63,6 +63,12 @@ void HttpTaskQueue::resume()
     m_paused.clear();
 }
 
+void HttpTaskQueue::resume(HttpTask& task)
+{
+    if (m_paused.erase(&task) && task.transport())
+        task.transport()->transport().resume();
+}
+
 void HttpTaskQueue::stop()
 {
     m_started = false;

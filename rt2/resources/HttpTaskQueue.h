@@ -37,6 +37,8 @@ public:
     void pause();
     // Resumes every paused transfer.
     void resume();
+    // Resumes the transfer of `task` when it is paused.
+    void resume(HttpTask& task);
     // Cancels every transfer without a result and joins the delegate queue.
     void stop();
 

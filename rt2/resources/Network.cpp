@@ -7,6 +7,11 @@
 // main thread cannot wait on work that only the main thread would run. A
 // request that cannot start (before applyPreloadPath, after shutdown) fails at
 // once instead of waiting forever.
+//
+// Two requests for one cache file at once make one download: the later one
+// follows the running transfer and is settled with its outcome, instead of a
+// second transfer writing the same "#temp" file
+// (NetworkCacheTest.ConcurrentRequestsShareOneDownload).
 #include "rt2/resources/Network.h"
 
 #include "rt2/core/Assert.h"
@@ -16,6 +21,7 @@
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/NetworkCallbackProxy.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vorel {
@@ -36,7 +42,8 @@ Network::Network(NetworkEnvironment environment)
     if (!m_cache) {
         std::string directory = environment.cacheDirectory.empty() ? FileUtils::getInstance().getWorkDirectory()
                                                                    : environment.cacheDirectory;
-        m_cache = std::make_unique<ResourceCache>(environment.runtimeMode, std::move(directory));
+        m_cache = std::make_unique<ResourceCache>(
+            environment.runtimeMode, std::move(directory), std::move(environment.clock));
     }
 }
 
@@ -80,7 +87,6 @@ int32_t Network::submit(std::unique_ptr<RequestInfo> info, std::unique_ptr<Reque
     RequestInfo& request = task.request();
     request.url = m_cache->resolveUrl(request.url);
 
-    bool transferStarted = false;
     if (request.savePath.empty() && isFileMethod(request.method)) {
         CacheRecord record;
         std::string location;
@@ -99,40 +105,82 @@ int32_t Network::submit(std::unique_ptr<RequestInfo> info, std::unique_ptr<Reque
                     });
                     return -1;
                 }
-                if (!onTaskComplete(result, task))
-                    return -1;
-                // A saved redirect started a transfer: wait for it below.
-                transferStarted = true;
+                waitForSync(task, onTaskComplete(result, task));
+                return -1;
             }
         }
     }
 
     const int32_t id = task.id();
-    if (!transferStarted) {
-        if (!async) {
-            std::lock_guard lock(m_syncMutex);
-            task.setWaiting(true);
-        }
-        startTransfer(task);
-        if (async)
-            return id;
-    }
-    for (;;) {
-        {
+    const Next next = startOrFollow(task);
+    if (async)
+        return id;
+    waitForSync(task, next);
+    return -1;
+}
+
+void Network::waitForSync(HttpTask& task, Next next)
+{
+    while (next != Next::Done) {
+        int32_t result = HttpTask::Finished;
+        if (next == Next::Transferring) {
             std::unique_lock lock(m_syncMutex);
             m_syncDone.wait(lock, [&] { return !task.waiting(); });
+            result = task.syncResult();
         }
-        if (!onTaskComplete(task.syncResult(), task))
-            return -1;
+        next = onTaskComplete(result, task);
     }
+}
+
+Network::Next Network::startOrFollow(HttpTask& task)
+{
+    const RequestInfo& request = task.request();
+    if (!request.savePath.empty() || !isFileMethod(request.method) || task.localPath().empty()) {
+        startTransfer(task);
+        return Next::Transferring;
+    }
+    auto running = m_transfersByPath.find(task.localPath());
+    if (running != m_transfersByPath.end() && running->second != &task) {
+        HttpTask& leader = *running->second;
+        if (proxyOf(task).isAsync()) {
+            m_followers[&leader].push_back(&task);
+            return Next::Transferring;
+        }
+        // The caller blocks the main thread, so the leader's completion cannot
+        // run before this returns: wait for its transfer itself instead. A
+        // paused one goes on, as a new synchronous transfer would.
+        m_queue->resume(leader);
+        {
+            std::unique_lock lock(m_syncMutex);
+            m_syncDone.wait(lock, [&] { return !leader.waiting(); });
+        }
+        if (leader.syncResult() == HttpTask::Finished) {
+            task.adoptResponse(leader);
+            return Next::Adopted;
+        }
+    }
+    m_transfersByPath[task.localPath()] = &task;
+    startTransfer(task);
+    return Next::Transferring;
 }
 
 void Network::startTransfer(HttpTask& task)
 {
+    {
+        std::lock_guard lock(m_syncMutex);
+        task.setWaiting(true);
+    }
     if (m_queue->enqueue(task))
         return;
     log(LogLevel::Error, "Network: %s cannot start: the network is not running", task.request().url.c_str());
     task.failWithoutTransfer();
+}
+
+void Network::releasePath(HttpTask& task)
+{
+    auto running = m_transfersByPath.find(task.localPath());
+    if (running != m_transfersByPath.end() && running->second == &task)
+        m_transfersByPath.erase(running);
 }
 
 void Network::postTaskStep(HttpTask& task, TaskStep step)
@@ -155,21 +203,18 @@ void Network::wakeSyncWaiter(HttpTask& task)
     m_syncDone.notify_all();
 }
 
-bool Network::onTaskComplete(int32_t result, HttpTask& task)
+Network::Next Network::onTaskComplete(int32_t result, HttpTask& task)
 {
     RequestInfo& request = task.request();
     if (result == HttpTask::Redirected) {
         task.countRedirect();
         if (task.redirectCount() <= HttpTask::maxRedirects) {
+            // Followers stay with the task: they want where it ends up.
+            releasePath(task);
             CacheRecord record;
             if (request.savePath.empty() && isFileMethod(request.method) && m_cache->find(request.url, record, nullptr))
                 task.addConditionalHeaders(*m_cache, record.path);
-            if (!proxyOf(task).isAsync()) {
-                std::lock_guard lock(m_syncMutex);
-                task.setWaiting(true);
-            }
-            startTransfer(task);
-            return true;
+            return startOrFollow(task);
         }
         // A redirect loop or an endless chain ends like a failed transfer.
         log(LogLevel::Error, "Network: more than %d redirects, stopped at %s", HttpTask::maxRedirects,
@@ -184,6 +229,12 @@ bool Network::onTaskComplete(int32_t result, HttpTask& task)
     std::unique_ptr<HttpTask> owned = std::move(found->second);
     m_tasks.erase(found);
     m_queue->finish(task);
+    releasePath(task);
+    std::vector<HttpTask*> followers;
+    if (auto waiting = m_followers.find(&task); waiting != m_followers.end()) {
+        followers = std::move(waiting->second);
+        m_followers.erase(waiting);
+    }
 
     RequestListener& listener = proxyOf(task).listener();
     const std::string json = ResourceCache::makeErrorJson(request.url, task.localPath(), task.status());
@@ -221,7 +272,32 @@ bool Network::onTaskComplete(int32_t result, HttpTask& task)
     }
     }
     proxyOf(task).releaseListener();
-    return false;
+    settleFollowers(std::move(followers), result, task);
+    return Next::Done;
+}
+
+void Network::settleFollowers(std::vector<HttpTask*> followers, int32_t result, HttpTask& leader)
+{
+    for (HttpTask* follower : followers) {
+        // A listener called earlier in this loop may have shut the manager down.
+        if (!m_tasks.contains(follower))
+            continue;
+        switch (result) {
+        case HttpTask::Finished:
+            follower->adoptResponse(leader);
+            proxyOf(*follower).listener().onHeader(
+                follower->responseHeaders().toJson(), follower->status() == 304 ? 200 : follower->status());
+            onTaskComplete(HttpTask::Finished, *follower);
+            break;
+        case HttpTask::Aborted:
+            // Only the leader's caller gave up: the others still want the file.
+            startOrFollow(*follower);
+            break;
+        default:
+            onTaskComplete(result, *follower);
+            break;
+        }
+    }
 }
 
 void Network::sendBoardLog(const std::string& message)
@@ -234,9 +310,22 @@ void Network::sendBoardLog(const std::string& message)
 void Network::abortTask(int32_t id)
 {
     HttpTask* task = HttpTask::fromId(id);
-    if (!task || !m_tasks.contains(task) || !task->transport())
+    if (!task || !m_tasks.contains(task))
         return;
-    task->transport()->transport().abort();
+    if (task->transport()) {
+        task->transport()->transport().abort();
+        return;
+    }
+    // A task waiting for another's download leaves it and ends on a later
+    // tick, as an aborted transfer would.
+    for (auto& [leader, followers] : m_followers) {
+        auto found = std::find(followers.begin(), followers.end(), task);
+        if (found == followers.end())
+            continue;
+        followers.erase(found);
+        postTaskStep(*task, [this](HttpTask& task, RequestListener&) { onTaskComplete(HttpTask::Aborted, task); });
+        return;
+    }
 }
 
 void Network::pause()
@@ -252,6 +341,8 @@ void Network::resume()
 void Network::shutdown()
 {
     m_queue->stop();
+    m_transfersByPath.clear();
+    m_followers.clear();
     auto tasks = std::move(m_tasks);
     m_tasks.clear();
     tasks.clear();

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vorel {
 
@@ -39,6 +40,9 @@ struct NetworkEnvironment {
     std::function<void(const std::string& message, int32_t type)> sendBoardLog;
     // A cache to use instead of the one the manager makes.
     std::unique_ptr<ResourceCache> cache;
+    // Wall-clock seconds for the cache the manager makes (freshness, saved
+    // header times); empty: the system clock.
+    ResourceCache::EpochClock clock;
 };
 
 class Network {
@@ -76,17 +80,34 @@ public:
 private:
     friend class NetworkCallbackProxy;
     using TaskStep = std::function<void(HttpTask&, RequestListener&)>;
+    // What became of a task after a completion or a start.
+    enum class Next {
+        Done, // the listener had its final call; the task is gone
+        Transferring, // a transfer of its own runs, or it follows another task's
+        Adopted, // (synchronous only) another task's transfer into the same file ended well: complete as Finished
+    };
 
     int32_t submit(std::unique_ptr<RequestInfo> info, std::unique_ptr<RequestListener> listener, bool async);
+    // Waits for a synchronous task until its listener had the final call.
+    void waitForSync(HttpTask& task, Next next);
+    // Starts the task's transfer, unless another task is already downloading
+    // into the same cache file: an asynchronous task then follows it and is
+    // settled with its outcome; a synchronous one waits for that transfer to
+    // end and adopts it, or starts its own when it did not end well.
+    Next startOrFollow(HttpTask& task);
     // Starts a transfer; a task that cannot start ends as failed.
     void startTransfer(HttpTask& task);
+    // Forgets that `task` downloads into its local path.
+    void releasePath(HttpTask& task);
+    // Settles the tasks that followed `leader` once it completed with `result`.
+    void settleFollowers(std::vector<HttpTask*> followers, int32_t result, HttpTask& leader);
     // Runs `step` on the main thread unless the task is gone by then. Any thread.
     void postTaskStep(HttpTask& task, TaskStep step);
     // Wakes the caller waiting on a synchronous task. Any thread.
     void wakeSyncWaiter(HttpTask& task);
     // Hands an outcome to the listener and deletes the task, or starts the
-    // transfer again after a redirect. Returns true in that last case.
-    bool onTaskComplete(int32_t result, HttpTask& task);
+    // transfer again after a redirect.
+    Next onTaskComplete(int32_t result, HttpTask& task);
     void sendBoardLog(const std::string& message);
 
     std::unique_ptr<ResourceCache> m_cache;
@@ -97,6 +118,11 @@ private:
     std::function<void(const std::string&, int32_t)> m_sendBoardLog;
     // Every live task, served locally or transferring. Main thread only.
     std::map<HttpTask*, std::unique_ptr<HttpTask>> m_tasks;
+    // The task downloading into each cache file, so that two requests for one
+    // resource make one download; and the asynchronous tasks waiting for each
+    // such download. Main thread only.
+    std::map<std::string, HttpTask*> m_transfersByPath;
+    std::map<HttpTask*, std::vector<HttpTask*>> m_followers;
     // Expires with the manager, so that late steps see it is gone.
     std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
 };

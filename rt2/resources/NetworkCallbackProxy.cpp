@@ -39,12 +39,18 @@ void NetworkCallbackProxy::onProgress(int64_t loaded, int64_t total)
         *m_task, [loaded, total](HttpTask&, RequestListener& listener) { listener.onProgress(loaded, total); });
 }
 
+int64_t NetworkCallbackProxy::currentTime()
+{
+    return m_cache.now();
+}
+
 void NetworkCallbackProxy::onComplete(int32_t result, HttpTask& task)
 {
-    if (!m_async) {
-        m_network.wakeSyncWaiter(task);
+    // Every transfer's end wakes the waiters: a synchronous request waits for
+    // its own, or for the one it shares with an asynchronous request.
+    m_network.wakeSyncWaiter(task);
+    if (!m_async)
         return;
-    }
     m_network.postTaskStep(task,
         [network = &m_network, result](HttpTask& task, RequestListener&) { network->onTaskComplete(result, task); });
 }

@@ -24,6 +24,7 @@ public:
     void onHeader(const std::string& json, int32_t status) override;
     void saveHeaders(const std::string& path, const HttpResponseHeader& headers, int32_t status) override;
     void onProgress(int64_t loaded, int64_t total) override;
+    int64_t currentTime() override;
     void onComplete(int32_t result, HttpTask& task) override;
 
     bool isAsync() const { return m_async; }

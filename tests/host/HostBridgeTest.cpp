@@ -45,8 +45,11 @@ protected:
     void launch(ChannelOutcomes outcomes = {}, uint32_t reachability = ReachabilityFlag::reachable)
     {
         m_services = std::make_shared<HostTestServices>(reachability);
-        VorelNativePlayer_ios::setEnvironment({ m_services, std::make_shared<PlayerPlatform>(),
-            ApplicationPaths(m_dir.path() / "bundle", m_dir.path() / "data") });
+        VorelNativePlayer_ios::Environment environment;
+        environment.services = m_services;
+        environment.platform = std::make_shared<PlayerPlatform>();
+        environment.paths = ApplicationPaths(m_dir.path() / "bundle", m_dir.path() / "data");
+        VorelNativePlayer_ios::setEnvironment(std::move(environment));
         auto channel = std::make_unique<ScriptedChannel>(m_center, DispatchQueue::main(), std::move(outcomes));
         m_channel = channel.get();
         m_aggregator = std::make_unique<ChannelAggregator>(m_center, std::move(channel));

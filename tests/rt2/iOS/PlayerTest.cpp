@@ -92,7 +92,7 @@ protected:
         m_paths = paths;
         services = std::make_shared<RecordingServices>();
         platform = std::make_shared<RecordingPlatform>(services->events);
-        VorelNativePlayer_ios::setEnvironment({ services, platform, paths });
+        VorelNativePlayer_ios::setEnvironment({ services, platform, paths, nullptr });
     }
     void TearDown() override
     {
@@ -264,9 +264,8 @@ TEST_F(PlayerTest, DestroyReleasesEverythingAndClearsTheOptions)
     takeEvents();
 
     embedding->destroy();
-    EXPECT_EQ(
-        concat({ { "resetExternalInterface" }, stopOrder,
-            { "stopMainLoop", "swapBuffers", "destroyRootView", "delete sensors", "delete glContext", "dropTicker" } }),
+    EXPECT_EQ(concat({ { "resetExternalInterface" }, stopOrder,
+                  { "stopMainLoop", "swapBuffers", "destroyRootView", "delete sensors", "delete glContext" } }),
         takeEvents());
     EXPECT_EQ(nullptr, currentNativeContext);
     EXPECT_FALSE(RuntimeOptions::has("Entry"));

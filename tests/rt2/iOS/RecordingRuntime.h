@@ -4,7 +4,9 @@
 // drives and releases its parts.
 #pragma once
 
+#include "platform/quartzcore/DisplayLink.h"
 #include "rt2/core/AsyncTaskSystem.h"
+#include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/DomParser.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/ImageSystem.h"
@@ -30,8 +32,8 @@ using EventList = std::vector<std::string>;
 
 class RecordingAsyncTaskSystem final : public AsyncTaskSystem {
 public:
-    RecordingAsyncTaskSystem(NativeContext& context, EventList& events)
-        : AsyncTaskSystem(context)
+    RecordingAsyncTaskSystem(NativeContext& context, EventList& events, AsyncTaskPool::MicrosecondClock budgetClock)
+        : AsyncTaskSystem(context, std::move(budgetClock))
         , m_events(events)
     {
     }
@@ -56,10 +58,13 @@ public:
     bool init() override
     {
         m_events.push_back("init timers");
-        return true;
+        return Timers::init();
     }
-    void tick(float) override { }
-    void clear() override { }
+    void tick(float dt) override
+    {
+        m_events.push_back("tick timers");
+        Timers::tick(dt);
+    }
 
 private:
     EventList& m_events;
@@ -92,7 +97,7 @@ public:
     void init() override { m_events.push_back("init mediaSystem"); }
     void pause() override { m_events.push_back("pause mediaSystem"); }
     void resume() override { m_events.push_back("resume mediaSystem"); }
-    void update(float) override { }
+    void update(float) override { m_events.push_back("update mediaSystem"); }
     void destroy() override { m_events.push_back("destroy mediaSystem"); }
 
 private:
@@ -107,7 +112,7 @@ public:
     }
     ~RecordingTouchSystem() override { m_events.push_back("delete touchSystem"); }
     void init() override { m_events.push_back("init touchSystem"); }
-    void flush() override { }
+    void flush() override { m_events.push_back("flush touchSystem"); }
     void cancelAll() override { m_events.push_back("cancelAll touchSystem"); }
 
 private:
@@ -194,6 +199,8 @@ public:
     ~RecordingSplash() override { m_events.push_back("delete splash"); }
     void pause() override { m_events.push_back("pause splash"); }
     void resume() override { m_events.push_back("resume splash"); }
+    void draw(float) override { m_events.push_back("draw splash"); }
+    void showRunningStep() override { m_events.push_back("running splash"); }
 
 private:
     EventList& m_events;
@@ -223,11 +230,13 @@ public:
     std::vector<std::string> boardLog; // FPS board lines with an error type
     std::vector<std::string> nativeMessages; // "name=value"
     std::vector<std::string> entriesAtLaunch;
+    ScreenFrameState screen; // what screenFrameState() answers
+    AsyncTaskPool::MicrosecondClock budgetClock; // of the worker completions; empty: steady
 
     std::unique_ptr<AsyncTaskSystem> createAsyncTaskSystem(NativeContext& context) override
     {
         events.push_back("create asyncTaskSystem");
-        return std::make_unique<RecordingAsyncTaskSystem>(context, events);
+        return std::make_unique<RecordingAsyncTaskSystem>(context, events, budgetClock);
     }
     std::unique_ptr<Timers> createTimers(NativeContext&) override
     {
@@ -291,10 +300,12 @@ public:
             reinterpret_cast<GLContext*>(&screen), [](GLContext*) { s_events->push_back("delete glContext"); });
     }
 
-    void launch(NativeContext&) override
+    // The launch asks for the built-in scripts once, before it runs any.
+    std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override
     {
         events.push_back("launch");
         entriesAtLaunch.push_back(RuntimeOptions::get("Entry"));
+        return nullptr;
     }
     void bootGamePackage() override { events.push_back("bootGamePackage"); }
     void registerBindings(ScriptBindingGroup group, JSContextRef, JSObjectRef) override
@@ -308,6 +319,18 @@ public:
     void dismissAlerts() override { events.push_back("dismissAlerts"); }
     void closeAllIndexedDB() override { events.push_back("closeAllIndexedDB"); }
     void resetStorage() override { events.push_back("resetStorage"); }
+    void fpsBoardUpdate(NativeContext&) override { events.push_back("fpsBoardUpdate"); }
+    void beginScreenFrame(NativeContext&, bool clearScreen) override
+    {
+        events.push_back(clearScreen ? "beginScreenFrame clear" : "beginScreenFrame");
+    }
+    void presentMainCanvas(NativeContext&) override { events.push_back("presentMainCanvas"); }
+    ScreenFrameState screenFrameState(NativeContext&) override { return screen; }
+    void initStorage(const std::string& url) override { events.push_back("initStorage " + url); }
+    void setStatusBarOrientation(int32_t orientation) override
+    {
+        events.push_back("orientation " + std::to_string(orientation));
+    }
     void fpsBoardSendLog(std::string_view text, int32_t type) override
     {
         if (type == 2)
@@ -334,6 +357,29 @@ private:
     static inline EventList* s_events = nullptr;
 };
 
+// A display link that the test steps by hand, one refresh per step().
+class RecordingDisplayLink final : public DisplayLink {
+public:
+    RecordingDisplayLink(EventList& events, RecordingDisplayLink*& latest)
+        : m_events(events)
+        , m_latest(latest)
+    {
+    }
+    ~RecordingDisplayLink() override
+    {
+        if (m_latest == this)
+            m_latest = nullptr;
+    }
+    void step(double timestamp) { refresh(timestamp); }
+
+private:
+    void didStart() override { m_events.push_back("startMainLoop"); }
+    void didStop() override { m_events.push_back("stopMainLoop"); }
+
+    EventList& m_events;
+    RecordingDisplayLink*& m_latest;
+};
+
 class RecordingPlatform final : public PlayerPlatform {
 public:
     explicit RecordingPlatform(EventList& events)
@@ -342,11 +388,17 @@ public:
     }
     void createRootView() override { m_events.push_back("createRootView"); }
     ViewMetrics glViewMetrics() const override { return { 320, 480, 2 }; }
-    void startMainLoop(VorelNativePlayer_ios&) override { m_events.push_back("startMainLoop"); }
-    void stopMainLoop() override { m_events.push_back("stopMainLoop"); }
+    // A display link stepped by hand; `displayLink` is the latest one made
+    // (null once the ticker dropped it).
+    std::unique_ptr<DisplayLink> createDisplayLink() override
+    {
+        auto link = std::make_unique<RecordingDisplayLink>(m_events, displayLink);
+        displayLink = link.get();
+        return link;
+    }
+    bool isApplicationActive() const override { return applicationActive; }
     void swapBuffers(NativeContext&) override { m_events.push_back("swapBuffers"); }
     void destroyRootView() override { m_events.push_back("destroyRootView"); }
-    void dropTicker() override { m_events.push_back("dropTicker"); }
     Size mainScreenSize() const override { return screen; }
     void setViewFrame(UIViewController*, float x, float y, float w, float h) override
     {
@@ -358,6 +410,8 @@ public:
 
     Size screen;
     float frame[4] {};
+    RecordingDisplayLink* displayLink { nullptr };
+    bool applicationActive { true };
 
 private:
     EventList& m_events;

@@ -1,0 +1,44 @@
+// A page script download and its document completion. The completion is called
+// at most once: it is handed over on the first final call.
+#include "rt2/core/PageLoadListener.h"
+
+#include "rt2/core/RuntimeServices.h"
+#include "rt2/core/ScriptLoadCompletion.h"
+#include "rt2/resources/RequestInfo.h"
+#include "rt2/resources/ResourceCache.h"
+
+namespace vorel {
+
+PageLoadListener::PageLoadListener(RuntimeServices& services, std::unique_ptr<ScriptLoadCompletion> completion)
+    : m_services(services)
+    , m_completion(std::move(completion))
+{
+}
+
+PageLoadListener::~PageLoadListener() = default;
+
+void PageLoadListener::onSuccess(const RequestInfo& request, const std::string& localPath)
+{
+    if (m_status != 200) {
+        onError(ResourceCache::makeErrorJson(request.url, localPath, m_status));
+        return;
+    }
+    if (auto completion = std::move(m_completion))
+        completion->onLoaded(request);
+}
+
+void PageLoadListener::onError(const std::string& json)
+{
+    m_services.reportError(json);
+    if (auto completion = std::move(m_completion))
+        completion->onFailed(json);
+}
+
+void PageLoadListener::onTimeout(const std::string& json)
+{
+    m_services.reportError(json);
+    if (auto completion = std::move(m_completion))
+        completion->onTimeout(json);
+}
+
+} // namespace vorel

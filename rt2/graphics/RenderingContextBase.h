@@ -1,0 +1,67 @@
+// RenderingContextBase: what every drawing context a canvas hands out has (the
+// 2D context and the WebGL context): its canvas, its viewport and scissor box
+// in canvas pixels, its kind and a serial id, and the operations through which
+// the rest of the runtime resizes it and makes it current without knowing its
+// kind.
+//
+// The runtime is handed in (RenderingRuntime) instead of being read from the
+// runtime context, so that graphics stands on the base library alone.
+//
+// REQUIRES: main thread only.
+#pragma once
+
+#include "rt2/core/CoreObject.h"
+#include "rt2/core/ScriptRef.h"
+#include "rt2/graphics/GLContext.h"
+#include "rt2/graphics/GLContextOwner.h"
+#include "rt2/graphics/RenderingCanvas.h"
+
+#include <cstdint>
+
+namespace vorel {
+
+// What a rendering context needs of the runtime that makes it.
+struct RenderingRuntime {
+    // The screen context; borrowed: it outlives every rendering context and
+    // every WebGL object of the runtime.
+    GLContext* screenContext { nullptr };
+    // The option "runtime.mode": in mode 1 every WebGL context draws offscreen.
+    int32_t mode { 0 };
+};
+
+class RenderingContextBase : public CoreObject, public GLContextOwner {
+public:
+    enum Kind : uint32_t { Context2D = 0, WebGL = 1 };
+
+    // Tells the canvas that the context is going and lets the canvas go.
+    ~RenderingContextBase() override;
+
+    // The drawing surface becomes `width` x `height` pixels.
+    virtual void resize(uint32_t width, uint32_t height) = 0;
+    // Makes the context's GL context current.
+    virtual void makeCurrent() = 0;
+
+    // The viewport and scissor box as the script last set them, in canvas pixels.
+    GLBox viewportBox() const override { return m_viewport; }
+    GLBox scissorBox() const override { return m_scissor; }
+
+    RenderingCanvas* canvas() const { return m_canvas.get(); }
+    uint32_t kind() const { return m_kind; }
+    uint32_t id() const { return m_id; }
+    const RenderingRuntime& runtime() const { return m_runtime; }
+
+protected:
+    // `canvas` may be null; kept (and its JS object pinned) for the context's life.
+    RenderingContextBase(const RenderingRuntime& runtime, RenderingCanvas* canvas, uint32_t kind);
+
+    GLBox m_viewport;
+    GLBox m_scissor;
+
+private:
+    RenderingRuntime m_runtime;
+    ScriptRef<RenderingCanvas> m_canvas;
+    uint32_t m_kind;
+    uint32_t m_id;
+};
+
+} // namespace vorel

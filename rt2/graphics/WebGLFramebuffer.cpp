@@ -1,0 +1,20 @@
+// Framebuffers are not shared between contexts: one made on an offscreen
+// context goes with it, and is deleted only on the context that made it.
+#include "rt2/graphics/WebGLFramebuffer.h"
+
+namespace vorel {
+
+ObjectRef<WebGLFramebuffer> WebGLFramebuffer::create(std::shared_ptr<GLObjectHome> home)
+{
+    GLuint name = 0;
+    glGenFramebuffers(1, &name);
+    return ObjectRef<WebGLFramebuffer>(Adopt, new WebGLFramebuffer(std::move(home), name));
+}
+
+WebGLFramebuffer::WebGLFramebuffer(std::shared_ptr<GLObjectHome> home, GLuint name)
+    : m_name(
+        std::move(home), name, GLObjectHome::NameScope::Context, [](GLuint name) { glDeleteFramebuffers(1, &name); })
+{
+}
+
+} // namespace vorel

@@ -1,0 +1,276 @@
+// WebGLRenderingContext: the native WebGL 1.0 context, a thin layer over
+// OpenGL ES 2.0.
+//
+// Every operation makes the context's GL context current (attaching one on the
+// first call), runs its checks, issues the GL call and records the state it
+// changed in the GL context's GLStateCache. A failed check is logged as
+// "WebGL.%s: Error(%s): %s" and the GL call is skipped; it is not recorded, so
+// getError reports only what GL raised. Draws and vertex pointers are checked
+// against the sizes of the bound buffers (and the indices of the bound element
+// array) first, so GL never reads past a buffer or from client memory.
+//
+// The context draws on the screen context when it is free, else on an
+// offscreen child of it whose colour attachment is the backing texture.
+// Rectangles in canvas pixels are mapped to screen pixels with the
+// ScreenMetrics scale and offset while the screen's default framebuffer is
+// bound. Script bindings convert their arguments and call one operation here.
+//
+// REQUIRES: main thread only.
+#pragma once
+
+#include "rt2/core/ObjectRef.h"
+#include "rt2/core/ScriptValue.h"
+#include "rt2/graphics/GLObjectHome.h"
+#include "rt2/graphics/WebGLRenderingContextBase.h"
+#include "rt2/graphics/WebGLShader.h"
+#include "rt2/graphics/WebGLTexture.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorel {
+
+struct WebGLShaderPrecisionFormat {
+    GLint rangeMin { 0 };
+    GLint rangeMax { 0 };
+    GLint precision { 0 };
+};
+
+class WebGLRenderingContext final : public WebGLRenderingContextBase {
+public:
+    // Largest data store bufferData accepts, in bytes.
+    static constexpr uint64_t maxBufferSize = uint64_t(1) << 30;
+
+    // A context for `canvas` (may be null) with the attribute mask of
+    // GLContext::Attribute. A context without a canvas, or on the main canvas,
+    // attaches its GL context at once; any other waits for its first call.
+    static ObjectRef<WebGLRenderingContext> create(
+        const RenderingRuntime& runtime, RenderingCanvas* canvas, uint32_t attributes);
+    // Deletes an own offscreen GL context; lets the screen context go.
+    ~WebGLRenderingContext() override;
+
+    void resize(uint32_t width, uint32_t height) override;
+    void makeCurrent() override;
+    void attachGLContext(GLContext* context) override;
+    // Through the canvas when there is one, which resizes this context.
+    void setCanvasWidth(uint32_t width);
+    void setCanvasHeight(uint32_t height);
+    // Shows this context on the screen: draws on the screen context when it
+    // is free, else has the screen blit the backing texture at present time.
+    void drawToDrawingBuffer();
+
+    GLContext* glContext() const { return m_glContext; }
+    uint32_t width() const { return m_width; }
+    uint32_t height() const { return m_height; }
+    WebGLTexture* backingTexture() const { return m_backingTexture.get(); }
+    uint32_t getContextAttributes() const { return m_attributes; }
+    bool isContextLost() const { return false; }
+
+    // State.
+    void activeTexture(GLenum texture);
+    void blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+    void blendEquation(GLenum mode);
+    void blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha);
+    void blendFunc(GLenum sfactor, GLenum dfactor);
+    void blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha);
+    void clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+    void clearDepth(GLfloat depth);
+    void clearStencil(GLint stencil);
+    void colorMask(bool red, bool green, bool blue, bool alpha);
+    void cullFace(GLenum mode);
+    void depthFunc(GLenum func);
+    void depthMask(bool flag);
+    void depthRange(GLfloat zNear, GLfloat zFar);
+    void enable(GLenum cap);
+    void disable(GLenum cap);
+    void enableVertexAttribArray(GLuint index);
+    void disableVertexAttribArray(GLuint index);
+    void frontFace(GLenum mode);
+    void hint(GLenum target, GLenum mode);
+    void lineWidth(GLfloat width);
+    void polygonOffset(GLfloat factor, GLfloat units);
+    void sampleCoverage(GLfloat value, bool invert);
+    void scissor(GLint x, GLint y, GLsizei width, GLsizei height);
+    void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
+    void stencilFunc(GLenum func, GLint ref, GLuint mask);
+    void stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask);
+    void stencilMask(GLuint mask);
+    void stencilMaskSeparate(GLenum face, GLuint mask);
+    void stencilOp(GLenum fail, GLenum zfail, GLenum zpass);
+    void stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass);
+    void finish();
+    void flush();
+    bool isEnabled(GLenum cap);
+
+    // Objects, each with one reference for the caller, made on this context.
+    ObjectRef<WebGLBuffer> createBuffer();
+    ObjectRef<WebGLFramebuffer> createFramebuffer();
+    ObjectRef<WebGLRenderbuffer> createRenderbuffer();
+    ObjectRef<WebGLProgram> createProgram();
+    ObjectRef<WebGLShader> createShader(GLenum type);
+    ObjectRef<WebGLTexture> createTexture();
+
+    void bindBuffer(GLenum target, WebGLBuffer* buffer);
+    void bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer);
+    void bindRenderbuffer(GLenum target, WebGLRenderbuffer* renderbuffer);
+    void bindTexture(GLenum target, WebGLTexture* texture);
+    void useProgram(WebGLProgram* program);
+    void deleteBuffer(WebGLBuffer* buffer);
+    void deleteFramebuffer(WebGLFramebuffer* framebuffer);
+    void deleteProgram(WebGLProgram* program);
+    void deleteRenderbuffer(WebGLRenderbuffer* renderbuffer);
+    void deleteShader(WebGLShader* shader);
+    void deleteTexture(WebGLTexture* texture);
+    bool isBuffer(WebGLBuffer* buffer);
+    bool isFramebuffer(WebGLFramebuffer* framebuffer);
+    bool isProgram(WebGLProgram* program);
+    bool isRenderbuffer(WebGLRenderbuffer* renderbuffer);
+    bool isShader(WebGLShader* shader);
+    bool isTexture(WebGLTexture* texture);
+    void framebufferRenderbuffer(
+        GLenum target, GLenum attachment, GLenum renderbuffertarget, WebGLRenderbuffer* renderbuffer);
+    // The same for a raw renderbuffer name (display-list renderer).
+    void attachRenderbufferToBoundFramebuffer(
+        GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer);
+    void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, WebGLTexture* texture, GLint level);
+    void renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width, GLsizei height);
+    GLenum checkFramebufferStatus(GLenum target);
+    GLint getRenderbufferParameter(GLenum target, GLenum pname);
+    GLint getBufferParameter(GLenum target, GLenum pname);
+
+    // Shaders and programs.
+    void shaderSource(WebGLShader* shader, std::string_view source);
+    void compileShader(WebGLShader* shader);
+    void linkProgram(WebGLProgram* program);
+    void validateProgram(WebGLProgram* program);
+    void attachShader(WebGLProgram* program, WebGLShader* shader);
+    void detachShader(WebGLProgram* program, WebGLShader* shader);
+    GLint getProgramParameter(WebGLProgram* program, GLenum pname);
+    GLint getShaderParameter(WebGLShader* shader, GLenum pname);
+    std::string getProgramInfoLog(WebGLProgram* program);
+    std::string getShaderInfoLog(WebGLShader* shader);
+    // Sources are not kept: always the empty text.
+    std::string getShaderSource(WebGLShader* shader);
+    void bindAttribLocation(WebGLProgram* program, GLuint index, const std::string& name);
+    GLint getAttribLocation(WebGLProgram* program, const std::string& name);
+    // Null for no such uniform, else the GL location + 1 (what scripts hold).
+    ScriptValue getUniformLocation(WebGLProgram* program, const std::string& name);
+    // The plain GL location (-1 for none) for native callers.
+    GLint uniformLocationOf(WebGLProgram* program, const std::string& name);
+    // Name "", size 0 and type 0 when there is no such attribute or uniform.
+    GLActiveInfo getActiveAttrib(WebGLProgram* program, GLuint index);
+    GLActiveInfo getActiveUniform(WebGLProgram* program, GLuint index);
+    WebGLShaderPrecisionFormat getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype);
+
+    // Uniforms at GL locations; the vector forms take `count` elements.
+    void uniform1f(GLint location, GLfloat x);
+    void uniform2f(GLint location, GLfloat x, GLfloat y);
+    void uniform3f(GLint location, GLfloat x, GLfloat y, GLfloat z);
+    void uniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+    void uniform1i(GLint location, GLint x);
+    void uniform2i(GLint location, GLint x, GLint y);
+    void uniform3i(GLint location, GLint x, GLint y, GLint z);
+    void uniform4i(GLint location, GLint x, GLint y, GLint z, GLint w);
+    void uniform1fv(GLint location, const GLfloat* values, size_t count);
+    void uniform2fv(GLint location, const GLfloat* values, size_t count);
+    void uniform3fv(GLint location, const GLfloat* values, size_t count);
+    void uniform4fv(GLint location, const GLfloat* values, size_t count);
+    void uniform1iv(GLint location, const GLint* values, size_t count);
+    void uniform2iv(GLint location, const GLint* values, size_t count);
+    void uniform3iv(GLint location, const GLint* values, size_t count);
+    void uniform4iv(GLint location, const GLint* values, size_t count);
+    void uniformMatrix2fv(GLint location, bool transpose, const GLfloat* values, size_t count);
+    void uniformMatrix3fv(GLint location, bool transpose, const GLfloat* values, size_t count);
+    void uniformMatrix4fv(GLint location, bool transpose, const GLfloat* values, size_t count);
+    void vertexAttrib1f(GLuint index, GLfloat x);
+    void vertexAttrib2f(GLuint index, GLfloat x, GLfloat y);
+    void vertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z);
+    void vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+    void vertexAttrib1fv(GLuint index, const GLfloat* values, size_t count);
+    void vertexAttrib2fv(GLuint index, const GLfloat* values, size_t count);
+    void vertexAttrib3fv(GLuint index, const GLfloat* values, size_t count);
+    void vertexAttrib4fv(GLuint index, const GLfloat* values, size_t count);
+    // `offset` is a byte offset into the bound ARRAY_BUFFER, which must exist.
+    void vertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride, int64_t offset);
+    int64_t getVertexAttribOffset(GLuint index, GLenum pname);
+
+    // Buffers and drawing.
+    // `sizeOrData`: a number (a store of that many bytes) or typed data.
+    void bufferData(GLenum target, const ScriptValue& sizeOrData, GLenum usage);
+    // glBufferData as given, for the display-list renderer; the size is still recorded.
+    void bufferDataUnchecked(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    void bufferSubData(GLenum target, int64_t offset, const void* data, size_t length);
+    void drawArrays(GLenum mode, GLint first, GLsizei count);
+    void drawElements(GLenum mode, GLsizei count, GLenum type, int64_t offset);
+    void clear(GLbitfield mask);
+
+    // Queries.
+    GLenum getError();
+    // The value of `pname` as a script sees it; undefined for names not answered.
+    ScriptValue getParameter(GLenum pname);
+
+    // glTexImage2D as given (the backing texture and native callers); warns
+    // when the size exceeds the device's limit and uploads anyway.
+    void texImage2DUnchecked(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+        GLint border, GLenum format, GLenum type, const void* pixels);
+
+private:
+    WebGLRenderingContext(const RenderingRuntime& runtime, RenderingCanvas* canvas, uint32_t attributes);
+
+    // What vertexAttribPointer set for one attribute, as draws check it.
+    struct VertexAttrib {
+        ObjectRef<WebGLBuffer> buffer;
+        GLint size { 4 };
+        GLenum type { GL_FLOAT };
+        GLsizei stride { 0 };
+        uint64_t offset { 0 };
+    };
+
+    void initGLState();
+    // Gives the backing texture and the offscreen buffers the recorded size.
+    void applyOffscreenSize();
+    void allocateBackingTexture();
+    void releaseGLContext();
+    bool isOnScreen() const;
+    GLBox toTarget(GLBox box) const;
+    void markFrame();
+
+    // The single reporter of validation failures.
+    void validationError(const char* operation, GLenum error, const char* message) const;
+    // Checks; each reports its failure and returns false (or null).
+    bool validateBlendFactor(const char* operation, GLenum factor) const;
+    bool validateStencilFunc(const char* operation, GLenum func) const;
+    bool validateStencilOp(const char* operation, GLenum op) const;
+    bool validateFace(const char* operation, GLenum face) const;
+    bool validateSize(const char* operation, GLsizei width, GLsizei height) const;
+    bool validateDrawMode(const char* operation, GLenum mode) const;
+    // The buffer bound to `target`, bound in GL too; null (reported) for
+    // another target or when none (or a deleted one) is bound.
+    WebGLBuffer* validateBufferTarget(const char* operation, GLenum target);
+    // Every enabled attribute array has a live buffer.
+    bool validateVertexAttribs(const char* operation);
+    // How many vertices every enabled array the bound program reads can serve.
+    // REQUIRES: a bound program.
+    uint64_t vertexLimit() const;
+    // Makes the bound program GL's current one, for a uniform call.
+    void prepareUniform();
+    // The bound program, current in GL too; false when none can draw.
+    bool validateProgram(const char* operation);
+
+    std::unique_ptr<GLContext> m_ownGLContext;
+    GLContext* m_glContext { nullptr };
+    std::shared_ptr<GLObjectHome> m_objectHome;
+    uint32_t m_attributes;
+    GLuint m_defaultFramebuffer { 0 };
+    bool m_unpackFlipY { false };
+    bool m_hasElementIndexUint { false };
+    uint32_t m_width { 1 };
+    uint32_t m_height { 1 };
+    ObjectRef<WebGLTexture> m_backingTexture;
+    std::vector<VertexAttrib> m_vertexAttribs;
+};
+
+} // namespace vorel

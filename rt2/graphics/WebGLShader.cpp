@@ -1,0 +1,17 @@
+#include "rt2/graphics/WebGLShader.h"
+
+namespace vorel {
+
+ObjectRef<WebGLShader> WebGLShader::create(std::shared_ptr<GLObjectHome> home, GLenum type)
+{
+    const GLuint name = glCreateShader(type);
+    return ObjectRef<WebGLShader>(Adopt, new WebGLShader(std::move(home), name, type));
+}
+
+WebGLShader::WebGLShader(std::shared_ptr<GLObjectHome> home, GLuint name, GLenum type)
+    : m_name(std::move(home), name, GLObjectHome::NameScope::ShareGroup, glDeleteShader)
+    , m_type(type)
+{
+}
+
+} // namespace vorel

@@ -1,0 +1,44 @@
+#include "rt2/graphics/WebGLTexture.h"
+
+namespace vorel {
+
+ObjectRef<WebGLTexture> WebGLTexture::create(std::shared_ptr<GLObjectHome> home)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    return adopt(std::move(home), name);
+}
+
+ObjectRef<WebGLTexture> WebGLTexture::adopt(std::shared_ptr<GLObjectHome> home, GLuint name)
+{
+    return ObjectRef<WebGLTexture>(Adopt, new WebGLTexture(std::move(home), name));
+}
+
+WebGLTexture::WebGLTexture(std::shared_ptr<GLObjectHome> home, GLuint name)
+    : m_name(
+        std::move(home), name, GLObjectHome::NameScope::ShareGroup, [](GLuint name) { glDeleteTextures(1, &name); })
+{
+}
+
+void WebGLTexture::setImageInfo(GLenum target, GLint level, GLenum internalFormat, uint32_t width, uint32_t height,
+    GLenum type, bool premultiplied, bool flipY)
+{
+    m_target = target;
+    m_level = level;
+    m_internalFormat = internalFormat;
+    m_width = width;
+    m_height = height;
+    m_type = type;
+    m_premultiplied = premultiplied;
+    m_flipY = flipY;
+    m_lastUsedFrame = 0;
+}
+
+void WebGLTexture::setSourcePath(std::string path)
+{
+    if (!path.empty())
+        m_hasSourcePath = true;
+    m_sourcePath = std::move(path);
+}
+
+} // namespace vorel

@@ -1,0 +1,10 @@
+"use strict";
+// Entry of the window/document shim: evaluated in runtime modes 0 and 2.
+require("../common/Native");
+var sharedServices = require("../common/SharedServices");
+
+// The window object arrives with the window module; until then the shim's
+// window is the global object itself.
+var window = global;
+
+sharedServices.install(window);

@@ -1,0 +1,154 @@
+// The runtime's half of the shim contract, small enough to read in one go:
+// timers follow the runtime's timer pass, log lines go to the real logger as
+// script console lines, and every call is recorded for the tests.
+#include "FakeRuntime.h"
+
+#include "rt2/core/BindingArguments.h"
+#include "rt2/core/BindingCalls.h"
+#include "rt2/core/BindingClasses.h"
+#include "rt2/core/JSString.h"
+#include "rt2/core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorel::test {
+
+void FakeRuntime::createScriptObject(JSContextRef ctx)
+{
+    static JSClassRef jsClass = [] {
+        JSClassDefinition definition = kJSClassDefinitionEmpty;
+        definition.className = "VorelNative";
+        definition.finalize = finalizeScriptObject;
+        return JSClassCreate(&definition);
+    }();
+    bindNewScriptObject(ctx, jsClass, this);
+    static const JSFunctionEntry functions[] = {
+        { "addTimer", addTimer },
+        { "removeTimer", removeTimer },
+        { "log", log },
+        { "uncaughtPromise", uncaughtPromise },
+        { "performanceNow", performanceNow },
+    };
+    installJSFunctions(ctx, scriptObject(), functions, std::size(functions));
+}
+
+void FakeRuntime::install(JSContextRef ctx, int32_t runtimeMode)
+{
+    JSObjectRef global = JSContextGetGlobalObject(ctx);
+    JSValueRef object = coreObjectToJSValue(ctx, this);
+    JSString name("vorel_native");
+    JSObjectSetProperty(ctx, global, name.get(), object, kJSPropertyAttributeNone, nullptr);
+    auto set = [&](const char* property, JSValueRef value) {
+        JSString key(property);
+        JSObjectSetProperty(ctx, scriptObject(), key.get(), value, kJSPropertyAttributeNone, nullptr);
+    };
+    set("global", global);
+    JSString engine("jsc");
+    set("jsengine", JSValueMakeString(ctx, engine.get()));
+    set("nativeConsole", JSValueMakeBoolean(ctx, true));
+    set("jsinspector", JSValueMakeBoolean(ctx, false));
+    set("mode", JSValueMakeNumber(ctx, runtimeMode));
+}
+
+bool FakeRuntime::tick(int32_t elapsed)
+{
+    m_now += elapsed;
+    callJSMethod(ScriptValueType::Undefined, this, "tickPendingReject", 0, nullptr);
+    const bool ran = callJSWithNumber(this, "onTick", m_now);
+    runTimers(elapsed);
+    return ran;
+}
+
+FakeRuntime::Timer* FakeRuntime::findTimer(int32_t id)
+{
+    auto found = std::find_if(m_timers.begin(), m_timers.end(), [id](const Timer& timer) { return timer.id == id; });
+    return found == m_timers.end() ? nullptr : &*found;
+}
+
+void FakeRuntime::runTimers(int32_t elapsed)
+{
+    for (Timer& timer : m_joining)
+        m_timers.push_back(std::move(timer));
+    m_joining.clear();
+    std::vector<int32_t> due;
+    for (Timer& timer : m_timers) {
+        timer.remaining -= elapsed;
+        if (timer.remaining <= 0)
+            due.push_back(timer.id);
+    }
+    for (int32_t id : due) {
+        Timer* timer = findTimer(id); // an earlier callback may have removed it
+        if (!timer)
+            continue;
+        ObjectRef<JSFunctionHolder> callback = timer->callback;
+        if (timer->repeat)
+            timer->remaining = timer->delay;
+        else
+            std::erase_if(m_timers, [id](const Timer& t) { return t.id == id; });
+        callback->invoke(ScriptValueType::Undefined, nullptr, 0, nullptr);
+    }
+}
+
+JSValueRef FakeRuntime::addTimer(
+    JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)
+{
+    auto* runtime = nativeOf<FakeRuntime>(self);
+    Arguments args(ctx, argc, argv);
+    auto callback = args.function(0);
+    if (!runtime || !callback)
+        return JSValueMakeNumber(ctx, 0);
+    const double delay = args.number(1);
+    const int32_t id = runtime->m_nextTimerId++;
+    runtime->m_requests.push_back({ id, delay, args.boolean(2) });
+    const int64_t milliseconds = std::isfinite(delay) ? int64_t(std::clamp(delay, 0.0, 1e9)) : 0;
+    runtime->m_joining.push_back({ id, std::move(callback), milliseconds, args.boolean(2), milliseconds });
+    return JSValueMakeNumber(ctx, id);
+}
+
+JSValueRef FakeRuntime::removeTimer(
+    JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)
+{
+    auto* runtime = nativeOf<FakeRuntime>(self);
+    if (!runtime)
+        return JSValueMakeUndefined(ctx);
+    const int32_t id = Arguments(ctx, argc, argv).int32(0);
+    runtime->m_removed.push_back(id);
+    std::erase_if(runtime->m_timers, [id](const Timer& timer) { return timer.id == id; });
+    std::erase_if(runtime->m_joining, [id](const Timer& timer) { return timer.id == id; });
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef FakeRuntime::log(
+    JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)
+{
+    auto* runtime = nativeOf<FakeRuntime>(self);
+    Arguments args(ctx, argc, argv);
+    if (!runtime)
+        return JSValueMakeUndefined(ctx);
+    const int32_t level = args.int32(0);
+    const std::string text = args.string(1);
+    runtime->m_log.push_back({ level, text });
+    runtime->m_journal.push_back("log " + std::to_string(level) + " " + text);
+    if (level >= 0 && level <= 3)
+        logJS(level, text);
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef FakeRuntime::uncaughtPromise(
+    JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)
+{
+    auto* runtime = nativeOf<FakeRuntime>(self);
+    if (runtime)
+        runtime->m_journal.push_back("uncaughtPromise " + Arguments(ctx, argc, argv).string(1));
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef FakeRuntime::performanceNow(
+    JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t, const JSValueRef[], JSValueRef*)
+{
+    auto* runtime = nativeOf<FakeRuntime>(self);
+    return JSValueMakeNumber(ctx, runtime ? runtime->m_now : 0);
+}
+
+} // namespace vorel::test
