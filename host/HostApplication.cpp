@@ -1,17 +1,29 @@
-// The host drives frames from a display link on the main run loop, as it will
-// when a game runs: headless, the link is stepped by hand as fast as frames are
-// drawn, and the main queue is served between frames. Frames go the runtime's
-// way: drawn into the screen context's default framebuffer, ended with
-// present() and shown with swapBuffers(); the screenshot is the frame the
-// drawable last received, not a fresh read of the framebuffer.
+// The host plays UIApplicationMain: it makes the delegate, launches it, makes
+// it active and runs the main run loop, then tells it the application ends.
+// Headless, the display link is stepped by hand as fast as frames are drawn,
+// and the main queue is served between frames, so channel results and game
+// messages are handled between two frames as they would be on a device.
+// Frames go the runtime's way: drawn into the screen context's default
+// framebuffer, ended with present() and shown with swapBuffers(); the
+// screenshot is the frame the drawable last received.
 #include "host/HostApplication.h"
 
+#include "host/AppDelegate.h"
+#include "host/BundledGameServer.h"
+#include "host/HostSettings.h"
+#include "host/Pasteboard.h"
 #include "host/TestCard.h"
+#include "platform/channel/ChannelAggregator.h"
+#include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/ApplicationPaths.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/quartzcore/ManualDisplayLink.h"
 #include "rt2/core/RuntimeVersion.h"
 #include "rt2/graphics/iOSGLContext.h"
+#include "rt2/iOS/PlayerPlatform.h"
+#include "rt2/iOS/VorelNativePlayer_ios.h"
+#include "rt2/iOS/iOSRuntimeServices.h"
 
 #include <cstdlib>
 #include <png.h>
@@ -21,6 +33,9 @@ namespace vorel {
 namespace {
 
 constexpr const char* applicationName = "vorel";
+constexpr const char* settingsFileName = "settings.json";
+constexpr const char* channelFileName = "channel.json";
+constexpr const char* bundledGameFolder = "game";
 constexpr double refreshPeriod = 1.0 / 60;
 
 bool isDisplayPresent()
@@ -49,6 +64,33 @@ bool writePng(const std::string& path, const PresentedFrame& frame, FILE* messag
     return true;
 }
 
+std::optional<ChannelOutcomes> loadChannelOutcomes(
+    const std::string& flag, const ApplicationPaths& paths, std::string& error)
+{
+    if (!flag.empty())
+        return ChannelOutcomes::fromFile(flag, error);
+    const auto bundled = paths.bundle() / channelFileName;
+    std::error_code ignored;
+    if (std::filesystem::exists(bundled, ignored))
+        return ChannelOutcomes::fromFile(bundled, error);
+    return ChannelOutcomes();
+}
+
+// An --entry URL ending in "/" is a base URL; any other names the page itself,
+// which then stands for both the phone and the tablet page.
+bool applyEntryFlag(const std::string& entry, HostSettings& settings, std::string& error)
+{
+    if (entry.rfind("http://", 0) != 0 && entry.rfind("https://", 0) != 0) {
+        error = "--entry needs an http or https URL, not " + entry;
+        return false;
+    }
+    const size_t slash = entry.rfind('/');
+    settings.entryBaseUrl = entry.substr(0, slash + 1);
+    if (slash + 1 < entry.size())
+        settings.phoneEntryPage = settings.tabletEntryPage = entry.substr(slash + 1);
+    return true;
+}
+
 } // namespace
 
 int HostApplication::run(FILE* messages)
@@ -60,6 +102,24 @@ int HostApplication::run(FILE* messages)
     if (!paths || !paths->createDataFolders()) {
         std::fprintf(messages, "Cannot prepare the data folder\n");
         return 1;
+    }
+    std::string error;
+    auto settings = HostSettings::load(paths->bundle() / settingsFileName, m_options.settings, error);
+    if (settings && !m_options.entryUrl.empty() && !applyEntryFlag(m_options.entryUrl, *settings, error))
+        settings.reset();
+    auto outcomes = settings ? loadChannelOutcomes(m_options.channelConfiguration, *paths, error) : std::nullopt;
+    if (!settings || !outcomes) {
+        std::fprintf(messages, "%s\n", error.c_str());
+        return 1;
+    }
+    std::unique_ptr<BundledGameServer> gameServer;
+    if (settings->entryBaseUrl.empty()) {
+        gameServer = BundledGameServer::start(paths->bundle() / bundledGameFolder);
+        if (!gameServer) {
+            std::fprintf(messages, "Cannot serve the bundled game\n");
+            return 1;
+        }
+        settings->entryBaseUrl = gameServer->baseUrl();
     }
     if (!m_options.headless && isDisplayPresent())
         std::fprintf(messages, "A display is present, but the host has no window yet: rendering headless\n");
@@ -75,14 +135,32 @@ int HostApplication::run(FILE* messages)
         return 1;
     }
 
+    auto platform = std::make_shared<PlayerPlatform>();
+    VorelNativePlayer_ios::Environment environment;
+    environment.services = std::make_shared<iOSRuntimeServices>();
+    environment.platform = platform;
+    environment.paths = *paths;
+    VorelNativePlayer_ios::setEnvironment(std::move(environment));
+    NotificationCenter& center = platform->notificationCenter();
+    ChannelAggregator aggregator(
+        center, std::make_unique<ScriptedChannel>(center, DispatchQueue::main(), std::move(*outcomes)));
+    Pasteboard pasteboard;
+    auto delegate = std::make_unique<AppDelegate>(AppDelegate::Environment { center, aggregator, m_alerts, pasteboard },
+        *settings, m_options.runtimeOptions, std::nullopt);
+    const JsonValue noLaunchOptions;
+    delegate->applicationDidFinishLaunchingWithOptions(nullptr, noLaunchOptions);
+    delegate->applicationDidBecomeActive(nullptr);
+
     auto displayLink = DisplayLink::createManual();
     int framesDrawn = 0;
     displayLink->start([&](double) {
-        screen->makeCurrent();
-        GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, screen->defaultFramebuffer());
-        card->draw(m_drawable.width(), m_drawable.height());
-        screen->present();
-        screen->swapBuffers();
+        if (delegate->loadingView()) {
+            screen->makeCurrent();
+            GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, screen->defaultFramebuffer());
+            card->draw(m_drawable.width(), m_drawable.height());
+            screen->present();
+            screen->swapBuffers();
+        }
         ++framesDrawn;
     });
     while (framesDrawn < m_options.frames) {
@@ -90,10 +168,22 @@ int HostApplication::run(FILE* messages)
         RunLoop::main().runUntilIdle();
     }
     displayLink->stop();
+    m_entryUrl = delegate->entryUrl();
+
+    delegate->applicationWillResignActive(nullptr);
+    delegate->applicationWillTerminate(nullptr);
+    delegate = nullptr;
+    // Blocks still queued find their owners gone and do nothing.
+    RunLoop::main().runUntilIdle();
+    VorelNativePlayer_ios::setEnvironment({});
     // The card goes before the context it belongs to.
     card = nullptr;
     screen = nullptr;
 
+    for (const HostAlert& alert : m_alerts.shown())
+        std::fprintf(messages, "Alert: %s: %s\n", alert.title.c_str(), alert.message.c_str());
+    if (!m_entryUrl.empty())
+        std::fprintf(messages, "Game: %s\n", m_entryUrl.c_str());
     if (!m_options.screenshotPath.empty()) {
         const PresentedFrame& frame = m_drawable.lastPresentedFrame();
         if (frame.pixels.empty()) {

@@ -1,13 +1,18 @@
-// HostApplication: what the host executable does with its options. For now it
-// reports the runtime version, prepares the application's folders and renders
-// frames on the screen GL context into a headless drawable, writing the last
-// presented one as PNG when asked.
+// HostApplication: the program around the game runtime: it reads the host's
+// settings and the channel stand-in's outcomes from the bundle (or the command
+// line), serves a bundled game over loopback HTTP, launches the application
+// delegate (runtime, channel library, game start) and drives frames on the
+// main run loop. Headless, frames go into an offscreen drawable and the last
+// presented one can be written as PNG; until the views arrive the loading view
+// is drawn as the test card.
 #pragma once
 
+#include "host/AlertModel.h"
 #include "host/HostOptions.h"
 #include "platform/eagl/HeadlessDrawable.h"
 
 #include <cstdio>
+#include <string>
 
 namespace vorel {
 
@@ -29,10 +34,16 @@ public:
     // The frame the screen last presented, kept after run() returns; empty
     // before the first frame.
     const PresentedFrame& lastPresentedFrame() const { return m_drawable.lastPresentedFrame(); }
+    // The alerts still shown when run() returned.
+    const AlertModel& alerts() const { return m_alerts; }
+    // The entry page the game was started with (or waits for); empty when none.
+    const std::string& entryUrl() const { return m_entryUrl; }
 
 private:
     HostOptions m_options;
     HeadlessDrawable m_drawable { headlessWidth, headlessHeight };
+    AlertModel m_alerts;
+    std::string m_entryUrl;
 };
 
 } // namespace vorel

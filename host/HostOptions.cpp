@@ -26,7 +26,14 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             continue;
         }
         std::string* target = nullptr;
-        if (flag == "--entry")
+        KeyValueList* pairs = nullptr;
+        if (flag == "--option")
+            pairs = &options.runtimeOptions;
+        else if (flag == "--setting")
+            pairs = &options.settings;
+        else if (flag == "--channel")
+            target = &options.channelConfiguration;
+        else if (flag == "--entry")
             target = &options.entryUrl;
         else if (flag == "--bundle")
             target = &options.bundleFolder;
@@ -43,6 +50,15 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             return std::nullopt;
         }
         const std::string& value = arguments[++i];
+        if (pairs) {
+            const size_t equals = value.find('=');
+            if (equals == 0 || equals == std::string::npos) {
+                error = flag + " needs KEY=VALUE, not " + value;
+                return std::nullopt;
+            }
+            pairs->emplace_back(value.substr(0, equals), value.substr(equals + 1));
+            continue;
+        }
         if (target) {
             *target = value;
             continue;
@@ -62,12 +78,16 @@ std::string hostUsage(const std::string& program)
 {
     return "usage: " + program
         + " [options]\n"
-          "  --entry URL        the game's entry page\n"
+          "  --entry URL        the game: an entry base URL ending in / or an entry page\n"
+          "                     (default: the settings' entry base URL, else the bundled game)\n"
           "  --data DIR         the data folder (Documents, Library, tmp)\n"
           "  --bundle DIR       the bundle folder (default: bundle/ beside the program)\n"
           "  --headless         render offscreen even when a display is present\n"
           "  --frames N         frames to render (default 1)\n"
           "  --screenshot FILE  write the last frame to FILE as PNG\n"
+          "  --option KEY=VALUE a runtime option (repeatable)\n"
+          "  --setting KEY=VALUE a host setting: entryBaseUrl, productKey, productCode (repeatable)\n"
+          "  --channel FILE     the channel stand-in's outcomes (default: the bundle's channel.json)\n"
           "  --help             show this text\n";
 }
 

@@ -3,15 +3,23 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorel {
 
+using KeyValueList = std::vector<std::pair<std::string, std::string>>;
+
 struct HostOptions {
-    std::string entryUrl; // the game's entry page (not played yet)
+    // The game to play: an entry base URL ending in "/" (the entry page is
+    // appended) or an entry page; empty: the settings', else the bundled game.
+    std::string entryUrl;
     std::string bundleFolder; // empty: "bundle" beside the executable
     std::string dataFolder; // empty: the user's data folder for the application
     std::string screenshotPath; // empty: no screenshot
+    std::string channelConfiguration; // the channel stand-in's outcomes; empty: the bundle's "channel.json"
+    KeyValueList runtimeOptions; // --option KEY=VALUE, in order
+    KeyValueList settings; // --setting KEY=VALUE, in order
     bool headless { false };
     int frames { 1 };
     bool showHelp { false };

@@ -1,12 +1,15 @@
 // The platform's runtime services: the core's, with the platform's HTTP
-// transport given to the network manager.
+// transport given to the network manager and the platform's reachability
+// behind the player's network state listener.
 #include "rt2/iOS/iOSRuntimeServices.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
+#include "rt2/iOS/iOSNetworkStateListener.h"
 #include "rt2/media/DocumentEnvironment.h"
 #include "rt2/media/DomNodeBindings.h"
 #include "rt2/media/DomParserBinding.h"
@@ -16,6 +19,8 @@
 namespace vorel {
 
 namespace {
+
+constexpr double interfacePollInterval = 2;
 
 // What the page document reaches in its runtime context, which outlives it
 // (the context closes the document at stop): the character set the resource
@@ -38,16 +43,25 @@ private:
 
 } // namespace
 
+iOSRuntimeServices::iOSRuntimeServices(ReachabilityMonitorMaker makeMonitor)
+    : m_makeReachabilityMonitor(std::move(makeMonitor))
+{
+}
+
+std::shared_ptr<NetworkStateListener> iOSRuntimeServices::createNetworkStateListener()
+{
+    auto monitor = m_makeReachabilityMonitor
+        ? m_makeReachabilityMonitor()
+        : ReachabilityMonitor::createInterfaceMonitor(RunLoop::main(), interfacePollInterval);
+    return std::make_shared<iOSNetworkStateListener>(std::move(monitor));
+}
+
 NetworkEnvironment iOSRuntimeServices::networkEnvironment(NativeContext& context)
 {
     NetworkEnvironment environment = RuntimeServices::networkEnvironment(context);
     environment.makeTransport = HttpRequest_oc_impl::factory();
     return environment;
 }
-
-} // namespace vorel
-
-namespace vorel {
 
 ScreenGLContextPtr iOSRuntimeServices::createScreenGLContext()
 {
@@ -59,10 +73,6 @@ std::unique_ptr<BuiltinScriptSource> iOSRuntimeServices::createBuiltinScriptSour
 {
     return BuiltinScriptSource::createBundled();
 }
-
-} // namespace vorel
-
-namespace vorel {
 
 ObjectRef<DomParser> iOSRuntimeServices::createDomParser(NativeContext& context)
 {

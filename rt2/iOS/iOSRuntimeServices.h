@@ -1,21 +1,37 @@
 // iOSRuntimeServices: the runtime services of the platform layer: the network
 // manager transfers through the platform's HTTP transport, the screen GL
-// context is the platform's, the launch runs the packed built-in scripts, and
-// the page document is the HTML document with the runtime's page host.
+// context is the platform's, the launch runs the packed built-in scripts,
+// the page document is the HTML document with the runtime's page host, and
+// the player's reachability listener watches the machine's network interfaces
+// (or the monitor the maker gives).
 // REQUIRES: main thread only.
 #pragma once
 
 #include "rt2/core/RuntimeServices.h"
 
+#include <functional>
+#include <memory>
+
 namespace vorel {
+
+class ReachabilityMonitor;
 
 class iOSRuntimeServices : public RuntimeServices {
 public:
+    using ReachabilityMonitorMaker = std::function<std::unique_ptr<ReachabilityMonitor>()>;
+
+    // `makeMonitor` null: the interfaces, read every two seconds on the main run loop.
+    explicit iOSRuntimeServices(ReachabilityMonitorMaker makeMonitor = nullptr);
+
     NetworkEnvironment networkEnvironment(NativeContext& context) override;
     ScreenGLContextPtr createScreenGLContext() override;
     std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override;
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
     void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative) override;
+    std::shared_ptr<NetworkStateListener> createNetworkStateListener() override;
+
+private:
+    ReachabilityMonitorMaker m_makeReachabilityMonitor;
 };
 
 } // namespace vorel

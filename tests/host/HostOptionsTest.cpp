@@ -51,3 +51,21 @@ TEST(HostOptions, RefusesBadCommandLines)
         EXPECT_EQ(error, c.error);
     }
 }
+
+TEST(HostOptions, CollectsKeyValueFlagsInOrder)
+{
+    std::string error;
+    auto options = parseHostOptions({ "--option", "logToFile=true", "--setting", "productKey=12345678", "--option",
+                                        "a==b", "--channel", "outcomes.json" },
+        error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->runtimeOptions, (KeyValueList { { "logToFile", "true" }, { "a", "=b" } }));
+    EXPECT_EQ(options->settings, (KeyValueList { { "productKey", "12345678" } }));
+    EXPECT_EQ(options->channelConfiguration, "outcomes.json");
+
+    for (const char* bad : { "novalue", "=x" }) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parseHostOptions({ "--option", bad }, error));
+        EXPECT_EQ(error, std::string("--option needs KEY=VALUE, not ") + bad);
+    }
+}

@@ -1,0 +1,167 @@
+// The handlers run on the main queue after the script call that sent the
+// message has returned; the runtime may keep a handler after the bridge is
+// gone, so each one holds the bridge only weakly.
+#include "host/HostMessageBridge.h"
+
+#include "host/GameMessageFields.h"
+#include "host/HostNotifications.h"
+#include "host/Pasteboard.h"
+#include "platform/channel/ChannelAggregator.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "rt2/core/Log.h"
+#include "rt2/iOS/VorelNativeIOS.h"
+
+#include <rapidjson/error/en.h>
+
+namespace vorel {
+
+namespace {
+
+constexpr int32_t productListChannelType = 9999;
+
+void logParseError(std::string_view value)
+{
+    JsonDocument document;
+    document.Parse(value.data(), value.size());
+    log(LogLevel::Warning, "json解析失败：%s at offset %zu", rapidjson::GetParseError_En(document.GetParseError()),
+        document.GetErrorOffset());
+}
+
+void postTips(NotificationCenter& center, const char* tips)
+{
+    JsonDocument info(rapidjson::kObjectType);
+    info.AddMember("tips", JsonValue(tips, info.GetAllocator()), info.GetAllocator());
+    center.post(HostNotification::alertTips, nullptr, &info);
+}
+
+} // namespace
+
+HostMessageBridge::HostMessageBridge(VorelNativeIOS& native, ChannelAggregator& aggregator, NotificationCenter& center,
+    Pasteboard& pasteboard, std::function<void()> hideLoadingView)
+    : m_native(native)
+    , m_aggregator(aggregator)
+    , m_center(center)
+    , m_pasteboard(pasteboard)
+    , m_hideLoadingView(std::move(hideLoadingView))
+{
+}
+
+std::function<void(const std::string&)> HostMessageBridge::handler(
+    void (HostMessageBridge::*member)(const std::string&))
+{
+    std::weak_ptr<HostMessageBridge*> self = m_self;
+    return [self, member](const std::string& value) {
+        if (auto bridge = self.lock())
+            ((*bridge)->*member)(value);
+    };
+}
+
+void HostMessageBridge::setExternalInterfaces()
+{
+    m_native.setExternalInterfaceCallback("sendToNative", handler(&HostMessageBridge::sendToNative));
+    m_native.setExternalInterfaceCallback(
+        "@onState", [](const std::string& value) { log(LogLevel::Info, "Get @onState: %s", value.c_str()); });
+    m_native.setExternalInterfaceCallback(
+        "@onError", [](const std::string& value) { log(LogLevel::Info, "Get @onError: %s", value.c_str()); });
+    m_native.setExternalInterfaceCallback(
+        "@onJSError", [](const std::string& value) { log(LogLevel::Info, "Get @onJSError: %s", value.c_str()); });
+    std::weak_ptr<HostMessageBridge*> self = m_self;
+    m_native.setExternalInterfaceCallback("@onCopy", [self](const std::string& value) {
+        log(LogLevel::Info, "@onCopy: %s", value.c_str());
+        if (auto bridge = self.lock())
+            (*bridge)->m_pasteboard.setString(value);
+    });
+    m_native.setExternalInterfaceCallback("initializationSDK", handler(&HostMessageBridge::initializationSDK));
+    m_native.setExternalInterfaceCallback("onClickLogin", handler(&HostMessageBridge::onClickLogin));
+    m_native.setExternalInterfaceCallback("onClickPay", handler(&HostMessageBridge::onClickPay));
+    m_native.setExternalInterfaceCallback("reportInfo", handler(&HostMessageBridge::reportInfo));
+}
+
+void HostMessageBridge::sendToNative(const std::string& value)
+{
+    const std::string text = "Native get message: " + value;
+    log(LogLevel::Info, "%s", text.c_str());
+    m_native.callExternalInterfaceValue("sendToJS", text);
+}
+
+void HostMessageBridge::initializationSDK(const std::string& value)
+{
+    log(LogLevel::Info, "Get initializationSDK: %s", value.c_str());
+    m_native.callExternalInterfaceValue("onInitializeComplete", R"({"code":"0","gameVersion":"500.1"})");
+}
+
+void HostMessageBridge::onClickLogin(const std::string& value)
+{
+    log(LogLevel::Info, "Get onClickLogin: %s", value.c_str());
+    JsonDocument info(rapidjson::kObjectType);
+    info.AddMember("type", "code1", info.GetAllocator());
+    m_center.post(HostNotification::onClickLogin, nullptr, &info);
+    if (m_hideLoadingView)
+        m_hideLoadingView();
+}
+
+void HostMessageBridge::payParameterError()
+{
+    log(LogLevel::Error, "支付: %s", "参数错误");
+    postTips(m_center, "支付参数错误！");
+}
+
+// Before: "amount" was read as an integer and handed over as a floating-point
+// number, so 6.5 yuan was charged as 6. Now the amount goes to the library as
+// the exact decimal text the game sent, and an amount that is not a plain
+// non-negative decimal refuses the order with a logged error and the pay
+// parameter alert. Pinned by HostBridge.PayKeepsTheExactAmount and
+// HostBridge.PayRefusesAnAmountThatIsNotADecimal.
+void HostMessageBridge::onClickPay(const std::string& value)
+{
+    log(LogLevel::Info, "支付信息: %s", value.c_str());
+    auto message = parseGameMessage(value);
+    if (!message) {
+        logParseError(value);
+        return;
+    }
+    if (!message->IsObject()) {
+        payParameterError();
+        return;
+    }
+    const AggregatorRoleInfo role = gameRoleInfo(*message, false);
+    AggregatorPayOrderInfo order;
+    order.goodsId = gameText(*message, "productId");
+    order.productName = gameText(*message, "productName");
+    order.cpOrderId = gameText(*message, "orderID");
+    order.count = gameInteger(*message, "moneyCount");
+    auto amount = gameDecimal(*message, "amount");
+    if (!amount) {
+        log(LogLevel::Error, "支付: the amount \"%s\" is not an exact decimal; order %s refused",
+            gameText(*message, "amount").c_str(), order.cpOrderId.c_str());
+        payParameterError();
+        return;
+    }
+    order.amount = *amount;
+    order.extension = gameText(*message, "extension");
+    if (m_aggregator.channelType() == productListChannelType)
+        order.goodsId = "productlist.name";
+    const int32_t status = m_aggregator.payOrderInfoRoleInfo(order, role);
+    if (status != 0)
+        log(LogLevel::Warning, "%d", status);
+}
+
+void HostMessageBridge::reportInfo(const std::string& value)
+{
+    log(LogLevel::Info, "上报信息: %s", value.c_str());
+    auto message = parseGameMessage(value);
+    if (!message) {
+        logParseError(value);
+        return;
+    }
+    if (!message->IsObject()) {
+        log(LogLevel::Warning, "上报: %s", "参数错误");
+        return;
+    }
+    const int64_t dataType = gameInteger(*message, "dataType");
+    if (dataType != 4 && dataType != 12 && dataType != 1000)
+        return;
+    m_aggregator.updateRoleInfoIsCreate(gameRoleInfo(*message, true), dataType == 12);
+}
+
+} // namespace vorel

@@ -1,0 +1,50 @@
+// HostMessageBridge: the host's handlers of the game's messages. It registers
+// them with the runtime (setExternalInterfaces) and turns SDK initialisation,
+// login requests, payments and role reports into calls on the
+// channel-aggregation library; answers go back to the game through the
+// embedding API.
+// REQUIRES: main thread only. Everything it is made with outlives it; a
+// handler that runs after the bridge is gone does nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vorel {
+
+class ChannelAggregator;
+class NotificationCenter;
+class Pasteboard;
+class VorelNativeIOS;
+
+class HostMessageBridge {
+public:
+    HostMessageBridge(VorelNativeIOS& native, ChannelAggregator& aggregator, NotificationCenter& center,
+        Pasteboard& pasteboard, std::function<void()> hideLoadingView);
+
+    // Registers "sendToNative", "@onState", "@onError", "@onJSError",
+    // "@onCopy", "initializationSDK", "onClickLogin", "onClickPay" and
+    // "reportInfo", in this order.
+    void setExternalInterfaces();
+
+    void sendToNative(const std::string& value);
+    void initializationSDK(const std::string& value);
+    void onClickLogin(const std::string& value);
+    void onClickPay(const std::string& value);
+    void reportInfo(const std::string& value);
+
+private:
+    // A handler that calls `member` while the bridge lives.
+    std::function<void(const std::string&)> handler(void (HostMessageBridge::*member)(const std::string&));
+    void payParameterError();
+
+    VorelNativeIOS& m_native;
+    ChannelAggregator& m_aggregator;
+    NotificationCenter& m_center;
+    Pasteboard& m_pasteboard;
+    std::function<void()> m_hideLoadingView;
+    std::shared_ptr<HostMessageBridge*> m_self { std::make_shared<HostMessageBridge*>(this) };
+};
+
+} // namespace vorel

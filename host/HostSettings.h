@@ -1,0 +1,41 @@
+// HostSettings: the application's own settings: where its game lives and how
+// it introduces itself to the channel-aggregation library. They come from the
+// bundle's "settings.json" and may be overridden one by one from the command
+// line (--setting KEY=VALUE); none is written into the code.
+//   {"entryBaseUrl": "https://games.example/mygame/",
+//    "productKey": "12345678", "productCode": "12345678901234567890123456789012"}
+// An empty entry base URL means the bundled example game.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorel {
+
+struct HostSettings {
+    std::string entryBaseUrl; // absolute http(s) URL ending in "/"; empty: the bundled game
+    std::string productKey; // 8 decimal digits
+    std::string productCode; // 32 decimal digits
+    std::string phoneEntryPage { "index.html" };
+    std::string tabletEntryPage { "indexiPad.html" };
+    std::string loadingImageName { "bg" };
+
+    // The settings of `file` (skipped when it does not exist) with `overrides`
+    // applied in order; nullopt with `error` set when the file is not a JSON
+    // object of texts, a key is unknown, or a value has the wrong form.
+    static std::optional<HostSettings> load(const std::filesystem::path& file,
+        const std::vector<std::pair<std::string, std::string>>& overrides, std::string& error);
+};
+
+// The device kinds that choose the entry page.
+enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
+
+// The entry page address: the base URL followed by the tablet page on a pad,
+// else (a phone, or a device that does not say) the phone page.
+std::string entryUrlFor(
+    const HostSettings& settings, const std::string& baseUrl, std::optional<UserInterfaceIdiom> idiom);
+
+} // namespace vorel

@@ -1,0 +1,40 @@
+// AggregatorChannel: the plug-in through which the channel-aggregation library
+// drives one channel's SDK. The library calls these entry points on the main
+// thread and learns every result only from the channel's notifications
+// (ChannelNotifications.h), posted on the centre handed to the channel.
+#pragma once
+
+#include "platform/channel/ChannelRecords.h"
+#include "rt2/core/Json.h"
+
+#include <string>
+
+namespace vorel {
+
+class AggregatorChannel {
+public:
+    virtual ~AggregatorChannel() = default;
+
+    // Start-up with the channel's configuration; ends in ChannelInitDidFinishNotification.
+    virtual void initWithDictionary(const JsonValue& configuration) = 0;
+    // Opens the channel's login; ends in ChannelLoginNotification (or nothing
+    // while a login is already open).
+    virtual void login() = 0;
+    // Ends in ChannelLogoutNotification.
+    virtual void logout() = 0;
+    // The signed-in account; empty when logged out.
+    virtual std::string userId() const = 0;
+    virtual std::string userNick() const = 0;
+    virtual std::string sessionId() const = 0;
+    virtual void updateRoleInfoWithIsCreate(const ChannelRoleInfo& role, bool isCreate) = 0;
+    // Ends in ChannelRechargeResultNotification with `orderId` as "orderId".
+    virtual void buyOrderIdProductInfoRoleInfo(
+        const std::string& orderId, const ChannelProductInfo& product, const ChannelRoleInfo& role)
+        = 0;
+    // The channel type as decimal text.
+    virtual std::string channelCode() const = 0;
+    // A URL handed back to the application; true when the channel took it.
+    virtual bool openURL(const std::string& url) = 0;
+};
+
+} // namespace vorel

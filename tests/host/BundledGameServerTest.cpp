@@ -1,0 +1,96 @@
+#include "host/BundledGameServer.h"
+#include "tests/support/TempDir.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+using namespace vorel;
+using vorel::test::TempDir;
+using vorel::test::writeFile;
+
+namespace {
+
+struct Fetched {
+    long status { 0 };
+    std::string body;
+    std::string contentType;
+};
+
+size_t append(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+Fetched fetch(const std::string& url)
+{
+    Fetched fetched;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, append);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &fetched.body);
+    curl_easy_setopt(curl.get(), CURLOPT_PATH_AS_IS, 1L);
+    if (curl_easy_perform(curl.get()) == CURLE_OK) {
+        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &fetched.status);
+        char* type = nullptr;
+        curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &type);
+        fetched.contentType = type ? type : "";
+    }
+    return fetched;
+}
+
+} // namespace
+
+TEST(BundledGameServer, TargetsResolveOnlyInsideTheRoot)
+{
+    TempDir dir;
+    const auto root = dir.path() / "game";
+    writeFile(root / "index.html", "<p>");
+    writeFile(root / "js" / "a b.js", "1");
+    writeFile(dir.path() / "secret.txt", "no");
+    std::filesystem::create_symlink(dir.path() / "secret.txt", root / "link.txt");
+    const auto base = std::filesystem::canonical(root);
+    struct {
+        const char* target;
+        std::filesystem::path file;
+    } cases[] = {
+        { "/index.html", base / "index.html" },
+        { "/index.html?v=2#top", base / "index.html" },
+        { "/js/a%20b.js", base / "js" / "a b.js" },
+        { "//index.html", base / "index.html" },
+        { "/../secret.txt", {} },
+        { "/js/../../secret.txt", {} },
+        { "/%2e%2e/secret.txt", {} },
+        { "/link.txt", {} },
+        { "/js", {} },
+        { "/", {} },
+        { "/missing.js", {} },
+        { "/index.html%00.png", {} },
+        { "/js%5c..%5csecret.txt", {} },
+        { "/bad%2", {} },
+        { "index.html", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(bundledFileForTarget(root, c.target), c.file);
+    }
+}
+
+TEST(BundledGameServer, ServesTheBundledFilesOverLoopback)
+{
+    TempDir dir;
+    writeFile(dir.path() / "index.html", "<script src=\"game.js\"></script>");
+    writeFile(dir.path() / "game.js", "var x = 1;");
+    auto server = BundledGameServer::start(dir.path());
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->baseUrl().rfind("http://127.0.0.1:", 0), 0u) << server->baseUrl();
+
+    Fetched page = fetch(server->baseUrl() + "index.html");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<script src=\"game.js\"></script>");
+    EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+    Fetched script = fetch(server->baseUrl() + "game.js");
+    EXPECT_EQ(script.body, "var x = 1;");
+    EXPECT_EQ(fetch(server->baseUrl() + "../etc/passwd").status, 404);
+    EXPECT_EQ(fetch(server->baseUrl() + "nothing.js").status, 404);
+}

@@ -1,0 +1,56 @@
+#include "host/HostSettings.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorel;
+using vorel::test::TempDir;
+using vorel::test::writeFile;
+
+TEST(HostSettings, FileThenOverrides)
+{
+    TempDir dir;
+    const auto file = dir.path() / "settings.json";
+    writeFile(file,
+        R"({"entryBaseUrl":"https://games.example/g/","productKey":"12345678",)"
+        R"("productCode":"12345678901234567890123456789012"})");
+    std::string error;
+    auto settings = HostSettings::load(file, { { "productKey", "87654321" } }, error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_EQ(settings->entryBaseUrl, "https://games.example/g/");
+    EXPECT_EQ(settings->productKey, "87654321");
+    EXPECT_EQ(settings->productCode, "12345678901234567890123456789012");
+    EXPECT_EQ(settings->loadingImageName, "bg");
+
+    auto withoutFile = HostSettings::load(dir.path() / "none.json", {}, error);
+    ASSERT_TRUE(withoutFile) << error;
+    EXPECT_EQ(withoutFile->entryBaseUrl, "");
+}
+
+TEST(HostSettings, RefusesValuesOfTheWrongForm)
+{
+    TempDir dir;
+    struct {
+        std::vector<std::pair<std::string, std::string>> overrides;
+        const char* error;
+    } cases[] = {
+        { { { "productKey", "1234567" } }, "productKey must be 8 decimal digits" },
+        { { { "productKey", "1234567x" } }, "productKey must be 8 decimal digits" },
+        { { { "productCode", "123" } }, "productCode must be 32 decimal digits" },
+        { { { "entryBaseUrl", "https://games.example/g" } },
+            "entryBaseUrl must be an http or https URL ending in \"/\", not \"https://games.example/g\"" },
+        { { { "entryBaseUrl", "file:///tmp/" } },
+            "entryBaseUrl must be an http or https URL ending in \"/\", not \"file:///tmp/\"" },
+        { { { "productKy", "1" } }, "unknown setting \"productKy\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string error;
+        EXPECT_FALSE(HostSettings::load(dir.path() / "none.json", c.overrides, error));
+        EXPECT_EQ(error, c.error);
+    }
+    writeFile(dir.path() / "bad.json", R"({"productKey":12345678})");
+    std::string error;
+    EXPECT_FALSE(HostSettings::load(dir.path() / "bad.json", {}, error));
+    EXPECT_EQ(error, (dir.path() / "bad.json").string() + ": \"productKey\" must be text");
+}
