@@ -42,8 +42,9 @@ fi
 
 # npm packages the build takes its sources from (the built-in scripts' XML
 # parser, the HTML parser's C source), as the lockfile pins them; .npmrc keeps
-# their install scripts from running: installed when node_modules is missing, and again whenever the lockfile
-# is newer than npm's record of the last install (a pull that changed it).
+# their install scripts from running. Installed when node_modules is missing,
+# and again whenever the lockfile is newer than npm's record of the last
+# install (a pull that changed it).
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -f "$root/package-lock.json" ] &&
    [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
