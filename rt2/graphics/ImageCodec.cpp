@@ -3,6 +3,7 @@
 #include "rt2/core/DataBuffer.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/OpenFile.h"
+#include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 
 #include <png.h>
@@ -253,7 +254,10 @@ ImagePixelBlock decodeImageFile(
     if (!path || !validChannels(channels))
         return nullptr;
     ImagePixelBlock pixels;
-    if (FileHandle file = openFile(path, "rb")) {
+    // Relative names belong to the packages and the bundle, never to the
+    // process's current folder, so only absolute paths are opened directly.
+    FileHandle file = isAbsolutePath(path) ? openFile(path, "rb") : nullptr;
+    if (file) {
         int w = 0, h = 0, fileChannels = 0;
         pixels = adoptStbPixels(
             StbPixels(stbi_load_from_file(file.get(), &w, &h, &fileChannels, channels)), w, h, channels);
