@@ -11,6 +11,7 @@
 #include "rt2/resources/FileUtils.h"
 #include "tests/rt2/core/ScriptTestContext.h"
 #include "tests/rt2/graphics/ImageFixtures.h"
+#include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -54,6 +55,7 @@ protected:
         ScriptTest::TearDown();
         m_context.reset();
         setResourcePath(m_savedResourcePath);
+        FileUtils::getInstance().unmountAllPackages();
         FileUtils::getInstance().reset();
     }
 
@@ -90,6 +92,8 @@ TEST_F(ImageElementTest, LoadsFromEachSourceAndReportsFailures)
     std::string png = pngOf(3, 2);
     test::writeFile(m_dir.path() / "disk.png", png);
     test::writeFile(m_dir.path() / "bundle" / "inbundle.png", png);
+    test::writeZip(m_dir.path() / "game.zip", { { "img/packed.png", png } });
+    ASSERT_TRUE(FileUtils::getInstance().mountPackage((m_dir.path() / "game.zip").string()));
     test::writeFile(m_dir.path() / "corrupt.png", "\x89PNG\r\n\x1a\nthis is not the rest of a png");
     // Loads read headers only, so the cut falls inside the header.
     test::writeFile(m_dir.path() / "truncated.png", png.substr(0, 20));
@@ -102,6 +106,7 @@ TEST_F(ImageElementTest, LoadsFromEachSourceAndReportsFailures)
     } rows[] = {
         { "loadByPath", disk + "disk.png", "load 3x2" },
         { "loadByPath", "inbundle.png", "load 3x2" },
+        { "loadByPath", "img/packed.png", "load 3x2" },
         { "loadByBase64", "data:image/png;base64," + base64, "load 3x2" },
         { "loadByBase64", base64, "error" },
         { "loadByBase64", "data:image/png;base64,AAAA", "error" },
