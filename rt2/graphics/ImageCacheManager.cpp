@@ -1,0 +1,179 @@
+#include "rt2/graphics/ImageCacheManager.h"
+
+#include "rt2/core/Log.h"
+#include "rt2/core/TimeOfDay.h"
+#include "rt2/graphics/GLContext.h"
+#include "rt2/graphics/GLStateCache.h"
+#include "rt2/graphics/Image.h"
+#include "rt2/graphics/ImageCodec.h"
+#include "rt2/graphics/ImageTextureUpload.h"
+#include "rt2/graphics/WebGLTexture.h"
+
+#include <algorithm>
+
+namespace vorel {
+
+namespace {
+
+int64_t wallClockMicroseconds()
+{
+    TimeOfDay now = currentTimeOfDay();
+    return now.seconds * 1000000 + now.microseconds;
+}
+
+ImagePixelBlock decodeImageSource(
+    const Image& image, int32_t& width, int32_t& height, GLenum type, GLenum format, bool premultiply, bool flipY)
+{
+    int32_t channels = bytesPerPixelForFormat(format);
+    if (image.sourceType() == Image::FileSource)
+        return decodeImageFile(image.sourcePath().c_str(), width, height, type, channels, premultiply, flipY);
+    return decodeImageData(image.data(), image.dataSize(), width, height, type, channels, premultiply, flipY);
+}
+
+} // namespace
+
+ImageCacheManager::ImageCacheManager(MicrosecondClock clock)
+    : m_clock(clock ? std::move(clock) : MicrosecondClock(wallClockMicroseconds))
+    , m_lastPass(m_clock())
+{
+}
+
+void ImageCacheManager::addTexture(WebGLTexture* texture)
+{
+    if (texture)
+        m_liveTextures.push_back(texture);
+}
+
+void ImageCacheManager::removeTexture(WebGLTexture* texture)
+{
+    std::erase(m_liveTextures, texture);
+    std::erase(m_queue, texture);
+    if (m_boundTexture == texture)
+        m_boundTexture = nullptr;
+}
+
+bool ImageCacheManager::uploadImage(
+    GLenum target, GLint level, GLenum format, GLenum type, Image& image, bool premultiply, bool flipY)
+{
+    WebGLTexture* texture = m_boundTexture;
+    if (!texture)
+        return false;
+    texture->setImageInfo(target, level, format, static_cast<uint32_t>(std::max(image.width(), 0)),
+        static_cast<uint32_t>(std::max(image.height(), 0)), type, premultiply, flipY);
+    bool fromFile = image.sourceType() == Image::FileSource;
+    if (fromFile)
+        texture->setSourcePath(image.sourcePath());
+    int32_t width = 0;
+    int32_t height = 0;
+    ImagePixelBlock pixels = decodeImageSource(image, width, height, type, format, premultiply, flipY);
+    if (!pixels)
+        return false;
+    uploadTexImage2D(nullptr, target, level, format, width, height, 0, format, type, pixels.get());
+    if (fromFile && glGetError() == GL_OUT_OF_MEMORY) {
+        uploadPlaceholderTexture(format, type);
+        texture->setLastUsedFrame(m_frame);
+        texture->setEvictWanted(false);
+        texture->setEvicted(true);
+    }
+    return true;
+}
+
+void ImageCacheManager::drawElementsWithTexture(GLenum mode, GLsizei count, GLenum type, const void* offset)
+{
+    if (WebGLTexture* texture = m_boundTexture) {
+        if (texture->isEvictWanted() || texture->isEvicted()) {
+            texture->setEvictWanted(false);
+            enqueue(texture);
+        }
+        texture->setLastUsedFrame(m_frame);
+    }
+    GLStateCache::drawElements(mode, count, type, offset);
+}
+
+void ImageCacheManager::update(bool lowMemory)
+{
+    if (lowMemory == m_lowMemory)
+        return;
+    m_lowMemory = lowMemory;
+    if (!lowMemory)
+        return;
+    markUnused();
+    processQueue();
+}
+
+void ImageCacheManager::markUnused()
+{
+    for (WebGLTexture* texture : m_liveTextures) {
+        if (!texture->hasSourcePath())
+            continue;
+        if (!texture->isEvictWanted() && texture->lastUsedFrame() != m_frame) {
+            texture->setEvictWanted(true);
+            enqueue(texture);
+        } else if (texture->isEvicted() && texture->lastUsedFrame() == m_frame) {
+            enqueue(texture);
+        }
+    }
+}
+
+void ImageCacheManager::processQueue()
+{
+    while (!m_queue.empty()) {
+        WebGLTexture* texture = m_queue.front();
+        m_queue.pop_front();
+        texture->setQueued(false);
+        if (texture->isEvictWanted() == texture->isEvicted())
+            continue;
+        if (texture->isEvictWanted())
+            shrink(*texture);
+        else
+            restore(*texture);
+        if (m_clock() - m_lastPass > passBudgetMicroseconds)
+            break;
+    }
+    // The passes bind textures behind the state cache's back; put back what it recorded.
+    if (GLStateCache* cache = GLStateCache::current())
+        glBindTexture(GL_TEXTURE_2D, GLStateCache::boundTexture(cache->record().activeUnit, GL_TEXTURE_2D));
+    m_lastPass = m_clock();
+}
+
+void ImageCacheManager::enqueue(WebGLTexture* texture)
+{
+    if (texture->isQueued())
+        return;
+    texture->setQueued(true);
+    m_queue.push_back(texture);
+}
+
+void ImageCacheManager::shrink(WebGLTexture& texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture.name());
+    uploadPlaceholderTexture(texture.internalFormat(), texture.type());
+    texture.setEvicted(true);
+}
+
+void ImageCacheManager::restore(WebGLTexture& texture)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    ImagePixelBlock pixels = decodeImageFile(texture.sourcePath().c_str(), width, height, texture.type(),
+        bytesPerPixelForFormat(texture.internalFormat()), texture.isPremultiplied(), texture.isFlipY());
+    if (!pixels)
+        return;
+    glBindTexture(GL_TEXTURE_2D, texture.name());
+    uploadTexImage2D(nullptr, GL_TEXTURE_2D, texture.level(), texture.internalFormat(), width, height, 0,
+        texture.internalFormat(), texture.type(), pixels.get());
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        log(LogLevel::Warning, "restore  still out of memory %s", texture.sourcePath().c_str());
+        uploadPlaceholderTexture(texture.internalFormat(), texture.type());
+        texture.setEvictWanted(false);
+        return;
+    }
+    texture.setEvicted(false);
+}
+
+std::unique_ptr<ImageCache> createImageCacheManager()
+{
+    return std::make_unique<ImageCacheManager>();
+}
+
+} // namespace vorel

@@ -1,0 +1,80 @@
+// ImageCacheManager: the texture memory manager of the WebGL textures. It knows
+// every texture the WebGL context made, which of them can be decoded again from
+// a file and which were drawn; on the rising edge of a low-memory warning it
+// replaces the images of undrawn textures by a 1 x 1 placeholder, and restores
+// drawn ones from their file at such a pass. It also uploads images into
+// textures, because an upload decides whether a texture can be restored.
+// REQUIRES: main thread, with the runtime's GL context current.
+#pragma once
+
+#include "rt2/core/ImageCache.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vorel {
+
+class Image;
+class WebGLTexture;
+
+class ImageCacheManager final : public ImageCache {
+public:
+    // Wall-clock microseconds; only differences are used.
+    using MicrosecondClock = std::function<int64_t()>;
+    // A queue pass stops after the shrink or restore that takes it past this.
+    static constexpr int64_t passBudgetMicroseconds = 15000;
+
+    explicit ImageCacheManager(MicrosecondClock clock = {});
+    // Drops the lists; the textures are not touched.
+    ~ImageCacheManager() override = default;
+
+    void setLowMemory(bool low) override { update(low); }
+
+    void addTexture(WebGLTexture* texture);
+    // Forgets the texture everywhere, also as the bound texture.
+    void removeTexture(WebGLTexture* texture);
+    void setBoundTexture(WebGLTexture* texture) { m_boundTexture = texture; }
+    WebGLTexture* boundTexture() const { return m_boundTexture; }
+
+    // texImage2D of an image into the bound texture: records the upload, decodes
+    // the image's source and uploads it. A file source makes the texture
+    // restorable; an upload that runs out of GPU memory leaves the placeholder.
+    // False when there is no bound texture or the source does not decode.
+    bool uploadImage(
+        GLenum target, GLint level, GLenum format, GLenum type, Image& image, bool premultiply, bool flipY);
+    // drawElements, marking the bound texture as drawn (and queuing it when it
+    // is shrunk or about to be).
+    void drawElementsWithTexture(GLenum mode, GLsizei count, GLenum type, const void* offset);
+    // Once per frame: on a change of the low-memory flag to true, marks the
+    // undrawn textures and runs a queue pass.
+    void update(bool lowMemory);
+    void markUnused();
+    void processQueue();
+
+    uint32_t frame() const { return m_frame; }
+    size_t queuedCount() const { return m_queue.size(); }
+    size_t textureCount() const { return m_liveTextures.size(); }
+
+private:
+    void enqueue(WebGLTexture* texture);
+    void shrink(WebGLTexture& texture);
+    void restore(WebGLTexture& texture);
+
+    MicrosecondClock m_clock;
+    WebGLTexture* m_boundTexture { nullptr };
+    std::vector<WebGLTexture*> m_liveTextures;
+    std::deque<WebGLTexture*> m_queue;
+    uint32_t m_frame { 1 };
+    bool m_lowMemory { false };
+    int64_t m_lastPass { 0 };
+};
+
+// The maker the runtime services hand to the context.
+std::unique_ptr<ImageCache> createImageCacheManager();
+
+} // namespace vorel
