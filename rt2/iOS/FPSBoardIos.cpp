@@ -46,7 +46,7 @@ void FPSBoardIos::initWithEnabled(bool enabled, std::shared_ptr<FPSBoardView> vi
     if (!enabled)
         return;
     if (!view) {
-        vorel::log(LogLevel::Warning, "FPS board: no game view; the board is not shown");
+        vorel::log(LogLevel::Info, "FPS board: no game view; the board is not shown");
         return;
     }
     // A second board would leave the first one's labels on the view.
