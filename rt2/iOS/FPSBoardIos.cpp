@@ -49,7 +49,8 @@ void FPSBoardIos::initWithEnabled(bool enabled, std::shared_ptr<FPSBoardView> vi
         vorel::log(LogLevel::Info, "FPS board: no game view; the board is not shown");
         return;
     }
-    // A second board would leave the first one's labels on the view.
+    // A second board would leave the first one's labels on the view for good.
+    // Pinned by FPSBoardTest.EnablingTwiceLeavesOneBoardOnTheView.
     destroy();
     s_board = std::make_unique<FPSBoardIos>(std::move(view));
 }

@@ -29,7 +29,10 @@ void FPSLog::sendLog(std::string_view text, int32_t type)
 }
 
 // A line is shown at once only when no earlier line waits: the shown lines are
-// always the oldest ones, which expiry and the label text rely on.
+// always the oldest ones, which expiry and the label text rely on. (Showing a
+// short line past a waiting tall one put the lines out of order and made expiry
+// cut the wrong text from the label. Pinned by
+// FPSBoardTest.LinesThatDoNotFitWaitAndAppearAsOlderOnesLeave.)
 void FPSLog::addLog(FPSLogItem item)
 {
     const bool nothingWaits = size_t(m_displayCount) == m_items.size();
@@ -60,7 +63,8 @@ void FPSLog::update(double dt)
         m_items.pop_front();
         changed = true;
     }
-    // Expired lines leave the label even when the next waiting line does not fit yet.
+    // Expired lines leave the label even when the next waiting line does not fit
+    // yet (stopping there kept expired lines on screen; pinned by the same test).
     while (size_t(m_displayCount) < m_items.size() && fits(m_items[m_displayCount])) {
         show(m_items[m_displayCount]);
         changed = true;
