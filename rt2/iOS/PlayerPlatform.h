@@ -22,6 +22,7 @@
 namespace vorel {
 
 class DisplayLink;
+class FPSBoardView;
 class NativeContext;
 class NotificationCenter;
 class UIView;
@@ -66,11 +67,11 @@ public:
     virtual void setGLViewNeedsLayout() { }
     virtual void setNotch(bool) { }
     virtual void addChildView(UIView*) { }
-    virtual void setFPSBoardEnable(bool) { }
     virtual void offsetForKeyBoard(float, bool) { }
     virtual void createJSConsoleButton(UIView*) { }
     virtual void destroyRootView() { }
-    virtual void destroyFPSBoard() { }
+    // The game view the FPS board is laid over; null without views (no board).
+    virtual std::shared_ptr<FPSBoardView> fpsBoardView() { return nullptr; }
 
     // Attaches the host's view controller to a window (made when the host has none).
     virtual void attachToWindow(UIViewController*) { }

@@ -19,6 +19,7 @@
 #include "rt2/core/Sensors.h"
 #include "rt2/core/TouchSystem.h"
 #include "rt2/core/VorelSplash.h"
+#include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelRenderTicker.h"
 #include "rt2/iOS/iOSNativeContext.h"
@@ -243,7 +244,7 @@ void VorelNativePlayer_ios::destroy()
         m_context.reset();
     }
     m_networkStateListener.reset();
-    m_platform->destroyFPSBoard();
+    FPSBoardIos::destroy();
     if (m_renderTicker) {
         m_renderTicker->stopMainLoop();
         m_renderTicker.reset();
@@ -343,7 +344,7 @@ void VorelNativePlayer_ios::addChildView(UIView* view)
 
 void VorelNativePlayer_ios::setFPSBoardEnable(bool enabled)
 {
-    m_platform->setFPSBoardEnable(enabled);
+    FPSBoardIos::initWithEnabled(enabled, m_platform->fpsBoardView());
 }
 
 void VorelNativePlayer_ios::offsetForKeyBoard(float offset, bool keyboardVisible)

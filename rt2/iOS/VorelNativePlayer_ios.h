@@ -87,6 +87,7 @@ public:
     // Posts "VorelJSConsoleEvent" {"op": "addLog", "value": text} to the console view.
     void addJSConsoleLog(std::string_view text);
     void addChildView(UIView* view);
+    // Makes the FPS board over the platform's game view when `enabled`.
     void setFPSBoardEnable(bool enabled);
     void offsetForKeyBoard(float offset, bool keyboardVisible);
     UIView* createNativeView(bool useCutout);

@@ -8,6 +8,7 @@
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/iOSGLContext.h"
+#include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
 #include "rt2/media/DocumentEnvironment.h"
@@ -78,6 +79,16 @@ ObjectRef<DomParser> iOSRuntimeServices::createDomParser(NativeContext& context)
 {
     return HtmlDocument::create(
         std::make_unique<HtmlPageHost>(context), std::make_shared<ContextDocumentEnvironment>(context));
+}
+
+void iOSRuntimeServices::fpsBoardSendLog(std::string_view text, int32_t type)
+{
+    vorel::fpsBoardSendLog(text, type);
+}
+
+void iOSRuntimeServices::fpsBoardUpdate(NativeContext& context)
+{
+    vorel::fpsBoardUpdate(context);
 }
 
 void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative)

@@ -2,6 +2,7 @@
 // manager transfers through the platform's HTTP transport, the screen GL
 // context is the platform's, the launch runs the packed built-in scripts,
 // the page document is the HTML document with the runtime's page host, and
+// the FPS board shows the frame rates and the log, and
 // the player's reachability listener watches the machine's network interfaces
 // (or the monitor the maker gives).
 // REQUIRES: main thread only.
@@ -29,6 +30,9 @@ public:
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
     void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative) override;
     std::shared_ptr<NetworkStateListener> createNetworkStateListener() override;
+    // The FPS board (FPSBoardIos).
+    void fpsBoardSendLog(std::string_view text, int32_t type) override;
+    void fpsBoardUpdate(NativeContext& context) override;
 
 private:
     ReachabilityMonitorMaker m_makeReachabilityMonitor;

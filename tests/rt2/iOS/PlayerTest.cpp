@@ -6,6 +6,8 @@
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/ScriptValueConversion.h"
 #include "rt2/core/ScriptValueEncoding.h"
+#include "rt2/iOS/FPSBoardIos.h"
+#include "rt2/iOS/FPSBoardView.h"
 #include "rt2/iOS/VorelNativeIOS.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
 #include "rt2/iOS/iOSNativeContext.h"
@@ -370,6 +372,32 @@ TEST_F(PlayerTest, AdjustViewFrameLetterBoxesTheHostView)
 
 // The game cache is where start puts the work directory: the option
 // "cachePath" moves it, and only folders inside the data folder are removed.
+
+TEST_F(PlayerTest, FPSBoardFollowsTheConfigurationAndLeavesWithThePlayer)
+{
+    struct Row {
+        bool showFPS;
+        bool hasView;
+        bool board;
+    };
+    const Row rows[] = { { true, true, true }, { false, true, false }, { true, false, false } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "showFPS " << row.showFPS << ", view " << row.hasView);
+        const auto view = std::make_shared<FPSBoardView>(LabelSize { 320, 480 }, LabelSize { 320, 480 });
+        platform->boardView = row.hasView ? view : nullptr;
+        embedding = std::make_unique<VorelNativeIOS>();
+        embedding->config().showFPS = row.showFPS;
+        embedding->startGame("http://127.0.0.1/index.html");
+        ASSERT_EQ(row.board, FPSBoardIos::current() != nullptr);
+        EXPECT_EQ(row.board ? 3u : 0u, view->subviews().size());
+
+        embedding->destroy();
+        embedding.reset();
+        EXPECT_EQ(nullptr, FPSBoardIos::current());
+        EXPECT_EQ(row.board ? 1u : 0u, view->subviews().size()) << "only the log's label stays";
+    }
+}
+
 class PlayerGameCache : public PlayerTest { };
 
 TEST_F(PlayerGameCache, RemovesTheFolderTheCacheIsIn)

@@ -23,6 +23,7 @@
 #include "rt2/core/TouchSystem.h"
 #include "rt2/core/VorelNativeServices.h"
 #include "rt2/core/VorelSplash.h"
+#include "rt2/iOS/FPSBoardView.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/resources/Network.h"
 #include "rt2/resources/ResourceCache.h"
@@ -441,6 +442,7 @@ public:
     bool isApplicationActive() const override { return applicationActive; }
     void swapBuffers(NativeContext&) override { m_events.push_back("swapBuffers"); }
     void destroyRootView() override { m_events.push_back("destroyRootView"); }
+    std::shared_ptr<FPSBoardView> fpsBoardView() override { return boardView; }
     Size mainScreenSize() const override { return screen; }
     void setViewFrame(UIViewController*, float x, float y, float w, float h) override
     {
@@ -453,6 +455,7 @@ public:
     Size screen;
     float frame[4] {};
     RecordingDisplayLink* displayLink { nullptr };
+    std::shared_ptr<FPSBoardView> boardView; // the game view the FPS board goes on; null: none
     bool applicationActive { true };
 
 private:

@@ -1,0 +1,48 @@
+// The FPS board's label model.
+#include "rt2/iOS/FPSLabel.h"
+
+namespace vorel {
+
+void AttributedText::append(std::string_view text, LabelColor color)
+{
+    if (text.empty())
+        return;
+    if (!m_runs.empty() && m_runs.back().color == color) {
+        m_runs.back().text += text;
+        return;
+    }
+    m_runs.push_back({ std::string(text), color });
+}
+
+void AttributedText::removeFront(size_t count)
+{
+    size_t runs = 0;
+    for (; runs < m_runs.size() && count >= m_runs[runs].text.size(); ++runs)
+        count -= m_runs[runs].text.size();
+    m_runs.erase(m_runs.begin(), m_runs.begin() + runs);
+    if (!m_runs.empty() && count)
+        m_runs.front().text.erase(0, count);
+}
+
+std::string AttributedText::string() const
+{
+    std::string text;
+    for (const auto& run : m_runs)
+        text += run.text;
+    return text;
+}
+
+void FPSLabel::setText(std::string_view text)
+{
+    m_text = {};
+    m_text.append(text, m_textColor);
+}
+
+void FPSLabel::setTextColor(LabelColor color)
+{
+    m_textColor = color;
+    const std::string text = m_text.string();
+    setText(text);
+}
+
+} // namespace vorel
