@@ -29,6 +29,8 @@ public:
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
     void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative) override;
     std::shared_ptr<NetworkStateListener> createNetworkStateListener() override;
+    // Canvases come from the context's page document.
+    VorelNativeServices& vorelNativeServices() override;
 
 private:
     ReachabilityMonitorMaker m_makeReachabilityMonitor;
