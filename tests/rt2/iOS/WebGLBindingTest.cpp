@@ -358,3 +358,53 @@ TEST_F(WebGLBindingTest, OffersEveryExtensionTheDriverNames)
         testing::internal::GetCapturedStderr().find("gl.getExtension(MOZ_WEBKIT_OES_texture_float) not implemented!"),
         std::string::npos);
 }
+
+TEST_F(WebGLBindingTest, EachOfferedExtensionWorks)
+{
+    eval("var gl = makeContext();");
+    WebGLRenderingContext* gl = nativeContext("gl");
+    ASSERT_TRUE(gl);
+    const std::string supported = evalString("gl.getSupportedExtensions().join()");
+    EXPECT_EQ(std::string::npos, supported.find("pvrtc")) << "Mesa has no PVRTC";
+    EXPECT_EQ("null", evalString("String(gl.getExtension('WEBGL_compressed_texture_pvrtc'))"));
+
+    if (supported.find("OES_standard_derivatives") != std::string::npos) {
+        SCOPED_TRACE("OES_standard_derivatives");
+        // A fragment shader that takes derivatives compiles once the extension is on.
+        EXPECT_EQ("1",
+            evalString("gl.getExtension('OES_standard_derivatives');"
+                       "var s = gl.createShader(GL.FRAGMENT_SHADER);"
+                       "gl.shaderSource(s, '#extension GL_OES_standard_derivatives : enable\\n"
+                       "precision mediump float; varying vec2 v;"
+                       "void main() { gl_FragColor = vec4(dFdx(v.x), dFdy(v.y), fwidth(v.x), 1.0); }');"
+                       "gl.compileShader(s); gl.getShaderParameter(s, GL.COMPILE_STATUS)"));
+    }
+    // The texture uploads themselves are the texture operations' part; their
+    // formats reach the driver on the context's GL context.
+    if (supported.find("OES_texture_float") != std::string::npos) {
+        SCOPED_TRACE("OES_texture_float");
+        EXPECT_EQ("OES_texture_float", evalString("gl.getExtension('OES_texture_float').getExtensionName()"));
+        gl->makeCurrent();
+        const float texels[4 * 4] = {};
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_FLOAT, texels);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        glDeleteTextures(1, &texture);
+    }
+    if (supported.find("WEBGL_compressed_texture_etc1") != std::string::npos) {
+        SCOPED_TRACE("WEBGL_compressed_texture_etc1");
+        EXPECT_EQ("WEBGL_compressed_texture_etc1",
+            evalString("gl.getExtension('WEBGL_compressed_texture_etc1').getExtensionName()"));
+        gl->makeCurrent();
+        const uint8_t block[8] = {};
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_ETC1_RGB8_OES, 4, 4, 0, sizeof(block), block);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        glDeleteTextures(1, &texture);
+    }
+    EXPECT_EQ("0", evalString("gl.getError()"));
+}
