@@ -408,3 +408,23 @@ TEST_F(WebGLBindingTest, EachOfferedExtensionWorks)
     }
     EXPECT_EQ("0", evalString("gl.getError()"));
 }
+
+TEST_F(WebGLBindingTest, TheMainCanvasDrawsOnTheScreenContextOthersOnAChild)
+{
+    m_context->runtimeMode = 0;
+    eval("var main = vorel_native.getContext(vorel_native.createCanvas(true), 1, 1);"
+         "var other = vorel_native.getContext(vorel_native.createCanvas(false), 1, 1);"
+         "other.clear(0x4000);");
+    WebGLRenderingContext* main = nativeContext("main");
+    WebGLRenderingContext* other = nativeContext("other");
+    ASSERT_TRUE(main && other);
+    EXPECT_EQ(m_context->glContext.get(), main->glContext());
+    ASSERT_TRUE(other->glContext());
+    EXPECT_NE(m_context->glContext.get(), other->glContext());
+    EXPECT_EQ(m_context->glContext.get(), other->glContext()->parent());
+    // The same canvas hands out the same context; another kind is refused.
+    EXPECT_EQ("true",
+        evalString("var c = vorel_native.createCanvas(false);"
+                   "vorel_native.getContext(c, 1, 1) === vorel_native.getContext(c, 1, 1)"));
+    EXPECT_EQ("null", evalString("String(vorel_native.getContext(c, 0, 0))"));
+}
