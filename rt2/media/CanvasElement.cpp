@@ -56,13 +56,17 @@ ObjectRef<CoreObject> CanvasElement::getContext(int32_t kind, uint32_t attribute
         setInDocument(true);
     }
     if (m_context)
-        return m_contextKind == kind ? m_context : ObjectRef<CoreObject>();
+        return m_contextKind == kind ? ObjectRef<CoreObject>(m_context) : ObjectRef<CoreObject>();
     if (kind != 0 && kind != 1)
         return {};
-    m_context = m_environment->createRenderingContext(*this, kind, attributeBits);
-    if (m_context)
-        m_contextKind = kind;
-    return m_context;
+    ObjectRef<CoreObject> made = m_environment->createRenderingContext(*this, kind, attributeBits);
+    if (!made)
+        return {};
+    m_context = made.get();
+    m_contextKind = kind;
+    if (!dynamic_cast<RenderingContextBase*>(made.get()))
+        m_heldContext = made;
+    return made;
 }
 
 void CanvasElement::setWidth(uint32_t width)
@@ -87,10 +91,9 @@ void CanvasElement::setHeight(uint32_t height)
 
 void CanvasElement::contextDestroyed(RenderingContextBase& context)
 {
-    // The context goes only once nothing counts it, so this canvas no longer
-    // holds it; a stale pointer is never kept.
-    if (m_context.get() == static_cast<CoreObject*>(&context)) {
-        (void)m_context.leakRef();
+    // Forgotten, so that the next getContext makes a new one.
+    if (m_context == static_cast<CoreObject*>(&context)) {
+        m_context = nullptr;
         m_contextKind = -1;
     }
 }

@@ -60,7 +60,11 @@ private:
     std::shared_ptr<DocumentEnvironment> m_environment;
     uint32_t m_width { defaultWidth };
     uint32_t m_height { defaultHeight };
-    ObjectRef<CoreObject> m_context;
+    // A rendering context counts this canvas and says when it goes
+    // (contextDestroyed), so it is not counted here: that would keep both
+    // alive for ever. Other context objects are kept counted in m_heldContext.
+    CoreObject* m_context { nullptr };
+    ObjectRef<CoreObject> m_heldContext;
     int32_t m_contextKind { -1 };
 };
 
