@@ -428,3 +428,19 @@ TEST_F(WebGLBindingTest, TheMainCanvasDrawsOnTheScreenContextOthersOnAChild)
                    "vorel_native.getContext(c, 1, 1) === vorel_native.getContext(c, 1, 1)"));
     EXPECT_EQ("null", evalString("String(vorel_native.getContext(c, 0, 0))"));
 }
+
+TEST_F(WebGLBindingTest, ACanvasDoesNotKeepItsContextAlive)
+{
+    // The context counts its canvas; were the canvas to count the context too,
+    // neither would ever go.
+    ObjectRef<HTMLCanvasElement> canvas = m_context->createCanvas(false);
+    ObjectRef<CoreObject> first = canvas->getContext(1, GLContext::Alpha);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(1, first->refCount());
+    first = {};
+    ObjectRef<CoreObject> second = canvas->getContext(1, GLContext::Alpha);
+    auto* gl = dynamic_cast<WebGLRenderingContext*>(second.get());
+    ASSERT_TRUE(gl) << "a new context once the old one went";
+    gl->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), gl->getError());
+}
