@@ -1,8 +1,14 @@
 // 10,000 WebGL draws per frame, each after a uniform change, through the
 // native context on an offscreen Mesa context; one iteration is one frame
-// (ending in glFinish), so the reported time is the time per frame.
+// (ending in glFinish), so the reported time is the time per frame. The
+// scripted variant makes the same calls from a script through the context's
+// script class; the difference per frame over 30,000 calls is the binding's
+// cost per call.
 #include "platform/eagl/HeadlessDrawable.h"
+#include "rt2/core/JSGlobalContext.h"
+#include "rt2/core/JSString.h"
 #include "rt2/core/ScreenMetrics.h"
+#include "rt2/core/ScriptValueEncoding.h"
 #include "rt2/graphics/RenderingCanvas.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/graphics/iOSGLContext.h"
@@ -33,8 +39,23 @@ ObjectRef<WebGLShader> shader(WebGLRenderingContext& gl, GLenum type, const char
     return object;
 }
 
+constexpr int drawsPerFrame = 10000;
+
+// The frame as a script draws it; `gl` is the context's script object.
+constexpr const char* scriptedFrame = R"JS(
+(function (gl, offset, color) {
+    gl.clear(0x4000);
+    for (var i = 0; i < 10000; i++) {
+        gl.uniform2f(offset, (i % 100) / 50 - 1, Math.floor(i / 100) / 50 - 1);
+        gl.uniform4f(color, (i & 255) / 255, 0.5, 0.25, 1);
+        gl.drawArrays(4, 0, 3);
+    }
+})
+)JS";
+
 void webglDrawCallsPerFrame(benchmark::State& state)
 {
+    const bool scripted = state.range(0) != 0;
     setenv("EGL_PLATFORM", "surfaceless", 0);
     ScreenMetrics::reset(nullptr);
     ScreenMetrics::setViewSize(256, 256, 1);
@@ -44,6 +65,9 @@ void webglDrawCallsPerFrame(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 2 context");
         return;
     }
+    JSGlobalContext script(Adopt, JSGlobalContextCreate(nullptr));
+    JSGlobalContextRef ctx = script.get();
+    probeValueEncoding(ctx);
     {
         auto canvas = BenchCanvas::create();
         auto gl = WebGLRenderingContext::create({ screen.get(), 1 }, canvas.get(), GLContext::Alpha);
@@ -71,22 +95,34 @@ void webglDrawCallsPerFrame(benchmark::State& state)
         gl->enableVertexAttribArray(0);
         gl->viewport(0, 0, 256, 256);
 
-        constexpr int drawsPerFrame = 10000;
+        // Scripts hold uniform locations as the GL location + 1.
+        const JSString source(scriptedFrame);
+        JSObjectRef frame
+            = JSValueToObject(ctx, JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 0, nullptr), nullptr);
+        const JSValueRef arguments[]
+            = { coreObjectToJSValue(ctx, gl.get()), makeJSNumber(ctx, offset + 1), makeJSNumber(ctx, color + 1) };
         for (auto _ : state) {
-            gl->clear(GL_COLOR_BUFFER_BIT);
-            for (int i = 0; i < drawsPerFrame; ++i) {
-                gl->uniform2f(offset, float(i % 100) / 50 - 1, float(i / 100) / 50 - 1);
-                gl->uniform4f(color, float(i & 255) / 255, 0.5f, 0.25f, 1);
-                gl->drawArrays(GL_TRIANGLES, 0, 3);
+            if (scripted)
+                JSObjectCallAsFunction(ctx, frame, nullptr, 3, arguments, nullptr);
+            else {
+                gl->clear(GL_COLOR_BUFFER_BIT);
+                for (int i = 0; i < drawsPerFrame; ++i) {
+                    gl->uniform2f(offset, float(i % 100) / 50 - 1, float(i / 100) / 50 - 1);
+                    gl->uniform4f(color, float(i & 255) / 255, 0.5f, 0.25f, 1);
+                    gl->drawArrays(GL_TRIANGLES, 0, 3);
+                }
             }
             glFinish();
         }
         state.counters["draws_per_frame"] = drawsPerFrame;
+        unbindAllScriptObjects();
+        releaseAllHandedOverObjects();
     }
     screen = nullptr;
     ScreenMetrics::reset(nullptr);
 }
 
-BENCHMARK(webglDrawCallsPerFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+// Argument 0: native calls; 1: the same calls from a script.
+BENCHMARK(webglDrawCallsPerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

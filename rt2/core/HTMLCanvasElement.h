@@ -2,18 +2,20 @@
 // context and vorel_native use it: the main-canvas and in-document marks and
 // the rendering context it hands out. The element itself (size, its script
 // class, the 2D and WebGL contexts it makes) comes with the document support,
-// which makes it through VorelNativeServices::createCanvasElement.
+// which makes it through VorelNativeServices::createCanvasElement. It is the
+// RenderingCanvas of the contexts it makes.
 // REQUIRES: main thread only.
 #pragma once
 
 #include "rt2/core/CoreObject.h"
 #include "rt2/core/ObjectRef.h"
+#include "rt2/graphics/RenderingCanvas.h"
 
 #include <cstdint>
 
 namespace vorel {
 
-class HTMLCanvasElement : public CoreObject {
+class HTMLCanvasElement : public RenderingCanvas {
 public:
     // The canvas's rendering context of `kind` (0 2D, 1 WebGL; `attributeBits`
     // 1 alpha, 2 antialias, 4 depth, 8 stencil), made on first use, with one
@@ -21,7 +23,7 @@ public:
     // kind or the kind is unknown.
     virtual ObjectRef<CoreObject> getContext(int32_t kind, uint32_t attributeBits) = 0;
 
-    bool isMainCanvas() const { return m_isMainCanvas; }
+    bool isMainCanvas() const final { return m_isMainCanvas; }
     void setMainCanvas(bool isMain) { m_isMainCanvas = isMain; }
     bool isInDocument() const { return m_inDocument; }
     void setInDocument(bool inDocument) { m_inDocument = inDocument; }

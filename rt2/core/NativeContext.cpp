@@ -47,7 +47,6 @@ NativeContext::NativeContext(std::shared_ptr<RuntimeServices> services)
 
 NativeContext::~NativeContext()
 {
-    glContext.reset();
     if (currentNativeContext == this)
         currentNativeContext = nullptr;
     mainCanvas.reset();
@@ -67,6 +66,9 @@ NativeContext::~NativeContext()
     mediaSystem.reset();
     imageSystem.reset();
     asyncTaskSystem.reset();
+    // Last: the WebGL contexts and objects that scripts and the document held
+    // borrow the screen context until they go.
+    glContext.reset();
 }
 
 void NativeContext::init()

@@ -5,6 +5,8 @@
 // kept for the next frame's identical draw.
 #include "rt2/graphics/WebGLBuffer.h"
 
+#include "rt2/graphics/WebGLBindings.h"
+
 #include "rt2/graphics/GLStateCache.h"
 
 #include <algorithm>
@@ -119,6 +121,11 @@ bool WebGLBuffer::indicesBelow(GLenum type, uint64_t offset, uint64_t count, uin
     if (!m_lastRange || m_lastRange->type != type || m_lastRange->offset != offset || m_lastRange->count != count)
         m_lastRange = RangeMax { type, offset, count, scan(type, m_indices.data() + offset, count) };
     return m_lastRange->max < vertexCount;
+}
+
+void WebGLBuffer::createScriptObject(JSContextRef ctx)
+{
+    bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Buffer), this);
 }
 
 } // namespace vorel

@@ -22,6 +22,7 @@ namespace vorel {
 
 class WebGLBuffer final : public CoreObject {
 public:
+    void createScriptObject(JSContextRef ctx) override;
     // A new buffer (glGenBuffers) on the current context, which is `home`'s.
     static ObjectRef<WebGLBuffer> create(std::shared_ptr<GLObjectHome> home);
 

@@ -2,6 +2,8 @@
 // context goes with it, and is deleted only on the context that made it.
 #include "rt2/graphics/WebGLFramebuffer.h"
 
+#include "rt2/graphics/WebGLBindings.h"
+
 namespace vorel {
 
 ObjectRef<WebGLFramebuffer> WebGLFramebuffer::create(std::shared_ptr<GLObjectHome> home)
@@ -15,6 +17,11 @@ WebGLFramebuffer::WebGLFramebuffer(std::shared_ptr<GLObjectHome> home, GLuint na
     : m_name(
         std::move(home), name, GLObjectHome::NameScope::Context, [](GLuint name) { glDeleteFramebuffers(1, &name); })
 {
+}
+
+void WebGLFramebuffer::createScriptObject(JSContextRef ctx)
+{
+    bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Framebuffer), this);
 }
 
 } // namespace vorel

@@ -11,6 +11,7 @@ namespace vorel {
 
 class WebGLFramebuffer final : public CoreObject {
 public:
+    void createScriptObject(JSContextRef ctx) override;
     // A new framebuffer (glGenFramebuffers) on the current context, which is `home`'s.
     static ObjectRef<WebGLFramebuffer> create(std::shared_ptr<GLObjectHome> home);
 

@@ -3,6 +3,8 @@
 // detachShader or attachShader compares against.
 #include "rt2/graphics/WebGLProgram.h"
 
+#include "rt2/graphics/WebGLBindings.h"
+
 #include "rt2/graphics/GLStateCache.h"
 
 namespace vorel {
@@ -77,6 +79,11 @@ void WebGLProgram::didLink()
         for (GLuint column = 0; column < columns; ++column)
             m_activeAttribLocations.push_back(GLuint(location) + column);
     }
+}
+
+void WebGLProgram::createScriptObject(JSContextRef ctx)
+{
+    bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Program), this);
 }
 
 } // namespace vorel

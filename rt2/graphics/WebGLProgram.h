@@ -15,6 +15,7 @@ namespace vorel {
 
 class WebGLProgram final : public CoreObject {
 public:
+    void createScriptObject(JSContextRef ctx) override;
     // A new program (glCreateProgram) on the current context, which is `home`'s.
     static ObjectRef<WebGLProgram> create(std::shared_ptr<GLObjectHome> home);
 

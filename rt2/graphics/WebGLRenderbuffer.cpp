@@ -1,5 +1,7 @@
 #include "rt2/graphics/WebGLRenderbuffer.h"
 
+#include "rt2/graphics/WebGLBindings.h"
+
 namespace vorel {
 
 ObjectRef<WebGLRenderbuffer> WebGLRenderbuffer::create(std::shared_ptr<GLObjectHome> home)
@@ -13,6 +15,11 @@ WebGLRenderbuffer::WebGLRenderbuffer(std::shared_ptr<GLObjectHome> home, GLuint 
     : m_name(std::move(home), name, GLObjectHome::NameScope::ShareGroup,
         [](GLuint name) { glDeleteRenderbuffers(1, &name); })
 {
+}
+
+void WebGLRenderbuffer::createScriptObject(JSContextRef ctx)
+{
+    bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Renderbuffer), this);
 }
 
 } // namespace vorel

@@ -11,6 +11,7 @@ namespace vorel {
 
 class WebGLRenderbuffer final : public CoreObject {
 public:
+    void createScriptObject(JSContextRef ctx) override;
     // A new renderbuffer (glGenRenderbuffers) on the current context, which is `home`'s.
     static ObjectRef<WebGLRenderbuffer> create(std::shared_ptr<GLObjectHome> home);
 

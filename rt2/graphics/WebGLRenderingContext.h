@@ -21,6 +21,7 @@
 #include "rt2/core/ObjectRef.h"
 #include "rt2/core/ScriptValue.h"
 #include "rt2/graphics/GLObjectHome.h"
+#include "rt2/graphics/WebGLExtensionRegistry.h"
 #include "rt2/graphics/WebGLRenderingContextBase.h"
 #include "rt2/graphics/WebGLShader.h"
 #include "rt2/graphics/WebGLTexture.h"
@@ -51,6 +52,8 @@ public:
         const RenderingRuntime& runtime, RenderingCanvas* canvas, uint32_t attributes);
     // Deletes an own offscreen GL context; lets the screen context go.
     ~WebGLRenderingContext() override;
+
+    void createScriptObject(JSContextRef ctx) override;
 
     void resize(uint32_t width, uint32_t height) override;
     void makeCurrent() override;
@@ -212,6 +215,14 @@ public:
     // The value of `pname` as a script sees it; undefined for names not answered.
     ScriptValue getParameter(GLenum pname);
 
+    // Extensions. The registry is probed on first use and kept for the
+    // context's life.
+    WebGLExtensionRegistry& extensionRegistry();
+    std::vector<std::string> getSupportedExtensions();
+    // A new extension object (an object value) for a supported name, else
+    // null with a warning.
+    ScriptValue getExtension(const std::string& name);
+
     // glTexImage2D as given (the backing texture and native callers); warns
     // when the size exceeds the device's limit and uploads anyway.
     void texImage2DUnchecked(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
@@ -271,6 +282,7 @@ private:
     uint32_t m_height { 1 };
     ObjectRef<WebGLTexture> m_backingTexture;
     std::vector<VertexAttrib> m_vertexAttribs;
+    std::unique_ptr<WebGLExtensionRegistry> m_extensionRegistry;
 };
 
 } // namespace vorel

@@ -1,5 +1,7 @@
 #include "rt2/graphics/WebGLShader.h"
 
+#include "rt2/graphics/WebGLBindings.h"
+
 namespace vorel {
 
 ObjectRef<WebGLShader> WebGLShader::create(std::shared_ptr<GLObjectHome> home, GLenum type)
@@ -12,6 +14,11 @@ WebGLShader::WebGLShader(std::shared_ptr<GLObjectHome> home, GLuint name, GLenum
     : m_name(std::move(home), name, GLObjectHome::NameScope::ShareGroup, glDeleteShader)
     , m_type(type)
 {
+}
+
+void WebGLShader::createScriptObject(JSContextRef ctx)
+{
+    bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Shader), this);
 }
 
 } // namespace vorel

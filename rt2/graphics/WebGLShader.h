@@ -11,6 +11,7 @@ namespace vorel {
 
 class WebGLShader final : public CoreObject {
 public:
+    void createScriptObject(JSContextRef ctx) override;
     // A new shader of `type` (glCreateShader) on the current context, which is
     // `home`'s. GL refuses a type other than VERTEX_SHADER or FRAGMENT_SHADER
     // with name 0.

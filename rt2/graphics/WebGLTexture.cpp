@@ -1,5 +1,7 @@
 #include "rt2/graphics/WebGLTexture.h"
 
+#include "rt2/graphics/WebGLBindings.h"
+
 namespace vorel {
 
 ObjectRef<WebGLTexture> WebGLTexture::create(std::shared_ptr<GLObjectHome> home)
@@ -39,6 +41,11 @@ void WebGLTexture::setSourcePath(std::string path)
     if (!path.empty())
         m_hasSourcePath = true;
     m_sourcePath = std::move(path);
+}
+
+void WebGLTexture::createScriptObject(JSContextRef ctx)
+{
+    bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Texture), this);
 }
 
 } // namespace vorel

@@ -15,6 +15,7 @@ namespace vorel {
 
 class WebGLTexture final : public GLTextureObject {
 public:
+    void createScriptObject(JSContextRef ctx) override;
     // A new texture (glGenTextures) on the current context, which is `home`'s.
     static ObjectRef<WebGLTexture> create(std::shared_ptr<GLObjectHome> home);
     // Takes over `name`, a texture the caller generated on `home`'s context;

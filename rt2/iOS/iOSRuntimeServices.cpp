@@ -7,6 +7,9 @@
 #include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/VorelNativeServices.h"
+#include "rt2/graphics/WebGLBindings.h"
+#include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
@@ -25,7 +28,8 @@ constexpr double interfacePollInterval = 2;
 
 // What the page document reaches in its runtime context, which outlives it
 // (the context closes the document at stop): the character set the resource
-// cache recorded for the page.
+// cache recorded for the page, the main canvas and the WebGL contexts, which
+// draw through the context's screen GL context.
 class ContextDocumentEnvironment final : public DocumentEnvironment {
 public:
     explicit ContextDocumentEnvironment(NativeContext& context)
@@ -37,9 +41,34 @@ public:
         ResourceCache* cache = m_context.getResourceCache();
         return cache ? cache->getCharset(url) : std::string();
     }
+    bool registerMainCanvas(HTMLCanvasElement& canvas) override { return m_context.registerMainCanvas(canvas); }
+    ObjectRef<CoreObject> createRenderingContext(
+        HTMLCanvasElement& canvas, int32_t kind, uint32_t attributeBits) override
+    {
+        if (kind != RenderingContextBase::WebGL || !m_context.glContext)
+            return DocumentEnvironment::createRenderingContext(canvas, kind, attributeBits);
+        const RenderingRuntime runtime { m_context.glContext.get(), m_context.runtimeMode };
+        return WebGLRenderingContext::create(runtime, &canvas, attributeBits);
+    }
+    void resizeRenderingContext(CoreObject& context, int32_t width, int32_t height) override
+    {
+        if (auto* rendering = dynamic_cast<RenderingContextBase*>(&context))
+            rendering->resize(uint32_t(width), uint32_t(height));
+    }
 
 private:
     NativeContext& m_context;
+};
+
+// The vorel_native functions' way to the page document: canvases are made
+// by the context's document.
+class DocumentVorelNativeServices final : public VorelNativeServices {
+public:
+    ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override
+    {
+        auto* document = dynamic_cast<HtmlDocument*>(context.domParser.get());
+        return document ? document->createCanvasElement() : ObjectRef<HTMLCanvasElement>();
+    }
 };
 
 } // namespace
@@ -47,6 +76,12 @@ private:
 iOSRuntimeServices::iOSRuntimeServices(ReachabilityMonitorMaker makeMonitor)
     : m_makeReachabilityMonitor(std::move(makeMonitor))
 {
+}
+
+VorelNativeServices& iOSRuntimeServices::vorelNativeServices()
+{
+    static DocumentVorelNativeServices services;
+    return services;
 }
 
 std::shared_ptr<NetworkStateListener> iOSRuntimeServices::createNetworkStateListener()
@@ -99,6 +134,9 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         break;
     case ScriptBindingGroup::DomNodes:
         registerDomNodeBindings(ctx, vorelNative);
+        break;
+    case ScriptBindingGroup::WebGL:
+        registerWebGLBindings(ctx, vorelNative);
         break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);

@@ -33,6 +33,8 @@ public:
     // The FPS board (FPSBoardIos).
     void fpsBoardSendLog(std::string_view text, int32_t type) override;
     void fpsBoardUpdate(NativeContext& context) override;
+    // Canvases come from the context's page document.
+    VorelNativeServices& vorelNativeServices() override;
 
 private:
     ReachabilityMonitorMaker m_makeReachabilityMonitor;

@@ -6,6 +6,7 @@
 #include "rt2/core/BindingCalls.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/ScreenMetrics.h"
+#include "rt2/graphics/RenderingContextBase.h"
 #include "rt2/media/DocumentEnvironment.h"
 #include "rt2/media/DomNodeBindings.h"
 #include "rt2/media/HtmlDocument.h"
@@ -55,39 +56,52 @@ ObjectRef<CoreObject> CanvasElement::getContext(int32_t kind, uint32_t attribute
         setInDocument(true);
     }
     if (m_context)
-        return m_contextKind == kind ? m_context : ObjectRef<CoreObject>();
+        return m_contextKind == kind ? ObjectRef<CoreObject>(m_context) : ObjectRef<CoreObject>();
     if (kind != 0 && kind != 1)
         return {};
-    m_context = m_environment->createRenderingContext(*this, kind, attributeBits);
-    if (m_context)
-        m_contextKind = kind;
-    return m_context;
+    ObjectRef<CoreObject> made = m_environment->createRenderingContext(*this, kind, attributeBits);
+    if (!made)
+        return {};
+    m_context = made.get();
+    m_contextKind = kind;
+    if (!dynamic_cast<RenderingContextBase*>(made.get()))
+        m_heldContext = made;
+    return made;
 }
 
-void CanvasElement::setWidth(int32_t width)
+void CanvasElement::setWidth(uint32_t width)
 {
-    if (width < 0 || width == m_width)
+    if (width > uint32_t(INT32_MAX) || width == m_width)
         return;
     m_width = width;
     if (isMainCanvas())
-        ScreenMetrics::setCanvasWidth(width);
+        ScreenMetrics::setCanvasWidth(int32_t(width));
     sizeChanged();
 }
 
-void CanvasElement::setHeight(int32_t height)
+void CanvasElement::setHeight(uint32_t height)
 {
-    if (height < 0 || height == m_height)
+    if (height > uint32_t(INT32_MAX) || height == m_height)
         return;
     m_height = height;
     if (isMainCanvas())
-        ScreenMetrics::setCanvasHeight(height);
+        ScreenMetrics::setCanvasHeight(int32_t(height));
     sizeChanged();
+}
+
+void CanvasElement::contextDestroyed(RenderingContextBase& context)
+{
+    // Forgotten, so that the next getContext makes a new one.
+    if (m_context == static_cast<CoreObject*>(&context)) {
+        m_context = nullptr;
+        m_contextKind = -1;
+    }
 }
 
 void CanvasElement::sizeChanged()
 {
     if (m_context)
-        m_environment->resizeRenderingContext(*m_context, m_width, m_height);
+        m_environment->resizeRenderingContext(*m_context, int32_t(m_width), int32_t(m_height));
 }
 
 std::string CanvasElement::toDataURL()
@@ -99,13 +113,13 @@ std::string CanvasElement::toDataURL()
     size_t bytes = 0;
     if (__builtin_mul_overflow(size_t(m_width), size_t(m_height), &bytes)
         || __builtin_mul_overflow(bytes, size_t(4), &bytes) || bytes > maxDataUrlBytes) {
-        log(LogLevel::Error, "HTMLCanvasElement.toDataURL: a %d x %d canvas is too large", m_width, m_height);
+        log(LogLevel::Error, "HTMLCanvasElement.toDataURL: a %u x %u canvas is too large", m_width, m_height);
         return "data:,";
     }
     if (!bytes)
         return "data:,";
     const std::vector<uint8_t> pixels(bytes, 0);
-    return m_environment->pngDataUrl(pixels.data(), m_width, m_height);
+    return m_environment->pngDataUrl(pixels.data(), int32_t(m_width), int32_t(m_height));
 }
 
 } // namespace vorel

@@ -39,11 +39,13 @@ public:
     // canvas has a context of the other kind or the kind is unknown.
     ObjectRef<CoreObject> getContext(int32_t kind, uint32_t attributeBits) override;
 
-    int32_t width() const { return m_width; }
-    int32_t height() const { return m_height; }
-    // A negative or unchanged size is ignored.
-    void setWidth(int32_t width);
-    void setHeight(int32_t height);
+    uint32_t width() const override { return m_width; }
+    uint32_t height() const override { return m_height; }
+    // A size above INT32_MAX (a negative script value) or an unchanged size
+    // is ignored.
+    void setWidth(uint32_t width) override;
+    void setHeight(uint32_t height) override;
+    void contextDestroyed(RenderingContextBase& context) override;
     // The context's drawing as a PNG data URL; without a context, a fully
     // transparent image of the canvas's size ("data:," when that is empty or
     // larger than maxDataUrlBytes).
@@ -56,9 +58,13 @@ private:
     void sizeChanged();
 
     std::shared_ptr<DocumentEnvironment> m_environment;
-    int32_t m_width { defaultWidth };
-    int32_t m_height { defaultHeight };
-    ObjectRef<CoreObject> m_context;
+    uint32_t m_width { defaultWidth };
+    uint32_t m_height { defaultHeight };
+    // A rendering context counts this canvas and says when it goes
+    // (contextDestroyed), so it is not counted here: that would keep both
+    // alive for ever. Other context objects are kept counted in m_heldContext.
+    CoreObject* m_context { nullptr };
+    ObjectRef<CoreObject> m_heldContext;
     int32_t m_contextKind { -1 };
 };
 

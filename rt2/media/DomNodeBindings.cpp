@@ -198,14 +198,14 @@ NODE_GETTER(canvasHeight)
 bool setCanvasWidth(JSContextRef ctx, JSObjectRef self, JSStringRef, JSValueRef value, JSValueRef*)
 {
     if (auto* canvas = nativeOf<CanvasElement>(self))
-        canvas->setWidth(jsValueToInt32(ctx, value));
+        canvas->setWidth(uint32_t(jsValueToInt32(ctx, value)));
     return true;
 }
 
 bool setCanvasHeight(JSContextRef ctx, JSObjectRef self, JSStringRef, JSValueRef value, JSValueRef*)
 {
     if (auto* canvas = nativeOf<CanvasElement>(self))
-        canvas->setHeight(jsValueToInt32(ctx, value));
+        canvas->setHeight(uint32_t(jsValueToInt32(ctx, value)));
     return true;
 }
 

@@ -40,6 +40,11 @@ public:
         return m_context;
     }
     void createScriptObject(JSContextRef ctx) override { bindNewScriptObject(ctx, fakeClass(), this); }
+    uint32_t width() const override { return 300; }
+    uint32_t height() const override { return 150; }
+    void setWidth(uint32_t) override { }
+    void setHeight(uint32_t) override { }
+    void contextDestroyed(RenderingContextBase&) override { }
 
     int32_t lastKind { -1 };
     uint32_t lastAttributes { 0 };
