@@ -8,6 +8,7 @@
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/iOSGLContext.h"
+#include "rt2/iOS/AlertQueue.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
 #include "rt2/media/DocumentEnvironment.h"
@@ -93,6 +94,16 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         RuntimeServices::registerBindings(group, ctx, vorelNative);
         break;
     }
+}
+
+VorelNativeServices& iOSRuntimeServices::vorelNativeServices()
+{
+    return m_vorelNativeServices;
+}
+
+void iOSRuntimeServices::dismissAlerts()
+{
+    AlertQueue::shared().clear();
 }
 
 } // namespace vorel

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "rt2/core/RuntimeServices.h"
+#include "rt2/iOS/iOSVorelNativeServices.h"
 
 #include <functional>
 #include <memory>
@@ -29,9 +30,12 @@ public:
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
     void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative) override;
     std::shared_ptr<NetworkStateListener> createNetworkStateListener() override;
+    VorelNativeServices& vorelNativeServices() override;
+    void dismissAlerts() override;
 
 private:
     ReachabilityMonitorMaker m_makeReachabilityMonitor;
+    iOSVorelNativeServices m_vorelNativeServices;
 };
 
 } // namespace vorel
