@@ -11,6 +11,11 @@ EAGLContextScope::EAGLContextScope()
 
 void EAGLContextScope::enterNativeContext()
 {
+    // A nested entry (the player's operations call one another) would take the
+    // runtime's own context for the host's, and the host would never get its
+    // context back; only the outermost pair swaps.
+    if (m_depth++ > 0)
+        return;
     m_otherContext = EAGLContext::currentContext();
     // Before the first exit the runtime has no context yet: none is left current,
     // so the host's is never drawn into by the runtime.
@@ -20,6 +25,8 @@ void EAGLContextScope::enterNativeContext()
 
 void EAGLContextScope::exitNativeContext()
 {
+    if (m_depth == 0 || --m_depth > 0)
+        return;
     m_myContext = EAGLContext::currentContext();
     EAGLContext::setCurrentContext(m_otherContext);
 }

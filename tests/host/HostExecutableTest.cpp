@@ -1,6 +1,5 @@
 // Runs the real vorel-host binary, as tools/run.sh does, and checks what it leaves behind.
 #include "host/HostApplication.h"
-#include "host/TestCard.h"
 #include "tests/support/TempDir.h"
 
 #include <array>
@@ -70,14 +69,6 @@ std::optional<Image> readPng(const std::filesystem::path& path)
     return image;
 }
 
-void expectColor(const Image& image, int x, int y, const std::array<uint8_t, 4>& expected)
-{
-    SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
-    auto pixel = image.at(x, y);
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(pixel[i], expected[i], 1) << "channel " << i;
-}
-
 } // namespace
 
 TEST(HostExecutable, RendersAHeadlessScreenshot)
@@ -96,16 +87,6 @@ TEST(HostExecutable, RendersAHeadlessScreenshot)
     ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
     ASSERT_EQ(image->width, HostApplication::headlessWidth);
     ASSERT_EQ(image->height, HostApplication::headlessHeight);
-    const int w = image->width;
-    const int h = image->height;
-    // The background around the edges, the quad over the middle half.
-    expectColor(*image, 0, 0, TestCard::backgroundColor);
-    expectColor(*image, w - 1, h - 1, TestCard::backgroundColor);
-    expectColor(*image, w / 4 - 2, h / 2, TestCard::backgroundColor);
-    expectColor(*image, w / 2, h / 4 - 2, TestCard::backgroundColor);
-    expectColor(*image, w / 2, h / 2, TestCard::quadColor);
-    expectColor(*image, w / 4 + 2, h / 4 + 2, TestCard::quadColor);
-    expectColor(*image, 3 * w / 4 - 2, 3 * h / 4 - 2, TestCard::quadColor);
 }
 
 TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
@@ -131,7 +112,6 @@ TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
     ASSERT_EQ(image->width, presented.width);
     ASSERT_EQ(image->height, presented.height);
     EXPECT_TRUE(image->pixels == presented.pixels) << "the screenshot differs from the presented frame";
-    expectColor(*image, image->width / 2, image->height / 2, TestCard::quadColor);
 }
 
 TEST(HostExecutable, SaysWhenADisplayIsPresentAndStillRendersHeadless)

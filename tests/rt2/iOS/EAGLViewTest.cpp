@@ -134,6 +134,19 @@ TEST(EAGLContextScope, KeepsTheHostsContextApart)
     EXPECT_EQ(runtime.get(), EAGLContext::currentContext());
     scope.exitNativeContext();
     EXPECT_EQ(host.get(), EAGLContext::currentContext());
+
+    // Nested pairs: the inner one neither takes the runtime's context for the
+    // host's nor records the runtime's too early.
+    scope.enterNativeContext();
+    scope.enterNativeContext();
+    scope.exitNativeContext();
+    EXPECT_EQ(runtime.get(), EAGLContext::currentContext());
+    runtime.reset(); // the runtime's context goes (as at destroy) while entered
+    scope.exitNativeContext();
+    EXPECT_EQ(host.get(), EAGLContext::currentContext());
+    EXPECT_EQ(nullptr, scope.myContext());
+    scope.exitNativeContext(); // unbalanced: ignored
+    EXPECT_EQ(host.get(), EAGLContext::currentContext());
     EAGLContext::setCurrentContext(nullptr);
 }
 
