@@ -48,12 +48,6 @@ struct Image {
     int width { 0 };
     int height { 0 };
     std::vector<uint8_t> pixels;
-
-    std::array<uint8_t, 4> at(int x, int y) const
-    {
-        const size_t offset = (size_t(y) * size_t(width) + size_t(x)) * 4;
-        return { pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3] };
-    }
 };
 
 std::optional<Image> readPng(const std::filesystem::path& path)
