@@ -28,7 +28,12 @@ void AlertQueue::showFirst()
     if (m_messages.empty())
         return;
     auto alert = std::make_shared<UIAlertController>(std::string(), m_messages.front());
-    alert->addAction({ localizedCancelTitle("Cancel"), UIAlertAction::Style::Default, [this] { onDismiss(); } });
+    // A close that arrives after clear() (a window's message box reports it
+    // later) belongs to an alert no longer shown and must not drop the next.
+    alert->addAction({ localizedCancelTitle("Cancel"), UIAlertAction::Style::Default, [this, shown = ++m_shownCount] {
+                          if (m_current && m_shownCount == shown)
+                              onDismiss();
+                      } });
     m_current = alert;
     UIAlertPresenter::defaultPresenter().presentAlert(std::move(alert), true);
 }

@@ -5,6 +5,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ private:
 
     std::deque<std::string> m_messages; // the first is on screen
     std::shared_ptr<UIAlertController> m_current;
+    uint64_t m_shownCount { 0 }; // tells a late close of an earlier alert apart
 };
 
 // The UI framework's text for `key` in the user's preferred language, or `key`

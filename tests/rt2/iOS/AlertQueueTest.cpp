@@ -66,6 +66,18 @@ TEST_F(AlertQueueTest, StopDismissesTheAlertAndDropsTheRest)
     EXPECT_EQ("after", shownMessage());
 }
 
+TEST_F(AlertQueueTest, ACloseReportedAfterClearDropsNothing)
+{
+    AlertQueue::shared().enqueue("cleared");
+    const std::function<void()> lateClose = presenter.topAlert()->actions().at(0).handler;
+    AlertQueue::shared().clear();
+    AlertQueue::shared().enqueue("next");
+    AlertQueue::shared().enqueue("waiting");
+    lateClose();
+    EXPECT_EQ("next", shownMessage());
+    EXPECT_EQ(2u, AlertQueue::shared().pendingCount());
+}
+
 TEST_F(AlertQueueTest, CancelTitleInThePreferredLanguage)
 {
     TempDir bundle;
