@@ -19,7 +19,7 @@ SDLViewEvent touchEvent(UITouchPhase phase, int64_t identifier, float x, float y
 std::optional<SDLViewEvent> SDLInputTranslator::translate(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_WINDOWEVENT:
+    case SDL_WINDOWEVENT: {
         if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED)
             return std::nullopt;
         m_windowSize = { float(event.window.data1), float(event.window.data2) };
@@ -27,6 +27,7 @@ std::optional<SDLViewEvent> SDLInputTranslator::translate(const SDL_Event& event
         frameChange.kind = SDLViewEvent::Kind::FrameChange;
         frameChange.frame = { 0, 0, m_windowSize.width, m_windowSize.height };
         return frameChange;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
