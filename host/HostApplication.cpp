@@ -3,25 +3,25 @@
 // Headless, the display link is stepped by hand as fast as frames are drawn,
 // and the main queue is served between frames, so channel results and game
 // messages are handled between two frames as they would be on a device.
-// Frames go the runtime's way: drawn into the screen context's default
-// framebuffer, ended with present() and shown with swapBuffers(); the
-// screenshot is the frame the drawable last received.
+// The runtime's GL view takes its storage from the host's drawable and
+// presents the runtime's screen frames to it; the screenshot is the frame the
+// drawable last received.
 #include "host/HostApplication.h"
 
 #include "host/AppDelegate.h"
 #include "host/BundledGameServer.h"
 #include "host/HostSettings.h"
 #include "host/Pasteboard.h"
-#include "host/TestCard.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/ApplicationPaths.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/quartzcore/ManualDisplayLink.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
 #include "rt2/core/RuntimeVersion.h"
-#include "rt2/graphics/iOSGLContext.h"
-#include "rt2/iOS/PlayerPlatform.h"
+#include "rt2/iOS/UIKitPlayerPlatform.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 
@@ -124,18 +124,11 @@ int HostApplication::run(FILE* messages)
     if (!m_options.headless && isDisplayPresent())
         std::fprintf(messages, "A display is present, but the host has no window yet: rendering headless\n");
 
-    auto screen = iOSGLContext::create();
-    if (!screen) {
-        std::fprintf(messages, "Cannot create an OpenGL ES 2 context\n");
-        return 1;
-    }
-    auto card = screen->attachDrawableStorage(m_drawable) ? TestCard::create() : nullptr;
-    if (!card) {
-        std::fprintf(messages, "Cannot set up offscreen rendering\n");
-        return 1;
-    }
-
-    auto platform = std::make_shared<PlayerPlatform>();
+    // The runtime's GL view presents to the drawable, a landscape screen of its size.
+    UIScreen::mainScreen().setBounds({ 0, 0, float(m_drawable.width()), float(m_drawable.height()) });
+    UIScreen::mainScreen().setNativeScale(1);
+    UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientation::LandscapeRight);
+    auto platform = std::make_shared<UIKitPlayerPlatform>(&m_drawable);
     VorelNativePlayer_ios::Environment environment;
     environment.services = std::make_shared<iOSRuntimeServices>();
     environment.platform = platform;
@@ -153,16 +146,7 @@ int HostApplication::run(FILE* messages)
 
     auto displayLink = DisplayLink::createManual();
     int framesDrawn = 0;
-    displayLink->start([&](double) {
-        if (delegate->loadingView()) {
-            screen->makeCurrent();
-            GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, screen->defaultFramebuffer());
-            card->draw(m_drawable.width(), m_drawable.height());
-            screen->present();
-            screen->swapBuffers();
-        }
-        ++framesDrawn;
-    });
+    displayLink->start([&](double) { ++framesDrawn; });
     while (framesDrawn < m_options.frames) {
         displayLink->step(refreshPeriod);
         RunLoop::main().runUntilIdle();
@@ -176,9 +160,6 @@ int HostApplication::run(FILE* messages)
     // Blocks still queued find their owners gone and do nothing.
     RunLoop::main().runUntilIdle();
     VorelNativePlayer_ios::setEnvironment({});
-    // The card goes before the context it belongs to.
-    card = nullptr;
-    screen = nullptr;
 
     for (const HostAlert& alert : m_alerts.shown())
         std::fprintf(messages, "Alert: %s: %s\n", alert.title.c_str(), alert.message.c_str());

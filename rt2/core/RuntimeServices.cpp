@@ -45,6 +45,10 @@ public:
     void init() override { }
     void flush() override { }
     void cancelAll() override { }
+    void began(const TouchBatch&) override { }
+    void moved(const TouchBatch&) override { }
+    void ended(const TouchBatch&) override { }
+    void cancelled(const TouchBatch&) override { }
 };
 
 class IdleTextInput final : public TextInput {

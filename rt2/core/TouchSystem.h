@@ -5,7 +5,17 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace vorel {
+
+// The touches of one platform event: ids, and positions in screen pixels.
+struct TouchBatch {
+    std::vector<int64_t> ids;
+    std::vector<float> xs;
+    std::vector<float> ys;
+};
 
 class TouchSystem {
 public:
@@ -16,6 +26,11 @@ public:
     virtual void flush() = 0;
     // Cancels every active touch (the application entered the background).
     virtual void cancelAll() = 0;
+    // Queue the touches of one platform event for the next flush.
+    virtual void began(const TouchBatch&) = 0;
+    virtual void moved(const TouchBatch&) = 0;
+    virtual void ended(const TouchBatch&) = 0;
+    virtual void cancelled(const TouchBatch&) = 0;
 };
 
 } // namespace vorel

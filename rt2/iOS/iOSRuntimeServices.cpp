@@ -11,6 +11,7 @@
 #include "rt2/graphics/WebGLBindings.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/graphics/iOSGLContext.h"
+#include "rt2/iOS/AlertQueue.h"
 #include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
@@ -60,28 +61,11 @@ private:
     NativeContext& m_context;
 };
 
-// The vorel_native functions' way to the page document: canvases are made
-// by the context's document.
-class DocumentVorelNativeServices final : public VorelNativeServices {
-public:
-    ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override
-    {
-        auto* document = dynamic_cast<HtmlDocument*>(context.domParser.get());
-        return document ? document->createCanvasElement() : ObjectRef<HTMLCanvasElement>();
-    }
-};
-
 } // namespace
 
 iOSRuntimeServices::iOSRuntimeServices(ReachabilityMonitorMaker makeMonitor)
     : m_makeReachabilityMonitor(std::move(makeMonitor))
 {
-}
-
-VorelNativeServices& iOSRuntimeServices::vorelNativeServices()
-{
-    static DocumentVorelNativeServices services;
-    return services;
 }
 
 std::shared_ptr<NetworkStateListener> iOSRuntimeServices::createNetworkStateListener()
@@ -142,6 +126,16 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         RuntimeServices::registerBindings(group, ctx, vorelNative);
         break;
     }
+}
+
+VorelNativeServices& iOSRuntimeServices::vorelNativeServices()
+{
+    return m_vorelNativeServices;
+}
+
+void iOSRuntimeServices::dismissAlerts()
+{
+    AlertQueue::shared().clear();
 }
 
 } // namespace vorel

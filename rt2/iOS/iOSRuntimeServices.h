@@ -9,6 +9,7 @@
 #pragma once
 
 #include "rt2/core/RuntimeServices.h"
+#include "rt2/iOS/iOSVorelNativeServices.h"
 
 #include <functional>
 #include <memory>
@@ -33,11 +34,12 @@ public:
     // The FPS board (FPSBoardIos).
     void fpsBoardSendLog(std::string_view text, int32_t type) override;
     void fpsBoardUpdate(NativeContext& context) override;
-    // Canvases come from the context's page document.
     VorelNativeServices& vorelNativeServices() override;
+    void dismissAlerts() override;
 
 private:
     ReachabilityMonitorMaker m_makeReachabilityMonitor;
+    iOSVorelNativeServices m_vorelNativeServices;
 };
 
 } // namespace vorel

@@ -1,6 +1,5 @@
 // Runs the real vorel-host binary, as tools/run.sh does, and checks what it leaves behind.
 #include "host/HostApplication.h"
-#include "host/TestCard.h"
 #include "tests/support/TempDir.h"
 
 #include <array>
@@ -49,12 +48,6 @@ struct Image {
     int width { 0 };
     int height { 0 };
     std::vector<uint8_t> pixels;
-
-    std::array<uint8_t, 4> at(int x, int y) const
-    {
-        const size_t offset = (size_t(y) * size_t(width) + size_t(x)) * 4;
-        return { pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3] };
-    }
 };
 
 std::optional<Image> readPng(const std::filesystem::path& path)
@@ -68,14 +61,6 @@ std::optional<Image> readPng(const std::filesystem::path& path)
     if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr))
         return std::nullopt;
     return image;
-}
-
-void expectColor(const Image& image, int x, int y, const std::array<uint8_t, 4>& expected)
-{
-    SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
-    auto pixel = image.at(x, y);
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(pixel[i], expected[i], 1) << "channel " << i;
 }
 
 } // namespace
@@ -96,16 +81,6 @@ TEST(HostExecutable, RendersAHeadlessScreenshot)
     ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
     ASSERT_EQ(image->width, HostApplication::headlessWidth);
     ASSERT_EQ(image->height, HostApplication::headlessHeight);
-    const int w = image->width;
-    const int h = image->height;
-    // The background around the edges, the quad over the middle half.
-    expectColor(*image, 0, 0, TestCard::backgroundColor);
-    expectColor(*image, w - 1, h - 1, TestCard::backgroundColor);
-    expectColor(*image, w / 4 - 2, h / 2, TestCard::backgroundColor);
-    expectColor(*image, w / 2, h / 4 - 2, TestCard::backgroundColor);
-    expectColor(*image, w / 2, h / 2, TestCard::quadColor);
-    expectColor(*image, w / 4 + 2, h / 4 + 2, TestCard::quadColor);
-    expectColor(*image, 3 * w / 4 - 2, 3 * h / 4 - 2, TestCard::quadColor);
 }
 
 TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
@@ -131,7 +106,6 @@ TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
     ASSERT_EQ(image->width, presented.width);
     ASSERT_EQ(image->height, presented.height);
     EXPECT_TRUE(image->pixels == presented.pixels) << "the screenshot differs from the presented frame";
-    expectColor(*image, image->width / 2, image->height / 2, TestCard::quadColor);
 }
 
 TEST(HostExecutable, SaysWhenADisplayIsPresentAndStillRendersHeadless)

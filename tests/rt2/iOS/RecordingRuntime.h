@@ -29,6 +29,7 @@
 #include "rt2/resources/ResourceCache.h"
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,22 @@ public:
     void init() override { m_events.push_back("init touchSystem"); }
     void flush() override { m_events.push_back("flush touchSystem"); }
     void cancelAll() override { m_events.push_back("cancelAll touchSystem"); }
+    void began(const TouchBatch& batch) override { record("began", batch); }
+    void moved(const TouchBatch& batch) override { record("moved", batch); }
+    void ended(const TouchBatch& batch) override { record("ended", batch); }
+    void cancelled(const TouchBatch& batch) override { record("cancelled", batch); }
 
 private:
+    // "began touchSystem 7:20,40 8:1.5,2"
+    void record(const char* kind, const TouchBatch& batch)
+    {
+        std::ostringstream text;
+        text << kind << " touchSystem";
+        for (size_t i = 0; i < batch.ids.size(); ++i)
+            text << ' ' << batch.ids[i] << ':' << batch.xs[i] << ',' << batch.ys[i];
+        m_events.push_back(text.str());
+    }
+
     EventList& m_events;
 };
 

@@ -1,0 +1,34 @@
+#include "platform/uikit/HeadlessAlertPresenter.h"
+
+#include <algorithm>
+
+namespace vorel {
+
+void HeadlessAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> alert, bool)
+{
+    if (alert)
+        m_shown.push_back(std::move(alert));
+}
+
+void HeadlessAlertPresenter::dismissAlert(const UIAlertController& alert, bool)
+{
+    std::erase_if(m_shown, [&](const auto& shown) { return shown.get() == &alert; });
+}
+
+bool HeadlessAlertPresenter::tapButton(std::string_view title)
+{
+    if (m_shown.empty())
+        return false;
+    std::shared_ptr<UIAlertController> alert = m_shown.back();
+    const auto& actions = alert->actions();
+    auto action = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.title == title; });
+    if (action == actions.end())
+        return false;
+    m_shown.pop_back();
+    // The handler may present the next alert; the copy keeps it valid meanwhile.
+    if (std::function<void()> handler = action->handler)
+        handler();
+    return true;
+}
+
+} // namespace vorel

@@ -1,0 +1,27 @@
+#include "platform/uikit/SDLPasteboard.h"
+
+#include <SDL2/SDL.h>
+#include <memory>
+
+namespace vorel {
+
+bool SDLPasteboard::hasStrings() const
+{
+    return SDL_HasClipboardText() == SDL_TRUE;
+}
+
+std::optional<std::string> SDLPasteboard::string() const
+{
+    // SDL hands out its own copy, freed with SDL_free; an empty one on failure.
+    std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), SDL_free);
+    if (!text || !*text)
+        return std::nullopt;
+    return std::string(text.get());
+}
+
+void SDLPasteboard::setString(const std::string& text)
+{
+    SDL_SetClipboardText(text.c_str());
+}
+
+} // namespace vorel

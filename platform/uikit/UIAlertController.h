@@ -1,0 +1,40 @@
+// UIAlertController: an alert's title, message and buttons (actions). Each
+// action has a title, a style and a handler run after the alert closes through
+// that button.
+// REQUIRES: main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vorel {
+
+struct UIAlertAction {
+    enum class Style { Default, Cancel, Destructive };
+
+    std::string title;
+    Style style { Style::Default };
+    std::function<void()> handler; // may be empty
+};
+
+class UIAlertController {
+public:
+    UIAlertController(std::string title, std::string message)
+        : m_title(std::move(title))
+        , m_message(std::move(message))
+    {
+    }
+
+    const std::string& title() const { return m_title; }
+    const std::string& message() const { return m_message; }
+    void addAction(UIAlertAction action) { m_actions.push_back(std::move(action)); }
+    const std::vector<UIAlertAction>& actions() const { return m_actions; }
+
+private:
+    std::string m_title;
+    std::string m_message;
+    std::vector<UIAlertAction> m_actions;
+};
+
+} // namespace vorel

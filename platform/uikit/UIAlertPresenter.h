@@ -1,0 +1,30 @@
+// UIAlertPresenter: what shows alerts on the screen, the stand-in of a view
+// controller presenting an alert controller. Headless alerts wait until a test
+// (or the host) taps one of their buttons by title; in the window an alert is
+// an SDL message box.
+// REQUIRES: main thread only.
+#pragma once
+
+#include "platform/uikit/UIAlertController.h"
+
+#include <memory>
+
+namespace vorel {
+
+class UIAlertPresenter {
+public:
+    virtual ~UIAlertPresenter() = default;
+
+    // Shows `alert` above any alert already shown.
+    virtual void presentAlert(std::shared_ptr<UIAlertController> alert, bool animated) = 0;
+    // Closes `alert` without running a handler; nothing when it is not shown.
+    virtual void dismissAlert(const UIAlertController& alert, bool animated) = 0;
+
+    // The headless presenter, made on first use: the process's default until
+    // setDefault() names another.
+    static UIAlertPresenter& defaultPresenter();
+    // `presenter` (borrowed, null: the headless one) becomes the default.
+    static void setDefault(UIAlertPresenter* presenter);
+};
+
+} // namespace vorel

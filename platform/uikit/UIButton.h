@@ -1,0 +1,80 @@
+// UIButton: a view with a title that runs its touch-up-inside action when
+// tapped, and optionally follows a pan (drag) gesture. Headless, a test taps
+// and drags it; its title label's size is estimated from the font size
+// (there is no text layout in the view tree).
+// REQUIRES: main thread only.
+#pragma once
+
+#include "platform/uikit/UIView.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vorel {
+
+struct UIColor {
+    float red { 0 };
+    float green { 0 };
+    float blue { 0 };
+    float alpha { 1 };
+    bool operator==(const UIColor&) const = default;
+};
+
+class UIButton final : public UIView {
+public:
+    using PanHandler = std::function<void(UIButton&, CGPoint translation)>;
+
+    explicit UIButton(CGRect frame = {})
+        : UIView(frame)
+    {
+    }
+
+    const std::string& title() const { return m_title; }
+    void setTitle(std::string title) { m_title = std::move(title); }
+    float fontSize() const { return m_fontSize; }
+    void setFontSize(float size) { m_fontSize = size; }
+    UIColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(UIColor color) { m_backgroundColor = color; }
+    float borderWidth() const { return m_borderWidth; }
+    void setBorder(float width, UIColor color)
+    {
+        m_borderWidth = width;
+        m_borderColor = color;
+    }
+    float cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(float radius) { m_cornerRadius = radius; }
+
+    // The system font's title, about 0.55 of the size a character and 1.2 of
+    // it a line.
+    CGSize titleLabelSize() const { return { float(m_title.size()) * m_fontSize * 0.55f, m_fontSize * 1.2f }; }
+
+    void setTouchUpInside(std::function<void(UIButton&)> action) { m_action = std::move(action); }
+    void setPanHandler(PanHandler handler) { m_pan = std::move(handler); }
+    // A tap (touch down and up inside).
+    void tap()
+    {
+        if (m_action)
+            m_action(*this);
+    }
+    // A drag by `translation` since the last report; false without a pan handler.
+    bool pan(CGPoint translation)
+    {
+        if (!m_pan)
+            return false;
+        m_pan(*this, translation);
+        return true;
+    }
+
+private:
+    std::string m_title;
+    float m_fontSize { 17 };
+    UIColor m_backgroundColor { 0, 0, 0, 0 };
+    float m_borderWidth { 0 };
+    UIColor m_borderColor;
+    float m_cornerRadius { 0 };
+    std::function<void(UIButton&)> m_action;
+    PanHandler m_pan;
+};
+
+} // namespace vorel

@@ -1,0 +1,36 @@
+// UIDevice: the battery facts. They come from the kernel's power-supply
+// classes (/sys/class/power_supply): the first supply of type "Battery" gives
+// the level (its "capacity" in percent) and the state (its "status"); a
+// machine without a battery reports an unknown state and level -1.
+// REQUIRES: main thread only.
+#pragma once
+
+#include <string>
+
+namespace vorel {
+
+enum class UIDeviceBatteryState : int { Unknown = 0, Unplugged = 1, Charging = 2, Full = 3 };
+
+class UIDevice {
+public:
+    static UIDevice& currentDevice();
+
+    // The folder the power supplies are read from (tests give their own).
+    void setPowerSupplyFolder(std::string folder) { m_powerSupplyFolder = std::move(folder); }
+
+    bool isBatteryMonitoringEnabled() const { return m_batteryMonitoring; }
+    void setBatteryMonitoringEnabled(bool enabled) { m_batteryMonitoring = enabled; }
+    // Unknown while monitoring is off.
+    UIDeviceBatteryState batteryState() const;
+    // 0 to 1; -1 while monitoring is off or when unknown.
+    float batteryLevel() const;
+
+private:
+    // The folder of the first battery, or empty.
+    std::string batteryFolder() const;
+
+    std::string m_powerSupplyFolder { "/sys/class/power_supply" };
+    bool m_batteryMonitoring { false };
+};
+
+} // namespace vorel

@@ -1,0 +1,127 @@
+#include "rt2/iOS/UIKitPlayerPlatform.h"
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "rt2/core/NativeContext.h"
+#include "rt2/graphics/GLContext.h"
+
+namespace vorel {
+
+UIKitPlayerPlatform::UIKitPlayerPlatform(EAGLDrawable* layer)
+    : m_layer(layer)
+    , m_window(UIScreen::mainScreen().bounds())
+{
+}
+
+UIKitPlayerPlatform::~UIKitPlayerPlatform() = default;
+
+void UIKitPlayerPlatform::createRootView()
+{
+    if (m_rootView)
+        return;
+    m_window.setFrame(UIScreen::mainScreen().bounds());
+    m_rootView = std::make_unique<VorelRTRootView>(m_scope);
+    m_rootView->getGLView().setLayer(m_layer);
+    m_window.addSubview(m_rootView.get());
+    m_rootView->layoutSubviews();
+}
+
+void UIKitPlayerPlatform::setGLViewContext(NativeContext* context)
+{
+    if (!m_rootView)
+        return;
+    m_rootView->getGLView().setCtx(context);
+    if (context)
+        m_rootView->getGLView().layoutSubviews();
+}
+
+PlayerPlatform::ViewMetrics UIKitPlayerPlatform::glViewMetrics() const
+{
+    if (!m_rootView)
+        return {};
+    const VorelEAGLView& view = m_rootView->getGLView();
+    return { view.bounds().width, view.bounds().height, view.contentScaleFactor() };
+}
+
+void UIKitPlayerPlatform::setGLViewTransparent()
+{
+    if (m_rootView)
+        m_rootView->getGLView().setOpaque(false);
+}
+
+void UIKitPlayerPlatform::setGLViewNeedsLayout()
+{
+    if (m_rootView)
+        m_rootView->getGLView().layoutSubviews();
+}
+
+void UIKitPlayerPlatform::setNotch(bool useNotch)
+{
+    if (m_rootView)
+        m_rootView->setNotch(useNotch);
+}
+
+void UIKitPlayerPlatform::addChildView(UIView* view)
+{
+    if (m_rootView)
+        m_rootView->addChildView(view);
+}
+
+void UIKitPlayerPlatform::offsetForKeyBoard(float offset, bool keyboardVisible)
+{
+    if (m_rootView)
+        m_rootView->offsetForKeyBoard(offset, keyboardVisible);
+}
+
+void UIKitPlayerPlatform::createJSConsoleButton(UIView* consoleView)
+{
+    if (m_rootView)
+        m_rootView->jsConsoleCreateButton(consoleView);
+}
+
+void UIKitPlayerPlatform::destroyRootView()
+{
+    if (m_rootView)
+        m_rootView->destroy();
+}
+
+PlayerPlatform::Size UIKitPlayerPlatform::mainScreenSize() const
+{
+    const CGRect bounds = UIScreen::mainScreen().bounds();
+    return { bounds.width, bounds.height };
+}
+
+ScreenFacts UIKitPlayerPlatform::screenFacts() const
+{
+    ScreenFacts facts = PlayerPlatform::screenFacts();
+    switch (UIApplication::sharedApplication().statusBarOrientation()) {
+    case UIInterfaceOrientation::PortraitUpsideDown:
+        facts.orientation = ScreenOrientation::PortraitUpsideDown;
+        break;
+    case UIInterfaceOrientation::LandscapeLeft:
+        facts.orientation = ScreenOrientation::LandscapeLeft;
+        break;
+    case UIInterfaceOrientation::LandscapeRight:
+        facts.orientation = ScreenOrientation::LandscapeRight;
+        break;
+    default:
+        facts.orientation = ScreenOrientation::Portrait;
+        break;
+    }
+    const RootViewScreenFacts& recorded = RootViewScreenFacts::shared();
+    if (recorded.physicalScreenWidth > 0) {
+        facts.width = recorded.physicalScreenWidth;
+        facts.height = recorded.physicalScreenHeight;
+    }
+    if (recorded.hasCutout)
+        facts.cutoutHeight = recorded.cutoutHeight;
+    return facts;
+}
+
+void UIKitPlayerPlatform::swapBuffers(NativeContext& context)
+{
+    if (context.glContext)
+        context.glContext->swapBuffers();
+}
+
+} // namespace vorel

@@ -1,0 +1,28 @@
+// iOSVorelNativeServices: the device functions of vorel_native on the
+// platform (keep-screen-on through the idle timer, battery through the device,
+// the general pasteboard, the main screen's brightness), its alerts through
+// the alert queue, and canvases made by the context's page document.
+// REQUIRES: main thread only, inside a script call.
+#pragma once
+
+#include "rt2/core/VorelNativeServices.h"
+
+namespace vorel {
+
+class iOSVorelNativeServices : public VorelNativeServices {
+public:
+    void setKeepScreenOn(bool on) override;
+    void getBatteryInfo(CoreObject* listener) override;
+    bool setClipboardData(const std::string& text) override;
+    std::string getClipboardData() override;
+    void setScreenBrightness(float level) override;
+    float getScreenBrightness() override;
+    void alert(const std::string& text) override;
+    ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override;
+};
+
+// The battery information as compact JSON: {"level": level x 100 rounded half
+// away from zero, as a floating-point number, "isCharging": charging or full}.
+std::string batteryInfoText(float level, bool charging);
+
+} // namespace vorel
