@@ -8,6 +8,9 @@
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/VorelNativeServices.h"
+#include "rt2/graphics/ImageBinding.h"
+#include "rt2/graphics/ImageCacheManager.h"
+#include "rt2/graphics/ImageSystemRegistry.h"
 #include "rt2/graphics/WebGLBindings.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/graphics/iOSGLContext.h"
@@ -122,6 +125,9 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
     case ScriptBindingGroup::WebGL:
         registerWebGLBindings(ctx, vorelNative);
         break;
+    case ScriptBindingGroup::ImageAndCanvas2D:
+        registerImageBinding(ctx, vorelNative);
+        break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);
         break;
@@ -136,6 +142,16 @@ VorelNativeServices& iOSRuntimeServices::vorelNativeServices()
 void iOSRuntimeServices::dismissAlerts()
 {
     AlertQueue::shared().clear();
+}
+
+std::unique_ptr<ImageSystem> iOSRuntimeServices::createImageSystem(NativeContext&)
+{
+    return createImageSystemRegistry();
+}
+
+std::unique_ptr<ImageCache> iOSRuntimeServices::createImageCache(NativeContext&)
+{
+    return createImageCacheManager();
 }
 
 } // namespace vorel

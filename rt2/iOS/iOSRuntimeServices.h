@@ -27,6 +27,8 @@ public:
 
     NetworkEnvironment networkEnvironment(NativeContext& context) override;
     ScreenGLContextPtr createScreenGLContext() override;
+    std::unique_ptr<ImageSystem> createImageSystem(NativeContext& context) override;
+    std::unique_ptr<ImageCache> createImageCache(NativeContext& context) override;
     std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override;
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
     void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative) override;

@@ -8,6 +8,8 @@
 #include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/ScriptValueEncoding.h"
+#include "rt2/graphics/ImageCacheManager.h"
+#include "rt2/graphics/ImageSystemRegistry.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
@@ -443,4 +445,14 @@ TEST_F(WebGLBindingTest, ACanvasDoesNotKeepItsContextAlive)
     ASSERT_TRUE(gl) << "a new context once the old one went";
     gl->clear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(GLenum(GL_NO_ERROR), gl->getError());
+}
+
+// The platform services give the runtime its image registry and texture
+// memory manager, and install the Image class beside the WebGL classes.
+TEST_F(WebGLBindingTest, ImagesComeWithThePlatformServices)
+{
+    EXPECT_EQ("object", evalString("typeof new vorel_native.Image()")) << "scripts can make images";
+    ASSERT_TRUE(m_context->imageSystem);
+    EXPECT_NE(nullptr, dynamic_cast<ImageSystemRegistry*>(m_context->imageSystem.get()));
+    EXPECT_NE(nullptr, dynamic_cast<ImageCacheManager*>(m_context->imageCache.get()));
 }
