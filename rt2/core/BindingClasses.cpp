@@ -14,6 +14,13 @@ JSConstructor makeJSConstructor(
     return result;
 }
 
+void installJSConstructor(JSContextRef ctx, JSObjectRef target, JSClassRef jsClass, const char* name,
+    JSObjectCallAsConstructorCallback construct)
+{
+    const JSConstructor constructor = makeJSConstructor(ctx, jsClass, name, construct);
+    setJSProperty(ctx, target, constructor.name.get(), constructor.constructor);
+}
+
 JSObjectRef throwNotConstructor(JSContextRef ctx, JSObjectRef, size_t, const JSValueRef[], JSValueRef* exception)
 {
     if (exception)

@@ -24,6 +24,9 @@ struct JSConstructor {
 // may not construct pass throwNotConstructor.
 JSConstructor makeJSConstructor(
     JSContextRef ctx, JSClassRef jsClass, const char* name, JSObjectCallAsConstructorCallback construct);
+// Makes the class's constructor object and stores it on `target` under `name`.
+void installJSConstructor(JSContextRef ctx, JSObjectRef target, JSClassRef jsClass, const char* name,
+    JSObjectCallAsConstructorCallback construct);
 // Throws the string "TypeError: function is not a constructor" into the script.
 JSObjectRef throwNotConstructor(
     JSContextRef ctx, JSObjectRef constructor, size_t argc, const JSValueRef argv[], JSValueRef* exception);

@@ -104,8 +104,7 @@ JSClassRef imageClass()
 
 void registerImageBinding(JSContextRef ctx, JSObjectRef target)
 {
-    const JSConstructor constructor = makeJSConstructor(ctx, imageClass(), "Image", constructImage);
-    setJSProperty(ctx, target, constructor.name.get(), constructor.constructor);
+    installJSConstructor(ctx, target, imageClass(), "Image", constructImage);
 }
 
 } // namespace vorel

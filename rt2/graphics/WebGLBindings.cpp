@@ -1025,8 +1025,7 @@ void registerWebGLBindings(JSContextRef ctx, JSObjectRef target)
 {
     const auto& classes = scriptClasses();
     for (size_t i = 0; i < classCount; ++i) {
-        const JSConstructor constructor = makeJSConstructor(ctx, classes[i], classShapes[i].name, throwNotConstructor);
-        setJSProperty(ctx, target, constructor.name.get(), constructor.constructor);
+        installJSConstructor(ctx, target, classes[i], classShapes[i].name, throwNotConstructor);
     }
 }
 

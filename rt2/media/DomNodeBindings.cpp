@@ -336,8 +336,7 @@ void registerDomNodeBindings(JSContextRef ctx, JSObjectRef target)
 {
     const auto& classes = nodeClasses();
     for (size_t i = 0; i < ClassCount; ++i) {
-        const JSConstructor constructor = makeJSConstructor(ctx, classes[i], classShapes[i].name, throwNotConstructor);
-        setJSProperty(ctx, target, constructor.name.get(), constructor.constructor);
+        installJSConstructor(ctx, target, classes[i], classShapes[i].name, throwNotConstructor);
     }
 }
 

@@ -134,8 +134,7 @@ JSClassRef domParserClass()
 
 void registerDomParserBinding(JSContextRef ctx, JSObjectRef target)
 {
-    const JSConstructor constructor = makeJSConstructor(ctx, domParserClass(), "DomParser", throwNotConstructor);
-    setJSProperty(ctx, target, constructor.name.get(), constructor.constructor);
+    installJSConstructor(ctx, target, domParserClass(), "DomParser", throwNotConstructor);
 }
 
 } // namespace vorel
