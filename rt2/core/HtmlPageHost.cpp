@@ -21,8 +21,7 @@ void HtmlPageHost::loadScript(const std::string& url, std::unique_ptr<ScriptLoad
     auto request = std::make_unique<RequestInfo>();
     request->url = url;
     request->method = HttpMethodCode::CachedGet;
-    m_context.network->request(
-        std::move(request), std::make_unique<PageLoadListener>(m_context.services(), std::move(completion)));
+    m_context.network->request(std::move(request), std::make_unique<PageLoadListener>(std::move(completion)));
 }
 
 void HtmlPageHost::runScript(const std::string& url)

@@ -3,16 +3,14 @@
 #include "rt2/core/PageLoadListener.h"
 
 #include "rt2/core/ExternalInterface.h"
-#include "rt2/core/RuntimeServices.h"
 #include "rt2/core/ScriptLoadCompletion.h"
 #include "rt2/resources/RequestInfo.h"
 #include "rt2/resources/ResourceCache.h"
 
 namespace vorel {
 
-PageLoadListener::PageLoadListener(RuntimeServices& services, std::unique_ptr<ScriptLoadCompletion> completion)
-    : m_services(services)
-    , m_completion(std::move(completion))
+PageLoadListener::PageLoadListener(std::unique_ptr<ScriptLoadCompletion> completion)
+    : m_completion(std::move(completion))
 {
 }
 
@@ -40,6 +38,16 @@ void PageLoadListener::onTimeout(const std::string& json)
     ExternalInterface::reportError(json);
     if (auto completion = std::move(m_completion))
         completion->onTimeout(json);
+}
+
+// Before: an abort reached no completion, so the document waited for the
+// script for good. Now the parse goes on without it, as after a failure; the
+// host hears nothing, since aborting was the runtime's own choice.
+// Pinned by PageLoadListener.AbortLetsTheParseGoOn.
+void PageLoadListener::onAbort()
+{
+    if (auto completion = std::move(m_completion))
+        completion->onFailed("{}");
 }
 
 } // namespace vorel

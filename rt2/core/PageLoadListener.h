@@ -1,7 +1,8 @@
 // PageLoadListener: the listener of one page script download. It hands the
 // outcome to the document's completion: loaded for a 200 answer, failed (with
 // "@onError" to the host) for any other status or a network error, timed out
-// for a time-out. The runtime state does not change.
+// for a time-out, failed for an abort (so the parse never waits for good).
+// The runtime state does not change.
 // REQUIRES: main thread only (the network manager calls it inside a tick).
 #pragma once
 
@@ -11,13 +12,11 @@
 
 namespace vorel {
 
-class RuntimeServices;
 class ScriptLoadCompletion;
 
 class PageLoadListener final : public RequestListener {
 public:
-    // `services` is borrowed and outlives the listener.
-    PageLoadListener(RuntimeServices& services, std::unique_ptr<ScriptLoadCompletion> completion);
+    explicit PageLoadListener(std::unique_ptr<ScriptLoadCompletion> completion);
     ~PageLoadListener() override;
 
     void onSuccess(const RequestInfo& request, const std::string& localPath) override;
@@ -26,10 +25,9 @@ public:
     void onTimeout(const std::string& json) override;
     void onHeader(const std::string&, int32_t status) override { m_status = status; }
     void onProgress(int64_t, int64_t) override { }
-    void onAbort() override { }
+    void onAbort() override;
 
 private:
-    RuntimeServices& m_services;
     std::unique_ptr<ScriptLoadCompletion> m_completion;
     int32_t m_status { 0 };
 };

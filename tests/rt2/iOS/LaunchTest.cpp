@@ -14,6 +14,7 @@
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/GameBoot.h"
 #include "rt2/core/HtmlPageHost.h"
+#include "rt2/core/PageLoadListener.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/ScriptLoadCompletion.h"
 #include "rt2/iOS/VorelNativeIOS.h"
@@ -381,6 +382,25 @@ TEST_F(LaunchTest, GamePackageBootReadsGameJsonAsOptionsAllow)
     bootGamePackage(*services);
     EXPECT_EQ("{{GAME_ID}}", RuntimeOptions::get("wx.packHost")) << "the boot stops before game.json";
     EXPECT_TRUE(services->orientations.empty());
+}
+
+TEST(PageLoadListener, AbortLetsTheParseGoOn)
+{
+    struct Completion final : ScriptLoadCompletion {
+        std::vector<std::string>& calls;
+        explicit Completion(std::vector<std::string>& c)
+            : calls(c)
+        {
+        }
+        void onLoaded(const RequestInfo&) override { calls.push_back("loaded"); }
+        void onFailed(const std::string&) override { calls.push_back("failed"); }
+        void onTimeout(const std::string&) override { calls.push_back("timeout"); }
+    };
+    std::vector<std::string> calls;
+    PageLoadListener listener(std::make_unique<Completion>(calls));
+    listener.onAbort();
+    listener.onAbort();
+    EXPECT_EQ(std::vector<std::string> { "failed" }, calls) << "exactly one completion call";
 }
 
 TEST(ReplaceAll, ReplacesEveryOccurrenceOnce)
