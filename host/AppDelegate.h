@@ -80,6 +80,7 @@ public:
 
     VorelNativeIOS* native() const { return m_native.get(); }
     ViewController* viewController() const { return m_viewController.get(); }
+    HostMessageBridge* bridge() const { return m_bridge.get(); }
     // The loading image's name while the loading view is shown.
     const std::optional<std::string>& loadingView() const { return m_imageView; }
     // The entry page startGame() chose; empty before.

@@ -1,8 +1,8 @@
 // The host plays UIApplicationMain: it makes the delegate, launches it, makes
 // it active and runs the main run loop, then tells it the application ends.
-// Headless, the display link is stepped by hand as fast as frames are drawn,
-// and the main queue is served between frames, so channel results and game
-// messages are handled between two frames as they would be on a device.
+// Frames are counted on a display link at the screen's refresh rate, beside
+// the runtime's own: downloads, channel results and game messages arrive in
+// real time, so a run of N frames shows what N frames on a device would.
 // The runtime's GL view takes its storage from the host's drawable and
 // presents the runtime's screen frames to it; the screenshot is the frame the
 // drawable last received.
@@ -10,6 +10,7 @@
 
 #include "host/AppDelegate.h"
 #include "host/BundledGameServer.h"
+#include "host/HostMessageBridge.h"
 #include "host/HostSettings.h"
 #include "host/Pasteboard.h"
 #include "platform/channel/ChannelAggregator.h"
@@ -17,7 +18,7 @@
 #include "platform/foundation/ApplicationPaths.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/quartzcore/ManualDisplayLink.h"
+#include "platform/quartzcore/DisplayLink.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "rt2/core/RuntimeVersion.h"
@@ -36,7 +37,6 @@ constexpr const char* applicationName = "vorel";
 constexpr const char* settingsFileName = "settings.json";
 constexpr const char* channelFileName = "channel.json";
 constexpr const char* bundledGameFolder = "game";
-constexpr double refreshPeriod = 1.0 / 60;
 
 bool isDisplayPresent()
 {
@@ -144,15 +144,17 @@ int HostApplication::run(FILE* messages)
     delegate->applicationDidFinishLaunchingWithOptions(nullptr, noLaunchOptions);
     delegate->applicationDidBecomeActive(nullptr);
 
-    auto displayLink = DisplayLink::createManual();
+    auto displayLink = DisplayLink::createSteadyTimer(RunLoop::main());
     int framesDrawn = 0;
-    displayLink->start([&](double) { ++framesDrawn; });
-    while (framesDrawn < m_options.frames) {
-        displayLink->step(refreshPeriod);
-        RunLoop::main().runUntilIdle();
-    }
+    displayLink->start([&](double) {
+        if (++framesDrawn == m_options.frames)
+            RunLoop::main().stop();
+    });
+    RunLoop::main().run();
     displayLink->stop();
     m_entryUrl = delegate->entryUrl();
+    if (HostMessageBridge* bridge = delegate->bridge())
+        m_runtimeState = bridge->runtimeState();
 
     delegate->applicationWillResignActive(nullptr);
     delegate->applicationWillTerminate(nullptr);
@@ -165,6 +167,8 @@ int HostApplication::run(FILE* messages)
         std::fprintf(messages, "Alert: %s: %s\n", alert.title.c_str(), alert.message.c_str());
     if (!m_entryUrl.empty())
         std::fprintf(messages, "Game: %s\n", m_entryUrl.c_str());
+    if (!m_runtimeState.empty())
+        std::fprintf(messages, "State: %s\n", m_runtimeState.c_str());
     if (!m_options.screenshotPath.empty()) {
         const PresentedFrame& frame = m_drawable.lastPresentedFrame();
         if (frame.pixels.empty()) {

@@ -38,12 +38,15 @@ public:
     const AlertModel& alerts() const { return m_alerts; }
     // The entry page the game was started with (or waits for); empty when none.
     const std::string& entryUrl() const { return m_entryUrl; }
+    // The runtime's state when run() returned ("running" once the game drew); empty when none was reported.
+    const std::string& runtimeState() const { return m_runtimeState; }
 
 private:
     HostOptions m_options;
     HeadlessDrawable m_drawable { headlessWidth, headlessHeight };
     AlertModel m_alerts;
     std::string m_entryUrl;
+    std::string m_runtimeState;
 };
 
 } // namespace vorel

@@ -56,16 +56,29 @@ std::function<void(const std::string&)> HostMessageBridge::handler(
     };
 }
 
+void HostMessageBridge::recordState(const std::string& value)
+{
+    std::optional<JsonDocument> report = parseJson(value);
+    if (!report || !report->IsObject())
+        return;
+    auto state = report->FindMember("state");
+    if (state != report->MemberEnd() && state->value.IsString())
+        m_runtimeState.assign(state->value.GetString(), state->value.GetStringLength());
+}
+
 void HostMessageBridge::setExternalInterfaces()
 {
     m_native.setExternalInterfaceCallback("sendToNative", handler(&HostMessageBridge::sendToNative));
-    m_native.setExternalInterfaceCallback(
-        "@onState", [](const std::string& value) { log(LogLevel::Info, "Get @onState: %s", value.c_str()); });
+    std::weak_ptr<HostMessageBridge*> self = m_self;
+    m_native.setExternalInterfaceCallback("@onState", [self](const std::string& value) {
+        log(LogLevel::Info, "Get @onState: %s", value.c_str());
+        if (auto bridge = self.lock())
+            (*bridge)->recordState(value);
+    });
     m_native.setExternalInterfaceCallback(
         "@onError", [](const std::string& value) { log(LogLevel::Info, "Get @onError: %s", value.c_str()); });
     m_native.setExternalInterfaceCallback(
         "@onJSError", [](const std::string& value) { log(LogLevel::Info, "Get @onJSError: %s", value.c_str()); });
-    std::weak_ptr<HostMessageBridge*> self = m_self;
     m_native.setExternalInterfaceCallback("@onCopy", [self](const std::string& value) {
         log(LogLevel::Info, "@onCopy: %s", value.c_str());
         if (auto bridge = self.lock())

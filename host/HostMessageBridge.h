@@ -34,16 +34,21 @@ public:
     void onClickPay(const std::string& value);
     void reportInfo(const std::string& value);
 
+    // The runtime's last reported state ("starting", "running", ...); empty before the first.
+    const std::string& runtimeState() const { return m_runtimeState; }
+
 private:
     // A handler that calls `member` while the bridge lives.
     std::function<void(const std::string&)> handler(void (HostMessageBridge::*member)(const std::string&));
     void payParameterError();
+    void recordState(const std::string& value);
 
     VorelNativeIOS& m_native;
     ChannelAggregator& m_aggregator;
     NotificationCenter& m_center;
     Pasteboard& m_pasteboard;
     std::function<void()> m_hideLoadingView;
+    std::string m_runtimeState;
     std::shared_ptr<HostMessageBridge*> m_self { std::make_shared<HostMessageBridge*>(this) };
 };
 

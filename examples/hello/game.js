@@ -30,28 +30,30 @@
         console.log('Signed out');
     };
 
+    // A page's canvas when the runtime has a document, else the runtime's
+    // own canvas, which becomes the screen.
     function makeGL() {
-        var canvas = null;
-        if (typeof document !== 'undefined' && document.createElement)
-            canvas = document.createElement('canvas');
-        else if (native && typeof native.createCanvas === 'function')
-            canvas = native.createCanvas();
-        if (!canvas || typeof canvas.getContext !== 'function')
-            return null;
         try {
-            return canvas.getContext('webgl');
+            if (typeof document !== 'undefined' && document.createElement)
+                return document.createElement('canvas').getContext('webgl');
+            if (native && typeof native.createCanvas === 'function')
+                return native.getContext(native.createCanvas(true), 1, 7);
         } catch (e) {
-            return null;
+            console.error('No WebGL: ' + e);
         }
+        return null;
     }
 
     var gl = makeGL();
+    // The constants come with the page's WebGL script layer; the runtime's
+    // bare context has none.
+    var COLOR_BUFFER_BIT = gl && gl.COLOR_BUFFER_BIT !== undefined ? gl.COLOR_BUFFER_BIT : 0x4000;
     var started = Date.now();
     function frame() {
         if (gl) {
             var t = (Date.now() - started) / 1000;
             gl.clearColor(0.5 + 0.5 * Math.sin(t), 0.4, 0.5 + 0.5 * Math.cos(t), 1);
-            gl.clear(gl.COLOR_BUFFER_BIT);
+            gl.clear(COLOR_BUFFER_BIT);
         }
         if (typeof requestAnimationFrame === 'function')
             requestAnimationFrame(frame);

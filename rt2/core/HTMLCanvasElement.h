@@ -22,6 +22,9 @@ public:
     // reference for the caller; null when the canvas has a context of another
     // kind or the kind is unknown.
     virtual ObjectRef<CoreObject> getContext(int32_t kind, uint32_t attributeBits) = 0;
+    // The canvas joins the document: it may become the main canvas. The frame
+    // loop puts a main canvas that is not yet in the document there.
+    virtual void onAddToDocument() = 0;
 
     bool isMainCanvas() const final { return m_isMainCanvas; }
     void setMainCanvas(bool isMain) { m_isMainCanvas = isMain; }

@@ -17,6 +17,7 @@
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
+#include "rt2/iOS/ScreenFrame.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
 #include "rt2/media/DocumentEnvironment.h"
 #include "rt2/media/DomNodeBindings.h"
@@ -132,6 +133,22 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         RuntimeServices::registerBindings(group, ctx, vorelNative);
         break;
     }
+}
+
+void iOSRuntimeServices::beginScreenFrame(NativeContext& context, bool clearScreen)
+{
+    if (context.glContext)
+        vorel::beginScreenFrame(*context.glContext, clearScreen);
+}
+
+void iOSRuntimeServices::presentMainCanvas(NativeContext& context)
+{
+    vorel::presentMainCanvas(context);
+}
+
+ScreenFrameState iOSRuntimeServices::screenFrameState(NativeContext& context)
+{
+    return vorel::screenFrameState(context.glContext.get());
 }
 
 VorelNativeServices& iOSRuntimeServices::vorelNativeServices()

@@ -36,6 +36,9 @@ public:
     // The FPS board (FPSBoardIos).
     void fpsBoardSendLog(std::string_view text, int32_t type) override;
     void fpsBoardUpdate(NativeContext& context) override;
+    void beginScreenFrame(NativeContext& context, bool clearScreen) override;
+    void presentMainCanvas(NativeContext& context) override;
+    ScreenFrameState screenFrameState(NativeContext& context) override;
     VorelNativeServices& vorelNativeServices() override;
     void dismissAlerts() override;
 

@@ -143,3 +143,30 @@ TEST(HostExecutable, ReportsFailuresInItsExitCode)
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
+
+// The main road: the bundled example game is served, downloaded, parsed and
+// run; the channel stand-in signs the player in, and the game's WebGL frames
+// reach the screenshot.
+TEST(HostExecutable, PlaysTheExampleGameToRunning)
+{
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--frames", "90", "--data", (dir.path() / "data").string(), "--screenshot",
+            screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("SDK ready"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Signed in as player"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
+
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    // The game clears the whole screen to an opaque colour whose green is 0.4.
+    for (auto [x, y] :
+        { std::pair { 0, 0 }, { image->width / 2, image->height / 2 }, { image->width - 1, image->height - 1 } }) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        const uint8_t* pixel = &image->pixels[(size_t(y) * image->width + x) * 4];
+        EXPECT_EQ(pixel[1], 102);
+        EXPECT_EQ(pixel[3], 255);
+    }
+}

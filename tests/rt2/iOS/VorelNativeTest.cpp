@@ -39,6 +39,7 @@ public:
             m_context = ObjectRef<CoreObject>(Adopt, new FakeRenderingContext);
         return m_context;
     }
+    void onAddToDocument() override { setInDocument(true); }
     void createScriptObject(JSContextRef ctx) override { bindNewScriptObject(ctx, fakeClass(), this); }
     uint32_t width() const override { return 300; }
     uint32_t height() const override { return 150; }

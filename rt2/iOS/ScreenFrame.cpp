@@ -1,0 +1,65 @@
+#include "rt2/iOS/ScreenFrame.h"
+
+#include "rt2/core/HTMLCanvasElement.h"
+#include "rt2/core/NativeContext.h"
+#include "rt2/graphics/GLContext.h"
+
+#include <GLES2/gl2.h>
+
+namespace vorel {
+
+namespace {
+
+// Clears the whole colour buffer whatever scissor and colour mask the game
+// left, then gives GL back the state the cache records, so that the game's
+// clear colour, mask and scissor outlive the frame.
+void clearColorBuffer(const GLStateRecord& record)
+{
+    const bool scissor = record.enabled[size_t(GLCapability::ScissorTest)];
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const auto& color = record.clearColor;
+    glClearColor(color[0], color[1], color[2], color[3]);
+    const auto& mask = record.colorMask;
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
+void beginScreenFrame(GLContext& screen, bool clearScreen)
+{
+    screen.makeCurrent();
+    const GLStateRecord& record = screen.stateCache().record();
+    if (clearScreen) {
+        if (record.framebuffer != screen.defaultFramebuffer())
+            glBindFramebuffer(GL_FRAMEBUFFER, screen.defaultFramebuffer());
+        clearColorBuffer(record);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, record.framebuffer);
+    screen.setScreenViewport(true);
+    screen.setDrawingBufferInUse(false);
+}
+
+void presentMainCanvas(NativeContext& context)
+{
+    if (HTMLCanvasElement* canvas = context.mainCanvas.get(); canvas && !canvas->isInDocument())
+        canvas->onAddToDocument();
+    // A WebGL main canvas draws straight into the screen context, which owns
+    // what it drew; a 2D canvas would hand its texture over here.
+    if (context.glContext)
+        context.glContext->present();
+}
+
+ScreenFrameState screenFrameState(const GLContext* screen)
+{
+    if (!screen)
+        return {};
+    return { screen->owner() != nullptr, screen->isDrawingBufferInUse() };
+}
+
+} // namespace vorel

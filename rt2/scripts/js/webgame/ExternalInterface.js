@@ -1,0 +1,39 @@
+"use strict";
+// The page's line to the host: window.ExternalInterface sends messages to the
+// host's plug-in, and vorel_native.invokeCallback brings the answers back, to
+// the game engine's receiver when the engine (the global `vorel`) is present,
+// else to the window function the message names.
+var native = require("../common/Native");
+
+function install(window) {
+    window.ExternalInterface = {
+        call: function (name, value) {
+            native.sendInfoToPlugin(JSON.stringify({ functionName: name, value: value }));
+        },
+        addCallback: function (name, callback) {
+            if (window.vorel !== undefined && window.vorel.ExternalInterface)
+                window.vorel.ExternalInterface.addCallback(name, callback);
+        }
+    };
+
+    native.invokeCallback = function (text) {
+        if (window.vorel !== undefined) {
+            native.receivedPluginInfo(text);
+            return;
+        }
+        var message;
+        try {
+            message = JSON.parse(text);
+        } catch (e) {
+            console.error("invokeCallback: not a message: " + text);
+            return;
+        }
+        var name = message !== null && typeof message === "object" ? message.functionName : undefined;
+        if (typeof name === "string" && typeof window[name] === "function")
+            window[name](message.value);
+        else
+            console.error("window." + name + " is undefined!");
+    };
+}
+
+exports.install = install;
