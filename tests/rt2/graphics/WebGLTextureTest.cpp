@@ -570,5 +570,79 @@ TEST_F(WebGLTextureTest, CreateTextureObjectCopiesTheSurfaceAndKeepsBindings)
     EXPECT_EQ(1u, cache().textureCount()) << "the copy is not the memory manager's";
 }
 
+TEST_F(WebGLTextureTest, NativeReadPixelsChecksItsDestination)
+{
+    m_gl->clearColor(0, 0, 1, 1);
+    m_gl->clear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> bytes(64, 7);
+    struct {
+        const char* name;
+        GLsizei width, height;
+        GLenum format, type;
+        bool withDestination;
+        size_t byteLength;
+        uint32_t elementSize;
+        const char* message; // null: read
+    } cases[] = {
+        { "no destination", 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, false, 4, 1,
+            "WebGL.readPixels: Error(GL_INVALID_VALUE): no destination ArrayBufferView" },
+        { "element size", 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, true, 4, 2,
+            "WebGL.readPixels: Error(GL_INVALID_OPERATION): ArrayBufferView was the wrong type for the pixel format" },
+        { "float elements", 1, 1, GL_RGBA, GL_FLOAT, true, 16, 1,
+            "WebGL.readPixels: Error(GL_INVALID_OPERATION): ArrayBufferView was the wrong type for the pixel format" },
+        { "too short", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, true, 15, 1,
+            "WebGL.readPixels: Error(GL_INVALID_OPERATION): buffer size not big enough" },
+        { "unknown format", 1, 1, 0x1234, GL_UNSIGNED_BYTE, true, 64, 1,
+            "WebGL.readPixels: Error(GL_INVALID_ENUM): invalid format or type" },
+        { "exact", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, true, 16, 1, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(bytes.begin(), bytes.end(), 7);
+        testing::internal::CaptureStderr();
+        m_gl->readPixelsInto(0, 0, c.width, c.height, c.format, c.type, c.withDestination ? bytes.data() : nullptr,
+            c.byteLength, c.elementSize);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.message) {
+            EXPECT_NE(log.find(c.message), std::string::npos) << log;
+            EXPECT_EQ(7, bytes[0]);
+        } else {
+            EXPECT_EQ("", log);
+            EXPECT_EQ((std::vector<uint8_t> { 0, 0, 255, 255, 0, 0, 255, 255 }),
+                std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8));
+            EXPECT_EQ(7, bytes[16]) << "nothing past the rectangle";
+        }
+    }
+}
+
+TEST_F(WebGLTextureTest, TextureParametersAndSizeWarning)
+{
+    eval("var t = newTexture();");
+    struct {
+        const char* pname;
+        int expected;
+    } cases[] = {
+        { "GL.TEXTURE_MIN_FILTER", 0x2600 },
+        { "GL.TEXTURE_MAG_FILTER", 0x2600 },
+        { "0x2802", 0x2901 }, // WRAP_S: REPEAT by default
+        { "0x0DE1", -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pname);
+        EXPECT_EQ(c.expected,
+            int(JSValueToNumber(
+                ctx(), eval(std::string("gl.getTexParameter(GL.TEXTURE_2D, ") + c.pname + ")"), nullptr)));
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const std::string log = logOf("gl.texImage2D(GL.TEXTURE_2D, 0, GL.RGBA, " + std::to_string(maxSize + 1)
+        + ", 1, 0, GL.RGBA, GL.UNSIGNED_BYTE, null)");
+    EXPECT_NE(log.find("The size of textrue(" + std::to_string(maxSize + 1) + ",1) exceeds the limitted size("
+                  + std::to_string(maxSize) + ") of this device."),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(GL_INVALID_VALUE, int(JSValueToNumber(ctx(), eval("gl.getError()"), nullptr))) << "uploaded anyway";
+}
+
 } // namespace
 } // namespace vorel
