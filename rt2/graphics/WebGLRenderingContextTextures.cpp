@@ -24,6 +24,7 @@
 #include <GLES2/gl2ext.h>
 #include <array>
 #include <filesystem>
+#include <limits>
 
 namespace vorel {
 
@@ -146,8 +147,12 @@ void WebGLRenderingContext::texSubImage2D(GLenum target, GLint level, GLint xoff
     makeCurrent();
     if (!m_glContext)
         return;
+    // Before: without pixels GL was called with a null client pointer, which
+    // asks it to read the rectangle from address 0 (sub-images allocate
+    // nothing). Now that is refused. Pinned by
+    // WebGLTextureTest.InvalidUploadsAreLoggedAndSkipped.
     if (!pixels) {
-        glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, nullptr);
+        validationError(operation, GL_INVALID_VALUE, "no pixels");
         return;
     }
     uint32_t bytesPerPixel = 0;
@@ -286,7 +291,7 @@ bool WebGLRenderingContext::validateCompressedData(
     if (!validateSize(operation, width, height))
         return false;
     const std::optional<uint64_t> needed = compressedImageByteLength(format, width, height);
-    if (!needed || *needed != length) {
+    if (!needed || *needed != length || length > uint64_t(std::numeric_limits<GLsizei>::max())) {
         validationError(operation, GL_INVALID_VALUE, "data size does not match dimensions");
         return false;
     }

@@ -300,6 +300,8 @@ TEST_F(WebGLTextureTest, InvalidUploadsAreLoggedAndSkipped)
             "WebGL.texImage2D: Error(GL_INVALID_VALUE): format or type invalid" },
         { "gl.texSubImage2D(GL.TEXTURE_2D, 0, 0, 0, 0x7fffffff, 0x7fffffff, GL.RGBA, GL.FLOAT, new Uint8Array(16))",
             "WebGL.texSubImage2D: Error(GL_INVALID_OPERATION): buffer size not big enough" },
+        { "gl.texSubImage2D(GL.TEXTURE_2D, 0, 0, 0, 2, 2, GL.RGBA, GL.UNSIGNED_BYTE, null)",
+            "WebGL.texSubImage2D: Error(GL_INVALID_VALUE): no pixels" },
         { "gl.texImage2D(GL.TEXTURE_2D, 0, GL.RGBA, GL.RGB, GL.UNSIGNED_BYTE, img)",
             "WebGL.texImage2D: Error(GL_INVALID_ENUM): format must be the same as internalformat" },
         { "gl.texImage2D(GL.TEXTURE_2D, 0, GL.RGB, GL.RGB, GL.UNSIGNED_SHORT_4_4_4_4, img)",
