@@ -1,5 +1,6 @@
 // Runs the real vorel-host binary, as tools/run.sh does, and checks what it leaves behind.
 #include "host/HostApplication.h"
+#include "tests/host/XvfbDisplay.h"
 #include "tests/support/TempDir.h"
 
 #include <array>
@@ -9,7 +10,10 @@
 #include <sys/wait.h>
 
 using namespace vorel;
+using vorel::test::readFile;
 using vorel::test::TempDir;
+using vorel::test::writeFile;
+using vorel::test::XvfbDisplay;
 
 namespace {
 
@@ -108,16 +112,84 @@ TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
     EXPECT_TRUE(image->pixels == presented.pixels) << "the screenshot differs from the presented frame";
 }
 
-TEST(HostExecutable, SaysWhenADisplayIsPresentAndStillRendersHeadless)
+// A display no server answers on: the window cannot open, the host says so
+// and renders headless.
+TEST(HostExecutable, FallsBackToHeadlessWhenNoWindowOpens)
 {
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
-    HostRun run = runHost(
-        "DISPLAY=:99", { "--data", dir.path().string(), "--frames", "3", "--screenshot", screenshot.string() });
+    HostRun run = runHost("DISPLAY=:65000 WAYLAND_DISPLAY=",
+        { "--data", dir.path().string(), "--frames", "3", "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("rendering headless"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no window opens on it (see the log): rendering headless"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Showing the game"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("frame 3"), std::string::npos) << run.output;
-    EXPECT_TRUE(readPng(screenshot));
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    EXPECT_EQ(image->width, HostApplication::headlessWidth);
+    EXPECT_EQ(image->height, HostApplication::headlessHeight);
+}
+
+// With a display the game plays in the window: the runtime's screen has the
+// window's size, the run stops after --frames and the screenshot is the
+// window's last frame.
+TEST(HostExecutable, PlaysTheExampleGameInAWindow)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("DISPLAY=" + display.name(),
+        { "--frames", "90", "--data", (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Showing the game in a 960x540 window"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("rendering headless"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 90"), std::string::npos) << run.output;
+
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    ASSERT_EQ(image->width, HostApplication::windowWidth);
+    ASSERT_EQ(image->height, HostApplication::windowHeight);
+    // The game clears the whole screen to an opaque colour whose green is 0.4.
+    for (auto [x, y] : { std::pair { 0, 0 }, { image->width - 1, image->height - 1 } }) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        const uint8_t* pixel = &image->pixels[(size_t(y) * image->width + x) * 4];
+        EXPECT_EQ(pixel[1], 102);
+        EXPECT_EQ(pixel[3], 255);
+    }
+}
+
+// Headless, the host's alerts are alert controllers on the headless presenter,
+// closed by tapping their button by title; those still shown are printed.
+TEST(HostExecutable, HeadlessAlertsAreAlertControllersTappedByTitle)
+{
+    TempDir dir;
+    writeFile(dir.path() / "channel.json", R"({ "init": "failed" })");
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3;
+    options.dataFolder = (dir.path() / "data").string();
+    options.channelConfiguration = (dir.path() / "channel.json").string();
+    HostApplication application(options);
+    TempDir outputDir;
+    const auto outputPath = outputDir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    EXPECT_EQ(application.run(messages), 0);
+    std::fclose(messages);
+    EXPECT_NE(readFile(outputPath).find("Alert: 提示: SDK初始化失败\n"), std::string::npos) << readFile(outputPath);
+
+    HeadlessAlertPresenter& alerts = application.alerts();
+    const UIAlertController* alert = alerts.topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "SDK初始化失败");
+    EXPECT_FALSE(alerts.tapButton("OK"));
+    EXPECT_TRUE(alerts.tapButton("确定"));
+    EXPECT_EQ(alerts.topAlert(), nullptr);
 }
 
 TEST(HostExecutable, ReportsFailuresInItsExitCode)
