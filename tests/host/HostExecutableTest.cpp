@@ -1,8 +1,10 @@
 // Runs the real vorel-host binary, as tools/run.sh does, and checks what it leaves behind.
 #include "host/HostApplication.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/host/XvfbDisplay.h"
 #include "tests/support/TempDir.h"
 
+#include <SDL2/SDL.h>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -160,6 +162,50 @@ TEST(HostExecutable, PlaysTheExampleGameInAWindow)
         EXPECT_EQ(pixel[1], 102);
         EXPECT_EQ(pixel[3], 255);
     }
+}
+
+// Without a frame count a windowed run goes on until the window is closed
+// (here by the desktop's close request, a few frames in), and ends with 0.
+TEST(HostExecutable, AWindowedRunLastsUntilTheWindowIsClosed)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    const char* previousDisplay = std::getenv("DISPLAY");
+    const std::optional<std::string> savedDisplay
+        = previousDisplay ? std::optional<std::string>(previousDisplay) : std::nullopt;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    TempDir dir;
+    HostOptions options;
+    options.dataFolder = (dir.path() / "data").string();
+    HostApplication application(options);
+    // Timed from the run loop's start, when the window shows the game and
+    // frames are counted, so that the close comes some frames in.
+    std::unique_ptr<RunLoop::Timer> closing;
+    RunLoop::main().perform([&closing] {
+        closing = RunLoop::main().scheduleTimer(0.25, 0, [] {
+            SDL_Event quit {};
+            quit.type = SDL_QUIT;
+            if (SDL_PushEvent(&quit) != 1) {
+                ADD_FAILURE() << "no window to close: " << SDL_GetError();
+                RunLoop::main().stop();
+            }
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    if (savedDisplay)
+        setenv("DISPLAY", savedDisplay->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+
+    const std::string output = readFile(outputPath);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("Showing the game in a 960x540 window"), std::string::npos) << output;
+    EXPECT_NE(output.find("The window was closed"), std::string::npos) << output;
 }
 
 // Headless, the host's alerts are alert controllers on the headless presenter,
