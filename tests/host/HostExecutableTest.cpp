@@ -34,7 +34,9 @@ std::string quoted(const std::string& text)
 
 HostRun runHost(const std::string& environment, const std::vector<std::string>& arguments)
 {
-    std::string command = environment + " " + quoted(VOREL_HOST_PATH);
+    // Sanitizer builds: the window's libraries keep a little for the process's life.
+    std::string command = "LSAN_OPTIONS=suppressions=" + quoted(VOREL_LSAN_SUPPRESSIONS) + " " + environment + " "
+        + quoted(VOREL_HOST_PATH);
     for (const auto& argument : arguments)
         command += " " + quoted(argument);
     command += " 2>&1";

@@ -4,6 +4,7 @@
 // and the window's alerts and clipboard are its own. Skips when no display
 // can be started.
 #include "host/HostWindow.h"
+#include "platform/eagl/EGLDisplayConnection.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/SDLMessageBoxAlertPresenter.h"
 #include "platform/uikit/SDLPasteboard.h"
@@ -64,6 +65,9 @@ protected:
     // Opens the window and puts the root view, on the running context, in it.
     void openWindow(int width, int height)
     {
+        // The runtime's display is open for the whole of a host's run, which
+        // keeps Mesa's driver loaded while the window's display comes and goes.
+        ASSERT_TRUE(EGLDisplayConnection::shared());
         window = HostWindow::open("vorel test", width, height);
         ASSERT_TRUE(window) << "a window on " << m_display.name();
         const CGSize size = window->size();
