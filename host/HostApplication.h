@@ -35,8 +35,8 @@ public:
     // the user go to `messages`. REQUIRES: called on the main thread.
     int run(FILE* messages);
 
-    // The frame the screen last presented, kept after run() returns; empty
-    // before the first frame.
+    // The frame the screen (the window or the offscreen drawable) last
+    // presented, taken when run() returns; empty when none was presented.
     const PresentedFrame& lastPresentedFrame() const { return m_lastFrame; }
     // The alerts still shown when run() returned, headless; in a window they
     // are message boxes, closed before the run goes on.
