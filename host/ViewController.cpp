@@ -8,6 +8,7 @@
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIAlertPresenter.h"
+#include "platform/uikit/UIApplication.h"
 #include "rt2/core/Log.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -86,12 +87,15 @@ ViewController::ViewController(NotificationCenter& center, ChannelAggregator& ag
 
 ViewController::~ViewController()
 {
+    UIApplication::sharedApplication().setIdleTimerDisabled(false);
     m_center.removeObserver(this);
 }
 
 void ViewController::initWithEAGLView(UIView* view)
 {
     m_view = view;
+    // A game is watched more than touched: keep the screen on while it runs.
+    UIApplication::sharedApplication().setIdleTimerDisabled(true);
     m_center.addObserver(
         this, HostNotification::onClickLogin, nullptr, [this](const Notification&) { loginFunction(); });
     m_center.addObserver(this, AggregatorNotification::login, nullptr,

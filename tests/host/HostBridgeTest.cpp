@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/reachability/ReachabilityFlags.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/RuntimeOptions.h"
@@ -108,6 +109,9 @@ TEST_F(HostBridge, ReadyLibraryStartsTheGameWithTheEntryPage)
             "initializationSDK", "onClickLogin", "onClickPay", "reportInfo" }));
     EXPECT_EQ(m_delegate->loadingView(), "bg");
     EXPECT_TRUE(m_alerts.shownAlerts().empty());
+    EXPECT_TRUE(UIApplication::sharedApplication().isIdleTimerDisabled()) << "the screen stays on while the game runs";
+    m_delegate = nullptr;
+    EXPECT_FALSE(UIApplication::sharedApplication().isIdleTimerDisabled());
 }
 
 TEST_F(HostBridge, InitFailureAlertsAndStartsNothing)
