@@ -69,6 +69,15 @@ bool CTFont::hasGlyphsForText(std::string_view text)
     return true;
 }
 
+size_t CTFont::chainIndexOf(const CTFontFace* wanted) const
+{
+    for (size_t i = 0; i < m_faces.size(); ++i) {
+        if (wanted && m_faces[i].get() == wanted)
+            return i;
+    }
+    return npos;
+}
+
 float CTFont::ascent()
 {
     CTFontFace* primary = primaryFace();

@@ -42,6 +42,14 @@ public:
     // UTF-8 `text` (line breaks aside).
     bool hasGlyphsForText(std::string_view text);
 
+    // The same face in another size of this font (made from the same chain):
+    // where `face` of this font sits in the chain, and the face there.
+    // chainIndexOf returns npos for a face of another font; faceAt returns
+    // null for an index past the chain or a face that does not open.
+    size_t chainIndexOf(const CTFontFace* face) const;
+    CTFontFace* faceAt(size_t index) { return index < m_chain.size() ? face(index) : nullptr; }
+    static constexpr size_t npos = size_t(-1);
+
     // The primary face's metrics (0 without faces).
     float ascent();
     float descent();

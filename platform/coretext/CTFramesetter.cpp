@@ -119,11 +119,11 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
     return glyphs;
 }
 
-std::vector<bool> CTFramesetter::breakOpportunities(size_t start, size_t end) const
+std::vector<bool> CTFramesetter::breakOpportunities() const
 {
-    std::vector<bool> breaks(end - start + 1, false);
+    std::vector<bool> breaks(m_text.size() + 1, false);
     UErrorCode status = U_ZERO_ERROR;
-    icu::LocalUTextPointer text(utext_openUTF8(nullptr, m_text.data() + start, int64_t(end - start), &status));
+    icu::LocalUTextPointer text(utext_openUTF8(nullptr, m_text.data(), int64_t(m_text.size()), &status));
     std::unique_ptr<icu::BreakIterator> iterator(
         icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !iterator)
@@ -161,11 +161,10 @@ CTLine CTFramesetter::makeLine(std::span<const ShapedGlyph> glyphs) const
     return CTLine(std::move(runs), width, ascent, descent, leading);
 }
 
-void CTFramesetter::layoutParagraph(
-    size_t start, size_t end, float width, size_t maxLines, std::vector<CTLine>& lines) const
+void CTFramesetter::layoutParagraph(size_t start, size_t end, float width, size_t maxLines,
+    const std::vector<bool>& breaks, std::vector<CTLine>& lines) const
 {
     const std::vector<ShapedGlyph> glyphs = shapeParagraph(start, end);
-    const std::vector<bool> breaks = breakOpportunities(start, end);
     const std::span<const ShapedGlyph> all(glyphs);
     auto full = [&] { return maxLines && lines.size() >= maxLines; };
 
@@ -174,7 +173,7 @@ void CTFramesetter::layoutParagraph(
     float pen = 0;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const ShapedGlyph& glyph = glyphs[i];
-        if (i > lineStart && glyph.cluster != glyphs[i - 1].cluster && breaks[glyph.cluster - start])
+        if (i > lineStart && glyph.cluster != glyphs[i - 1].cluster && breaks[glyph.cluster])
             lastBreak = i;
         // White space may hang past the edge; the next glyph breaks there.
         while (width > 0 && !glyph.isSpace && i > lineStart && pen + glyph.advance > width) {
@@ -198,10 +197,11 @@ std::vector<CTLine> CTFramesetter::createLines(float width, size_t maxLines) con
     std::vector<CTLine> lines;
     if (!m_font.primaryFace())
         return lines;
+    const std::vector<bool> breaks = breakOpportunities();
     for (size_t start = 0; start < m_text.size() && !(maxLines && lines.size() >= maxLines);) {
         const size_t newline = m_text.find('\n', start);
         const size_t end = newline == std::string_view::npos ? m_text.size() : newline;
-        layoutParagraph(start, end, width, maxLines, lines);
+        layoutParagraph(start, end, width, maxLines, breaks, lines);
         start = end + 1;
     }
     return lines;

@@ -42,8 +42,10 @@ private:
 
     size_t attributeAt(size_t byte) const;
     std::vector<ShapedGlyph> shapeParagraph(size_t start, size_t end) const;
-    std::vector<bool> breakOpportunities(size_t start, size_t end) const;
-    void layoutParagraph(size_t start, size_t end, float width, size_t maxLines, std::vector<CTLine>& lines) const;
+    // Whether a line may start at each byte offset of the text.
+    std::vector<bool> breakOpportunities() const;
+    void layoutParagraph(size_t start, size_t end, float width, size_t maxLines, const std::vector<bool>& breaks,
+        std::vector<CTLine>& lines) const;
     CTLine makeLine(std::span<const ShapedGlyph> glyphs) const;
 
     CTFont& m_font;

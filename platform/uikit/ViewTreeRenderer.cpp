@@ -97,6 +97,9 @@ int pixel(float value)
     return int(std::lround(std::clamp(value, -1e6f, 1e6f)));
 }
 
+// The text is laid out in points, as sizeThatFits measured it, and only its
+// glyphs come from the font at the frame's scale: laid out in pixels, glyph
+// advances rounded at another size could wrap a line that was measured to fit.
 void drawLabel(const UILabel& label, CGRect frame, float scale, Canvas& canvas)
 {
     const PixelRect clip = canvas.pixelsOf(frame, scale);
@@ -106,36 +109,38 @@ void drawLabel(const UILabel& label, CGRect frame, float scale, Canvas& canvas)
         canvas.fill(clip, label.backgroundColor());
     if (label.attributedText().empty())
         return;
-    const auto font = label.font().ctFont(scale);
-    if (!font)
+    const auto layoutFont = label.font().ctFont();
+    const auto glyphFont = label.font().ctFont(scale);
+    if (!layoutFont || !glyphFont)
         return;
-    const float frameWidth = frame.width * scale;
-    const float frameHeight = frame.height * scale;
-    std::vector<CTLine> lines = label.layoutLines(*font, frameWidth);
+    std::vector<CTLine> lines = label.layoutLines(*layoutFont, frame.width);
     // The lines that fit the frame, the first always.
     float textHeight = 0;
     size_t shown = 0;
-    for (; shown < lines.size() && (!shown || textHeight + lines[shown].height() <= frameHeight); ++shown)
+    for (; shown < lines.size() && (!shown || textHeight + lines[shown].height() <= frame.height); ++shown)
         textHeight += lines[shown].height();
 
     const auto& runs = label.attributedText().runs();
-    float top = frame.y * scale + (frameHeight - textHeight) / 2;
+    float top = frame.y + (frame.height - textHeight) / 2;
     for (size_t i = 0; i < shown; ++i) {
         const CTLine& line = lines[i];
-        float left = frame.x * scale;
+        float left = frame.x;
         if (label.textAlignment() == NSTextAlignment::Center)
-            left += (frameWidth - line.typographicWidth()) / 2;
+            left += (frame.width - line.typographicWidth()) / 2;
         else if (label.textAlignment() == NSTextAlignment::Right)
-            left += frameWidth - line.typographicWidth();
+            left += frame.width - line.typographicWidth();
         const float baseline = top + line.ascent();
         for (const CTRun& run : line.runs()) {
+            CTFontFace* face = glyphFont->faceAt(layoutFont->chainIndexOf(run.face));
+            if (!face)
+                continue;
             const UIColor color = run.attribute < runs.size() ? runs[run.attribute].color : label.textColor();
             for (const CTGlyph& glyph : run.glyphs) {
-                const CTGlyphBitmap bitmap = run.face->rasterizeGlyph(glyph.index);
+                const CTGlyphBitmap bitmap = face->rasterizeGlyph(glyph.index);
                 if (bitmap.coverage.empty())
                     continue;
-                const int x = pixel(left + glyph.x) + bitmap.left;
-                const int y = pixel(baseline - glyph.y) - bitmap.top;
+                const int x = pixel((left + glyph.x) * scale) + bitmap.left;
+                const int y = pixel((baseline - glyph.y) * scale) - bitmap.top;
                 canvas.drawGlyph(bitmap, x, y, clip, color);
             }
         }

@@ -4,8 +4,10 @@
 #include "platform/coretext/CTFramesetter.h"
 #include "platform/coretext/CTFontManager.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace vorel {
 namespace {
@@ -121,6 +123,36 @@ TEST_F(CTFramesetterTest, RunsFollowAttributesAndFallbackFaces)
     EXPECT_EQ(f.primaryFace(), runs[0].face);
     EXPECT_NE(f.primaryFace(), runs[1].face) << "the Chinese run is in the CJK face";
     EXPECT_EQ(f.primaryFace(), runs[2].face) << "digits go back to the requested family";
+}
+
+TEST_F(CTFramesetterTest, AttributeLengthsThatMissTheTextStayInside)
+{
+    CTFont& f = font(12);
+    struct Row {
+        const char* name;
+        std::vector<size_t> lengths;
+        std::vector<size_t> attributes; // of the runs, in order
+    };
+    const Row rows[] = {
+        { "none", {}, { 0 } },
+        { "longer than the text", { 100, 5 }, { 0 } },
+        { "shorter than the text", { 2, 1 }, { 0, 1 } },
+        { "huge", { SIZE_MAX, SIZE_MAX }, { 0 } },
+        { "empty runs", { 0, 0, 4 }, { 2 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<CTLine> lines = CTFramesetter(f, "abcd", row.lengths).createLines(0);
+        ASSERT_EQ(1u, lines.size());
+        std::vector<size_t> attributes;
+        size_t glyphs = 0;
+        for (const CTRun& run : lines[0].runs()) {
+            attributes.push_back(run.attribute);
+            glyphs += run.glyphs.size();
+        }
+        EXPECT_EQ(row.attributes, attributes);
+        EXPECT_EQ(4u, glyphs);
+    }
 }
 
 } // namespace

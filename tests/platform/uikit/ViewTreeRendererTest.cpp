@@ -2,6 +2,8 @@
 // only inside the label's frame, backgrounds, hidden views, wrapped lines,
 // alignment, and sizes that are refused.
 #include "platform/uikit/ViewTreeRenderer.h"
+#include "platform/coretext/CTFont.h"
+#include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UILabel.h"
 
 #include <algorithm>
@@ -202,6 +204,28 @@ TEST(ViewTreeRenderer, WrappingPutsTheSecondLineBelowTheFirst)
         const auto first = std::find(rows.begin(), rows.end(), true) - rows.begin();
         const auto last = rows.rend() - std::find(rows.rbegin(), rows.rend(), true);
         EXPECT_NEAR(double(first), double(50 - last), 6.0);
+    }
+}
+
+TEST(ViewTreeRenderer, TextMeasuredToFitStaysOnOneLineAtEveryScale)
+{
+    const char* text = "Network Error: http://127.0.0.1/image.png Response Code: 404";
+    const UIFont font = UIFont::systemFontOfSize(11);
+    const CGRect measured = boundingRectWithSize(text, { 1000, 480 }, font);
+    ASSERT_LT(measured.width, 400);
+    ASSERT_LT(measured.height, 1.5f * font.ctFont()->lineHeight()) << "one line";
+    for (float scale : { 1.0f, 1.5f, 2.0f, 2.75f, 3.0f }) {
+        SCOPED_TRACE(scale);
+        UIView root({ 0, 0, 400, 40 });
+        UILabel label({ 0, 0, measured.width, 40 });
+        root.addSubview(&label);
+        label.setFont(font);
+        label.setTextColor({ 1, 1, 1, 1 });
+        label.setNumberOfLines(0);
+        label.setText(text);
+        Frame frame(int(400 * scale), int(40 * scale));
+        frame.draw(root, scale);
+        EXPECT_EQ(1, bands(frame.inkRows()));
     }
 }
 
