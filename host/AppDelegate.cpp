@@ -5,7 +5,6 @@
 // its image; the runtime gets no view controller of its own.
 #include "host/AppDelegate.h"
 
-#include "host/AlertModel.h"
 #include "host/HostMessageBridge.h"
 #include "host/HostNotifications.h"
 #include "host/ViewController.h"

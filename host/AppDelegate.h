@@ -5,8 +5,8 @@
 // message handlers and starts the game, at once or at the first reachable
 // network state. Application events go on to the library; backgrounding
 // pauses the runtime and returning resumes it.
-// REQUIRES: main thread only. The centre, the aggregator, the alert model and
-// the pasteboard outlive the delegate.
+// REQUIRES: main thread only. The centre, the aggregator, the alert presenter
+// and the pasteboard outlive the delegate.
 #pragma once
 
 #include "host/HostSettings.h"
@@ -20,12 +20,12 @@
 
 namespace vorel {
 
-class AlertModel;
 class ChannelAggregator;
 class HostMessageBridge;
 class NotificationCenter;
-class Pasteboard;
+class UIAlertPresenter;
 class UIApplication;
+class UIPasteboard;
 class ViewController;
 class VorelNativeIOS;
 
@@ -34,8 +34,8 @@ public:
     struct Environment {
         NotificationCenter& center;
         ChannelAggregator& aggregator;
-        AlertModel& alerts;
-        Pasteboard& pasteboard;
+        UIAlertPresenter& alerts;
+        UIPasteboard& pasteboard;
     };
 
     // `settings` carry the entry base URL to play (already resolved for a

@@ -3,23 +3,26 @@
 // Frames are counted on a display link at the screen's refresh rate, beside
 // the runtime's own: downloads, channel results and game messages arrive in
 // real time, so a run of N frames shows what N frames on a device would.
-// The runtime's GL view takes its storage from the host's drawable and
-// presents the runtime's screen frames to it; the screenshot is the frame the
-// drawable last received.
+// The runtime's GL view takes its storage from the host's drawable (the
+// window's, or the offscreen one) and presents the runtime's screen frames to
+// it; the screenshot is the frame the drawable last received. The window's
+// events are served on the same display link, before each frame is counted.
 #include "host/HostApplication.h"
 
 #include "host/AppDelegate.h"
 #include "host/BundledGameServer.h"
 #include "host/HostMessageBridge.h"
 #include "host/HostSettings.h"
-#include "host/Pasteboard.h"
+#include "host/HostWindow.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/ApplicationPaths.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/quartzcore/DisplayLink.h"
+#include "platform/uikit/UIAlertPresenter.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "rt2/core/RuntimeVersion.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
@@ -121,14 +124,27 @@ int HostApplication::run(FILE* messages)
         }
         settings->entryBaseUrl = gameServer->baseUrl();
     }
-    if (!m_options.headless && isDisplayPresent())
-        std::fprintf(messages, "A display is present, but the host has no window yet: rendering headless\n");
+    std::unique_ptr<HostWindow> window;
+    if (!m_options.headless && isDisplayPresent()) {
+        window = HostWindow::open(applicationName, windowWidth, windowHeight);
+        if (window)
+            std::fprintf(messages, "Showing the game in a %dx%d window\n", windowWidth, windowHeight);
+        else
+            std::fprintf(
+                messages, "A display is present, but no window opens on it (see the log): rendering headless\n");
+    }
+    // Alerts, the clipboard and the screen are the window's while there is one.
+    UIAlertPresenter& alerts = window ? window->alertPresenter() : m_alerts;
+    UIAlertPresenter::setDefault(&alerts);
+    UIPasteboard::setGeneral(window ? &window->pasteboard() : nullptr);
 
     // The runtime's GL view presents to the drawable, a landscape screen of its size.
-    UIScreen::mainScreen().setBounds({ 0, 0, float(m_drawable.width()), float(m_drawable.height()) });
+    const CGSize screenSize
+        = window ? window->size() : CGSize { float(m_drawable.width()), float(m_drawable.height()) };
+    UIScreen::mainScreen().setBounds({ 0, 0, screenSize.width, screenSize.height });
     UIScreen::mainScreen().setNativeScale(1);
     UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientation::LandscapeRight);
-    auto platform = std::make_shared<UIKitPlayerPlatform>(&m_drawable);
+    auto platform = std::make_shared<UIKitPlayerPlatform>(window ? &window->drawable() : &m_drawable);
     VorelNativePlayer_ios::Environment environment;
     environment.services = std::make_shared<iOSRuntimeServices>();
     environment.platform = platform;
@@ -137,17 +153,23 @@ int HostApplication::run(FILE* messages)
     NotificationCenter& center = platform->notificationCenter();
     ChannelAggregator aggregator(
         center, std::make_unique<ScriptedChannel>(center, DispatchQueue::main(), std::move(*outcomes)));
-    Pasteboard pasteboard;
-    auto delegate = std::make_unique<AppDelegate>(AppDelegate::Environment { center, aggregator, m_alerts, pasteboard },
-        *settings, m_options.runtimeOptions, std::nullopt);
+    auto delegate = std::make_unique<AppDelegate>(
+        AppDelegate::Environment { center, aggregator, alerts, UIPasteboard::generalPasteboard() }, *settings,
+        m_options.runtimeOptions, std::nullopt);
     const JsonValue noLaunchOptions;
     delegate->applicationDidFinishLaunchingWithOptions(nullptr, noLaunchOptions);
     delegate->applicationDidBecomeActive(nullptr);
 
     auto displayLink = DisplayLink::createSteadyTimer(RunLoop::main());
-    int framesDrawn = 0;
+    // Headless, a run without a frame count is one frame; a window stays until it is closed.
+    const int64_t frames = m_options.frames ? *m_options.frames : window ? 0 : 1;
+    int64_t framesDrawn = 0;
     displayLink->start([&](double) {
-        if (++framesDrawn == m_options.frames)
+        if (window && !window->serveEvents(*platform)) {
+            RunLoop::main().stop();
+            return;
+        }
+        if (++framesDrawn == frames)
             RunLoop::main().stop();
     });
     RunLoop::main().run();
@@ -162,23 +184,28 @@ int HostApplication::run(FILE* messages)
     // Blocks still queued find their owners gone and do nothing.
     RunLoop::main().runUntilIdle();
     VorelNativePlayer_ios::setEnvironment({});
+    UIAlertPresenter::setDefault(nullptr);
+    UIPasteboard::setGeneral(nullptr);
+    m_lastFrame = window ? window->lastPresentedFrame() : m_drawable.lastPresentedFrame();
+    if (window && window->isClosed())
+        std::fprintf(messages, "The window was closed\n");
 
-    for (const HostAlert& alert : m_alerts.shown())
-        std::fprintf(messages, "Alert: %s: %s\n", alert.title.c_str(), alert.message.c_str());
+    for (const auto& alert : m_alerts.shownAlerts())
+        std::fprintf(messages, "Alert: %s: %s\n", alert->title().c_str(), alert->message().c_str());
     if (!m_entryUrl.empty())
         std::fprintf(messages, "Game: %s\n", m_entryUrl.c_str());
     if (!m_runtimeState.empty())
         std::fprintf(messages, "State: %s\n", m_runtimeState.c_str());
     if (!m_options.screenshotPath.empty()) {
-        const PresentedFrame& frame = m_drawable.lastPresentedFrame();
+        const PresentedFrame& frame = m_lastFrame;
         if (frame.pixels.empty()) {
             std::fprintf(messages, "No frame was presented\n");
             return 1;
         }
         if (!writePng(m_options.screenshotPath, frame, messages))
             return 1;
-        std::fprintf(messages, "Wrote %s (%dx%d, frame %d)\n", m_options.screenshotPath.c_str(), frame.width,
-            frame.height, framesDrawn);
+        std::fprintf(messages, "Wrote %s (%dx%d, frame %lld)\n", m_options.screenshotPath.c_str(), frame.width,
+            frame.height, static_cast<long long>(framesDrawn));
     }
     return 0;
 }

@@ -2,14 +2,15 @@
 // settings and the channel stand-in's outcomes from the bundle (or the command
 // line), serves a bundled game over loopback HTTP, launches the application
 // delegate (runtime, channel library, game start) and drives frames on the
-// main run loop. Headless, frames go into an offscreen drawable and the last
-// presented one can be written as PNG; until the views arrive the loading view
-// is drawn as the test card.
+// main run loop. With a display (and without --headless) the game is shown in
+// a window whose events are served between frames; otherwise, or when no
+// window opens, frames go into an offscreen drawable. Either way the last
+// presented frame can be written as PNG.
 #pragma once
 
-#include "host/AlertModel.h"
 #include "host/HostOptions.h"
 #include "platform/eagl/HeadlessDrawable.h"
+#include "platform/uikit/HeadlessAlertPresenter.h"
 
 #include <cstdio>
 #include <string>
@@ -20,6 +21,9 @@ class HostApplication {
 public:
     static constexpr int headlessWidth = 640;
     static constexpr int headlessHeight = 360;
+    // The window's size when it opens, in points (the user may resize it).
+    static constexpr int windowWidth = 960;
+    static constexpr int windowHeight = 540;
 
     explicit HostApplication(HostOptions options)
         : m_options(std::move(options))
@@ -31,11 +35,12 @@ public:
     // the user go to `messages`. REQUIRES: called on the main thread.
     int run(FILE* messages);
 
-    // The frame the screen last presented, kept after run() returns; empty
-    // before the first frame.
-    const PresentedFrame& lastPresentedFrame() const { return m_drawable.lastPresentedFrame(); }
-    // The alerts still shown when run() returned.
-    const AlertModel& alerts() const { return m_alerts; }
+    // The frame the screen (the window or the offscreen drawable) last
+    // presented, taken when run() returns; empty when none was presented.
+    const PresentedFrame& lastPresentedFrame() const { return m_lastFrame; }
+    // The alerts still shown when run() returned, headless; in a window they
+    // are message boxes, closed before the run goes on.
+    HeadlessAlertPresenter& alerts() { return m_alerts; }
     // The entry page the game was started with (or waits for); empty when none.
     const std::string& entryUrl() const { return m_entryUrl; }
     // The runtime's state when run() returned ("running" once the game drew); empty when none was reported.
@@ -44,7 +49,8 @@ public:
 private:
     HostOptions m_options;
     HeadlessDrawable m_drawable { headlessWidth, headlessHeight };
-    AlertModel m_alerts;
+    PresentedFrame m_lastFrame;
+    HeadlessAlertPresenter m_alerts;
     std::string m_entryUrl;
     std::string m_runtimeState;
 };

@@ -5,9 +5,9 @@
 
 #include "host/GameMessageFields.h"
 #include "host/HostNotifications.h"
-#include "host/Pasteboard.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "rt2/core/Log.h"
 #include "rt2/iOS/VorelNativeIOS.h"
 
@@ -37,7 +37,7 @@ void postTips(NotificationCenter& center, const char* tips)
 } // namespace
 
 HostMessageBridge::HostMessageBridge(VorelNativeIOS& native, ChannelAggregator& aggregator, NotificationCenter& center,
-    Pasteboard& pasteboard, std::function<void()> hideLoadingView)
+    UIPasteboard& pasteboard, std::function<void()> hideLoadingView)
     : m_native(native)
     , m_aggregator(aggregator)
     , m_center(center)

@@ -15,13 +15,13 @@ namespace vorel {
 
 class ChannelAggregator;
 class NotificationCenter;
-class Pasteboard;
+class UIPasteboard;
 class VorelNativeIOS;
 
 class HostMessageBridge {
 public:
     HostMessageBridge(VorelNativeIOS& native, ChannelAggregator& aggregator, NotificationCenter& center,
-        Pasteboard& pasteboard, std::function<void()> hideLoadingView);
+        UIPasteboard& pasteboard, std::function<void()> hideLoadingView);
 
     // Registers "sendToNative", "@onState", "@onError", "@onJSError",
     // "@onCopy", "initializationSDK", "onClickLogin", "onClickPay" and
@@ -46,7 +46,7 @@ private:
     VorelNativeIOS& m_native;
     ChannelAggregator& m_aggregator;
     NotificationCenter& m_center;
-    Pasteboard& m_pasteboard;
+    UIPasteboard& m_pasteboard;
     std::function<void()> m_hideLoadingView;
     std::string m_runtimeState;
     std::shared_ptr<HostMessageBridge*> m_self { std::make_shared<HostMessageBridge*>(this) };

@@ -21,7 +21,8 @@ struct HostOptions {
     KeyValueList runtimeOptions; // --option KEY=VALUE, in order
     KeyValueList settings; // --setting KEY=VALUE, in order
     bool headless { false };
-    int frames { 1 };
+    // Frames to run; none: one headless, in a window until it is closed.
+    std::optional<int> frames;
     bool showHelp { false };
 };
 

@@ -3,11 +3,11 @@
 // else, never into the log.
 #include "host/ViewController.h"
 
-#include "host/AlertModel.h"
 #include "host/HostNotifications.h"
 #include "platform/channel/AggregatorNotifications.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIAlertPresenter.h"
 #include "rt2/core/Log.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -77,7 +77,7 @@ std::string loginJson(
 
 } // namespace
 
-ViewController::ViewController(NotificationCenter& center, ChannelAggregator& aggregator, AlertModel& alerts)
+ViewController::ViewController(NotificationCenter& center, ChannelAggregator& aggregator, UIAlertPresenter& alerts)
     : m_center(center)
     , m_aggregator(aggregator)
     , m_alerts(alerts)
@@ -113,7 +113,9 @@ void ViewController::loginFunction()
 
 void ViewController::rbAlertContent(const std::string& text)
 {
-    m_alerts.present({ "提示", text, { "确定" } });
+    auto alert = std::make_shared<UIAlertController>("提示", text);
+    alert->addAction({ "确定", UIAlertAction::Style::Default, nullptr });
+    m_alerts.presentAlert(std::move(alert), true);
 }
 
 // Before: a failed login alerted and started the next login at once, so a

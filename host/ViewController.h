@@ -2,8 +2,8 @@
 // the channel-aggregation library to log in when the game wants a login, turns
 // the library's login, logout and pay results into the host's notifications and
 // log lines, and shows the host's alerts.
-// REQUIRES: main thread only. The centre, the aggregator and the alert model
-// outlive the controller.
+// REQUIRES: main thread only. The centre, the aggregator and the alert
+// presenter outlive the controller.
 #pragma once
 
 #include "rt2/core/Json.h"
@@ -12,14 +12,14 @@
 
 namespace vorel {
 
-class AlertModel;
 class ChannelAggregator;
 class NotificationCenter;
+class UIAlertPresenter;
 class UIView;
 
 class ViewController {
 public:
-    ViewController(NotificationCenter& center, ChannelAggregator& aggregator, AlertModel& alerts);
+    ViewController(NotificationCenter& center, ChannelAggregator& aggregator, UIAlertPresenter& alerts);
     ~ViewController();
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
@@ -43,7 +43,7 @@ public:
 private:
     NotificationCenter& m_center;
     ChannelAggregator& m_aggregator;
-    AlertModel& m_alerts;
+    UIAlertPresenter& m_alerts;
     UIView* m_view { nullptr }; // the runtime's; outlives the controller
 };
 

@@ -19,8 +19,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libboost-dev nettle-dev
   # audio
   libopenal-dev libsndfile1-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (Xvfb: a display for the window's tests)
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb
   # packing the built-in scripts
   nodejs
 )

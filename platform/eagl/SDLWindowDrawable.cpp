@@ -68,21 +68,37 @@ GLShader compile(GLenum type, const char* source)
 
 std::unique_ptr<SDLWindowDrawable> SDLWindowDrawable::open(const std::string& title, int width, int height)
 {
+    // Only an X11 window can show frames: other drivers are not tried unless
+    // the user names one (SDL_VIDEODRIVER wins over a default hint).
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log(LogLevel::Error, "Window: SDL video does not start: %s", SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<SDLWindowDrawable> drawable(new SDLWindowDrawable);
-    drawable->m_window = SDL_CreateWindow(
-        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
+    drawable->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!drawable->m_window) {
         log(LogLevel::Error, "Window: cannot create a %dx%d window: %s", width, height, SDL_GetError());
         return nullptr;
     }
-    SDL_GetWindowSizeInPixels(drawable->m_window, &drawable->m_width, &drawable->m_height);
     if (!drawable->createEGL() || !drawable->createBlitter())
         return nullptr;
     return drawable;
+}
+
+int SDLWindowDrawable::width() const
+{
+    int width = 0;
+    SDL_GetWindowSizeInPixels(m_window, &width, nullptr);
+    return width;
+}
+
+int SDLWindowDrawable::height() const
+{
+    int height = 0;
+    SDL_GetWindowSizeInPixels(m_window, nullptr, &height);
+    return height;
 }
 
 bool SDLWindowDrawable::createEGL()
@@ -182,10 +198,7 @@ bool SDLWindowDrawable::presentFrame(std::span<const uint8_t> pixels, int width,
         log(LogLevel::Error, "Window: the window's context cannot be made current (EGL error 0x%04x)", eglGetError());
         return false;
     }
-    int windowWidth = 0;
-    int windowHeight = 0;
-    SDL_GetWindowSizeInPixels(m_window, &windowWidth, &windowHeight);
-    glViewport(0, 0, windowWidth, windowHeight);
+    glViewport(0, 0, this->width(), this->height());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     if (!eglSwapBuffers(m_display, m_surface)) {

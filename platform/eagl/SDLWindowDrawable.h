@@ -5,6 +5,9 @@
 // runtime's contexts live on the surfaceless display, which has no windows;
 // frames cross between the two as pixels.
 //
+// The window can be resized: its size in pixels is the drawable's, so storage
+// taken after a resize has the new size.
+//
 // REQUIRES: main thread only (SDL's video functions). Only X11 windows are
 // supported; elsewhere open() fails with a logged error.
 #pragma once
@@ -30,8 +33,11 @@ public:
     SDLWindowDrawable(const SDLWindowDrawable&) = delete;
     SDLWindowDrawable& operator=(const SDLWindowDrawable&) = delete;
 
-    int width() const override { return m_width; }
-    int height() const override { return m_height; }
+    // The window's current size in pixels.
+    int width() const override;
+    int height() const override;
+    // The SDL window, for what belongs to it (message boxes, its events).
+    SDL_Window* window() const { return m_window; }
 
     // Draws the frame over the window and swaps; the calling thread's current
     // EGL context and surfaces are put back afterwards.
@@ -49,8 +55,6 @@ private:
     GLProgram m_program;
     GLTexture m_texture;
     GLBuffer m_quad;
-    int m_width { 0 };
-    int m_height { 0 };
 };
 
 } // namespace vorel

@@ -438,6 +438,24 @@ void GLStateCache::recordStencilOpSeparate(GLenum face, GLenum fail, GLenum dept
     });
 }
 
+GLTextureObject* GLStateCache::boundTextureObject(GLenum target) const
+{
+    auto slot = textureSlot(textureTargetOf(target));
+    if (!slot || m_record.activeUnit >= m_record.units.size())
+        return nullptr;
+    const GLTextureUnitState& unit = m_record.units[m_record.activeUnit];
+    GLTextureObject* object = unit.objects[*slot].get();
+    return object && object->textureName() == unit.names[*slot] ? object : nullptr;
+}
+
+GLuint GLStateCache::boundTextureName(GLenum target) const
+{
+    auto slot = textureSlot(textureTargetOf(target));
+    if (!slot || m_record.activeUnit >= m_record.units.size())
+        return 0;
+    return m_record.units[m_record.activeUnit].names[*slot];
+}
+
 GLuint GLStateCache::boundTexture(GLenum unit, GLenum target)
 {
     const GLStateRecord& record = currentRecord();

@@ -101,6 +101,12 @@ public:
     // and `target` (the cube-map faces count as GL_TEXTURE_CUBE_MAP); 0 for
     // other targets and for units past the record's.
     static GLuint boundTexture(GLenum unit, GLenum target);
+    // The object this record has bound to `target` (a cube-map face counts as
+    // the cube map) on its active unit; null when none is, or when a raw bind
+    // has since put another name there.
+    GLTextureObject* boundTextureObject(GLenum target) const;
+    // The name this record has bound to `target` on its active unit.
+    GLuint boundTextureName(GLenum target) const;
     // GL_TEXTURE_CUBE_MAP for the six cube-map faces; any other value unchanged.
     static GLenum textureTargetOf(GLenum target);
 

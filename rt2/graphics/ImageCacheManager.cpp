@@ -1,6 +1,7 @@
 #include "rt2/graphics/ImageCacheManager.h"
 
 #include "rt2/core/Log.h"
+#include "rt2/core/NativeContext.h"
 #include "rt2/core/TimeOfDay.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"
@@ -52,17 +53,30 @@ void ImageCacheManager::removeTexture(WebGLTexture* texture)
         m_boundTexture = nullptr;
 }
 
-bool ImageCacheManager::uploadImage(
-    GLenum target, GLint level, GLenum format, GLenum type, Image& image, bool premultiply, bool flipY)
+ImageCacheManager* ImageCacheManager::current()
 {
-    WebGLTexture* texture = m_boundTexture;
-    if (!texture)
-        return false;
-    texture->setImageInfo(target, level, format, static_cast<uint32_t>(std::max(image.width(), 0)),
+    if (!currentNativeContext)
+        return nullptr;
+    return dynamic_cast<ImageCacheManager*>(currentNativeContext->imageCache.get());
+}
+
+// Before: the upload went into the texture last bound through bindTexture on
+// any unit or target, which need not be the one GL writes (another unit, a
+// cube map), so the wrong texture was recorded and later "restored" with this
+// image. Now the caller names the texture bound to the target on the active
+// unit. Pinned by WebGLTextureTest.ImageUploadRecordsTheTextureOfItsTarget.
+bool ImageCacheManager::uploadImage(WebGLTexture& texture, GLenum target, GLint level, GLenum format, GLenum type,
+    Image& image, bool premultiply, bool flipY)
+{
+    texture.setImageInfo(target, level, format, static_cast<uint32_t>(std::max(image.width(), 0)),
         static_cast<uint32_t>(std::max(image.height(), 0)), type, premultiply, flipY);
     bool fromFile = image.sourceType() == Image::FileSource;
+    // A texture that held a file's image before keeps no stale path: a restore
+    // would bring back the old image in place of this one.
     if (fromFile)
-        texture->setSourcePath(image.sourcePath());
+        texture.setSourcePath(image.sourcePath());
+    else
+        texture.clearSourcePath();
     int32_t width = 0;
     int32_t height = 0;
     ImagePixelBlock pixels = decodeImageSource(image, width, height, type, format, premultiply, flipY);
@@ -71,9 +85,9 @@ bool ImageCacheManager::uploadImage(
     uploadTexImage2D(nullptr, target, level, format, width, height, 0, format, type, pixels.get());
     if (fromFile && glGetError() == GL_OUT_OF_MEMORY) {
         uploadPlaceholderTexture(format, type);
-        texture->setLastUsedFrame(m_frame);
-        texture->setEvictWanted(false);
-        texture->setEvicted(true);
+        texture.setLastUsedFrame(m_frame);
+        texture.setEvictWanted(false);
+        texture.setEvicted(true);
     }
     return true;
 }

@@ -30,6 +30,9 @@ public:
     static constexpr int64_t passBudgetMicroseconds = 15000;
 
     explicit ImageCacheManager(MicrosecondClock clock = {});
+    // The current runtime context's manager; null when there is no context or
+    // it holds another kind of cache.
+    static ImageCacheManager* current();
     // Drops the lists; the textures are not touched.
     ~ImageCacheManager() override = default;
 
@@ -41,12 +44,13 @@ public:
     void setBoundTexture(WebGLTexture* texture) { m_boundTexture = texture; }
     WebGLTexture* boundTexture() const { return m_boundTexture; }
 
-    // texImage2D of an image into the bound texture: records the upload, decodes
-    // the image's source and uploads it. A file source makes the texture
-    // restorable; an upload that runs out of GPU memory leaves the placeholder.
-    // False when there is no bound texture or the source does not decode.
-    bool uploadImage(
-        GLenum target, GLint level, GLenum format, GLenum type, Image& image, bool premultiply, bool flipY);
+    // texImage2D of an image into `texture`, the texture bound to `target` on
+    // the active unit: records the upload, decodes the image's source and
+    // uploads it. A file source makes the texture restorable, any other source
+    // makes it not; an upload that runs out of GPU memory leaves the
+    // placeholder. False when the source does not decode.
+    bool uploadImage(WebGLTexture& texture, GLenum target, GLint level, GLenum format, GLenum type, Image& image,
+        bool premultiply, bool flipY);
     // drawElements, marking the bound texture as drawn (and queuing it when it
     // is shrunk or about to be).
     void drawElementsWithTexture(GLenum mode, GLsizei count, GLenum type, const void* offset);

@@ -259,8 +259,10 @@ ImagePixelBlock decodeImageFile(
     FileHandle file = isAbsolutePath(path) ? openFile(path, "rb") : nullptr;
     if (file) {
         int w = 0, h = 0, fileChannels = 0;
-        pixels = adoptStbPixels(
-            StbPixels(stbi_load_from_file(file.get(), &w, &h, &fileChannels, channels)), w, h, channels);
+        // Loaded before the call: its arguments may be read in any order, and
+        // the size must be the one the load wrote.
+        StbPixels loaded(stbi_load_from_file(file.get(), &w, &h, &fileChannels, channels));
+        pixels = adoptStbPixels(std::move(loaded), w, h, channels);
         if (pixels) {
             width = w;
             height = h;

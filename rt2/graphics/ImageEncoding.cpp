@@ -149,6 +149,16 @@ std::string makePngDataURL(
     return url;
 }
 
+std::string makePngDataURLFromBlock(const uint8_t* pixels, size_t length, int32_t width, int32_t height)
+{
+    const size_t needed = checkedImageByteCount(width, height, 4);
+    if (!pixels || !needed || needed > length) {
+        log(LogLevel::Error, "toDataUrl: %d x %d RGBA pixels do not fit in %zu bytes", width, height, length);
+        return {};
+    }
+    return makePngDataURL(pixels, width, height, false, 0, 0);
+}
+
 int32_t jpegQualityFor(double quality)
 {
     double whole = std::isfinite(quality) ? std::trunc(std::clamp(quality, -1000.0, 1000.0)) : 0.0;

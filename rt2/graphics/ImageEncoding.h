@@ -19,6 +19,10 @@ ImagePixelBlock encodePngToMemory(bool flip, const uint8_t* pixels, int32_t widt
 // An encoder failure gives the prefix alone.
 std::string makePngDataURL(
     const uint8_t* pixels, int32_t width, int32_t height, bool flip, int32_t wantedWidth, int32_t wantedHeight);
+// makePngDataURL of script-supplied RGBA pixels (vorel_native.toDataUrl): the
+// empty text, with a logged error, when the sizes are not positive or the
+// block holds fewer than width x height x 4 bytes.
+std::string makePngDataURLFromBlock(const uint8_t* pixels, size_t length, int32_t width, int32_t height);
 // Writes the pixels, resized when either wanted size differs, as JPEG (quality:
 // integer part, 0 means 90, clamped to 1..100) or as PNG (RGBA pixels) to `path`.
 // Failures leave no trace but the missing file.

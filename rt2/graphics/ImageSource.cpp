@@ -1,9 +1,11 @@
 #include "rt2/graphics/ImageSource.h"
 
+#include "rt2/core/Base64.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/OpenFile.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
+#include "rt2/resources/PhotosAlbum.h"
 #include "rt2/resources/SafePath.h"
 
 #include <stb_image.h>
@@ -84,6 +86,13 @@ std::string extractDataURLPayload(std::string_view text)
     }
     size_t question = text.find('?');
     return question == std::string_view::npos ? std::string() : std::string(text.substr(0, question));
+}
+
+void saveDataURLToPhotosAlbum(const std::string&, std::string_view dataUrl)
+{
+    const std::string payload = extractDataURLPayload(dataUrl);
+    const std::string bytes = base64DecodeToString(payload.data(), payload.size());
+    saveImageToPhotosAlbum(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool isHttpUrl(std::string_view text)

@@ -27,6 +27,10 @@ std::optional<ImageHeader> readImageHeader(const uint8_t* bytes, size_t length);
 
 // The base64 payload of a "data:image/...;base64," URL (see the image element).
 std::string extractDataURLPayload(std::string_view text);
+// Decodes the base64 payload of `dataUrl` and saves the image to the photo
+// album (vorel_native.saveToFile). The album keeps no names, so `name` is not
+// used. Nothing is reported back.
+void saveDataURLToPhotosAlbum(const std::string& name, std::string_view dataUrl);
 // True for text starting with "http://" or "https://" (any case).
 bool isHttpUrl(std::string_view text);
 // True when `path` names a file the game may read: a relative name that cannot

@@ -18,7 +18,12 @@ void uploadTexImage2D(GLContext* context, GLenum target, GLint level, GLenum int
         log(LogLevel::Warning, "The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width,
             height, maxSize);
     GLint alignment = GLStateCache::current() ? GLStateCache::current()->record().unpackAlignment : 4;
-    if (format != GL_RGBA && alignment != 1) {
+    // Before: only formats other than RGBA were uploaded with alignment 1, so
+    // RGBA in a 16-bit packed type (2 bytes a pixel) with an odd width made GL
+    // read padded rows past the end of the tightly packed block. Now only
+    // 4-byte RGBA pixels, whose rows never need padding, skip the change.
+    // Pinned by WebGLTextureTest.PackedImageUploadsReadTightRows.
+    if (!(format == GL_RGBA && type == GL_UNSIGNED_BYTE) && alignment != 1) {
         GLStateCache::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(target, level, static_cast<GLint>(internalFormat), width, height, border, format, type, pixels);
         GLStateCache::pixelStorei(GL_UNPACK_ALIGNMENT, alignment);

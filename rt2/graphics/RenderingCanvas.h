@@ -26,6 +26,9 @@ public:
     // `context` is going: the canvas forgets it, so that its next getContext
     // makes a new one.
     virtual void contextDestroyed(RenderingContextBase& context) = 0;
+    // The rendering context the canvas has made, without making one; null
+    // when it has none (or hands out no rendering contexts).
+    virtual RenderingContextBase* renderingContext() const { return nullptr; }
 
 protected:
     RenderingCanvas() = default;

@@ -11,14 +11,18 @@
 #pragma once
 
 #include "rt2/core/CoreObject.h"
+#include "rt2/core/ObjectRef.h"
 #include "rt2/core/ScriptRef.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLContextOwner.h"
 #include "rt2/graphics/RenderingCanvas.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vorel {
+
+class WebGLTexture;
 
 // What a rendering context needs of the runtime that makes it.
 struct RenderingRuntime {
@@ -40,6 +44,18 @@ public:
     virtual void resize(uint32_t width, uint32_t height) = 0;
     // Makes the context's GL context current.
     virtual void makeCurrent() = 0;
+
+    // The surface as a PNG data URL ("data:image/png;base64,...").
+    virtual std::string toDataURL() = 0;
+    // Copies the surface into level `level` of texture `texture` (bound to
+    // `target`, a cube-map face for cube maps) of the same share group, and
+    // leaves the texture binding of the active unit as it was. The context
+    // is made current; the caller's context is not made current again.
+    virtual void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalformat) = 0;
+    // The same into the part of the texture at (xoffset, yoffset).
+    virtual void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset, GLint yoffset) = 0;
+    // A new texture holding a copy of the surface, with one reference for the caller.
+    virtual ObjectRef<WebGLTexture> createTextureObject() = 0;
 
     // The viewport and scissor box as the script last set them, in canvas pixels.
     GLBox viewportBox() const override { return m_viewport; }

@@ -8,6 +8,7 @@
 #include "rt2/core/BindingClasses.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/core/ScriptValueConversion.h"
+#include "rt2/graphics/Image.h"
 #include "rt2/graphics/WebGLExtension.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 
@@ -219,6 +220,36 @@ WEBGL_FUNCTION(compileShader)
     return undefined(ctx);
 }
 
+WEBGL_FUNCTION(compressedTexImage2D)
+{
+    const TypedArrayView data = args.view(6);
+    gl.compressedTexImage2D(args.uint32(0), args.int32(1), args.uint32(2), args.int32(3), args.int32(4), args.int32(5),
+        data.data(), data.byteLength());
+    return undefined(ctx);
+}
+
+WEBGL_FUNCTION(compressedTexSubImage2D)
+{
+    const TypedArrayView data = args.view(7);
+    gl.compressedTexSubImage2D(args.uint32(0), args.int32(1), args.int32(2), args.int32(3), args.int32(4),
+        args.int32(5), args.uint32(6), data.data(), data.byteLength());
+    return undefined(ctx);
+}
+
+WEBGL_FUNCTION(copyTexImage2D)
+{
+    gl.copyTexImage2D(args.uint32(0), args.int32(1), args.uint32(2), args.int32(3), args.int32(4), args.int32(5),
+        args.int32(6), args.int32(7));
+    return undefined(ctx);
+}
+
+WEBGL_FUNCTION(copyTexSubImage2D)
+{
+    gl.copyTexSubImage2D(args.uint32(0), args.int32(1), args.int32(2), args.int32(3), args.int32(4), args.int32(5),
+        args.int32(6), args.int32(7));
+    return undefined(ctx);
+}
+
 WEBGL_FUNCTION(createBuffer)
 {
     return coreObjectToJSValue(ctx, gl.createBuffer().get());
@@ -382,6 +413,12 @@ WEBGL_FUNCTION(frontFace)
     return undefined(ctx);
 }
 
+WEBGL_FUNCTION(generateMipmap)
+{
+    gl.generateMipmap(args.uint32(0));
+    return undefined(ctx);
+}
+
 WEBGL_FUNCTION(getActiveAttrib)
 {
     return makeActiveInfo(ctx, gl.getActiveAttrib(args.native<WebGLProgram>(0), args.uint32(1)));
@@ -477,6 +514,11 @@ WEBGL_FUNCTION(getSupportedExtensions)
     return makeJSStringArray(ctx, gl.getSupportedExtensions());
 }
 
+WEBGL_FUNCTION(getTexParameter)
+{
+    return makeJSNumber(ctx, gl.getTexParameter(args.uint32(0), args.uint32(1)));
+}
+
 WEBGL_FUNCTION(getUniform)
 {
     return undefined(ctx);
@@ -555,9 +597,23 @@ WEBGL_FUNCTION(linkProgram)
     return undefined(ctx);
 }
 
+WEBGL_FUNCTION(pixelStorei)
+{
+    gl.pixelStorei(args.uint32(0), args.int32(1));
+    return undefined(ctx);
+}
+
 WEBGL_FUNCTION(polygonOffset)
 {
     gl.polygonOffset(args.float32(0), args.float32(1));
+    return undefined(ctx);
+}
+
+WEBGL_FUNCTION(readPixels)
+{
+    MutableTypedArrayView destination = args.mutableView(6);
+    gl.readPixels(args.int32(0), args.int32(1), args.int32(2), args.int32(3), args.uint32(4), args.uint32(5),
+        destination.data(), destination.byteLength(), destination.type());
     return undefined(ctx);
 }
 
@@ -619,6 +675,67 @@ WEBGL_FUNCTION(stencilOpSeparate)
 {
     gl.stencilOpSeparate(args.uint32(0), args.uint32(1), args.uint32(2), args.uint32(3));
     return undefined(ctx);
+}
+
+// The page scripts pick the form by argument count: 9 the typed array, 6 the image.
+WEBGL_FUNCTION(texImage2D)
+{
+    if (args.count() == 9) {
+        const TypedArrayView pixels = args.view(8);
+        gl.texImage2D(args.uint32(0), args.int32(1), args.int32(2), args.int32(3), args.int32(4), args.int32(5),
+            args.uint32(6), args.uint32(7), pixels.data(), pixels.byteLength());
+    } else if (args.count() == 6) {
+        gl.texImage2DImage(
+            args.uint32(0), args.int32(1), args.int32(2), args.uint32(3), args.uint32(4), args.native<Image>(5));
+    }
+    return undefined(ctx);
+}
+
+WEBGL_FUNCTION(texImage2D_canvas)
+{
+    gl.texImage2D_canvas(
+        args.uint32(0), args.int32(1), args.int32(2), args.uint32(3), args.uint32(4), args.native<RenderingCanvas>(5));
+    return undefined(ctx);
+}
+
+WEBGL_FUNCTION(texParameterf)
+{
+    gl.texParameterf(args.uint32(0), args.uint32(1), args.float32(2));
+    return undefined(ctx);
+}
+
+WEBGL_FUNCTION(texParameteri)
+{
+    gl.texParameteri(args.uint32(0), args.uint32(1), args.int32(2));
+    return undefined(ctx);
+}
+
+// 9 arguments: the typed array form; 7: the image form.
+WEBGL_FUNCTION(texSubImage2D)
+{
+    if (args.count() == 9) {
+        const TypedArrayView pixels = args.view(8);
+        gl.texSubImage2D(args.uint32(0), args.int32(1), args.int32(2), args.int32(3), args.int32(4), args.int32(5),
+            args.uint32(6), args.uint32(7), pixels.data(), pixels.byteLength());
+    } else if (args.count() == 7) {
+        gl.texSubImage2DImage(args.uint32(0), args.int32(1), args.int32(2), args.int32(3), args.uint32(4),
+            args.uint32(5), args.native<Image>(6));
+    }
+    return undefined(ctx);
+}
+
+WEBGL_FUNCTION(texSubImage2D_canvas)
+{
+    gl.texSubImage2D_canvas(args.uint32(0), args.int32(1), args.int32(2), args.int32(3), args.uint32(4), args.uint32(5),
+        args.native<RenderingCanvas>(6));
+    return undefined(ctx);
+}
+
+WEBGL_FUNCTION(toTempFilePathSync)
+{
+    const std::string path = gl.toTempFilePathSync(args.int32(0), args.int32(1), args.int32(2), args.int32(3),
+        args.int32(4), args.int32(5), args.boolean(6), args.float32(7));
+    return makeJSStringValueFromStdString(ctx, path);
 }
 
 WEBGL_FUNCTION(uniform1f)
@@ -859,6 +976,10 @@ const JSStaticFunction contextFunctions[] = {
     { "clearStencil", clearStencil, kJSPropertyAttributeNone },
     { "colorMask", colorMask, kJSPropertyAttributeNone },
     { "compileShader", compileShader, kJSPropertyAttributeNone },
+    { "compressedTexImage2D", compressedTexImage2D, kJSPropertyAttributeNone },
+    { "compressedTexSubImage2D", compressedTexSubImage2D, kJSPropertyAttributeNone },
+    { "copyTexImage2D", copyTexImage2D, kJSPropertyAttributeNone },
+    { "copyTexSubImage2D", copyTexSubImage2D, kJSPropertyAttributeNone },
     { "createBuffer", createBuffer, kJSPropertyAttributeNone },
     { "createFramebuffer", createFramebuffer, kJSPropertyAttributeNone },
     { "createProgram", createProgram, kJSPropertyAttributeNone },
@@ -887,6 +1008,7 @@ const JSStaticFunction contextFunctions[] = {
     { "framebufferRenderbuffer", framebufferRenderbuffer, kJSPropertyAttributeNone },
     { "framebufferTexture2D", framebufferTexture2D, kJSPropertyAttributeNone },
     { "frontFace", frontFace, kJSPropertyAttributeNone },
+    { "generateMipmap", generateMipmap, kJSPropertyAttributeNone },
     { "getActiveAttrib", getActiveAttrib, kJSPropertyAttributeNone },
     { "getActiveUniform", getActiveUniform, kJSPropertyAttributeNone },
     { "getAttachedShaders", getAttachedShaders, kJSPropertyAttributeNone },
@@ -905,6 +1027,7 @@ const JSStaticFunction contextFunctions[] = {
     { "getShaderPrecisionFormat", getShaderPrecisionFormat, kJSPropertyAttributeNone },
     { "getShaderSource", getShaderSource, kJSPropertyAttributeNone },
     { "getSupportedExtensions", getSupportedExtensions, kJSPropertyAttributeNone },
+    { "getTexParameter", getTexParameter, kJSPropertyAttributeNone },
     { "getUniform", getUniform, kJSPropertyAttributeNone },
     { "getUniformLocation", getUniformLocation, kJSPropertyAttributeNone },
     { "getVertexAttrib", getVertexAttrib, kJSPropertyAttributeNone },
@@ -920,7 +1043,9 @@ const JSStaticFunction contextFunctions[] = {
     { "isTexture", isTexture, kJSPropertyAttributeNone },
     { "lineWidth", lineWidth, kJSPropertyAttributeNone },
     { "linkProgram", linkProgram, kJSPropertyAttributeNone },
+    { "pixelStorei", pixelStorei, kJSPropertyAttributeNone },
     { "polygonOffset", polygonOffset, kJSPropertyAttributeNone },
+    { "readPixels", readPixels, kJSPropertyAttributeNone },
     { "renderbufferStorage", renderbufferStorage, kJSPropertyAttributeNone },
     { "sampleCoverage", sampleCoverage, kJSPropertyAttributeNone },
     { "scissor", scissor, kJSPropertyAttributeNone },
@@ -931,6 +1056,12 @@ const JSStaticFunction contextFunctions[] = {
     { "stencilMaskSeparate", stencilMaskSeparate, kJSPropertyAttributeNone },
     { "stencilOp", stencilOp, kJSPropertyAttributeNone },
     { "stencilOpSeparate", stencilOpSeparate, kJSPropertyAttributeNone },
+    { "texImage2D", texImage2D, kJSPropertyAttributeNone },
+    { "texImage2D_canvas", texImage2D_canvas, kJSPropertyAttributeNone },
+    { "texParameterf", texParameterf, kJSPropertyAttributeNone },
+    { "texParameteri", texParameteri, kJSPropertyAttributeNone },
+    { "texSubImage2D", texSubImage2D, kJSPropertyAttributeNone },
+    { "texSubImage2D_canvas", texSubImage2D_canvas, kJSPropertyAttributeNone },
     { "uniform1f", uniform1f, kJSPropertyAttributeNone },
     { "uniform1fv", uniform1fv, kJSPropertyAttributeNone },
     { "uniform1i", uniform1i, kJSPropertyAttributeNone },
@@ -962,6 +1093,7 @@ const JSStaticFunction contextFunctions[] = {
     { "vertexAttrib4fv", vertexAttrib4fv, kJSPropertyAttributeNone },
     { "vertexAttribPointer", vertexAttribPointer, kJSPropertyAttributeNone },
     { "viewport", viewport, kJSPropertyAttributeNone },
+    { "toTempFilePathSync", toTempFilePathSync, kJSPropertyAttributeNone },
     { nullptr, nullptr, 0 },
 };
 

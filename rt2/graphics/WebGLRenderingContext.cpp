@@ -14,6 +14,8 @@
 #include "rt2/core/Log.h"
 #include "rt2/core/NumericClamp.h"
 #include "rt2/core/ScreenMetrics.h"
+#include "rt2/graphics/DefaultFramebufferBinding.h"
+#include "rt2/graphics/ImageCacheManager.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>
@@ -64,34 +66,6 @@ GLsizei elementCount(size_t count, size_t per)
 {
     return GLsizei(std::min<size_t>(count / per, size_t(std::numeric_limits<GLsizei>::max())));
 }
-
-// Restores the framebuffer and renderbuffer bindings that an operation on the
-// context's own buffers moves, so that a resize never attaches anything to
-// the script's framebuffer or changes what it has bound.
-class DefaultFramebufferBinding {
-public:
-    explicit DefaultFramebufferBinding(GLuint defaultFramebuffer)
-        : m_framebuffer(GLStateCache::current()->record().framebuffer)
-        , m_renderbuffer(GLStateCache::current()->record().renderbuffer)
-    {
-        if (m_framebuffer != defaultFramebuffer)
-            GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
-    }
-    ~DefaultFramebufferBinding()
-    {
-        const GLStateRecord& record = GLStateCache::current()->record();
-        if (record.framebuffer != m_framebuffer)
-            GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        if (record.renderbuffer != m_renderbuffer)
-            GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
-    }
-    DefaultFramebufferBinding(const DefaultFramebufferBinding&) = delete;
-    DefaultFramebufferBinding& operator=(const DefaultFramebufferBinding&) = delete;
-
-private:
-    GLuint m_framebuffer;
-    GLuint m_renderbuffer;
-};
 
 } // namespace
 
@@ -159,8 +133,11 @@ void WebGLRenderingContext::attachGLContext(GLContext* context)
     m_glContext->makeCurrent();
     if (!m_glContext->parent())
         return;
-    m_backingTexture = createTexture();
-    bindTexture(GL_TEXTURE_2D, m_backingTexture.get());
+    // Made and bound past createTexture and bindTexture: the backing texture
+    // is not the script's, so the texture memory manager never hears of it.
+    m_backingTexture = WebGLTexture::create(m_objectHome);
+    GLStateCache::bindTextureObject(GL_TEXTURE_2D, m_backingTexture.get());
+    GLStateCache::bindTexture(GL_TEXTURE_2D, m_backingTexture->name());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -232,7 +209,8 @@ void WebGLRenderingContext::allocateBackingTexture()
     const GLTextureUnitState& unit = record.units[record.activeUnit];
     ObjectRef<GLTextureObject> previous = unit.objects[0];
     const GLuint previousName = unit.names[0];
-    bindTexture(GL_TEXTURE_2D, m_backingTexture.get());
+    GLStateCache::bindTextureObject(GL_TEXTURE_2D, m_backingTexture.get());
+    GLStateCache::bindTexture(GL_TEXTURE_2D, m_backingTexture->name());
     texImage2DUnchecked(
         GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_width), GLsizei(m_height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     m_backingTexture->setImageInfo(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, GL_UNSIGNED_BYTE, false, false);
@@ -652,7 +630,10 @@ ObjectRef<WebGLShader> WebGLRenderingContext::createShader(GLenum type)
 ObjectRef<WebGLTexture> WebGLRenderingContext::createTexture()
 {
     makeCurrent();
-    return WebGLTexture::create(m_objectHome);
+    ObjectRef<WebGLTexture> texture = WebGLTexture::create(m_objectHome);
+    if (ImageCacheManager* cache = ImageCacheManager::current())
+        cache->addTexture(texture.get());
+    return texture;
 }
 
 void WebGLRenderingContext::bindBuffer(GLenum target, WebGLBuffer* buffer)
@@ -706,6 +687,8 @@ void WebGLRenderingContext::bindTexture(GLenum target, WebGLTexture* texture)
     }
     GLStateCache::bindTextureObject(target, texture);
     GLStateCache::bindTexture(target, texture ? texture->name() : 0);
+    if (ImageCacheManager* cache = ImageCacheManager::current())
+        cache->setBoundTexture(texture);
 }
 
 void WebGLRenderingContext::useProgram(WebGLProgram* program)
@@ -771,6 +754,8 @@ void WebGLRenderingContext::deleteTexture(WebGLTexture* texture)
         return;
     texture->deleteObject();
     GLStateCache::unbindTextureObject(texture);
+    if (ImageCacheManager* cache = ImageCacheManager::current())
+        cache->removeTexture(texture);
 }
 
 bool WebGLRenderingContext::isBuffer(WebGLBuffer* buffer)
@@ -1443,7 +1428,11 @@ void WebGLRenderingContext::drawElements(GLenum mode, GLsizei count, GLenum type
         validationError(operation, GL_INVALID_OPERATION, "attempt to access out of bounds arrays");
         return;
     }
-    GLStateCache::drawElements(mode, count, type, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
+    const void* indexOffset = reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
+    if (ImageCacheManager* cache = ImageCacheManager::current())
+        cache->drawElementsWithTexture(mode, count, type, indexOffset);
+    else
+        GLStateCache::drawElements(mode, count, type, indexOffset);
     markFrame();
 }
 

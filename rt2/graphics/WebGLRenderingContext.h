@@ -20,6 +20,7 @@
 
 #include "rt2/core/ObjectRef.h"
 #include "rt2/core/ScriptValue.h"
+#include "rt2/core/TypedArrayView.h"
 #include "rt2/graphics/GLObjectHome.h"
 #include "rt2/graphics/WebGLExtensionRegistry.h"
 #include "rt2/graphics/WebGLRenderingContextBase.h"
@@ -28,11 +29,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vorel {
+
+class Image;
 
 struct WebGLShaderPrecisionFormat {
     GLint rangeMin { 0 };
@@ -228,6 +232,63 @@ public:
     void texImage2DUnchecked(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
         GLint border, GLenum format, GLenum type, const void* pixels);
 
+    // Pixel storage: the pack and unpack alignments (1, 2, 4 or 8; others are
+    // ignored) and the WebGL unpack flags.
+    void pixelStorei(GLenum pname, GLint param);
+
+    // Textures from typed arrays: `pixels` (null: none, GL allocates the
+    // level) holds `byteLength` bytes, checked against the size, format, type
+    // and unpack alignment before GL reads them.
+    void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+        GLenum format, GLenum type, const void* pixels, size_t byteLength);
+    void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+        GLenum format, GLenum type, const void* pixels, size_t byteLength);
+    // Textures from images (null, or not loaded: a 1 x 1 image of zeros for
+    // texImage2D). The image is decoded again from its source at every upload.
+    void texImage2DImage(GLenum target, GLint level, GLint internalformat, GLenum format, GLenum type, Image* image);
+    void texSubImage2DImage(
+        GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type, Image* image);
+    // Textures from canvases: a canvas with a rendering context copies its
+    // surface through that context; one without makes an empty level of its size.
+    void texImage2D_canvas(
+        GLenum target, GLint level, GLint internalformat, GLenum format, GLenum type, RenderingCanvas* canvas);
+    void texSubImage2D_canvas(
+        GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type, RenderingCanvas* canvas);
+    // Compressed images in a format of an extension the script enabled with
+    // getExtension; `length` must be the format's size for the rectangle.
+    void compressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height,
+        GLint border, const void* data, size_t length);
+    void compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+        GLsizei height, GLenum format, const void* data, size_t length);
+    // Copies from the bound framebuffer; the rectangle is in canvas pixels.
+    void copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
+        GLsizei height, GLint border);
+    void copyTexSubImage2D(
+        GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height);
+    void texParameterf(GLenum target, GLenum pname, GLfloat param);
+    void texParameteri(GLenum target, GLenum pname, GLint param);
+    // The filter and wrap parameters; -1 for any other name.
+    GLint getTexParameter(GLenum target, GLenum pname);
+    void generateMipmap(GLenum target);
+
+    // Read-back into a script's typed array of `kind` holding `byteLength`
+    // bytes, which must hold the rectangle with the pack alignment's padding.
+    void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* destination,
+        size_t byteLength, TypedArrayViewType kind);
+    // The same for native callers, whose elements are `elementSize` bytes.
+    void readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* destination,
+        size_t byteLength, uint32_t elementSize);
+    // Writes the rectangle (canvas pixels), resized to the destination size,
+    // to a new temporary PNG or JPEG file; its script path, whether or not
+    // the file could be written.
+    std::string toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height, GLsizei destinationWidth,
+        GLsizei destinationHeight, bool asJpeg, float quality);
+
+    std::string toDataURL() override;
+    void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalformat) override;
+    void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset, GLint yoffset) override;
+    ObjectRef<WebGLTexture> createTextureObject() override;
+
 private:
     WebGLRenderingContext(const RenderingRuntime& runtime, RenderingCanvas* canvas, uint32_t attributes);
 
@@ -258,6 +319,25 @@ private:
     bool validateFace(const char* operation, GLenum face) const;
     bool validateSize(const char* operation, GLsizei width, GLsizei height) const;
     bool validateDrawMode(const char* operation, GLenum mode) const;
+    // Typed-array pixels of an upload: a known format and type, and a length
+    // that holds the rectangle with the unpack alignment's padding.
+    bool validateTexPixels(const char* operation, GLsizei width, GLsizei height, GLenum format, GLenum type,
+        size_t byteLength, uint32_t& bytesPerPixel) const;
+    // The type an image upload decodes to matches its format.
+    bool validateImageType(const char* operation, GLenum format, GLenum type) const;
+    // A compressed format of an enabled extension, and data of its size.
+    bool validateCompressedData(
+        const char* operation, GLenum format, GLsizei width, GLsizei height, size_t length) const;
+    // The bound texture's name for `target` on the active unit; 0 (reported)
+    // when none is bound, so GL never writes into the default texture.
+    GLuint validateBoundTexture(const char* operation, GLenum target) const;
+    // Upload paths other than an image file: the texture bound to `target`
+    // can no longer be restored from a file.
+    void forgetTextureSource(GLenum target);
+    // Copies the surface into `texture` through the CPU (screen context) or
+    // the GPU (offscreen), at (xoffset, yoffset) when `sub`.
+    void copySurfaceToTexture(
+        GLuint texture, GLenum target, GLint level, GLenum internalformat, bool sub, GLint xoffset, GLint yoffset);
     // The buffer bound to `target`, bound in GL too; null (reported) for
     // another target or when none (or a deleted one) is bound.
     WebGLBuffer* validateBufferTarget(const char* operation, GLenum target);
@@ -283,6 +363,8 @@ private:
     ObjectRef<WebGLTexture> m_backingTexture;
     std::vector<VertexAttrib> m_vertexAttribs;
     std::unique_ptr<WebGLExtensionRegistry> m_extensionRegistry;
+    // Ids of the extensions getExtension handed out; their formats are accepted.
+    std::set<int32_t> m_enabledExtensions;
 };
 
 } // namespace vorel

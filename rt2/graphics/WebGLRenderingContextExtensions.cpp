@@ -35,6 +35,7 @@ ScriptValue WebGLRenderingContext::getExtension(const std::string& name)
         result.setObject(nullptr, false);
         return result;
     }
+    m_enabledExtensions.insert(extension->extensionId());
     // The script's reference is the creator's, handed over.
     result.setObject(extension.leakRef(), true);
     return result;

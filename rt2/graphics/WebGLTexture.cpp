@@ -1,5 +1,6 @@
 #include "rt2/graphics/WebGLTexture.h"
 
+#include "rt2/graphics/ImageCacheManager.h"
 #include "rt2/graphics/WebGLBindings.h"
 
 namespace vorel {
@@ -22,6 +23,12 @@ WebGLTexture::WebGLTexture(std::shared_ptr<GLObjectHome> home, GLuint name)
 {
 }
 
+WebGLTexture::~WebGLTexture()
+{
+    if (ImageCacheManager* cache = ImageCacheManager::current())
+        cache->removeTexture(this);
+}
+
 void WebGLTexture::setImageInfo(GLenum target, GLint level, GLenum internalFormat, uint32_t width, uint32_t height,
     GLenum type, bool premultiplied, bool flipY)
 {
@@ -41,6 +48,12 @@ void WebGLTexture::setSourcePath(std::string path)
     if (!path.empty())
         m_hasSourcePath = true;
     m_sourcePath = std::move(path);
+}
+
+void WebGLTexture::clearSourcePath()
+{
+    m_hasSourcePath = false;
+    m_sourcePath.clear();
 }
 
 void WebGLTexture::createScriptObject(JSContextRef ctx)

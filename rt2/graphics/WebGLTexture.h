@@ -21,6 +21,8 @@ public:
     // Takes over `name`, a texture the caller generated on `home`'s context;
     // no GL call.
     static ObjectRef<WebGLTexture> adopt(std::shared_ptr<GLObjectHome> home, GLuint name);
+    // Leaves the current runtime's texture memory manager, if it knew the texture.
+    ~WebGLTexture() override;
 
     GLuint textureName() const override { return m_name.get(); }
     GLuint name() const { return m_name.get(); }
@@ -55,6 +57,9 @@ public:
     // whether one was set.
     void setSourcePath(std::string path);
     bool hasSourcePath() const { return m_hasSourcePath; }
+    // The texture now holds an image no file gives back (pixels, a canvas, a
+    // copy): it can no longer be shrunk and restored.
+    void clearSourcePath();
     const std::string& sourcePath() const { return m_sourcePath; }
     // The object the texture shows, kept alive with it (null clears it).
     void setSource(CoreObject* source) { m_source = ObjectRef<CoreObject>(source); }

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/PhotoAlbum.h"
 #include "rt2/core/BindingCalls.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/ImageCache.h"
@@ -120,6 +121,8 @@ VorelNativePlayer_ios::VorelNativePlayer_ios(Environment environment)
     , m_paths(std::move(environment.paths))
     , m_frameClock(std::move(environment.frameClock))
 {
+    if (m_paths)
+        PhotoAlbum::shared().setFolder(m_paths->data() / "Pictures");
     enterEAGLContext();
     makeContext();
     exitEAGLContext();

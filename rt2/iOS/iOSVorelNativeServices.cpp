@@ -7,6 +7,9 @@
 #include "rt2/core/BindingCalls.h"
 #include "rt2/core/Json.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/TypedArrayView.h"
+#include "rt2/graphics/ImageEncoding.h"
+#include "rt2/graphics/ImageSource.h"
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/media/HtmlDocument.h"
 
@@ -74,6 +77,16 @@ ObjectRef<HTMLCanvasElement> iOSVorelNativeServices::createCanvasElement(NativeC
 {
     auto* document = dynamic_cast<HtmlDocument*>(context.domParser.get());
     return document ? document->createCanvasElement() : ObjectRef<HTMLCanvasElement>();
+}
+
+std::string iOSVorelNativeServices::toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height)
+{
+    return makePngDataURLFromBlock(pixels.dataAs<const uint8_t>(), pixels.byteLength(), width, height);
+}
+
+void iOSVorelNativeServices::saveToFile(const std::string& dataUrl, const std::string& name)
+{
+    saveDataURLToPhotosAlbum(name, dataUrl);
 }
 
 } // namespace vorel

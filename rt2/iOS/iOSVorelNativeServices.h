@@ -1,7 +1,8 @@
 // iOSVorelNativeServices: the device functions of vorel_native on the
 // platform (keep-screen-on through the idle timer, battery through the device,
 // the general pasteboard, the main screen's brightness), its alerts through
-// the alert queue, and canvases made by the context's page document.
+// the alert queue, canvases made by the context's page document, and images
+// encoded as data URLs or saved to the photo album.
 // REQUIRES: main thread only, inside a script call.
 #pragma once
 
@@ -19,6 +20,8 @@ public:
     float getScreenBrightness() override;
     void alert(const std::string& text) override;
     ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override;
+    std::string toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height) override;
+    void saveToFile(const std::string& dataUrl, const std::string& name) override;
 };
 
 // The battery information as compact JSON: {"level": level x 100 rounded half

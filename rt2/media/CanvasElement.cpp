@@ -89,6 +89,11 @@ void CanvasElement::setHeight(uint32_t height)
     sizeChanged();
 }
 
+RenderingContextBase* CanvasElement::renderingContext() const
+{
+    return dynamic_cast<RenderingContextBase*>(m_context);
+}
+
 void CanvasElement::contextDestroyed(RenderingContextBase& context)
 {
     // Forgotten, so that the next getContext makes a new one.

@@ -46,6 +46,7 @@ public:
     void setWidth(uint32_t width) override;
     void setHeight(uint32_t height) override;
     void contextDestroyed(RenderingContextBase& context) override;
+    RenderingContextBase* renderingContext() const override;
     // The context's drawing as a PNG data URL; without a context, a fully
     // transparent image of the canvas's size ("data:," when that is empty or
     // larger than maxDataUrlBytes).

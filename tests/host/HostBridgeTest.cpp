@@ -2,15 +2,15 @@
 // recording runtime services, the scripted channel and a reachability the test
 // sets. Channel results and host handlers run on the main queue, so each step
 // ends by serving the main run loop.
-#include "host/AlertModel.h"
 #include "host/AppDelegate.h"
-#include "host/Pasteboard.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/reachability/ReachabilityFlags.h"
+#include "platform/uikit/HeadlessAlertPresenter.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/RuntimeOptions.h"
 #include "rt2/iOS/PlayerPlatform.h"
@@ -74,15 +74,17 @@ protected:
     std::vector<std::string> alertMessages() const
     {
         std::vector<std::string> messages;
-        for (const auto& alert : m_alerts.shown())
-            messages.push_back(alert.message);
+        for (const auto& alert : m_alerts.shownAlerts())
+            messages.push_back(alert->message());
         return messages;
     }
+    // Closes the topmost alert as a player would, by its only button.
+    void tapOk() { ASSERT_TRUE(m_alerts.tapButton("确定")); }
 
     TempDir m_dir;
     NotificationCenter m_center;
-    AlertModel m_alerts;
-    Pasteboard m_pasteboard;
+    HeadlessAlertPresenter m_alerts;
+    UIPasteboard m_pasteboard; // the in-process store
     std::shared_ptr<HostTestServices> m_services;
     ScriptedChannel* m_channel { nullptr };
     std::unique_ptr<ChannelAggregator> m_aggregator;
@@ -105,7 +107,7 @@ TEST_F(HostBridge, ReadyLibraryStartsTheGameWithTheEntryPage)
         (std::vector<std::string> { "sendToNative", "@onState", "@onError", "@onJSError", "@onCopy",
             "initializationSDK", "onClickLogin", "onClickPay", "reportInfo" }));
     EXPECT_EQ(m_delegate->loadingView(), "bg");
-    EXPECT_TRUE(m_alerts.shown().empty());
+    EXPECT_TRUE(m_alerts.shownAlerts().empty());
 }
 
 TEST_F(HostBridge, InitFailureAlertsAndStartsNothing)
@@ -116,8 +118,20 @@ TEST_F(HostBridge, InitFailureAlertsAndStartsNothing)
     EXPECT_FALSE(started());
     EXPECT_TRUE(m_services->handlers.empty());
     EXPECT_EQ(alertMessages(), (std::vector<std::string> { "SDK初始化失败" }));
-    EXPECT_EQ(m_alerts.shown()[0].title, "提示");
-    EXPECT_EQ(m_alerts.shown()[0].buttons, (std::vector<std::string> { "确定" }));
+    const UIAlertController* alert = m_alerts.topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "提示");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0].title, "确定");
+    EXPECT_EQ(alert->actions()[0].style, UIAlertAction::Style::Default);
+
+    // The button only closes the alert: the game still does not start.
+    EXPECT_FALSE(m_alerts.tapButton("取消"));
+    tapOk();
+    settle();
+    EXPECT_TRUE(m_alerts.shownAlerts().empty());
+    EXPECT_FALSE(started());
+    EXPECT_TRUE(m_services->handlers.empty());
 }
 
 TEST_F(HostBridge, UnreachableNetworkStartsTheGameOnceAtTheFirstReachableState)
@@ -219,7 +233,7 @@ TEST_F(HostBridge, FailedLoginWaitsForTheGamesNextRequest)
         ASSERT_EQ(m_services->toGame.size(), 1u);
         EXPECT_EQ(m_services->toGame[0].first, "onUserInfo");
         TearDown();
-        m_alerts.closeTop();
+        tapOk();
     }
 }
 
@@ -258,7 +272,7 @@ TEST_F(HostBridge, PayKeepsTheExactAmount)
     EXPECT_EQ(order.role.gameUserBalance, "100");
     EXPECT_EQ(order.role.gameUserLevel, "30");
     EXPECT_EQ(order.role.partyName, "G");
-    EXPECT_TRUE(m_alerts.shown().empty());
+    EXPECT_TRUE(m_alerts.shownAlerts().empty());
     EXPECT_TRUE(m_services->toGame.empty()) << "pay results never reach the game";
 
     struct {
@@ -280,15 +294,15 @@ TEST_F(HostBridge, PayRefusesAnAmountThatIsNotADecimal)
         fromGame("onClickPay", std::string(R"({"orderID":"o","amount":)") + amount + "}");
         EXPECT_TRUE(m_channel->orders().empty());
         EXPECT_EQ(alertMessages(), (std::vector<std::string> { "支付参数错误！" }));
-        m_alerts.closeTop();
+        tapOk();
     }
     fromGame("onClickPay", R"({"orderID":"o"})");
     EXPECT_TRUE(m_channel->orders().empty()) << "no amount, no order";
-    m_alerts.closeTop();
+    tapOk();
 
     // A message that is no JSON is only logged; an array is a parameter error.
     fromGame("onClickPay", "{not json");
-    EXPECT_TRUE(m_alerts.shown().empty());
+    EXPECT_TRUE(m_alerts.shownAlerts().empty());
     fromGame("onClickPay", "[1,2]");
     EXPECT_EQ(alertMessages(), (std::vector<std::string> { "支付参数错误！" }));
 }
@@ -329,7 +343,7 @@ TEST_F(HostBridge, RoleReportsByDataType)
         EXPECT_EQ(report.role.serverName, "") << "a missing member is empty text";
     }
     fromGame("reportInfo", "[12]");
-    EXPECT_TRUE(m_alerts.shown().empty()) << "role-report errors are only logged";
+    EXPECT_TRUE(m_alerts.shownAlerts().empty()) << "role-report errors are only logged";
 }
 
 TEST_F(HostBridge, LifeCycleIsForwardedAndPausesTheGame)

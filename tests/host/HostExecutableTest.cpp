@@ -1,7 +1,10 @@
 // Runs the real vorel-host binary, as tools/run.sh does, and checks what it leaves behind.
 #include "host/HostApplication.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/host/XvfbDisplay.h"
 #include "tests/support/TempDir.h"
 
+#include <SDL2/SDL.h>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -9,7 +12,10 @@
 #include <sys/wait.h>
 
 using namespace vorel;
+using vorel::test::readFile;
 using vorel::test::TempDir;
+using vorel::test::writeFile;
+using vorel::test::XvfbDisplay;
 
 namespace {
 
@@ -28,7 +34,9 @@ std::string quoted(const std::string& text)
 
 HostRun runHost(const std::string& environment, const std::vector<std::string>& arguments)
 {
-    std::string command = environment + " " + quoted(VOREL_HOST_PATH);
+    // Sanitizer builds: the window's libraries keep a little for the process's life.
+    std::string command = "LSAN_OPTIONS=suppressions=" + quoted(VOREL_LSAN_SUPPRESSIONS) + " " + environment + " "
+        + quoted(VOREL_HOST_PATH);
     for (const auto& argument : arguments)
         command += " " + quoted(argument);
     command += " 2>&1";
@@ -108,16 +116,128 @@ TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
     EXPECT_TRUE(image->pixels == presented.pixels) << "the screenshot differs from the presented frame";
 }
 
-TEST(HostExecutable, SaysWhenADisplayIsPresentAndStillRendersHeadless)
+// A display no server answers on: the window cannot open, the host says so
+// and renders headless.
+TEST(HostExecutable, FallsBackToHeadlessWhenNoWindowOpens)
 {
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
-    HostRun run = runHost(
-        "DISPLAY=:99", { "--data", dir.path().string(), "--frames", "3", "--screenshot", screenshot.string() });
+    HostRun run = runHost("DISPLAY=:65000 WAYLAND_DISPLAY=",
+        { "--data", dir.path().string(), "--frames", "3", "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("rendering headless"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no window opens on it (see the log): rendering headless"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Showing the game"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("frame 3"), std::string::npos) << run.output;
-    EXPECT_TRUE(readPng(screenshot));
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    EXPECT_EQ(image->width, HostApplication::headlessWidth);
+    EXPECT_EQ(image->height, HostApplication::headlessHeight);
+}
+
+// With a display the game plays in the window: the runtime's screen has the
+// window's size, the run stops after --frames and the screenshot is the
+// window's last frame.
+TEST(HostExecutable, PlaysTheExampleGameInAWindow)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("DISPLAY=" + display.name(),
+        { "--frames", "90", "--data", (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Showing the game in a 960x540 window"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("rendering headless"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 90"), std::string::npos) << run.output;
+
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    ASSERT_EQ(image->width, HostApplication::windowWidth);
+    ASSERT_EQ(image->height, HostApplication::windowHeight);
+    // The game clears the whole screen to an opaque colour whose green is 0.4.
+    for (auto [x, y] : { std::pair { 0, 0 }, { image->width - 1, image->height - 1 } }) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        const uint8_t* pixel = &image->pixels[(size_t(y) * image->width + x) * 4];
+        EXPECT_EQ(pixel[1], 102);
+        EXPECT_EQ(pixel[3], 255);
+    }
+}
+
+// Without a frame count a windowed run goes on until the window is closed
+// (here by the desktop's close request, a few frames in), and ends with 0.
+TEST(HostExecutable, AWindowedRunLastsUntilTheWindowIsClosed)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    const char* previousDisplay = std::getenv("DISPLAY");
+    const std::optional<std::string> savedDisplay
+        = previousDisplay ? std::optional<std::string>(previousDisplay) : std::nullopt;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    TempDir dir;
+    HostOptions options;
+    options.dataFolder = (dir.path() / "data").string();
+    HostApplication application(options);
+    // Timed from the run loop's start, when the window shows the game and
+    // frames are counted, so that the close comes some frames in.
+    std::unique_ptr<RunLoop::Timer> closing;
+    RunLoop::main().perform([&closing] {
+        closing = RunLoop::main().scheduleTimer(0.25, 0, [] {
+            SDL_Event quit {};
+            quit.type = SDL_QUIT;
+            if (SDL_PushEvent(&quit) != 1) {
+                ADD_FAILURE() << "no window to close: " << SDL_GetError();
+                RunLoop::main().stop();
+            }
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    if (savedDisplay)
+        setenv("DISPLAY", savedDisplay->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+
+    const std::string output = readFile(outputPath);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("Showing the game in a 960x540 window"), std::string::npos) << output;
+    EXPECT_NE(output.find("The window was closed"), std::string::npos) << output;
+}
+
+// Headless, the host's alerts are alert controllers on the headless presenter,
+// closed by tapping their button by title; those still shown are printed.
+TEST(HostExecutable, HeadlessAlertsAreAlertControllersTappedByTitle)
+{
+    TempDir dir;
+    writeFile(dir.path() / "channel.json", R"({ "init": "failed" })");
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3;
+    options.dataFolder = (dir.path() / "data").string();
+    options.channelConfiguration = (dir.path() / "channel.json").string();
+    HostApplication application(options);
+    TempDir outputDir;
+    const auto outputPath = outputDir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    EXPECT_EQ(application.run(messages), 0);
+    std::fclose(messages);
+    EXPECT_NE(readFile(outputPath).find("Alert: 提示: SDK初始化失败\n"), std::string::npos) << readFile(outputPath);
+
+    HeadlessAlertPresenter& alerts = application.alerts();
+    const UIAlertController* alert = alerts.topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "SDK初始化失败");
+    EXPECT_FALSE(alerts.tapButton("OK"));
+    EXPECT_TRUE(alerts.tapButton("确定"));
+    EXPECT_EQ(alerts.topAlert(), nullptr);
 }
 
 TEST(HostExecutable, ReportsFailuresInItsExitCode)

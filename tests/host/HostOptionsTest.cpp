@@ -21,7 +21,7 @@ TEST(HostOptions, ParsesEveryFlag)
 
     auto defaults = parseHostOptions({}, error);
     ASSERT_TRUE(defaults);
-    EXPECT_EQ(defaults->frames, 1);
+    EXPECT_FALSE(defaults->frames) << "one frame headless, until the window closes in a window";
     EXPECT_FALSE(defaults->headless);
     EXPECT_TRUE(defaults->screenshotPath.empty());
 }

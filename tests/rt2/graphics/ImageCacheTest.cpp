@@ -45,7 +45,7 @@ protected:
         cache.setBoundTexture(texture.get());
         ObjectRef<Image> image = Image::create();
         EXPECT_TRUE(fromFile ? image->setSourceFile(m_path) : image->setEncodedData(m_png.get(), m_pngLength));
-        EXPECT_TRUE(cache.uploadImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false));
+        EXPECT_TRUE(cache.uploadImage(*texture, GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false));
         return texture;
     }
     // The first texel of `texture`, read through a framebuffer.
@@ -140,9 +140,9 @@ TEST_F(ImageCacheTest, RemovedTextureIsForgotten)
     cache.drawElementsWithTexture(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, nullptr);
     EXPECT_EQ(0u, cache.queuedCount());
     EXPECT_FALSE(texture->isQueued());
-    // Without a bound texture nothing is uploaded.
+    // An image without a source uploads nothing.
     ObjectRef<Image> image = Image::create();
-    EXPECT_FALSE(cache.uploadImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false));
+    EXPECT_FALSE(cache.uploadImage(*texture, GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false));
 }
 
 } // namespace

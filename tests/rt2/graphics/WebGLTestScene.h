@@ -42,6 +42,7 @@ public:
             context = nullptr;
         ++destroyedCount;
     }
+    RenderingContextBase* renderingContext() const override { return context; }
 
     RenderingContextBase* context { nullptr }; // not counted, like the document's canvas
     int destroyedCount { 0 };

@@ -3,6 +3,7 @@
 #include "RunningContext.h"
 
 #include "platform/uikit/HeadlessAlertPresenter.h"
+#include "platform/uikit/PhotoAlbum.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIPasteboard.h"
@@ -13,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stb_image.h>
 
 namespace vorel::test {
 namespace {
@@ -108,6 +111,38 @@ TEST_F(DeviceFunctionsTest, CapabilityAndAlerts)
     EXPECT_EQ("one", presenter.topAlert()->message());
     ASSERT_TRUE(presenter.tapButton("Cancel"));
     EXPECT_EQ("two", presenter.topAlert()->message());
+}
+
+TEST_F(DeviceFunctionsTest, PixelsBecomeDataUrlsAndAlbumPictures)
+{
+    TempDir album;
+    PhotoAlbum::shared().setFolder(album.path());
+    eval("var pixels = new Uint8Array([255, 0, 0, 255, 0, 0, 255, 128]);"
+         "var url = vorel_native.toDataUrl(pixels, 2, 1);");
+    ASSERT_EQ("data:image/png;base64,", evalString("url.slice(0, 22)"));
+
+    // Sizes the pixels cannot hold give no URL.
+    for (const char* sizes : { "3, 1", "2, 2", "0, 1", "-2, -1", "65536, 65536" }) {
+        SCOPED_TRACE(sizes);
+        EXPECT_EQ("", evalString(std::string("vorel_native.toDataUrl(pixels, ") + sizes + ")"));
+    }
+
+    eval("vorel_native.saveToFile(url, 'shots/one.png');"
+         "vorel_native.saveToFile('data:image/png;base64,bm90IGFuIGltYWdl', 'two');"
+         "vorel_native.saveToFile('plain text', 'three');");
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const auto saved = album.path() / "IMG_1.png";
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load(saved.c_str(), &width, &height, &channels, 4), stbi_image_free);
+    ASSERT_TRUE(pixels) << "the data URL's image is in the album";
+    ASSERT_EQ(2, width);
+    ASSERT_EQ(1, height);
+    EXPECT_EQ((std::vector<uint8_t> { 255, 0, 0, 255, 0, 0, 255, 128 }),
+        std::vector<uint8_t>(pixels.get(), pixels.get() + 8));
+    EXPECT_FALSE(std::filesystem::exists(album.path() / "IMG_2.png")) << "what is no image is not saved";
+    PhotoAlbum::shared().setFolder(std::nullopt);
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+// The copy costs one pass over the frame; it lets the host draw into the
+// frame without touching the runtime's renderbuffer, which the next frame
+// is drawn into.
+#include "host/HostScreenDrawable.h"
+
+#include "rt2/core/Log.h"
+
+namespace vorel {
+
+bool HostScreenDrawable::presentFrame(std::span<const uint8_t> pixels, int width, int height)
+{
+    size_t bytes = 0;
+    if (width < 1 || height < 1 || __builtin_mul_overflow(size_t(width) * size_t(height), 4, &bytes)
+        || pixels.size() < bytes) {
+        log(LogLevel::Error, "Window: a %dx%d frame came with %zu bytes", width, height, pixels.size());
+        return false;
+    }
+    m_frame.width = width;
+    m_frame.height = height;
+    m_frame.pixels.assign(pixels.begin(), pixels.begin() + std::ptrdiff_t(bytes));
+    // The host's own drawing over the game's frame goes here, into m_frame.
+    return m_window.presentFrame(m_frame.pixels, width, height);
+}
+
+} // namespace vorel

@@ -1,0 +1,36 @@
+// HostScreenDrawable: the drawable the runtime's GL view presents to while
+// the host shows a window. Each frame is copied into the host's own buffer
+// and the copy is handed to the window: the buffer is the one place where the
+// host draws over the game's frames before they are seen, and it stays the
+// last presented frame (the screenshot).
+// REQUIRES: main thread only. The window drawable outlives this one.
+#pragma once
+
+#include "platform/eagl/EAGLDrawable.h"
+#include "platform/eagl/HeadlessDrawable.h"
+
+namespace vorel {
+
+class HostScreenDrawable final : public EAGLDrawable {
+public:
+    explicit HostScreenDrawable(EAGLDrawable& window)
+        : m_window(window)
+    {
+    }
+
+    int width() const override { return m_window.width(); }
+    int height() const override { return m_window.height(); }
+    // Keeps the frame, then shows it in the window. False, with a logged
+    // error, when the pixels are fewer than the size says (nothing is kept)
+    // or when the window cannot show the frame (it is kept).
+    bool presentFrame(std::span<const uint8_t> pixels, int width, int height) override;
+
+    // The last frame presented; empty (0 x 0) before the first.
+    const PresentedFrame& lastPresentedFrame() const { return m_frame; }
+
+private:
+    EAGLDrawable& m_window;
+    PresentedFrame m_frame;
+};
+
+} // namespace vorel

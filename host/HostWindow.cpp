@@ -1,0 +1,58 @@
+// Events are polled, not waited for: the main run loop sleeps on its own
+// timers and queues, and the host serves the window once a frame.
+#include "host/HostWindow.h"
+
+#include "host/WindowViewEvents.h"
+
+#include <SDL2/SDL.h>
+
+namespace vorel {
+
+namespace {
+
+CGSize windowSize(SDL_Window* window)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    return { float(width), float(height) };
+}
+
+} // namespace
+
+std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, int width, int height)
+{
+    auto window = SDLWindowDrawable::open(title, width, height);
+    if (!window)
+        return nullptr;
+    return std::unique_ptr<HostWindow>(new HostWindow(std::move(window)));
+}
+
+HostWindow::HostWindow(std::unique_ptr<SDLWindowDrawable> window)
+    : m_window(std::move(window))
+    , m_screen(*m_window)
+    , m_translator(windowSize(m_window->window()))
+    , m_alertPresenter(m_window->window())
+{
+}
+
+CGSize HostWindow::size() const
+{
+    return windowSize(m_window->window());
+}
+
+bool HostWindow::serveEvents(UIKitPlayerPlatform& platform)
+{
+    SDL_Event event;
+    while (!m_closed && SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            m_closed = true;
+            break;
+        }
+        if (auto viewEvent = m_translator.translate(event))
+            dispatchViewEvent(*viewEvent, platform);
+    }
+    return !m_closed;
+}
+
+} // namespace vorel

@@ -1,0 +1,59 @@
+// HostWindow: the window the host shows the game in, with what comes with a
+// window: the drawable the runtime's GL view presents to (HostScreenDrawable
+// over the SDL window), alerts as SDL message boxes, the desktop's clipboard,
+// and the window's events. Events are served from the main run loop between
+// frames: a resize becomes a frame change of the views, the mouse and fingers
+// become touches on the GL view (SDLInputTranslator), and closing the window
+// ends the run.
+// REQUIRES: main thread only; one window at a time (SDL's video subsystem is
+// the process's).
+#pragma once
+
+#include "host/HostScreenDrawable.h"
+#include "platform/eagl/SDLWindowDrawable.h"
+#include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/SDLInputTranslator.h"
+#include "platform/uikit/SDLMessageBoxAlertPresenter.h"
+#include "platform/uikit/SDLPasteboard.h"
+
+#include <memory>
+#include <string>
+
+namespace vorel {
+
+class UIKitPlayerPlatform;
+
+class HostWindow {
+public:
+    // A window of `width` x `height` points titled `title`; null, with a
+    // logged error, when it cannot be opened (no display, not X11, no EGL).
+    static std::unique_ptr<HostWindow> open(const std::string& title, int width, int height);
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    // The window's size in points.
+    CGSize size() const;
+    EAGLDrawable& drawable() { return m_screen; }
+    const PresentedFrame& lastPresentedFrame() const { return m_screen.lastPresentedFrame(); }
+    UIAlertPresenter& alertPresenter() { return m_alertPresenter; }
+    UIPasteboard& pasteboard() { return m_pasteboard; }
+    // The SDL window itself, for what SDL does to it directly.
+    SDL_Window* sdlWindow() const { return m_window->window(); }
+
+    // Serves every event queued for the window, never waiting, applying them
+    // to the views of `platform`. Returns false once the window was closed.
+    bool serveEvents(UIKitPlayerPlatform& platform);
+    bool isClosed() const { return m_closed; }
+
+private:
+    explicit HostWindow(std::unique_ptr<SDLWindowDrawable> window);
+
+    std::unique_ptr<SDLWindowDrawable> m_window;
+    HostScreenDrawable m_screen;
+    SDLInputTranslator m_translator;
+    SDLMessageBoxAlertPresenter m_alertPresenter;
+    SDLPasteboard m_pasteboard;
+    bool m_closed { false };
+};
+
+} // namespace vorel

@@ -1,0 +1,62 @@
+// The GL view fills the window on the desktop (no cut-out, no keyboard), so
+// every touch is the GL view's: there is no other view to test hits against.
+#include "host/WindowViewEvents.h"
+
+#include "platform/uikit/SDLInputTranslator.h"
+#include "platform/uikit/UIScreen.h"
+#include "rt2/iOS/UIKitPlayerPlatform.h"
+
+namespace vorel {
+
+namespace {
+
+void resize(CGRect bounds, UIKitPlayerPlatform& platform)
+{
+    UIScreen::mainScreen().setBounds(bounds);
+    platform.window().setFrame(bounds);
+    VorelRTRootView* rootView = platform.rootViewObject();
+    if (!rootView)
+        return;
+    rootView->setFrame(bounds);
+    rootView->layoutSubviews();
+    platform.setGLViewNeedsLayout();
+}
+
+void touch(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
+{
+    VorelRTRootView* rootView = platform.rootViewObject();
+    if (!rootView)
+        return;
+    VorelEAGLView& view = rootView->getGLView();
+    std::vector<UITouch> touches;
+    for (const UITouch& touch : event.touches) {
+        const CGRect location = view.convertRectFromWindow({ touch.location.x, touch.location.y, 0, 0 });
+        touches.push_back({ touch.identifier, { location.x, location.y } });
+    }
+    switch (event.phase) {
+    case UITouchPhase::Began:
+        view.touchesBegan(touches);
+        break;
+    case UITouchPhase::Moved:
+        view.touchesMoved(touches);
+        break;
+    case UITouchPhase::Ended:
+        view.touchesEnded(touches);
+        break;
+    case UITouchPhase::Cancelled:
+        view.touchesCancelled(touches);
+        break;
+    }
+}
+
+} // namespace
+
+void dispatchViewEvent(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
+{
+    if (event.kind == SDLViewEvent::Kind::FrameChange)
+        resize(event.frame, platform);
+    else
+        touch(event, platform);
+}
+
+} // namespace vorel

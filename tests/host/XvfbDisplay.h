@@ -1,0 +1,33 @@
+// A virtual X display for one test: an Xvfb server started on a display
+// number it picks itself (-displayfd), stopped and reaped at the end. Tests
+// that need a display skip, with the reason, when none can be started.
+#pragma once
+
+#include <string>
+
+namespace vorel::test {
+
+class XvfbDisplay {
+public:
+    // Starts the server and waits (at most a few seconds) until it accepts
+    // clients; see isRunning().
+    XvfbDisplay();
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    bool isRunning() const { return !m_name.empty(); }
+    // The display's name for DISPLAY (":N"); empty when not running.
+    const std::string& name() const { return m_name; }
+    // Why the server is not running.
+    const std::string& failure() const { return m_failure; }
+
+private:
+    void stop();
+
+    int m_pid { -1 };
+    std::string m_name;
+    std::string m_failure;
+};
+
+} // namespace vorel::test
