@@ -5,6 +5,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIView.h"
 
 #include <cstdint>
@@ -12,14 +13,6 @@
 #include <string>
 
 namespace vorel {
-
-struct UIColor {
-    float red { 0 };
-    float green { 0 };
-    float blue { 0 };
-    float alpha { 1 };
-    bool operator==(const UIColor&) const = default;
-};
 
 class UIButton final : public UIView {
 public:

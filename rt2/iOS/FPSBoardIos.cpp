@@ -18,9 +18,9 @@ namespace vorel {
 
 namespace {
 
-constexpr LabelColor white { 1, 1, 1, 1 };
-constexpr LabelColor yellow { 1, 1, 0, 1 };
-constexpr LabelColor orange { 1, 0.5f, 0, 1 };
+constexpr UIColor white { 1, 1, 1, 1 };
+constexpr UIColor yellow { 1, 1, 0, 1 };
+constexpr UIColor orange { 1, 0.5f, 0, 1 };
 constexpr int64_t defaultLogTime = 30;
 
 std::unique_ptr<FPSBoardIos> s_board;
@@ -97,7 +97,7 @@ FPSBoardIos* FPSBoardIos::current()
 FPSBoardIos::FPSBoardIos(std::shared_ptr<FPSBoardView> view)
     : m_superView(std::move(view))
 {
-    const int32_t viewHeight = int32_t(m_superView->size().height);
+    const int32_t viewHeight = int32_t(m_superView->frame().height);
     int32_t lineHeight = 15;
     float width = 150;
     m_textSize = 12;
@@ -106,17 +106,17 @@ FPSBoardIos::FPSBoardIos(std::shared_ptr<FPSBoardView> view)
         width = float(10 * lineHeight);
         m_textSize = 0.75f * float(lineHeight);
     }
-    const LabelColor background { 1, 0, 0, 0.25f };
+    const UIColor background { 1, 0, 0, 0.25f };
 
-    m_fpsLabel = std::make_shared<FPSLabel>(LabelFrame { 0, 0, width, float(2 * lineHeight) });
+    m_fpsLabel = std::make_shared<UILabel>(CGRect { 0, 0, width, float(2 * lineHeight) });
     m_fpsLabel->setNumberOfLines(2);
-    m_versionLabel = std::make_shared<FPSLabel>(LabelFrame { 0, float(2 * lineHeight), width, float(lineHeight) });
+    m_versionLabel = std::make_shared<UILabel>(CGRect { 0, float(2 * lineHeight), width, float(lineHeight) });
     m_versionLabel->setNumberOfLines(1);
     for (const auto& label : { m_fpsLabel, m_versionLabel }) {
         label->setTextColor(white);
-        label->setFontSize(m_textSize);
+        label->setFont(UIFont::systemFontOfSize(m_textSize));
         label->setBackgroundColor(background);
-        m_superView->addSubview(label);
+        m_superView->addLabel(label);
     }
     m_fpsLabel->setText("FPS: 0\nDraw: 0");
     m_versionLabel->setText(versionText());
@@ -145,7 +145,7 @@ void FPSBoardIos::updateFPSJsFPSDraw(int32_t nativeFps, int32_t jsFps, int32_t d
     m_drawcall = drawCalls;
 }
 
-void FPSBoardIos::setBackgroundColor(LabelColor color)
+void FPSBoardIos::setBackgroundColor(UIColor color)
 {
     m_fpsLabel->setBackgroundColor(color);
     m_versionLabel->setBackgroundColor(color);
@@ -153,8 +153,8 @@ void FPSBoardIos::setBackgroundColor(LabelColor color)
 
 void FPSBoardIos::removeAllViews()
 {
-    m_superView->removeSubview(m_fpsLabel.get());
-    m_superView->removeSubview(m_versionLabel.get());
+    m_superView->removeLabel(m_fpsLabel.get());
+    m_superView->removeLabel(m_versionLabel.get());
 }
 
 void fpsBoardUpdate(NativeContext& context)

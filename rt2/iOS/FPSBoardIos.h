@@ -9,7 +9,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/iOS/FPSLabel.h"
+#include "platform/uikit/UIColor.h"
 #include "rt2/iOS/FPSLog.h"
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 namespace vorel {
 
 class FPSBoardView;
+class UILabel;
 class NativeContext;
 
 class FPSBoardIos {
@@ -43,17 +44,17 @@ public:
     FPSBoardIos& operator=(const FPSBoardIos&) = delete;
 
     void updateFPSJsFPSDraw(int32_t nativeFps, int32_t jsFps, int32_t drawCalls);
-    void setBackgroundColor(LabelColor color);
+    void setBackgroundColor(UIColor color);
     void removeAllViews();
 
-    const FPSLabel& fpsLabel() const { return *m_fpsLabel; }
-    const FPSLabel& versionLabel() const { return *m_versionLabel; }
+    const UILabel& fpsLabel() const { return *m_fpsLabel; }
+    const UILabel& versionLabel() const { return *m_versionLabel; }
     FPSLog& log() { return *m_fpsLog; }
 
 private:
     std::shared_ptr<FPSBoardView> m_superView;
-    std::shared_ptr<FPSLabel> m_fpsLabel;
-    std::shared_ptr<FPSLabel> m_versionLabel;
+    std::shared_ptr<UILabel> m_fpsLabel;
+    std::shared_ptr<UILabel> m_versionLabel;
     std::unique_ptr<FPSLog> m_fpsLog;
     int32_t m_nativeFPS { 0 };
     int32_t m_jsFPS { 0 };

@@ -1,75 +1,45 @@
-// The game view model of the FPS board and its headless text metrics.
+// The game view of the FPS board: it owns the labels on it, because the log's
+// label stays on the view after the board that made it has gone.
 #include "rt2/iOS/FPSBoardView.h"
 
+#include "platform/uikit/NSStringDrawing.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace vorel {
 
-namespace {
-
-constexpr float glyphAdvance = 0.6f;
-constexpr float lineSpacing = 1.2f;
-
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-} // namespace
-
-FPSBoardView::FPSBoardView(LabelSize size, LabelSize mainScreenSize, TextMeasure measure)
-    : m_size(size)
+FPSBoardView::FPSBoardView(CGSize size, CGSize mainScreenSize, TextMeasure measure)
+    : UIView({ 0, 0, size.width, size.height })
     , m_mainScreenSize(mainScreenSize)
     , m_measure(std::move(measure))
 {
 }
 
-LabelSize FPSBoardView::measureText(std::string_view text, float fontSize, LabelSize bounds) const
+CGSize FPSBoardView::measureText(std::string_view text, float fontSize, CGSize bounds) const
 {
-    return m_measure ? m_measure(text, fontSize, bounds) : estimateText(text, fontSize, bounds);
+    return m_measure ? m_measure(text, fontSize, bounds) : measureInSystemFont(text, fontSize, bounds);
 }
 
-void FPSBoardView::addSubview(std::shared_ptr<FPSLabel> label)
+void FPSBoardView::addLabel(std::shared_ptr<UILabel> label)
 {
-    removeSubview(label.get());
-    m_subviews.push_back(std::move(label));
+    removeLabel(label.get());
+    addSubview(label.get());
+    m_labels.push_back(std::move(label));
 }
 
-void FPSBoardView::removeSubview(const FPSLabel* label)
+void FPSBoardView::removeLabel(const UILabel* label)
 {
-    std::erase_if(m_subviews, [label](const auto& subview) { return subview.get() == label; });
+    auto found
+        = std::find_if(m_labels.begin(), m_labels.end(), [label](const auto& held) { return held.get() == label; });
+    if (found == m_labels.end())
+        return;
+    (*found)->removeFromSuperview();
+    m_labels.erase(found);
 }
 
-LabelSize FPSBoardView::estimateText(std::string_view text, float fontSize, LabelSize bounds)
+CGSize FPSBoardView::measureInSystemFont(std::string_view text, float fontSize, CGSize bounds)
 {
-    const float advance = glyphAdvance * fontSize;
-    const float lineHeight = std::ceil(lineSpacing * fontSize);
-    if (text.empty() || advance <= 0)
-        return {};
-    const size_t perLine = std::max<size_t>(1, size_t(std::max(advance, bounds.width) / advance));
-    size_t lines = 0;
-    size_t widest = 0;
-    size_t column = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isContinuationByte(text[i]))
-            continue;
-        if (text[i] == '\n') {
-            // A final line break ends the last line and opens no new one.
-            ++lines;
-            column = 0;
-            continue;
-        }
-        if (column == perLine) {
-            ++lines;
-            column = 0;
-        }
-        widest = std::max(widest, ++column);
-    }
-    if (column)
-        ++lines;
-    const float height = std::min(float(lines) * lineHeight, std::max(bounds.height, lineHeight));
-    return { std::min(float(widest) * advance, std::max(bounds.width, advance)), height };
+    return boundingRectWithSize(text, bounds, UIFont::systemFontOfSize(fontSize)).size();
 }
 
 } // namespace vorel

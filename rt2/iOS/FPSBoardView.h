@@ -1,14 +1,15 @@
-// FPSBoardView: the game view as the FPS board sees it: its size in points,
-// the labels placed on it (front-most last), the main screen's size, and how
-// a text is measured in the system font.
+// FPSBoardView: the game view as the FPS board sees it: a view whose size is
+// the game's, holding the board's labels (front-most last) for as long as
+// they are on it, together with the main screen's size and how a text is
+// measured in the system font. Drawn with drawViewTree over the game's frame
+// in the window; headless, tests read its labels.
 //
-// Headless, text is measured with fixed glyph metrics (an advance of 0.6 and
-// a line height of 1.2 times the font size, wrapped at the given width); the
-// window gives the measure of its fonts.
+// Text is measured with the system's fonts unless a measure is given (tests
+// give fixed metrics, so that heights add up exactly).
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/iOS/FPSLabel.h"
+#include "platform/uikit/UILabel.h"
 
 #include <functional>
 #include <memory>
@@ -17,32 +18,31 @@
 
 namespace vorel {
 
-class FPSBoardView {
+class FPSBoardView : public UIView {
 public:
     // The bounding box of `text` in the system font of `fontSize`, laid out in
     // lines within `bounds`.
-    using TextMeasure = std::function<LabelSize(std::string_view text, float fontSize, LabelSize bounds)>;
+    using TextMeasure = std::function<CGSize(std::string_view text, float fontSize, CGSize bounds)>;
 
-    // `measure` null: the headless metrics.
-    FPSBoardView(LabelSize size, LabelSize mainScreenSize, TextMeasure measure = nullptr);
+    // `measure` null: the system font's metrics.
+    FPSBoardView(CGSize size, CGSize mainScreenSize, TextMeasure measure = nullptr);
 
-    LabelSize size() const { return m_size; }
-    LabelSize mainScreenSize() const { return m_mainScreenSize; }
-    LabelSize measureText(std::string_view text, float fontSize, LabelSize bounds) const;
+    CGSize mainScreenSize() const { return m_mainScreenSize; }
+    CGSize measureText(std::string_view text, float fontSize, CGSize bounds) const;
 
-    void addSubview(std::shared_ptr<FPSLabel> label);
+    // Puts `label` on top of the view and keeps it while it is there.
+    void addLabel(std::shared_ptr<UILabel> label);
     // Does nothing for a label that is not on the view.
-    void removeSubview(const FPSLabel* label);
-    const std::vector<std::shared_ptr<FPSLabel>>& subviews() const { return m_subviews; }
+    void removeLabel(const UILabel* label);
 
-    // The headless metrics.
-    static LabelSize estimateText(std::string_view text, float fontSize, LabelSize bounds);
+    // The system font's metrics: the text wrapped within `bounds`' width and
+    // cut at its height.
+    static CGSize measureInSystemFont(std::string_view text, float fontSize, CGSize bounds);
 
 private:
-    LabelSize m_size;
-    LabelSize m_mainScreenSize;
+    CGSize m_mainScreenSize;
     TextMeasure m_measure;
-    std::vector<std::shared_ptr<FPSLabel>> m_subviews;
+    std::vector<std::shared_ptr<UILabel>> m_labels;
 };
 
 } // namespace vorel

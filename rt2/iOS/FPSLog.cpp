@@ -9,18 +9,18 @@ namespace vorel {
 
 FPSLog::FPSLog(std::shared_ptr<FPSBoardView> view, float textSize, int32_t offset, int64_t duration)
     : m_view(std::move(view))
-    , m_label(std::make_shared<FPSLabel>(LabelFrame { 0, float(offset), 0, 0 }))
+    , m_label(std::make_shared<UILabel>(CGRect { 0, float(offset), 0, 0 }))
     , m_duration(duration)
     , m_y(offset)
-    , m_maxHeight(m_view->size().height - float(offset))
+    , m_maxHeight(m_view->frame().height - float(offset))
     , m_textSize(textSize)
 {
     m_label->setBackgroundColor({ 0, 0, 0, 0.5f });
+    // Any number of lines, wrapped at words (as every multi-line label wraps).
     m_label->setNumberOfLines(0);
-    m_label->setWrapsWords(true);
-    m_label->setFontSize(textSize);
+    m_label->setFont(UIFont::systemFontOfSize(textSize));
     m_label->setText({});
-    m_view->addSubview(m_label);
+    m_view->addLabel(m_label);
 }
 
 void FPSLog::sendLog(std::string_view text, int32_t type)

@@ -5,6 +5,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/AttributedText.h"
 #include "rt2/iOS/FPSLogItem.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 namespace vorel {
 
 class FPSBoardView;
+class UILabel;
 
 class FPSLog {
 public:
@@ -27,7 +29,7 @@ public:
     // One frame, `dt` seconds after the last.
     void update(double dt);
 
-    const FPSLabel& label() const { return *m_label; }
+    const UILabel& label() const { return *m_label; }
     int64_t clock() const { return m_timeStamp; }
     int32_t displayCount() const { return m_displayCount; }
     size_t itemCount() const { return m_items.size(); }
@@ -38,7 +40,7 @@ private:
     void refreshLabel();
 
     std::shared_ptr<FPSBoardView> m_view;
-    std::shared_ptr<FPSLabel> m_label;
+    std::shared_ptr<UILabel> m_label;
     std::deque<FPSLogItem> m_items;
     AttributedText m_labelText;
     int32_t m_displayCount { 0 };

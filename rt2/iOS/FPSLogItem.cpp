@@ -5,7 +5,7 @@
 
 namespace vorel {
 
-LabelColor FPSLogItem::colorOfType(int32_t type)
+UIColor FPSLogItem::colorOfType(int32_t type)
 {
     switch (type) {
     case 1:
@@ -22,7 +22,7 @@ FPSLogItem::FPSLogItem(std::string_view text, int32_t type, int64_t timeStamp, f
     , m_color(colorOfType(type))
     , m_timeStamp(timeStamp)
 {
-    const LabelSize size = view.measureText(m_text, textSize, view.mainScreenSize());
+    const CGSize size = view.measureText(m_text, textSize, view.mainScreenSize());
     m_width = size.width;
     m_height = size.height;
 }

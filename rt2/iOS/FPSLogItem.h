@@ -2,7 +2,7 @@
 // type, its measured size and the log clock when it arrived.
 #pragma once
 
-#include "rt2/iOS/FPSLabel.h"
+#include "platform/uikit/UIColor.h"
 
 #include <cstdint>
 #include <string>
@@ -15,20 +15,20 @@ class FPSBoardView;
 class FPSLogItem {
 public:
     // Type 1 yellow, 2 red, any other white.
-    static LabelColor colorOfType(int32_t type);
+    static UIColor colorOfType(int32_t type);
 
     // Measures `text` in the system font of `textSize` within the main screen.
     FPSLogItem(std::string_view text, int32_t type, int64_t timeStamp, float textSize, const FPSBoardView& view);
 
     const std::string& text() const { return m_text; }
-    LabelColor color() const { return m_color; }
+    UIColor color() const { return m_color; }
     int64_t timeStamp() const { return m_timeStamp; }
     float width() const { return m_width; }
     float height() const { return m_height; }
 
 private:
     std::string m_text;
-    LabelColor m_color;
+    UIColor m_color;
     int64_t m_timeStamp;
     float m_width { 0 };
     float m_height { 0 };

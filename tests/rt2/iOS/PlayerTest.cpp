@@ -383,7 +383,7 @@ TEST_F(PlayerTest, FPSBoardFollowsTheConfigurationAndLeavesWithThePlayer)
     const Row rows[] = { { true, true, true }, { false, true, false }, { true, false, false } };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "showFPS " << row.showFPS << ", view " << row.hasView);
-        const auto view = std::make_shared<FPSBoardView>(LabelSize { 320, 480 }, LabelSize { 320, 480 });
+        const auto view = std::make_shared<FPSBoardView>(CGSize { 320, 480 }, CGSize { 320, 480 });
         platform->boardView = row.hasView ? view : nullptr;
         embedding = std::make_unique<VorelNativeIOS>();
         embedding->config().showFPS = row.showFPS;

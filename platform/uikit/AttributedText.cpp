@@ -1,9 +1,11 @@
-// The FPS board's label model.
-#include "rt2/iOS/FPSLabel.h"
+// Coloured text for labels.
+#include "platform/uikit/AttributedText.h"
+
+#include <cstddef>
 
 namespace vorel {
 
-void AttributedText::append(std::string_view text, LabelColor color)
+void AttributedText::append(std::string_view text, UIColor color)
 {
     if (text.empty())
         return;
@@ -19,7 +21,7 @@ void AttributedText::removeFront(size_t count)
     size_t runs = 0;
     for (; runs < m_runs.size() && count >= m_runs[runs].text.size(); ++runs)
         count -= m_runs[runs].text.size();
-    m_runs.erase(m_runs.begin(), m_runs.begin() + runs);
+    m_runs.erase(m_runs.begin(), m_runs.begin() + std::ptrdiff_t(runs));
     if (!m_runs.empty() && count)
         m_runs.front().text.erase(0, count);
 }
@@ -30,19 +32,6 @@ std::string AttributedText::string() const
     for (const auto& run : m_runs)
         text += run.text;
     return text;
-}
-
-void FPSLabel::setText(std::string_view text)
-{
-    m_text = {};
-    m_text.append(text, m_textColor);
-}
-
-void FPSLabel::setTextColor(LabelColor color)
-{
-    m_textColor = color;
-    const std::string text = m_text.string();
-    setText(text);
 }
 
 } // namespace vorel

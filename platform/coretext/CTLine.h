@@ -1,0 +1,56 @@
+// CTLine: one laid-out line of text: runs of shaped glyphs, each in one face
+// and one attribute run of the source text, positioned from the line's start,
+// with the line's typographic width and vertical metrics.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vorel {
+
+class CTFontFace;
+
+struct CTGlyph {
+    uint32_t index { 0 };
+    // The glyph's origin: x from the line's start, y up from the baseline.
+    float x { 0 };
+    float y { 0 };
+};
+
+struct CTRun {
+    // Borrowed from the CTFont the line was laid out with; valid while it lives.
+    CTFontFace* face { nullptr };
+    // Which attribute run of the source text the glyphs come from.
+    size_t attribute { 0 };
+    std::vector<CTGlyph> glyphs;
+};
+
+class CTLine {
+public:
+    CTLine(std::vector<CTRun> runs, float width, float ascent, float descent, float leading)
+        : m_runs(std::move(runs))
+        , m_width(width)
+        , m_ascent(ascent)
+        , m_descent(descent)
+        , m_leading(leading)
+    {
+    }
+
+    const std::vector<CTRun>& runs() const { return m_runs; }
+    // The advance of the line without its trailing white space.
+    float typographicWidth() const { return m_width; }
+    float ascent() const { return m_ascent; }
+    float descent() const { return m_descent; }
+    float leading() const { return m_leading; }
+    float height() const { return m_ascent + m_descent + m_leading; }
+
+private:
+    std::vector<CTRun> m_runs;
+    float m_width;
+    float m_ascent;
+    float m_descent;
+    float m_leading;
+};
+
+} // namespace vorel

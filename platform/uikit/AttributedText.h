@@ -1,0 +1,37 @@
+// AttributedText: text in coloured stretches, in reading order, as labels
+// show it. Adjacent stretches of one colour are kept as one run.
+#pragma once
+
+#include "platform/uikit/UIColor.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorel {
+
+struct AttributedTextRun {
+    std::string text;
+    UIColor color;
+
+    friend bool operator==(const AttributedTextRun&, const AttributedTextRun&) = default;
+};
+
+class AttributedText {
+public:
+    AttributedText() = default;
+    // The whole text in one colour.
+    AttributedText(std::string_view text, UIColor color) { append(text, color); }
+
+    void append(std::string_view text, UIColor color);
+    // Drops `count` bytes from the front (all of them when there are fewer).
+    void removeFront(size_t count);
+    std::string string() const;
+    const std::vector<AttributedTextRun>& runs() const { return m_runs; }
+    bool empty() const { return m_runs.empty(); }
+
+private:
+    std::vector<AttributedTextRun> m_runs;
+};
+
+} // namespace vorel

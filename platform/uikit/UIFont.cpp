@@ -1,0 +1,23 @@
+// Views' fonts resolved through the process's font manager.
+#include "platform/uikit/UIFont.h"
+
+#include "platform/coretext/CTFontManager.h"
+
+namespace vorel {
+
+UIFont UIFont::systemFontOfSize(float size)
+{
+    return { std::string(CTFontManager::systemFontFamily), size, false };
+}
+
+UIFont UIFont::boldSystemFontOfSize(float size)
+{
+    return { std::string(CTFontManager::systemFontFamily), size, true };
+}
+
+std::shared_ptr<CTFont> UIFont::ctFont(float scale) const
+{
+    return CTFontManager::shared().createFont(familyName, pointSize * scale, bold);
+}
+
+} // namespace vorel

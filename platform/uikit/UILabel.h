@@ -1,0 +1,68 @@
+// UILabel: a view that shows read-only text: coloured runs in one font,
+// aligned left, centred or right, in one line or wrapped at the label's width
+// into as many lines as `numberOfLines` allows (0: any number; wrapping is
+// at word boundaries, and between CJK characters). The text block is centred
+// vertically in the frame, over the background colour; lines that do not fit
+// the frame's height are not drawn. drawViewTree (ViewTreeRenderer.h) draws it.
+// REQUIRES: main thread only.
+#pragma once
+
+#include "platform/coretext/CTLine.h"
+#include "platform/uikit/AttributedText.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIView.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorel {
+
+class CTFont;
+
+enum class NSTextAlignment { Left, Center, Right };
+
+class UILabel : public UIView {
+public:
+    explicit UILabel(CGRect frame = {});
+
+    // Plain text: one run in the text colour.
+    void setText(std::string_view text);
+    std::string text() const { return m_text.string(); }
+    void setAttributedText(AttributedText text) { m_text = std::move(text); }
+    const AttributedText& attributedText() const { return m_text; }
+
+    UIColor textColor() const { return m_textColor; }
+    // Recolours the whole text, as a label without attributes does.
+    void setTextColor(UIColor color);
+    UIColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(UIColor color) { m_backgroundColor = color; }
+    const UIFont& font() const { return m_font; }
+    void setFont(UIFont font) { m_font = std::move(font); }
+    NSTextAlignment textAlignment() const { return m_textAlignment; }
+    void setTextAlignment(NSTextAlignment alignment) { m_textAlignment = alignment; }
+    // 0: as many lines as the text needs; 1: one line, never wrapped.
+    int32_t numberOfLines() const { return m_numberOfLines; }
+    void setNumberOfLines(int32_t lines) { m_numberOfLines = lines; }
+
+    // The size the text needs, in points rounded up, wrapped within
+    // `size.width` when the label has more than one line.
+    CGSize sizeThatFits(CGSize size) const;
+
+    // The text laid out in `font` (this label's font at some scale), wrapped
+    // within `width` in the font's units. The lines borrow `font`'s faces;
+    // a run's attribute is the index of its run in attributedText().
+    std::vector<CTLine> layoutLines(CTFont& font, float width) const;
+
+private:
+    AttributedText m_text;
+    UIColor m_textColor { 0, 0, 0, 1 };
+    UIColor m_backgroundColor { 0, 0, 0, 0 };
+    UIFont m_font { UIFont::systemFontOfSize(17) };
+    NSTextAlignment m_textAlignment { NSTextAlignment::Left };
+    int32_t m_numberOfLines { 1 };
+};
+
+} // namespace vorel

@@ -1,0 +1,159 @@
+// Line layout with real fonts: sizes that grow with the text and the font
+// size, line breaks, wrapping at words and between CJK characters, attribute
+// runs and fallback faces in the glyph runs.
+#include "platform/coretext/CTFramesetter.h"
+#include "platform/coretext/CTFontManager.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace vorel {
+namespace {
+
+class CTFramesetterTest : public ::testing::Test {
+protected:
+    CTFont& font(float size)
+    {
+        m_font = m_manager.createFont("DejaVu Sans", size);
+        EXPECT_NE(nullptr, m_font);
+        return *m_font;
+    }
+
+    CTFontManager m_manager;
+    std::shared_ptr<CTFont> m_font;
+};
+
+TEST_F(CTFramesetterTest, SizeGrowsWithTextAndFontSize)
+{
+    struct Row {
+        const char* smaller;
+        float smallerSize;
+        const char* larger;
+        float largerSize;
+        bool taller;
+    };
+    const Row rows[] = {
+        { "FPS: 6", 12, "FPS: 60", 12, false },
+        { "FPS: 60", 12, "FPS: 60", 24, true },
+        { "Draw: 1", 12, "Draw: 1\nDraw: 10", 12, true },
+        { "i", 12, "W", 12, false },
+        { "60", 12, "帧率 60", 12, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.smaller << " / " << row.larger);
+        const CTFrameSize small = CTFramesetter(font(row.smallerSize), row.smaller).suggestFrameSize(0);
+        const CTFrameSize large = CTFramesetter(font(row.largerSize), row.larger).suggestFrameSize(0);
+        EXPECT_GT(small.width, 0);
+        EXPECT_GE(large.width, small.width);
+        EXPECT_NE(large.width, small.width);
+        if (row.taller) {
+            EXPECT_GT(large.height, small.height);
+        } else {
+            EXPECT_FLOAT_EQ(large.height, small.height);
+        }
+    }
+}
+
+TEST_F(CTFramesetterTest, LinesFollowLineBreaksAndWidth)
+{
+    CTFont& f = font(12);
+    const float lineHeight = f.lineHeight();
+    const float wordWidth = CTFramesetter(f, "warning").suggestFrameSize(0).width;
+    struct Row {
+        const char* text;
+        float width;
+        size_t maxLines;
+        size_t lines;
+    };
+    const Row rows[] = {
+        { "", 0, 0, 0 },
+        { "one line", 0, 0, 1 },
+        { "one line\n", 0, 0, 1 },
+        { "two\nlines\n", 0, 0, 2 },
+        { "a\n\nb", 0, 0, 3 },
+        { "warning warning warning", 0, 0, 1 },
+        { "warning warning warning", wordWidth * 1.5f, 0, 3 },
+        { "warning warning warning", wordWidth * 2.5f, 0, 2 },
+        { "warning warning warning", wordWidth * 1.5f, 2, 2 },
+        { "warningwarning", wordWidth * 1.5f, 0, 2 },
+        { "帧率帧率帧率", 12 * 2.5f, 0, 3 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << '"' << row.text << "\" in " << row.width);
+        const CTFramesetter setter(f, row.text);
+        const std::vector<CTLine> lines = setter.createLines(row.width, row.maxLines);
+        ASSERT_EQ(row.lines, lines.size());
+        for (const CTLine& line : lines) {
+            EXPECT_FLOAT_EQ(lineHeight, line.height());
+            if (row.width > 0) {
+                EXPECT_LE(line.typographicWidth(), row.width);
+            }
+        }
+        EXPECT_FLOAT_EQ(float(row.lines) * lineHeight, setter.suggestFrameSize(row.width, row.maxLines).height);
+    }
+    // Words stay whole: each wrapped line is one word without its space.
+    for (const CTLine& line : CTFramesetter(f, "warning warning warning").createLines(wordWidth * 1.5f))
+        EXPECT_FLOAT_EQ(wordWidth, line.typographicWidth());
+}
+
+TEST_F(CTFramesetterTest, RunsFollowAttributesAndFallbackFaces)
+{
+    CTFont& f = font(12);
+    // "FPS: " in attribute 0, "帧率 " in 1, "60" in 2.
+    const std::string text = "FPS: 帧率 60";
+    const size_t lengths[] = { 5, 7, 2 };
+    const std::vector<CTLine> lines = CTFramesetter(f, text, lengths).createLines(0);
+    ASSERT_EQ(1u, lines.size());
+    const std::vector<CTRun>& runs = lines[0].runs();
+    ASSERT_EQ(3u, runs.size());
+    const size_t glyphs[] = { 5, 3, 2 };
+    float lastX = -1;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(i, runs[i].attribute);
+        EXPECT_EQ(glyphs[i], runs[i].glyphs.size());
+        for (const CTGlyph& glyph : runs[i].glyphs) {
+            EXPECT_NE(0u, glyph.index) << "no missing-glyph boxes";
+            EXPECT_GT(glyph.x, lastX);
+            lastX = glyph.x;
+        }
+    }
+    EXPECT_EQ(f.primaryFace(), runs[0].face);
+    EXPECT_NE(f.primaryFace(), runs[1].face) << "the Chinese run is in the CJK face";
+    EXPECT_EQ(f.primaryFace(), runs[2].face) << "digits go back to the requested family";
+}
+
+TEST_F(CTFramesetterTest, AttributeLengthsThatMissTheTextStayInside)
+{
+    CTFont& f = font(12);
+    struct Row {
+        const char* name;
+        std::vector<size_t> lengths;
+        std::vector<size_t> attributes; // of the runs, in order
+    };
+    const Row rows[] = {
+        { "none", {}, { 0 } },
+        { "longer than the text", { 100, 5 }, { 0 } },
+        { "shorter than the text", { 2, 1 }, { 0, 1 } },
+        { "huge", { SIZE_MAX, SIZE_MAX }, { 0 } },
+        { "empty runs", { 0, 0, 4 }, { 2 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<CTLine> lines = CTFramesetter(f, "abcd", row.lengths).createLines(0);
+        ASSERT_EQ(1u, lines.size());
+        std::vector<size_t> attributes;
+        size_t glyphs = 0;
+        for (const CTRun& run : lines[0].runs()) {
+            attributes.push_back(run.attribute);
+            glyphs += run.glyphs.size();
+        }
+        EXPECT_EQ(row.attributes, attributes);
+        EXPECT_EQ(4u, glyphs);
+    }
+}
+
+} // namespace
+} // namespace vorel

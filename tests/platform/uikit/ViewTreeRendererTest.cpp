@@ -1,0 +1,297 @@
+// Labels of a view tree drawn into a frame of pixels: text in its colour
+// only inside the label's frame, backgrounds, hidden views, wrapped lines,
+// alignment, and sizes that are refused.
+#include "platform/uikit/ViewTreeRenderer.h"
+#include "platform/coretext/CTFont.h"
+#include "platform/uikit/NSStringDrawing.h"
+#include "platform/uikit/UILabel.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace vorel {
+namespace {
+
+struct Pixel {
+    uint8_t r, g, b, a;
+    bool operator==(const Pixel&) const = default;
+};
+
+// An opaque black frame, as the game's frame under the overlay.
+class Frame {
+public:
+    Frame(int width, int height)
+        : width(width)
+        , height(height)
+        , bytes(size_t(width) * size_t(height) * 4, 0)
+    {
+        for (size_t i = 3; i < bytes.size(); i += 4)
+            bytes[i] = 255;
+    }
+
+    Pixel at(int x, int y) const
+    {
+        const uint8_t* p = &bytes[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return { p[0], p[1], p[2], p[3] };
+    }
+
+    void draw(UIView& root, float scale) { drawViewTree(root, scale, bytes, width, height); }
+
+    // Pixels inside and outside [left, right) × [top, bottom) that `test` accepts.
+    template <typename Test> std::pair<int, int> count(int left, int top, int right, int bottom, Test test) const
+    {
+        int inside = 0, outside = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (!test(at(x, y)))
+                    continue;
+                const bool in = x >= left && x < right && y >= top && y < bottom;
+                (in ? inside : outside)++;
+            }
+        }
+        return { inside, outside };
+    }
+
+    // Rows with any pixel that is not black.
+    std::vector<bool> inkRows() const
+    {
+        std::vector<bool> rows(size_t(height), false);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                rows[size_t(y)] = rows[size_t(y)] || at(x, y) != Pixel { 0, 0, 0, 255 };
+        }
+        return rows;
+    }
+
+    // Columns with any pixel that is not black.
+    int firstInkColumn() const
+    {
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y) {
+                if (at(x, y) != Pixel { 0, 0, 0, 255 })
+                    return x;
+            }
+        }
+        return -1;
+    }
+
+    int width;
+    int height;
+    std::vector<uint8_t> bytes;
+};
+
+bool isBlack(Pixel p)
+{
+    return p == Pixel { 0, 0, 0, 255 };
+}
+
+// The number of separate bands of rows with ink.
+int bands(const std::vector<bool>& rows)
+{
+    int count = 0;
+    for (size_t y = 0; y < rows.size(); ++y)
+        count += rows[y] && (y == 0 || !rows[y - 1]);
+    return count;
+}
+
+TEST(ViewTreeRenderer, TextInItsColourOnlyInsideTheLabelsFrame)
+{
+    // A label inside a container, its text longer than its frame is wide.
+    UIView root({ 300, 400, 100, 60 });
+    UIView container({ 5, 4, 90, 50 });
+    UILabel label({ 10, 6, 60, 20 });
+    root.addSubview(&container);
+    container.addSubview(&label);
+    label.setFont(UIFont::systemFontOfSize(14));
+    label.setTextColor({ 0, 1, 0, 1 });
+    label.setText("FPS: 60 / 60 Draw: 123456789");
+
+    Frame frame(200, 120);
+    frame.draw(root, 2);
+    // (5 + 10, 4 + 6) points from the root, times 2.
+    const auto green = frame.count(30, 20, 150, 60, [](Pixel p) { return p.g > 200 && p.r == 0 && p.b == 0; });
+    EXPECT_GT(green.first, 200) << "text drawn";
+    const auto changed = frame.count(30, 20, 150, 60, [](Pixel p) { return !isBlack(p); });
+    EXPECT_EQ(0, changed.second) << "nothing outside the label's frame";
+    const auto otherColours = frame.count(0, 0, 200, 120, [](Pixel p) { return p.r != 0 || p.b != 0 || p.a != 255; });
+    EXPECT_EQ(0, otherColours.first) << "only shades of the text's colour";
+    // The clipped text reaches the frame's right edge.
+    const auto lastColumn = frame.count(149, 0, 150, 120, [](Pixel p) { return !isBlack(p); });
+    EXPECT_GT(lastColumn.first, 0);
+}
+
+TEST(ViewTreeRenderer, BackgroundFillsTheFrameBlendedOverThePixels)
+{
+    UIView root({ 0, 0, 50, 50 });
+    UILabel label({ 2.5f, 3, 10, 4 });
+    root.addSubview(&label);
+    label.setBackgroundColor({ 1, 0, 0, 0.5f });
+
+    Frame frame(100, 100);
+    frame.draw(root, 2);
+    const auto half = frame.count(5, 6, 25, 14, [](Pixel p) { return p == Pixel { 128, 0, 0, 255 }; });
+    EXPECT_EQ(20 * 8, half.first);
+    EXPECT_EQ(0, half.second);
+    EXPECT_EQ(0, frame.count(5, 6, 25, 14, [](Pixel p) { return !isBlack(p); }).second);
+
+    // Over a transparent frame the alpha adds up too.
+    Frame clear(100, 100);
+    std::fill(clear.bytes.begin(), clear.bytes.end(), 0);
+    clear.draw(root, 2);
+    EXPECT_EQ((Pixel { 128, 0, 0, 128 }), clear.at(5, 6));
+    EXPECT_EQ((Pixel { 0, 0, 0, 0 }), clear.at(4, 6));
+}
+
+TEST(ViewTreeRenderer, HiddenLabelsAndHiddenSuperviewsDrawNothing)
+{
+    struct Row {
+        const char* name;
+        bool hideLabel;
+        bool hideContainer;
+        bool drawn;
+    };
+    const Row rows[] = {
+        { "visible", false, false, true },
+        { "hidden label", true, false, false },
+        { "hidden superview", false, true, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UIView root({ 0, 0, 40, 40 });
+        UIView container({ 0, 0, 40, 40 });
+        UILabel label({ 0, 0, 40, 20 });
+        root.addSubview(&container);
+        container.addSubview(&label);
+        label.setBackgroundColor({ 0, 0, 1, 1 });
+        label.setTextColor({ 1, 1, 1, 1 });
+        label.setText("60");
+        label.setHidden(row.hideLabel);
+        container.setHidden(row.hideContainer);
+        Frame frame(40, 40);
+        frame.draw(root, 1);
+        EXPECT_EQ(row.drawn, frame.count(0, 0, 40, 40, [](Pixel p) { return !isBlack(p); }).first > 0);
+    }
+}
+
+TEST(ViewTreeRenderer, WrappingPutsTheSecondLineBelowTheFirst)
+{
+    const UIFont font = UIFont::systemFontOfSize(12);
+    UILabel word;
+    word.setFont(font);
+    word.setText("warning");
+    const float wordWidth = word.sizeThatFits({}).width;
+
+    struct Row {
+        int32_t lines;
+        int bands;
+    };
+    for (const Row& row : { Row { 0, 2 }, Row { 1, 1 }, Row { 2, 2 } }) {
+        SCOPED_TRACE(row.lines);
+        UIView root({ 0, 0, 100, 60 });
+        UILabel label({ 0, 0, wordWidth + 10, 50 });
+        root.addSubview(&label);
+        label.setFont(font);
+        label.setTextColor({ 1, 1, 1, 1 });
+        label.setNumberOfLines(row.lines);
+        label.setText("warning warning");
+        Frame frame(100, 60);
+        frame.draw(root, 1);
+        const std::vector<bool> rows = frame.inkRows();
+        EXPECT_EQ(row.bands, bands(rows));
+        // The block is centred: as much room above the first ink as below the last.
+        const auto first = std::find(rows.begin(), rows.end(), true) - rows.begin();
+        const auto last = rows.rend() - std::find(rows.rbegin(), rows.rend(), true);
+        EXPECT_NEAR(double(first), double(50 - last), 6.0);
+    }
+}
+
+TEST(ViewTreeRenderer, TextMeasuredToFitStaysOnOneLineAtEveryScale)
+{
+    const char* text = "Network Error: http://127.0.0.1/image.png Response Code: 404";
+    const UIFont font = UIFont::systemFontOfSize(11);
+    const CGRect measured = boundingRectWithSize(text, { 1000, 480 }, font);
+    ASSERT_LT(measured.width, 400);
+    ASSERT_LT(measured.height, 1.5f * font.ctFont()->lineHeight()) << "one line";
+    for (float scale : { 1.0f, 1.5f, 2.0f, 2.75f, 3.0f }) {
+        SCOPED_TRACE(scale);
+        UIView root({ 0, 0, 400, 40 });
+        UILabel label({ 0, 0, measured.width, 40 });
+        root.addSubview(&label);
+        label.setFont(font);
+        label.setTextColor({ 1, 1, 1, 1 });
+        label.setNumberOfLines(0);
+        label.setText(text);
+        Frame frame(int(400 * scale), int(40 * scale));
+        frame.draw(root, scale);
+        EXPECT_EQ(1, bands(frame.inkRows()));
+    }
+}
+
+TEST(ViewTreeRenderer, AlignmentMovesTheTextAcrossTheFrame)
+{
+    std::vector<int> columns;
+    for (NSTextAlignment alignment : { NSTextAlignment::Left, NSTextAlignment::Center, NSTextAlignment::Right }) {
+        UIView root({ 0, 0, 100, 20 });
+        UILabel label({ 0, 0, 100, 20 });
+        root.addSubview(&label);
+        label.setTextColor({ 1, 1, 1, 1 });
+        label.setFont(UIFont::systemFontOfSize(12));
+        label.setTextAlignment(alignment);
+        label.setText("FPS");
+        Frame frame(100, 20);
+        frame.draw(root, 1);
+        columns.push_back(frame.firstInkColumn());
+    }
+    // The ink starts within a pixel or two (the glyph's side bearing) of the line's start.
+    UILabel measure;
+    measure.setFont(UIFont::systemFontOfSize(12));
+    measure.setText("FPS");
+    const float textWidth = measure.sizeThatFits({}).width;
+    ASSERT_EQ(3u, columns.size());
+    EXPECT_NEAR(1, columns[0], 1.5);
+    EXPECT_NEAR((100 - textWidth) / 2 + 1, columns[1], 1.5);
+    EXPECT_NEAR(100 - textWidth + 1, columns[2], 1.5);
+}
+
+TEST(ViewTreeRenderer, RefusesSizesThatDoNotFitTheBuffer)
+{
+    UIView root({ 0, 0, 10, 10 });
+    UILabel label({ 0, 0, 10, 10 });
+    root.addSubview(&label);
+    label.setBackgroundColor({ 1, 1, 1, 1 });
+    struct Row {
+        const char* name;
+        int width;
+        int height;
+        float scale;
+    };
+    const Row rows[] = {
+        { "buffer too small", 11, 10, 1 },
+        { "zero width", 0, 10, 1 },
+        { "negative height", 10, -1, 1 },
+        { "overflowing size", 1 << 30, 1 << 30, 1 },
+        { "zero scale", 10, 10, 0 },
+        { "NaN scale", 10, 10, std::numeric_limits<float>::quiet_NaN() },
+        { "infinite scale", 10, 10, std::numeric_limits<float>::infinity() },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes(10 * 10 * 4, 0);
+        drawViewTree(root, row.scale, bytes, row.width, row.height);
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
+    }
+    // A frame far outside the pixels, or of NaN, draws nothing either.
+    for (CGRect far : { CGRect { 1e9f, 0, 10, 10 }, CGRect { -1e9f, -1e9f, 5, 5 },
+             CGRect { std::numeric_limits<float>::quiet_NaN(), 0, 10, 10 } }) {
+        label.setFrame(far);
+        label.setText("60");
+        std::vector<uint8_t> bytes(10 * 10 * 4, 0);
+        drawViewTree(root, 1, bytes, 10, 10);
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
+    }
+}
+
+} // namespace
+} // namespace vorel
