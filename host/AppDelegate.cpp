@@ -46,7 +46,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication* applic
     for (const auto& [key, value] : m_runtimeOptions)
         m_native->setOptionForKey(JsonValue(rapidjson::StringRef(value.c_str(), value.size())), key);
     VorelNativeConfig& config = m_native->config();
-    config.showFPS = false;
+    config.showFPS = m_settings.showFPS;
     config.fpsLogTime = 30;
     config.disableNativeRender = false;
     config.clearCache = false;

@@ -24,7 +24,9 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/ViewTreeRenderer.h"
 #include "rt2/core/RuntimeVersion.h"
+#include "rt2/iOS/FPSBoardView.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
@@ -94,6 +96,19 @@ bool applyEntryFlag(const std::string& entry, HostSettings& settings, std::strin
     return true;
 }
 
+// In the window the FPS board's labels are drawn over the game's frames;
+// headless they stay a model that tests read.
+HostScreenDrawable::Overlay fpsBoardOverlay(const std::shared_ptr<UIKitPlayerPlatform>& platform)
+{
+    return [weakPlatform = std::weak_ptr(platform)](std::span<uint8_t> rgba, int width, int height) {
+        auto platform = weakPlatform.lock();
+        FPSBoardView* board = platform ? platform->existingFPSBoardView() : nullptr;
+        if (!board || board->frame().width <= 0)
+            return;
+        drawViewTree(*board, float(width) / board->frame().width, rgba, width, height);
+    };
+}
+
 } // namespace
 
 int HostApplication::run(FILE* messages)
@@ -145,6 +160,8 @@ int HostApplication::run(FILE* messages)
     UIScreen::mainScreen().setNativeScale(1);
     UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientation::LandscapeRight);
     auto platform = std::make_shared<UIKitPlayerPlatform>(window ? &window->drawable() : &m_drawable);
+    if (window)
+        window->setOverlay(fpsBoardOverlay(platform));
     VorelNativePlayer_ios::Environment environment;
     environment.services = std::make_shared<iOSRuntimeServices>();
     environment.platform = platform;

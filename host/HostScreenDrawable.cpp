@@ -18,7 +18,8 @@ bool HostScreenDrawable::presentFrame(std::span<const uint8_t> pixels, int width
     m_frame.width = width;
     m_frame.height = height;
     m_frame.pixels.assign(pixels.begin(), pixels.begin() + std::ptrdiff_t(bytes));
-    // The host's own drawing over the game's frame goes here, into m_frame.
+    if (m_overlay)
+        m_overlay(m_frame.pixels, width, height);
     return m_window.presentFrame(m_frame.pixels, width, height);
 }
 

@@ -9,10 +9,15 @@
 #include "platform/eagl/EAGLDrawable.h"
 #include "platform/eagl/HeadlessDrawable.h"
 
+#include <functional>
+
 namespace vorel {
 
 class HostScreenDrawable final : public EAGLDrawable {
 public:
+    // Draws over a frame: RGBA pixels, rows top-down, `width` x `height`.
+    using Overlay = std::function<void(std::span<uint8_t> rgba, int width, int height)>;
+
     explicit HostScreenDrawable(EAGLDrawable& window)
         : m_window(window)
     {
@@ -25,11 +30,15 @@ public:
     // or when the window cannot show the frame (it is kept).
     bool presentFrame(std::span<const uint8_t> pixels, int width, int height) override;
 
-    // The last frame presented; empty (0 x 0) before the first.
+    // Drawn over every frame from the next one on; null: nothing.
+    void setOverlay(Overlay overlay) { m_overlay = std::move(overlay); }
+
+    // The last frame presented, with the overlay; empty (0 x 0) before the first.
     const PresentedFrame& lastPresentedFrame() const { return m_frame; }
 
 private:
     EAGLDrawable& m_window;
+    Overlay m_overlay;
     PresentedFrame m_frame;
 };
 

@@ -51,6 +51,12 @@ bool apply(HostSettings& settings, const std::string& key, const std::string& va
             return false;
         }
         settings.productCode = value;
+    } else if (key == "showFPS") {
+        if (value != "true" && value != "false") {
+            error = "showFPS must be \"true\" or \"false\"";
+            return false;
+        }
+        settings.showFPS = value == "true";
     } else {
         error = "unknown setting \"" + key + "\"";
         return false;

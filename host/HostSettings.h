@@ -3,7 +3,8 @@
 // bundle's "settings.json" and may be overridden one by one from the command
 // line (--setting KEY=VALUE); none is written into the code.
 //   {"entryBaseUrl": "https://games.example/mygame/",
-//    "productKey": "12345678", "productCode": "12345678901234567890123456789012"}
+//    "productKey": "12345678", "productCode": "12345678901234567890123456789012",
+//    "showFPS": "false"}
 // An empty entry base URL means the bundled example game.
 #pragma once
 
@@ -22,6 +23,7 @@ struct HostSettings {
     std::string phoneEntryPage { "index.html" };
     std::string tabletEntryPage { "indexiPad.html" };
     std::string loadingImageName { "bg" };
+    bool showFPS { false }; // the runtime's FPS board over the game
 
     // The settings of `file` (skipped when it does not exist) with `overrides`
     // applied in order; nullopt with `error` set when the file is not a JSON

@@ -34,6 +34,7 @@ public:
     // The window's size in points.
     CGSize size() const;
     EAGLDrawable& drawable() { return m_screen; }
+    void setOverlay(HostScreenDrawable::Overlay overlay) { m_screen.setOverlay(std::move(overlay)); }
     const PresentedFrame& lastPresentedFrame() const { return m_screen.lastPresentedFrame(); }
     UIAlertPresenter& alertPresenter() { return m_alertPresenter; }
     UIPasteboard& pasteboard() { return m_pasteboard; }

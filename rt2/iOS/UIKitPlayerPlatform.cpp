@@ -4,6 +4,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLContext.h"
+#include "rt2/iOS/FPSBoardView.h"
 
 namespace vorel {
 
@@ -83,6 +84,19 @@ void UIKitPlayerPlatform::destroyRootView()
 {
     if (m_rootView)
         m_rootView->destroy();
+}
+
+std::shared_ptr<FPSBoardView> UIKitPlayerPlatform::fpsBoardView()
+{
+    if (!m_rootView)
+        return nullptr;
+    if (!m_fpsBoardView) {
+        const CGRect view = m_rootView->getGLView().frame();
+        const CGRect screen = UIScreen::mainScreen().bounds();
+        m_fpsBoardView = std::make_shared<FPSBoardView>(
+            CGSize { view.width, view.height }, CGSize { screen.width, screen.height });
+    }
+    return m_fpsBoardView;
 }
 
 PlayerPlatform::Size UIKitPlayerPlatform::mainScreenSize() const

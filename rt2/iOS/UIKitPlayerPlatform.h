@@ -39,6 +39,11 @@ public:
     void offsetForKeyBoard(float offset, bool keyboardVisible) override;
     void createJSConsoleButton(UIView* consoleView) override;
     void destroyRootView() override;
+    // The board's view over the GL view, of the GL view's size, made on the
+    // first call once the root view exists.
+    std::shared_ptr<FPSBoardView> fpsBoardView() override;
+    // The board's view when one was made; null otherwise. The host draws it over the game's frames.
+    FPSBoardView* existingFPSBoardView() const { return m_fpsBoardView.get(); }
 
     Size mainScreenSize() const override;
     ScreenFacts screenFacts() const override;
@@ -49,6 +54,7 @@ private:
     EAGLDrawable* m_layer;
     UIView m_window;
     std::unique_ptr<VorelRTRootView> m_rootView;
+    std::shared_ptr<FPSBoardView> m_fpsBoardView;
 };
 
 } // namespace vorel

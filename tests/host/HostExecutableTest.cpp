@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -69,6 +70,34 @@ std::optional<Image> readPng(const std::filesystem::path& path)
     if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr))
         return std::nullopt;
     return image;
+}
+
+struct PixelBox {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// The box around every pixel that differs from the one at (x, y); none when all are alike.
+std::optional<PixelBox> boxOfPixelsUnlike(const Image& image, int x, int y)
+{
+    const uint8_t* reference = &image.pixels[(size_t(y) * image.width + x) * 4];
+    std::optional<PixelBox> box;
+    for (int row = 0; row < image.height; ++row) {
+        for (int column = 0; column < image.width; ++column) {
+            const uint8_t* pixel = &image.pixels[(size_t(row) * image.width + column) * 4];
+            if (std::equal(pixel, pixel + 4, reference))
+                continue;
+            if (!box)
+                box = PixelBox { column, row, column, row };
+            box->left = std::min(box->left, column);
+            box->top = std::min(box->top, row);
+            box->right = std::max(box->right, column);
+            box->bottom = std::max(box->bottom, row);
+        }
+    }
+    return box;
 }
 
 } // namespace
@@ -157,13 +186,38 @@ TEST(HostExecutable, PlaysTheExampleGameInAWindow)
     ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
     ASSERT_EQ(image->width, HostApplication::windowWidth);
     ASSERT_EQ(image->height, HostApplication::windowHeight);
-    // The game clears the whole screen to an opaque colour whose green is 0.4.
+    // The game clears the whole screen to an opaque colour whose green is 0.4,
+    // and nothing is drawn over it.
     for (auto [x, y] : { std::pair { 0, 0 }, { image->width - 1, image->height - 1 } }) {
         SCOPED_TRACE(testing::Message() << x << "," << y);
         const uint8_t* pixel = &image->pixels[(size_t(y) * image->width + x) * 4];
         EXPECT_EQ(pixel[1], 102);
         EXPECT_EQ(pixel[3], 255);
     }
+    EXPECT_FALSE(boxOfPixelsUnlike(*image, image->width - 1, image->height - 1));
+}
+
+// With the setting on, the FPS board's labels are drawn over the game in the
+// window's top-left corner, and only there.
+TEST(HostExecutable, ShowsTheFPSBoardOverTheGameInAWindow)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("DISPLAY=" + display.name(),
+        { "--frames", "90", "--setting", "showFPS=true", "--data", (dir.path() / "data").string(), "--screenshot",
+            screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    auto board = boxOfPixelsUnlike(*image, image->width - 1, image->height - 1);
+    ASSERT_TRUE(board) << "nothing drawn over the game";
+    EXPECT_EQ(0, board->left);
+    EXPECT_EQ(0, board->top);
+    EXPECT_LT(board->right, image->width / 4);
+    EXPECT_LT(board->bottom, image->height / 4);
 }
 
 // Without a frame count a windowed run goes on until the window is closed

@@ -15,16 +15,18 @@ TEST(HostSettings, FileThenOverrides)
         R"({"entryBaseUrl":"https://games.example/g/","productKey":"12345678",)"
         R"("productCode":"12345678901234567890123456789012"})");
     std::string error;
-    auto settings = HostSettings::load(file, { { "productKey", "87654321" } }, error);
+    auto settings = HostSettings::load(file, { { "productKey", "87654321" }, { "showFPS", "true" } }, error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->entryBaseUrl, "https://games.example/g/");
     EXPECT_EQ(settings->productKey, "87654321");
     EXPECT_EQ(settings->productCode, "12345678901234567890123456789012");
     EXPECT_EQ(settings->loadingImageName, "bg");
+    EXPECT_TRUE(settings->showFPS);
 
     auto withoutFile = HostSettings::load(dir.path() / "none.json", {}, error);
     ASSERT_TRUE(withoutFile) << error;
     EXPECT_EQ(withoutFile->entryBaseUrl, "");
+    EXPECT_FALSE(withoutFile->showFPS);
 }
 
 TEST(HostSettings, RefusesValuesOfTheWrongForm)
@@ -42,6 +44,7 @@ TEST(HostSettings, RefusesValuesOfTheWrongForm)
         { { { "entryBaseUrl", "file:///tmp/" } },
             "entryBaseUrl must be an http or https URL ending in \"/\", not \"file:///tmp/\"" },
         { { { "productKy", "1" } }, "unknown setting \"productKy\"" },
+        { { { "showFPS", "yes" } }, "showFPS must be \"true\" or \"false\"" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
