@@ -1,10 +1,10 @@
 // UIButton: a view with a title that runs its touch-up-inside action when
 // tapped, and optionally follows a pan (drag) gesture. Headless, a test taps
-// and drags it; its title label's size is estimated from the font size
-// (there is no text layout in the view tree).
+// and drags it; its title is measured in the system font.
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIView.h"
 
@@ -38,9 +38,12 @@ public:
     float cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(float radius) { m_cornerRadius = radius; }
 
-    // The system font's title, about 0.55 of the size a character and 1.2 of
-    // it a line.
-    CGSize titleLabelSize() const { return { float(m_title.size()) * m_fontSize * 0.55f, m_fontSize * 1.2f }; }
+    // The title's size in the system font of the button's font size, on one line.
+    CGSize titleLabelSize() const
+    {
+        const CGRect box = boundingRectWithSize(m_title, {}, UIFont::systemFontOfSize(m_fontSize));
+        return { box.width, box.height };
+    }
 
     void setTouchUpInside(std::function<void(UIButton&)> action) { m_action = std::move(action); }
     void setPanHandler(PanHandler handler) { m_pan = std::move(handler); }
