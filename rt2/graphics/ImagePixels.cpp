@@ -1,6 +1,7 @@
 #include "rt2/graphics/ImagePixels.h"
 
 #include "rt2/core/Log.h"
+#include "rt2/graphics/PixelStoreLayout.h"
 
 #include <array>
 #include <cstdlib>
@@ -147,20 +148,10 @@ ImagePixelBlock convert_pixels(const uint8_t* pixels, int32_t width, int32_t hei
 
 int32_t bytesPerPixelForFormat(GLenum format)
 {
-    switch (format) {
-    case GL_ALPHA:
-    case GL_LUMINANCE:
-        return 1;
-    case GL_LUMINANCE_ALPHA:
-        return 2;
-    case GL_RGB:
-        return 3;
-    case GL_RGBA:
-        return 4;
-    default:
+    const uint32_t components = formatComponents(format);
+    if (!components)
         log(LogLevel::Warning, "Image: unhandled format %x", format);
-        return 0;
-    }
+    return int32_t(components);
 }
 
 } // namespace vorel

@@ -22,6 +22,7 @@
 #include "rt2/core/ScriptValue.h"
 #include "rt2/core/TypedArrayView.h"
 #include "rt2/graphics/GLObjectHome.h"
+#include "rt2/graphics/UnpackedPixels.h"
 #include "rt2/graphics/WebGLExtensionRegistry.h"
 #include "rt2/graphics/WebGLRenderingContextBase.h"
 #include "rt2/graphics/WebGLShader.h"
@@ -323,6 +324,10 @@ private:
     // that holds the rectangle with the unpack alignment's padding.
     bool validateTexPixels(const char* operation, GLsizei width, GLsizei height, GLenum format, GLenum type,
         size_t byteLength, uint32_t& bytesPerPixel) const;
+    // Typed-array pixels checked as above and unpacked as the pixel store
+    // says; none (logged) when they are refused or cannot be unpacked.
+    std::optional<UnpackedPixels> unpackTexPixels(const char* operation, GLsizei width, GLsizei height, GLenum format,
+        GLenum type, const void* pixels, size_t byteLength);
     // The type an image upload decodes to matches its format.
     bool validateImageType(const char* operation, GLenum format, GLenum type) const;
     // A compressed format of an enabled extension, and data of its size.

@@ -89,6 +89,22 @@ bool WebGLRenderingContext::validateTexPixels(const char* operation, GLsizei wid
     return true;
 }
 
+std::optional<UnpackedPixels> WebGLRenderingContext::unpackTexPixels(const char* operation, GLsizei width,
+    GLsizei height, GLenum format, GLenum type, const void* pixels, size_t byteLength)
+{
+    uint32_t bytesPerPixel = 0;
+    if (!validateTexPixels(operation, width, height, format, type, byteLength, bytesPerPixel))
+        return std::nullopt;
+    UnpackedPixels unpacked(pixels, byteLength, width, height, bytesPerPixel,
+        uint32_t(m_glContext->stateCache().record().unpackAlignment), format == GL_RGBA && type == GL_UNSIGNED_BYTE,
+        m_unpackPremultiplyAlpha, m_unpackFlipY);
+    if (!unpacked.data()) {
+        validationError(operation, GL_OUT_OF_MEMORY, "no memory for the unpacked pixels");
+        return std::nullopt;
+    }
+    return unpacked;
+}
+
 bool WebGLRenderingContext::validateImageType(const char* operation, GLenum format, GLenum type) const
 {
     const bool matched = type == GL_UNSIGNED_BYTE || (type == GL_UNSIGNED_SHORT_5_6_5 && format == GL_RGB)
@@ -126,17 +142,11 @@ void WebGLRenderingContext::texImage2D(GLenum target, GLint level, GLint interna
         forgetTextureSource(target);
         return;
     }
-    uint32_t bytesPerPixel = 0;
-    if (!validateTexPixels(operation, width, height, format, type, byteLength, bytesPerPixel))
+    const std::optional<UnpackedPixels> unpacked
+        = unpackTexPixels(operation, width, height, format, type, pixels, byteLength);
+    if (!unpacked)
         return;
-    const UnpackedPixels unpacked(pixels, byteLength, width, height, bytesPerPixel,
-        uint32_t(m_glContext->stateCache().record().unpackAlignment), format == GL_RGBA && type == GL_UNSIGNED_BYTE,
-        m_unpackPremultiplyAlpha, m_unpackFlipY);
-    if (!unpacked.data()) {
-        validationError(operation, GL_OUT_OF_MEMORY, "no memory for the unpacked pixels");
-        return;
-    }
-    texImage2DUnchecked(target, level, internalformat, width, height, border, format, type, unpacked.data());
+    texImage2DUnchecked(target, level, internalformat, width, height, border, format, type, unpacked->data());
     forgetTextureSource(target);
 }
 
@@ -155,17 +165,11 @@ void WebGLRenderingContext::texSubImage2D(GLenum target, GLint level, GLint xoff
         validationError(operation, GL_INVALID_VALUE, "no pixels");
         return;
     }
-    uint32_t bytesPerPixel = 0;
-    if (!validateTexPixels(operation, width, height, format, type, byteLength, bytesPerPixel))
+    const std::optional<UnpackedPixels> unpacked
+        = unpackTexPixels(operation, width, height, format, type, pixels, byteLength);
+    if (!unpacked)
         return;
-    const UnpackedPixels unpacked(pixels, byteLength, width, height, bytesPerPixel,
-        uint32_t(m_glContext->stateCache().record().unpackAlignment), format == GL_RGBA && type == GL_UNSIGNED_BYTE,
-        m_unpackPremultiplyAlpha, m_unpackFlipY);
-    if (!unpacked.data()) {
-        validationError(operation, GL_OUT_OF_MEMORY, "no memory for the unpacked pixels");
-        return;
-    }
-    glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, unpacked.data());
+    glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, unpacked->data());
     forgetTextureSource(target);
 }
 
