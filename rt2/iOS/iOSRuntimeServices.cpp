@@ -10,6 +10,7 @@
 #include "rt2/core/VorelNativeServices.h"
 #include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImageCacheManager.h"
+#include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/ImageSystemRegistry.h"
 #include "rt2/graphics/WebGLBindings.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
@@ -59,6 +60,15 @@ public:
     {
         if (auto* rendering = dynamic_cast<RenderingContextBase*>(&context))
             rendering->resize(uint32_t(width), uint32_t(height));
+    }
+    std::string renderingContextDataUrl(CoreObject& context) override
+    {
+        auto* rendering = dynamic_cast<RenderingContextBase*>(&context);
+        return rendering ? rendering->toDataURL() : std::string();
+    }
+    std::string pngDataUrl(const uint8_t* rgba, int32_t width, int32_t height) override
+    {
+        return makePngDataURL(rgba, width, height, false, 0, 0);
     }
 
 private:

@@ -3,6 +3,7 @@
 // of bad argument never crash, and each extension the driver offers works.
 #include "RecordingRuntime.h"
 
+#include "rt2/core/Base64.h"
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/core/HTMLCanvasElement.h"
@@ -17,6 +18,7 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stb_image.h>
 #include <string>
 #include <vector>
 
@@ -455,4 +457,52 @@ TEST_F(WebGLBindingTest, ImagesComeWithThePlatformServices)
     ASSERT_TRUE(m_context->imageSystem);
     EXPECT_NE(nullptr, dynamic_cast<ImageSystemRegistry*>(m_context->imageSystem.get()));
     EXPECT_NE(nullptr, dynamic_cast<ImageCacheManager*>(m_context->imageCache.get()));
+}
+
+// A canvas gives its drawing as a PNG data URL: its WebGL context's surface,
+// or a transparent image of its size before it has a context.
+TEST_F(WebGLBindingTest, CanvasesGiveTheirDrawingAsDataUrls)
+{
+    struct Decoded {
+        int width { 0 };
+        int height { 0 };
+        std::vector<uint8_t> pixels;
+    };
+    auto decode = [this](const std::string& expression) {
+        const std::string url = evalString(expression);
+        Decoded decoded;
+        const std::string prefix = "data:image/png;base64,";
+        EXPECT_EQ(prefix, url.substr(0, prefix.size()));
+        if (url.size() <= prefix.size())
+            return decoded;
+        const std::string png = base64DecodeToString(url.data() + prefix.size(), url.size() - prefix.size());
+        int channels = 0;
+        std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+            stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()), &decoded.width,
+                &decoded.height, &channels, 4),
+            stbi_image_free);
+        if (pixels)
+            decoded.pixels.assign(pixels.get(), pixels.get() + size_t(decoded.width) * size_t(decoded.height) * 4);
+        return decoded;
+    };
+
+    eval("var blank = vorel_native.createCanvas(false); blank.width = 5; blank.height = 3;");
+    const Decoded blank = decode("blank.toDataURL()");
+    ASSERT_EQ(5, blank.width);
+    ASSERT_EQ(3, blank.height);
+    EXPECT_EQ(std::vector<uint8_t>(5 * 3 * 4, 0), blank.pixels) << "fully transparent";
+
+    eval("var drawnCanvas = vorel_native.createCanvas(false); drawnCanvas.width = 16; drawnCanvas.height = 16;"
+         "var gl = vorel_native.getContext(drawnCanvas, 1, 1);"
+         "gl.clearColor(1, 0.5, 0, 1); gl.clear(GL.COLOR_BUFFER_BIT);");
+    const Decoded drawn = decode("drawnCanvas.toDataURL()");
+    ASSERT_EQ(canvasSize, drawn.width);
+    ASSERT_EQ(canvasSize, drawn.height);
+    for (size_t pixel = 0; pixel < drawn.pixels.size(); pixel += 4) {
+        SCOPED_TRACE(pixel / 4);
+        ASSERT_EQ(255, drawn.pixels[pixel]);
+        ASSERT_NEAR(128, drawn.pixels[pixel + 1], 1);
+        ASSERT_EQ(0, drawn.pixels[pixel + 2]);
+        ASSERT_EQ(255, drawn.pixels[pixel + 3]);
+    }
 }
