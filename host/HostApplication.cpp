@@ -178,8 +178,9 @@ int HostApplication::run(FILE* messages)
     delegate->applicationDidBecomeActive(nullptr);
 
     auto displayLink = DisplayLink::createSteadyTimer(RunLoop::main());
-    // Headless, a run without a frame count is one frame; a window stays until it is closed.
-    const int64_t frames = m_options.frames ? *m_options.frames : window ? 0 : 1;
+    // A window stays until it is closed; headless, a run without a frame count
+    // lasts long enough for the game to load and draw.
+    const int64_t frames = m_options.frames ? *m_options.frames : window ? 0 : defaultHeadlessFrames;
     int64_t framesDrawn = 0;
     displayLink->start([&](double) {
         if (window && !window->serveEvents(*platform)) {

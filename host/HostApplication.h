@@ -20,6 +20,8 @@ namespace vorel {
 class HostApplication {
 public:
     static constexpr int headlessWidth = 640;
+    // Two seconds of frames.
+    static constexpr int defaultHeadlessFrames = 120;
     static constexpr int headlessHeight = 360;
     // The window's size when it opens, in points (the user may resize it).
     static constexpr int windowWidth = 960;

@@ -83,7 +83,7 @@ std::string hostUsage(const std::string& program)
           "  --data DIR         the data folder (Documents, Library, tmp)\n"
           "  --bundle DIR       the bundle folder (default: bundle/ beside the program)\n"
           "  --headless         render offscreen even when a display is present\n"
-          "  --frames N         frames to render (default: 1 headless, until the window closes)\n"
+          "  --frames N         frames to render (default: 120 headless, until the window closes)\n"
           "  --screenshot FILE  write the last frame to FILE as PNG\n"
           "  --option KEY=VALUE a runtime option (repeatable)\n"
           "  --setting KEY=VALUE a host setting: entryBaseUrl, productKey, productCode (repeatable)\n"

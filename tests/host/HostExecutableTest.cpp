@@ -118,6 +118,11 @@ TEST(HostExecutable, RendersAHeadlessScreenshot)
     ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
     ASSERT_EQ(image->width, HostApplication::headlessWidth);
     ASSERT_EQ(image->height, HostApplication::headlessHeight);
+    // Without a frame count the run is long enough for the game to draw.
+    EXPECT_NE(run.output.find("frame 120"), std::string::npos) << run.output;
+    const uint8_t* centre = &image->pixels[(size_t(image->height / 2) * image->width + image->width / 2) * 4];
+    EXPECT_EQ(centre[1], 102);
+    EXPECT_EQ(centre[3], 255);
 }
 
 TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
@@ -304,7 +309,7 @@ TEST(HostExecutable, ReportsFailuresInItsExitCode)
     } cases[] = {
         { { "--frames", "none" }, 2, "--frames needs a whole number" },
         { { "--bogus" }, 2, "unknown option --bogus" },
-        { { "--headless", "--data", (dir.path() / "data").string(), "--screenshot",
+        { { "--headless", "--frames", "1", "--data", (dir.path() / "data").string(), "--screenshot",
               (dir.path() / "missing" / "shot.png").string() },
             1, "Cannot write" },
         { { "--help" }, 0, "usage:" },
