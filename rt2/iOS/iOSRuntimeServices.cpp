@@ -12,6 +12,7 @@
 #include "rt2/graphics/ImageCacheManager.h"
 #include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/ImageSystemRegistry.h"
+#include "rt2/graphics/VorelLogoSplash.h"
 #include "rt2/graphics/WebGLBindings.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/graphics/iOSGLContext.h"
@@ -179,6 +180,11 @@ std::unique_ptr<ImageSystem> iOSRuntimeServices::createImageSystem(NativeContext
 std::unique_ptr<ImageCache> iOSRuntimeServices::createImageCache(NativeContext&)
 {
     return createImageCacheManager();
+}
+
+std::unique_ptr<VorelSplash> iOSRuntimeServices::createSplash(NativeContext& context)
+{
+    return std::make_unique<VorelLogoSplash>(context.glContext.get());
 }
 
 } // namespace vorel

@@ -2,7 +2,8 @@
 // manager transfers through the platform's HTTP transport, the screen GL
 // context is the platform's, the launch runs the packed built-in scripts,
 // the page document is the HTML document with the runtime's page host, and
-// the FPS board shows the frame rates and the log, and
+// the FPS board shows the frame rates and the log, the start-up logo is
+// drawn over the screen GL context, and
 // the player's reachability listener watches the machine's network interfaces
 // (or the monitor the maker gives).
 // REQUIRES: main thread only.
@@ -29,6 +30,8 @@ public:
     ScreenGLContextPtr createScreenGLContext() override;
     std::unique_ptr<ImageSystem> createImageSystem(NativeContext& context) override;
     std::unique_ptr<ImageCache> createImageCache(NativeContext& context) override;
+    // The logo splash, drawn into the context's screen GL context.
+    std::unique_ptr<VorelSplash> createSplash(NativeContext& context) override;
     std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override;
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
     void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative) override;
