@@ -75,7 +75,7 @@ SavedAttribute saveAttribute(const GLStateRecord& record, GLint location)
 // not: re-pointing it at the bound array buffer instead would move a game's
 // attribute onto another buffer, and leaving a disabled one on the splash's
 // buffer would draw the logo's vertices when the game enables it again.
-// Pinned by VorelLogoSplash.LeavesTheGameStateInForce.
+// Pinned by VorelLogoSplashTest.LeavesTheGameStateInForce.
 void restoreAttribute(const SavedAttribute& saved)
 {
     if (saved.location < 0)
@@ -90,12 +90,45 @@ void restoreAttribute(const SavedAttribute& saved)
         glDisableVertexAttribArray(index);
 }
 
-void setCapability(GLenum cap, bool enabled)
+SavedState saveState(const GLStateRecord& record)
 {
-    if (enabled)
-        glEnable(cap);
-    else
-        glDisable(cap);
+    SavedState saved;
+    saved.activeUnit = record.activeUnit;
+    saved.arrayBuffer = record.arrayBuffer;
+    saved.framebuffer = record.framebuffer;
+    saved.program = record.program;
+    saved.unit0Texture = GLStateCache::boundTexture(0, GL_TEXTURE_2D);
+    saved.blend = record.enabled[size_t(GLCapability::Blend)];
+    saved.cullFace = record.enabled[size_t(GLCapability::CullFace)];
+    saved.stencilTest = record.enabled[size_t(GLCapability::StencilTest)];
+    saved.depthTest = record.enabled[size_t(GLCapability::DepthTest)];
+    saved.viewport = record.viewport;
+    saved.clearColor = record.clearColor;
+    return saved;
+}
+
+void restoreState(const SavedState& saved, bool startScreen)
+{
+    glUseProgram(saved.program);
+    for (const SavedAttribute& attribute : saved.attributes)
+        restoreAttribute(attribute);
+    glBindBuffer(GL_ARRAY_BUFFER, saved.arrayBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, saved.framebuffer);
+    if (saved.viewport[2] >= 1 && saved.viewport[3] >= 1)
+        glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
+    glBindTexture(GL_TEXTURE_2D, saved.unit0Texture);
+    if (startScreen)
+        glClearColor(saved.clearColor[0], saved.clearColor[1], saved.clearColor[2], saved.clearColor[3]);
+    if (saved.activeUnit != 0)
+        glActiveTexture(GL_TEXTURE0 + saved.activeUnit);
+    if (!saved.blend)
+        glDisable(GL_BLEND);
+    if (saved.cullFace)
+        glEnable(GL_CULL_FACE);
+    if (saved.stencilTest)
+        glEnable(GL_STENCIL_TEST);
+    if (saved.depthTest)
+        glEnable(GL_DEPTH_TEST);
 }
 
 } // namespace
@@ -172,18 +205,7 @@ void VorelLogoSplash::draw(float dt)
 
     m_screen->makeCurrent();
     const GLStateRecord& record = m_screen->stateCache().record();
-    SavedState saved;
-    saved.activeUnit = record.activeUnit;
-    saved.arrayBuffer = record.arrayBuffer;
-    saved.framebuffer = record.framebuffer;
-    saved.program = record.program;
-    saved.unit0Texture = GLStateCache::boundTexture(0, GL_TEXTURE_2D);
-    saved.blend = record.enabled[size_t(GLCapability::Blend)];
-    saved.cullFace = record.enabled[size_t(GLCapability::CullFace)];
-    saved.stencilTest = record.enabled[size_t(GLCapability::StencilTest)];
-    saved.depthTest = record.enabled[size_t(GLCapability::DepthTest)];
-    saved.viewport = record.viewport;
-    saved.clearColor = record.clearColor;
+    SavedState saved = saveState(record);
 
     // From here on GL is called directly: the record keeps the game's state.
     if (saved.activeUnit != 0)
@@ -217,54 +239,40 @@ void VorelLogoSplash::draw(float dt)
     // The quad winds clockwise and the drawing buffer culls back faces: with
     // culling left on, the logo vanished as soon as the game drew its first
     // frame. Culling is now off for the logo and back on after it.
-    // Pinned by VorelLogoSplash.ReshowsInTheCornerOverTheGameFrame.
+    // Pinned by VorelLogoSplashTest.ReshowsInTheCornerOverTheGameFrame.
     if (saved.cullFace)
         glDisable(GL_CULL_FACE);
 
-    if (m_program && m_vbo) {
-        const float x0 = m_quadX;
-        const float y0 = m_quadY;
-        const float x1 = x0 + m_quadWidth;
-        const float y1 = y0 + m_quadHeight;
-        const GLfloat strip[16] = { x0, y0, 0, 1, x0, y1, 0, 0, x1, y0, 1, 1, x1, y1, 1, 0 };
-        glBindBuffer(GL_ARRAY_BUFFER, m_vbo.get());
-        glBufferData(GL_ARRAY_BUFFER, sizeof(strip), strip, GL_DYNAMIC_DRAW);
-        glBindTexture(GL_TEXTURE_2D, m_texture.get());
-        glUseProgram(m_program.get());
-        if (m_positionLocation >= 0) {
-            glEnableVertexAttribArray(GLuint(m_positionLocation));
-            glVertexAttribPointer(GLuint(m_positionLocation), 2, GL_FLOAT, GL_FALSE, vertexStride, nullptr);
-        }
-        if (m_coordLocation >= 0) {
-            glEnableVertexAttribArray(GLuint(m_coordLocation));
-            glVertexAttribPointer(GLuint(m_coordLocation), 2, GL_FLOAT, GL_FALSE, vertexStride,
-                reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
-        }
-        const float alpha = m_time <= fadeInEnd ? m_time : m_time <= holdEnd ? 1.0f : m_alpha;
-        glUniform1f(m_alphaLocation, alpha);
-        // Not counted: the splash is none of the game's draw calls.
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    }
+    if (m_program && m_vbo)
+        drawQuad();
 
-    glUseProgram(saved.program);
-    for (const SavedAttribute& attribute : saved.attributes)
-        restoreAttribute(attribute);
-    glBindBuffer(GL_ARRAY_BUFFER, saved.arrayBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, saved.framebuffer);
-    if (saved.viewport[2] >= 1 && saved.viewport[3] >= 1)
-        glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
-    glBindTexture(GL_TEXTURE_2D, saved.unit0Texture);
-    if (m_startScreen)
-        glClearColor(saved.clearColor[0], saved.clearColor[1], saved.clearColor[2], saved.clearColor[3]);
-    if (saved.activeUnit != 0)
-        glActiveTexture(GL_TEXTURE0 + saved.activeUnit);
-    if (!saved.blend)
-        glDisable(GL_BLEND);
-    setCapability(GL_CULL_FACE, saved.cullFace);
-    if (saved.stencilTest)
-        glEnable(GL_STENCIL_TEST);
-    if (saved.depthTest)
-        glEnable(GL_DEPTH_TEST);
+    restoreState(saved, m_startScreen);
+}
+
+void VorelLogoSplash::drawQuad()
+{
+    const float x0 = m_quadX;
+    const float y0 = m_quadY;
+    const float x1 = x0 + m_quadWidth;
+    const float y1 = y0 + m_quadHeight;
+    const GLfloat strip[16] = { x0, y0, 0, 1, x0, y1, 0, 0, x1, y0, 1, 1, x1, y1, 1, 0 };
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo.get());
+    glBufferData(GL_ARRAY_BUFFER, sizeof(strip), strip, GL_DYNAMIC_DRAW);
+    glBindTexture(GL_TEXTURE_2D, m_texture.get());
+    glUseProgram(m_program.get());
+    if (m_positionLocation >= 0) {
+        glEnableVertexAttribArray(GLuint(m_positionLocation));
+        glVertexAttribPointer(GLuint(m_positionLocation), 2, GL_FLOAT, GL_FALSE, vertexStride, nullptr);
+    }
+    if (m_coordLocation >= 0) {
+        glEnableVertexAttribArray(GLuint(m_coordLocation));
+        glVertexAttribPointer(GLuint(m_coordLocation), 2, GL_FLOAT, GL_FALSE, vertexStride,
+            reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+    }
+    const float alpha = m_time <= fadeInEnd ? m_time : m_time <= holdEnd ? 1.0f : m_alpha;
+    glUniform1f(m_alphaLocation, alpha);
+    // Not counted: the splash is none of the game's draw calls.
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void VorelLogoSplash::setUp()

@@ -49,6 +49,7 @@ public:
 
 private:
     void setUp();
+    void drawQuad();
     void setUpTexture();
     bool setUpProgram();
     void placeCentred();
