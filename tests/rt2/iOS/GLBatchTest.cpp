@@ -8,6 +8,7 @@
 #include "rt2/core/BindingProperties.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/ScriptEngine.h"
+#include "rt2/graphics/BatchObject.h"
 #include "rt2/graphics/GLBatch.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/iOS/iOSNativeContext.h"
@@ -501,4 +502,103 @@ TEST_F(GLBatchTest, SynchronousCallsAnswerAtOnce)
     // A deleted shader is no shader any more; the BatchObject keeps its kind.
     eval("s.u(25, scene.vs.id); s.flush();");
     EXPECT_EQ("false", evalString("batch.isShader(scene.vs.obj)"));
+}
+
+TEST_F(GLBatchTest, UniformAndAttributeCommandsReadTheirOperands)
+{
+    eval(R"JS(
+var gl = makeContext(); var id = batch.getContextBatchId(gl); var s = new Stream(batch, 64);
+var u = { vs: pool.take(), fs: pool.take(), program: pool.take() };
+s.u(4001, id).u(94, u.vs.id, GL.VERTEX_SHADER).u(94, u.fs.id, GL.FRAGMENT_SHADER).u(92, u.program.id); s.flush();
+batch.shaderSource(u.vs.obj, 'attribute vec4 a_v;\nuniform mat2 m2;\nuniform mat3 m3;\nuniform mat4 m4;\n'
+    + 'void main() { gl_Position = m4 * a_v + vec4(m3[0] + m3[1] + m3[2], 0.0) + vec4(m2[0], m2[1]); }\n');
+batch.shaderSource(u.fs.obj, 'precision mediump float;\nuniform float f1;\nuniform vec2 f2;\nuniform vec3 f3;\n'
+    + 'uniform vec4 f4;\nuniform int i1;\nuniform ivec2 i2;\nuniform ivec3 i3;\nuniform ivec4 i4;\n'
+    + 'void main() { gl_FragColor = vec4(f1) + vec4(f2, 0.0, 0.0) + vec4(f3, 0.0) + f4 + vec4(float(i1))'
+    + ' + vec4(vec2(i2), 0.0, 0.0) + vec4(vec3(i3), 0.0) + vec4(i4); }\n');
+s.u(17, u.vs.id).u(17, u.fs.id).u(2, u.program.id, u.vs.id).u(2, u.program.id, u.fs.id).u(45, u.program.id)
+    .u(78, u.program.id); s.flush();
+function loc(name) { return batch.getUniformLocation(u.program.obj, name); }
+)JS");
+    ASSERT_EQ("1", evalString("batch.getProgramParameter(u.program.obj, GL.LINK_STATUS)"));
+    auto* batchObject = nativeValue<BatchObject>("u.program.obj");
+    ASSERT_TRUE(batchObject && batchObject->as<WebGLProgram>());
+    const GLuint program = batchObject->as<WebGLProgram>()->name();
+    auto* gl = nativeValue<WebGLRenderingContext>("gl");
+    ASSERT_TRUE(gl);
+
+    enum class Read { Floats, Ints, Attribute };
+    struct Row {
+        const char* command;
+        const char* name; // the uniform, or the attribute index
+        Read read;
+        std::vector<float> expected;
+    } rows[] = {
+        { "s.u(59, loc('f1')).f(2.5)", "f1", Read::Floats, { 2.5f } },
+        { "s.u(60, loc('f1')).f(-3.5)", "f1", Read::Floats, { -3.5f } },
+        { "s.u(61, loc('i1'), -7)", "i1", Read::Ints, { -7 } },
+        { "s.u(62, loc('i1'), 9)", "i1", Read::Ints, { 9 } },
+        { "s.u(63, loc('f2')).f(1, 2)", "f2", Read::Floats, { 1, 2 } },
+        { "s.u(64, loc('f2')).f(3, 4)", "f2", Read::Floats, { 3, 4 } },
+        { "s.u(65, loc('i2'), -1, 2)", "i2", Read::Ints, { -1, 2 } },
+        { "s.u(66, loc('i2'), 3, -4)", "i2", Read::Ints, { 3, -4 } },
+        { "s.u(67, loc('f3')).f(1, 2, 3)", "f3", Read::Floats, { 1, 2, 3 } },
+        { "s.u(68, loc('f3')).f(4, 5, 6)", "f3", Read::Floats, { 4, 5, 6 } },
+        { "s.u(69, loc('i3'), 1, -2, 3)", "i3", Read::Ints, { 1, -2, 3 } },
+        { "s.u(70, loc('i3'), 4, 5, -6)", "i3", Read::Ints, { 4, 5, -6 } },
+        { "s.u(71, loc('f4')).f(1, 2, 3, 4)", "f4", Read::Floats, { 1, 2, 3, 4 } },
+        { "s.u(72, loc('f4')).f(5, 6, 7, 8)", "f4", Read::Floats, { 5, 6, 7, 8 } },
+        { "s.u(73, loc('i4'), 1, 2, 3, -4)", "i4", Read::Ints, { 1, 2, 3, -4 } },
+        { "s.u(74, loc('i4'), -5, 6, 7, 8)", "i4", Read::Ints, { -5, 6, 7, 8 } },
+        { "s.u(75, loc('m2'), 0).f(1, 2, 3, 4)", "m2", Read::Floats, { 1, 2, 3, 4 } },
+        { "s.u(76, loc('m3'), 0).f(1, 2, 3, 4, 5, 6, 7, 8, 9)", "m3", Read::Floats, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
+        { "s.u(77, loc('m4'), 0).f(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16)", "m4", Read::Floats,
+            { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } },
+        { "s.u(80, 3).f(5)", "3", Read::Attribute, { 5, 0, 0, 1 } },
+        { "s.u(81, 3).f(6)", "3", Read::Attribute, { 6, 0, 0, 1 } },
+        { "s.u(82, 3).f(1, 2)", "3", Read::Attribute, { 1, 2, 0, 1 } },
+        { "s.u(83, 3).f(3, 4)", "3", Read::Attribute, { 3, 4, 0, 1 } },
+        { "s.u(84, 3).f(1, 2, 3)", "3", Read::Attribute, { 1, 2, 3, 1 } },
+        { "s.u(85, 3).f(4, 5, 6)", "3", Read::Attribute, { 4, 5, 6, 1 } },
+        { "s.u(86, 3).f(1, 2, 3, 4)", "3", Read::Attribute, { 1, 2, 3, 4 } },
+        { "s.u(87, 3).f(5, 6, 7, 8)", "3", Read::Attribute, { 5, 6, 7, 8 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        eval("gl.clearColor(0, 0, 0, 1); gl.clear(GL.COLOR_BUFFER_BIT);");
+        // The green clear after the command runs only when its length was right.
+        const std::string log = logOf(std::string("s.u(4001, id); ") + row.command
+            + "; s.u(13).f(0, 1, 0, 1).u(12, GL.COLOR_BUFFER_BIT);"
+              " s.flush();");
+        EXPECT_EQ(std::string::npos, log.find("glbatch")) << log;
+        EXPECT_EQ(green, pixelAt("gl", 8, 8));
+        gl->makeCurrent();
+        std::array<float, 16> floats {};
+        std::array<GLint, 4> ints {};
+        if (row.read == Read::Attribute)
+            glGetVertexAttribfv(GLuint(std::stoi(row.name)), GL_CURRENT_VERTEX_ATTRIB, floats.data());
+        else if (row.read == Read::Ints)
+            glGetUniformiv(program, glGetUniformLocation(program, row.name), ints.data());
+        else
+            glGetUniformfv(program, glGetUniformLocation(program, row.name), floats.data());
+        std::vector<float> read;
+        for (size_t i = 0; i < row.expected.size(); ++i)
+            read.push_back(row.read == Read::Ints ? float(ints[i]) : floats[i]);
+        EXPECT_EQ(row.expected, read);
+    }
+}
+
+TEST_F(GLBatchTest, ContextCommandsResizeTheCanvas)
+{
+    eval("var canvas = vorel_native.createCanvas(false); canvas.width = 16; canvas.height = 16;"
+         "var gl = vorel_native.getContext(canvas, 1, 1); var s = new Stream(batch, 32);");
+    // 4002 takes three operands and does nothing; 4003 presents.
+    const std::string log = logOf("s.u(4001, batch.getContextBatchId(gl)).u(4002, 1, 2, 3).u(4004, 8).u(4003)"
+                                  ".u(4005, 4); s.flush();");
+    EXPECT_EQ(std::string::npos, log.find("glbatch")) << log;
+    EXPECT_EQ("8x4", evalString("canvas.width + 'x' + canvas.height"));
+    auto* gl = nativeValue<WebGLRenderingContext>("gl");
+    ASSERT_TRUE(gl);
+    EXPECT_EQ(8u, gl->width());
+    EXPECT_EQ(4u, gl->height());
 }
