@@ -8,6 +8,7 @@
 #include "rt2/core/BindingClasses.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/core/ScriptValueConversion.h"
+#include "rt2/graphics/GLBatchBindings.h"
 #include "rt2/graphics/Image.h"
 #include "rt2/graphics/WebGLExtension.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
@@ -1159,6 +1160,7 @@ void registerWebGLBindings(JSContextRef ctx, JSObjectRef target)
     for (size_t i = 0; i < classCount; ++i) {
         installJSConstructor(ctx, target, classes[i], classShapes[i].name, throwNotConstructor);
     }
+    registerGLBatchBindings(ctx, target);
 }
 
 } // namespace vorel

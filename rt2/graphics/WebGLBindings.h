@@ -28,7 +28,8 @@ enum class WebGLScriptClass : size_t {
 
 // The class, made once per process.
 JSClassRef webGLScriptClass(WebGLScriptClass kind);
-// Installs the constructor of every class on `target`, in class order.
+// Installs the constructor of every class on `target`, in class order, then
+// those of the GL batch stream ("BatchObject", "GLBatch").
 void registerWebGLBindings(JSContextRef ctx, JSObjectRef target);
 
 } // namespace vorel

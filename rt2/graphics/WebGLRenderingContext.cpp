@@ -15,6 +15,7 @@
 #include "rt2/core/NumericClamp.h"
 #include "rt2/core/ScreenMetrics.h"
 #include "rt2/graphics/DefaultFramebufferBinding.h"
+#include "rt2/graphics/GLBatchContextEntry.h"
 #include "rt2/graphics/ImageCacheManager.h"
 
 #include <GLES2/gl2ext.h>
@@ -99,6 +100,13 @@ WebGLRenderingContext::~WebGLRenderingContext()
     m_vertexAttribs.clear();
     releaseBindings();
     releaseGLContext();
+    // A batch stream naming this context from now on finds no entry.
+    m_batchEntry.reset();
+}
+
+void WebGLRenderingContext::setBatchEntry(std::unique_ptr<GLBatchContextEntry> entry)
+{
+    m_batchEntry = std::move(entry);
 }
 
 void WebGLRenderingContext::releaseGLContext()

@@ -37,6 +37,7 @@
 
 namespace vorel {
 
+class GLBatchContextEntry;
 class Image;
 
 struct WebGLShaderPrecisionFormat {
@@ -76,6 +77,11 @@ public:
     WebGLTexture* backingTexture() const { return m_backingTexture.get(); }
     uint32_t getContextAttributes() const { return m_attributes; }
     bool isContextLost() const { return false; }
+    // The GL batch stream's entry for this context, which the context owns
+    // and destroys with itself; null until a batch registers the context.
+    GLBatchContextEntry* batchEntry() const { return m_batchEntry.get(); }
+    // Replaces (and destroys) the entry the context had.
+    void setBatchEntry(std::unique_ptr<GLBatchContextEntry> entry);
 
     // State.
     void activeTexture(GLenum texture);
@@ -370,6 +376,7 @@ private:
     std::unique_ptr<WebGLExtensionRegistry> m_extensionRegistry;
     // Ids of the extensions getExtension handed out; their formats are accepted.
     std::set<int32_t> m_enabledExtensions;
+    std::unique_ptr<GLBatchContextEntry> m_batchEntry;
 };
 
 } // namespace vorel

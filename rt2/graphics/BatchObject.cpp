@@ -1,0 +1,32 @@
+#include "rt2/graphics/BatchObject.h"
+
+#include "rt2/graphics/GLBatch.h"
+#include "rt2/graphics/GLBatchBindings.h"
+
+namespace vorel {
+
+ObjectRef<BatchObject> BatchObject::create(GLBatch& owner)
+{
+    ObjectRef<BatchObject> object(Adopt, new BatchObject(owner));
+    object->m_id = owner.addObject(*object);
+    return object;
+}
+
+BatchObject::BatchObject(GLBatch& owner)
+    : m_owner(&owner)
+{
+}
+
+BatchObject::~BatchObject()
+{
+    m_object.reset();
+    if (m_id != noId)
+        m_owner->removeObject(m_id);
+}
+
+void BatchObject::createScriptObject(JSContextRef ctx)
+{
+    bindNewScriptObject(ctx, batchObjectScriptClass(), this);
+}
+
+} // namespace vorel

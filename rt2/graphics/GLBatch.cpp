@@ -1,0 +1,211 @@
+#include "rt2/graphics/GLBatch.h"
+
+#include "rt2/core/Log.h"
+#include "rt2/graphics/BatchObject.h"
+#include "rt2/graphics/GLBatchContextEntry.h"
+#include "rt2/graphics/GLBatchExecutor.h"
+#include "rt2/graphics/WebGLRenderingContext.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace vorel {
+
+ObjectRef<GLBatch> GLBatch::create()
+{
+    return ObjectRef<GLBatch>(Adopt, new GLBatch);
+}
+
+// Every BatchObject and entry holds a reference, so both tables are empty here.
+GLBatch::~GLBatch() = default;
+
+void GLBatch::execute(const void* words, size_t byteLength, int32_t count)
+{
+    GLBatchExecutor(*this, words, byteLength).run(count);
+}
+
+std::vector<ObjectRef<BatchObject>> GLBatch::createBatchObjects(int32_t count)
+{
+    std::vector<ObjectRef<BatchObject>> objects;
+    if (count > maxBatchObjectsPerCall) {
+        log(LogLevel::Error, "glbatch: cannot make %d batch objects at once (at most %d)", count,
+            maxBatchObjectsPerCall);
+        return objects;
+    }
+    if (count < 1)
+        return objects;
+    objects.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        objects.push_back(BatchObject::create(*this));
+    return objects;
+}
+
+uint32_t GLBatch::getContextBatchId(CoreObject* context)
+{
+    auto* webGL = dynamic_cast<WebGLRenderingContext*>(context);
+    if (!webGL)
+        return 0;
+    // A context keeps one entry: a second request gives the id it has, and a
+    // request from another batch moves the context to that batch.
+    if (GLBatchContextEntry* entry = webGL->batchEntry(); entry && &entry->owner() == this)
+        return entry->id();
+    webGL->setBatchEntry(GLBatchContextEntry::create(*this, *webGL));
+    return webGL->batchEntry()->id();
+}
+
+void GLBatch::removeContextEntry(GLBatchContextEntry& entry)
+{
+    if (m_currentEntry == &entry)
+        m_currentEntry = nullptr;
+    m_contexts.remove(entry.id());
+}
+
+WebGLRenderingContext* GLBatch::currentWebGLContext() const
+{
+    WebGLRenderingContext* context = m_currentEntry ? m_currentEntry->webGLContext() : nullptr;
+    if (context)
+        context->makeCurrent();
+    return context;
+}
+
+void GLBatch::bindBuffer(int32_t contextId, GLenum target, BatchObject* buffer)
+{
+    GLBatchContextEntry* entry = contextEntry(uint32_t(contextId));
+    if (!entry || !entry->webGLContext()) {
+        log(LogLevel::Error, "get context failed: context lost");
+        return;
+    }
+    WebGLRenderingContext& context = *entry->webGLContext();
+    if (entry != m_currentEntry && !context.glContext())
+        context.attachGLContext(nullptr);
+    context.bindBuffer(target, buffer ? buffer->as<WebGLBuffer>() : nullptr);
+}
+
+namespace {
+
+WebGLProgram* programOf(BatchObject* object)
+{
+    return object ? object->as<WebGLProgram>() : nullptr;
+}
+
+WebGLShader* shaderOf(BatchObject* object)
+{
+    return object ? object->as<WebGLShader>() : nullptr;
+}
+
+} // namespace
+
+GLActiveInfo GLBatch::getActiveAttrib(BatchObject* program, GLuint index)
+{
+    GLActiveInfo info;
+    if (currentWebGLContext() && programOf(program))
+        GLStateCache::getActiveAttrib(programOf(program)->name(), index, info);
+    return info;
+}
+
+GLActiveInfo GLBatch::getActiveUniform(BatchObject* program, GLuint index)
+{
+    GLActiveInfo info;
+    if (currentWebGLContext() && programOf(program))
+        GLStateCache::getActiveUniform(programOf(program)->name(), index, info);
+    return info;
+}
+
+GLint GLBatch::getAttribLocation(BatchObject* program, const std::string& name)
+{
+    if (!currentWebGLContext() || !programOf(program))
+        return -1;
+    return glGetAttribLocation(programOf(program)->name(), name.c_str());
+}
+
+std::string GLBatch::getProgramInfoLog(BatchObject* program)
+{
+    if (!currentWebGLContext() || !programOf(program))
+        return {};
+    return GLStateCache::getProgramInfoLog(programOf(program)->name());
+}
+
+GLint GLBatch::getProgramParameter(BatchObject* program, GLenum pname)
+{
+    GLint value = -1;
+    if (currentWebGLContext() && programOf(program))
+        glGetProgramiv(programOf(program)->name(), pname, &value);
+    return value;
+}
+
+std::string GLBatch::getShaderInfoLog(BatchObject* shader)
+{
+    if (!currentWebGLContext() || !shaderOf(shader))
+        return {};
+    return GLStateCache::getShaderInfoLog(shaderOf(shader)->name());
+}
+
+GLint GLBatch::getShaderParameter(BatchObject* shader, GLenum pname)
+{
+    GLint value = -1;
+    if (currentWebGLContext() && shaderOf(shader))
+        glGetShaderiv(shaderOf(shader)->name(), pname, &value);
+    return value;
+}
+
+GLint GLBatch::getUniformLocation(BatchObject* program, const std::string& name)
+{
+    if (!currentWebGLContext() || !programOf(program))
+        return -1;
+    return glGetUniformLocation(programOf(program)->name(), name.c_str());
+}
+
+bool GLBatch::isBuffer(BatchObject* object)
+{
+    WebGLBuffer* buffer = object ? object->as<WebGLBuffer>() : nullptr;
+    WebGLRenderingContext* context = buffer ? currentWebGLContext() : nullptr;
+    return context && context->isBuffer(buffer);
+}
+
+bool GLBatch::isFramebuffer(BatchObject* object)
+{
+    WebGLFramebuffer* framebuffer = object ? object->as<WebGLFramebuffer>() : nullptr;
+    WebGLRenderingContext* context = framebuffer ? currentWebGLContext() : nullptr;
+    return context && context->isFramebuffer(framebuffer);
+}
+
+bool GLBatch::isProgram(BatchObject* object)
+{
+    WebGLProgram* program = programOf(object);
+    WebGLRenderingContext* context = program ? currentWebGLContext() : nullptr;
+    return context && context->isProgram(program);
+}
+
+bool GLBatch::isRenderbuffer(BatchObject* object)
+{
+    WebGLRenderbuffer* renderbuffer = object ? object->as<WebGLRenderbuffer>() : nullptr;
+    WebGLRenderingContext* context = renderbuffer ? currentWebGLContext() : nullptr;
+    return context && context->isRenderbuffer(renderbuffer);
+}
+
+bool GLBatch::isShader(BatchObject* object)
+{
+    WebGLShader* shader = shaderOf(object);
+    WebGLRenderingContext* context = shader ? currentWebGLContext() : nullptr;
+    return context && context->isShader(shader);
+}
+
+bool GLBatch::isTexture(BatchObject* object)
+{
+    WebGLTexture* texture = object ? object->as<WebGLTexture>() : nullptr;
+    WebGLRenderingContext* context = texture ? currentWebGLContext() : nullptr;
+    return context && context->isTexture(texture);
+}
+
+void GLBatch::shaderSource(BatchObject* shader, std::string_view source)
+{
+    if (!currentWebGLContext() || !shaderOf(shader))
+        return;
+    // GL reads the text up to its first NUL, as a C string would end.
+    const GLchar* text = source.data();
+    const auto length = GLint(std::min<size_t>(strnlen(text, source.size()), INT32_MAX));
+    glShaderSource(shaderOf(shader)->name(), 1, &text, &length);
+}
+
+} // namespace vorel

@@ -1,0 +1,91 @@
+// GLBatch: the native end of the GL batch command stream. Scripts write WebGL
+// calls as fixed-layout commands into one word buffer and hand it over in one
+// call (execute); the batch runs it in place on the rendering contexts the
+// commands select. Objects that the stream creates are named by BatchObject
+// ids, contexts by the ids of their GLBatchContextEntry; both are slots of the
+// batch's handle tables.
+//
+// The synchronous operations answer the calls a script needs a result from at
+// once, on the current entry's context (bindBuffer on the context it names).
+//
+// REQUIRES: main thread only.
+#pragma once
+
+#include "rt2/core/CoreObject.h"
+#include "rt2/core/HandleTable.h"
+#include "rt2/core/ObjectRef.h"
+#include "rt2/graphics/GLStateCache.h"
+
+#include <GLES2/gl2.h>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorel {
+
+class BatchObject;
+class GLBatchContextEntry;
+class WebGLRenderingContext;
+
+class GLBatch final : public CoreObject {
+public:
+    // Words of the buffer the writer makes; the executor takes any size.
+    static constexpr size_t bufferWords = 80000;
+    // The most BatchObjects one createBatchObjects call makes.
+    static constexpr int32_t maxBatchObjectsPerCall = 10000;
+
+    static ObjectRef<GLBatch> create();
+    ~GLBatch() override;
+
+    // Runs the first `count` 32-bit words of the `byteLength` bytes at `words`.
+    void execute(const void* words, size_t byteLength, int32_t count);
+    // `count` new empty BatchObjects, with one reference each; none for a
+    // count below 1 or above maxBatchObjectsPerCall.
+    std::vector<ObjectRef<BatchObject>> createBatchObjects(int32_t count);
+    // The batch id of `context`, registering it on first use; 0 when it is
+    // not a rendering context the stream can draw on.
+    uint32_t getContextBatchId(CoreObject* context);
+
+    // Synchronous operations.
+    void bindBuffer(int32_t contextId, GLenum target, BatchObject* buffer);
+    GLActiveInfo getActiveAttrib(BatchObject* program, GLuint index);
+    GLActiveInfo getActiveUniform(BatchObject* program, GLuint index);
+    GLint getAttribLocation(BatchObject* program, const std::string& name);
+    std::string getProgramInfoLog(BatchObject* program);
+    GLint getProgramParameter(BatchObject* program, GLenum pname);
+    std::string getShaderInfoLog(BatchObject* shader);
+    GLint getShaderParameter(BatchObject* shader, GLenum pname);
+    GLint getUniformLocation(BatchObject* program, const std::string& name);
+    bool isBuffer(BatchObject* object);
+    bool isFramebuffer(BatchObject* object);
+    bool isProgram(BatchObject* object);
+    bool isRenderbuffer(BatchObject* object);
+    bool isShader(BatchObject* object);
+    bool isTexture(BatchObject* object);
+    void shaderSource(BatchObject* shader, std::string_view source);
+
+    // The tables, for BatchObject, GLBatchContextEntry and the executor.
+    uint32_t addObject(BatchObject& object) { return m_objects.add(&object); }
+    void removeObject(uint32_t id) { m_objects.remove(id); }
+    BatchObject* object(uint32_t id) const { return m_objects.getAs<BatchObject>(id); }
+    uint32_t addContextEntry(GLBatchContextEntry& entry) { return m_contexts.add(&entry); }
+    void removeContextEntry(GLBatchContextEntry& entry);
+    GLBatchContextEntry* contextEntry(uint32_t id) const { return m_contexts.getAs<GLBatchContextEntry>(id); }
+    GLBatchContextEntry* currentEntry() const { return m_currentEntry; }
+    void setCurrentEntry(GLBatchContextEntry* entry) { m_currentEntry = entry; }
+
+private:
+    GLBatch() = default;
+
+    // The current entry's WebGL context, made current; null without one.
+    WebGLRenderingContext* currentWebGLContext() const;
+
+    // Borrowed: the entry's context destroys it, clearing this first.
+    GLBatchContextEntry* m_currentEntry { nullptr };
+    HandleTable m_objects;
+    HandleTable m_contexts;
+};
+
+} // namespace vorel
