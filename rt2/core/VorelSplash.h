@@ -1,6 +1,6 @@
 // VorelSplash: the start-up logo overlay, as the runtime context and the player
-// use it. The overlay comes with the graphics core; until then the context
-// holds one that does nothing.
+// use it. The platform's services make the graphics core's logo splash; the
+// core's own services give one that does nothing.
 // REQUIRES: main thread only, with the runtime's GL context entered.
 #pragma once
 
