@@ -12,11 +12,41 @@
 #include "rt2/graphics/ImageSource.h"
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/media/HtmlDocument.h"
+#include "rt2/resources/GameArchive.h"
+#include "rt2/resources/NativeRequestListener.h"
+#include "rt2/resources/Network.h"
+#include "rt2/resources/ReadResourceRequest.h"
+#include "rt2/resources/ScriptRequest.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vorel {
+
+namespace {
+
+Network* currentNetwork()
+{
+    return currentNativeContext ? currentNativeContext->network.get() : nullptr;
+}
+
+// Starts a script's request on the current context's network manager; -1
+// when there is no listener or no manager, or when a local file served it.
+int32_t submitScriptRequest(NativeRequest& request, ScriptRequestKind kind, bool sync)
+{
+    Network* network = currentNetwork();
+    if (!request.listener || !network)
+        return -1;
+    ScriptRequestArguments arguments { request.url, request.method, request.headers, &request.body, request.arrayBuffer,
+        request.timeout };
+    auto listener = std::make_unique<NativeRequestListener>(request.url, request.listener);
+    auto info = makeScriptRequestInfo(arguments, kind);
+    if (sync)
+        return network->requestSync(std::move(info), std::move(listener));
+    return network->request(std::move(info), std::move(listener));
+}
+
+} // namespace
 
 std::string batteryInfoText(float level, bool charging)
 {
@@ -71,6 +101,50 @@ float iOSVorelNativeServices::getScreenBrightness()
 void iOSVorelNativeServices::alert(const std::string& text)
 {
     AlertQueue::shared().enqueue(text);
+}
+
+bool iOSVorelNativeServices::loadArchive(const std::string& path)
+{
+    return loadGameArchive(path);
+}
+
+void iOSVorelNativeServices::loadResource(const std::string& url, ObjectRef<CoreObject> listener)
+{
+    NativeRequest request;
+    request.url = url;
+    request.method = "get";
+    request.listener = std::move(listener);
+    startNativeRequest(request);
+}
+
+int32_t iOSVorelNativeServices::startNativeRequest(NativeRequest& request)
+{
+    return submitScriptRequest(request, ScriptRequestKind::Resource, false);
+}
+
+void iOSVorelNativeServices::loadResourceSync(NativeRequest& request)
+{
+    submitScriptRequest(request, ScriptRequestKind::Resource, true);
+}
+
+int32_t iOSVorelNativeServices::httpRequest(NativeRequest& request)
+{
+    return submitScriptRequest(request, ScriptRequestKind::Http, false);
+}
+
+void iOSVorelNativeServices::abortNetworkTask(int32_t id)
+{
+    Network* network = currentNetwork();
+    if (id >= 0 && network)
+        network->abortTask(id);
+}
+
+void iOSVorelNativeServices::readResource(
+    const std::string& url, ObjectRef<CoreObject> listener, uint32_t binary, bool async)
+{
+    Network* network = currentNetwork();
+    // The binding reads the flag as an unsigned number; only 1 means bytes.
+    vorel::readResource(network ? &network->getResourceCache() : nullptr, url, listener, binary == 1 ? 1 : 0, async);
 }
 
 ObjectRef<HTMLCanvasElement> iOSVorelNativeServices::createCanvasElement(NativeContext& context)

@@ -1,8 +1,10 @@
 // iOSVorelNativeServices: the device functions of vorel_native on the
 // platform (keep-screen-on through the idle timer, battery through the device,
 // the general pasteboard, the main screen's brightness), its alerts through
-// the alert queue, canvases made by the context's page document, and images
-// encoded as data URLs or saved to the photo album.
+// the alert queue, the game's requests through the current context's network
+// manager, resource reads through its resource cache, package mounts,
+// canvases made by the context's page document, and images encoded as data
+// URLs or saved to the photo album.
 // REQUIRES: main thread only, inside a script call.
 #pragma once
 
@@ -19,6 +21,16 @@ public:
     void setScreenBrightness(float level) override;
     float getScreenBrightness() override;
     void alert(const std::string& text) override;
+    bool loadArchive(const std::string& path) override;
+    void loadResource(const std::string& url, ObjectRef<CoreObject> listener) override;
+    // -1 without a listener or a network manager, and for requests served
+    // from a local file; else the task id.
+    int32_t startNativeRequest(NativeRequest& request) override;
+    void loadResourceSync(NativeRequest& request) override;
+    int32_t httpRequest(NativeRequest& request) override;
+    // Negative ids are ignored.
+    void abortNetworkTask(int32_t id) override;
+    void readResource(const std::string& url, ObjectRef<CoreObject> listener, uint32_t binary, bool async) override;
     ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override;
     std::string toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height) override;
     void saveToFile(const std::string& dataUrl, const std::string& name) override;

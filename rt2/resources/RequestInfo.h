@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorel {
@@ -23,6 +24,10 @@ constexpr int32_t Upload = 5; // the file at `savePath` as a form upload
 constexpr int32_t Put = 6; // PUT with `body`
 constexpr int32_t Other = 7; // `methodName` with `body` (when not empty)
 } // namespace HttpMethodCode
+
+// The method code of a script's method text, compared without case: "get" 0,
+// "post" 4, "head" 3, "put" 6, anything else 7 (sent by its name).
+int32_t parseHttpMethod(std::string_view text);
 
 // True for the codes whose body is written to a file (the cache file or savePath).
 inline bool isFileMethod(int32_t method)
@@ -54,6 +59,11 @@ struct RequestInfo {
     std::string name;
     // Values kept for the caller; the network manager does not read them.
     std::unique_ptr<JsonDocument> extra;
+
+    // Appends "name: value" for each member of the JSON object `text` whose
+    // value is a string, in member order. Empty text, text that is no JSON
+    // object and members of other types add nothing.
+    static void setHeadersFromJson(RequestInfo& request, std::string_view text);
 };
 
 } // namespace vorel
