@@ -104,11 +104,9 @@ void VorelEAGLView::handleTouches(TouchPhase phase, const std::vector<UITouch>& 
         return;
     m_scope.enterNativeContext();
     TouchBatch batch;
-    for (const UITouch& touch : touches) {
-        batch.ids.push_back(touch.identifier);
-        batch.xs.push_back(touch.location.x * m_contentScale);
-        batch.ys.push_back(touch.location.y * m_contentScale);
-    }
+    for (const UITouch& touch : touches)
+        batch.add(
+            touch.identifier, touch.location.x * m_contentScale, touch.location.y * m_contentScale, touch.timestamp);
     TouchSystem& tracker = *m_nctx->touchSystem;
     switch (phase) {
     case TouchPhase::Began:

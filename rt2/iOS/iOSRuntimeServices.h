@@ -3,7 +3,8 @@
 // context is the platform's, the launch runs the packed built-in scripts,
 // the page document is the HTML document with the runtime's page host, and
 // the FPS board shows the frame rates and the log, and
-// the player's reachability listener watches the machine's network interfaces
+// touches and sensors reach the game through the touch tracker and the device
+// sensors, and the player's reachability listener watches the machine's network interfaces
 // (or the monitor the maker gives).
 // REQUIRES: main thread only.
 #pragma once
@@ -29,6 +30,10 @@ public:
     ScreenGLContextPtr createScreenGLContext() override;
     std::unique_ptr<ImageSystem> createImageSystem(NativeContext& context) override;
     std::unique_ptr<ImageCache> createImageCache(NativeContext& context) override;
+    // The touch tracker, dispatching through the context in game units.
+    std::unique_ptr<TouchSystem> createTouchSystem(NativeContext& context) override;
+    // The device sensors, sending their readings as global events.
+    std::unique_ptr<Sensors> createSensors() override;
     std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override;
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
     void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative) override;
