@@ -53,9 +53,9 @@ TEST_F(EAGLViewTest, TouchesReachTheTrackerInScreenPixels)
     view.touchesBegan({ { 7, { 10, 20.5f } }, { 8, { 0, 0 } } });
     view.touchesMoved({ { 7, { 11, 21 } } });
     view.touchesEnded({ { 7, { 11, 21 } } });
-    view.touchesCancelled({ { 8, { 374.5f, 666 } } });
+    view.touchesCancelled({ { 8, { 374.5f, 666 }, 3.25 } });
     EXPECT_EQ((std::vector<std::string> { "began touchSystem 7:20,41 8:0,0", "moved touchSystem 7:22,42",
-                  "ended touchSystem 7:22,42", "cancelled touchSystem 8:749,1332" }),
+                  "ended touchSystem 7:22,42", "cancelled touchSystem 8:749,1332@3.25" }),
         touchEvents());
 }
 
