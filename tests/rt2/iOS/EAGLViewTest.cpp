@@ -53,10 +53,24 @@ TEST_F(EAGLViewTest, TouchesReachTheTrackerInScreenPixels)
     view.touchesBegan({ { 7, { 10, 20.5f } }, { 8, { 0, 0 } } });
     view.touchesMoved({ { 7, { 11, 21 } } });
     view.touchesEnded({ { 7, { 11, 21 } } });
-    view.touchesCancelled({ { 8, { 374.5f, 666 }, 3.25 } });
+    view.touchesCancelled({ { 8, { 374.5f, 666 } } });
     EXPECT_EQ((std::vector<std::string> { "began touchSystem 7:20,41 8:0,0", "moved touchSystem 7:22,42",
-                  "ended touchSystem 7:22,42", "cancelled touchSystem 8:749,1332@3.25" }),
+                  "ended touchSystem 7:22,42", "cancelled touchSystem 8:749,1332" }),
         touchEvents());
+}
+
+TEST(ConvertTouches, KeepsOrderScalesPositionsAndCarriesTimeStamps)
+{
+    TouchBatch batch;
+    convertTouches(batch, { { 7, { 10, 20.5f }, 3.25 }, { 8, { 0, 1 }, 4 } }, 2);
+    ASSERT_EQ(2u, batch.count());
+    EXPECT_EQ(7, batch.id(0));
+    EXPECT_FLOAT_EQ(20, batch.x(0));
+    EXPECT_FLOAT_EQ(41, batch.y(0));
+    EXPECT_DOUBLE_EQ(3.25, batch.timestamp(0));
+    EXPECT_EQ(8, batch.id(1));
+    EXPECT_FLOAT_EQ(2, batch.y(1));
+    EXPECT_DOUBLE_EQ(4, batch.timestamp(1));
 }
 
 TEST_F(EAGLViewTest, OnlyAChangeOfBothSidesResizesTheGame)

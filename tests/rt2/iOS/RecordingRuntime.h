@@ -128,16 +128,13 @@ public:
     void cancelled(const TouchBatch& batch) override { record("cancelled", batch); }
 
 private:
-    // "began touchSystem 7:20,40 8:1.5,2@3.25" (a time stamp when there is one)
+    // "began touchSystem 7:20,40 8:1.5,2"
     void record(const char* kind, const TouchBatch& batch)
     {
         std::ostringstream text;
         text << kind << " touchSystem";
-        for (size_t i = 0; i < batch.count(); ++i) {
+        for (size_t i = 0; i < batch.count(); ++i)
             text << ' ' << batch.id(i) << ':' << batch.x(i) << ',' << batch.y(i);
-            if (batch.timestamp(i) != 0)
-                text << '@' << batch.timestamp(i);
-        }
         m_events.push_back(text.str());
     }
 
