@@ -31,7 +31,7 @@ void touch(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
     std::vector<UITouch> touches;
     for (const UITouch& touch : event.touches) {
         const CGRect location = view.convertRectFromWindow({ touch.location.x, touch.location.y, 0, 0 });
-        touches.push_back({ touch.identifier, { location.x, location.y } });
+        touches.push_back({ touch.identifier, { location.x, location.y }, touch.timestamp });
     }
     switch (event.phase) {
     case UITouchPhase::Began:

@@ -6,11 +6,12 @@ namespace vorel {
 
 namespace {
 
-SDLViewEvent touchEvent(UITouchPhase phase, int64_t identifier, float x, float y)
+// SDL stamps events in milliseconds since its start.
+SDLViewEvent touchEvent(UITouchPhase phase, int64_t identifier, float x, float y, uint32_t timestampMs)
 {
     SDLViewEvent viewEvent;
     viewEvent.phase = phase;
-    viewEvent.touches.push_back({ identifier, { x, y } });
+    viewEvent.touches.push_back({ identifier, { x, y }, timestampMs / 1000.0 });
     return viewEvent;
 }
 
@@ -37,12 +38,13 @@ std::optional<SDLViewEvent> SDLInputTranslator::translate(const SDL_Event& event
             return std::nullopt;
         m_mouseDown = down;
         return touchEvent(down ? UITouchPhase::Began : UITouchPhase::Ended, mouseTouchIdentifier, float(event.button.x),
-            float(event.button.y));
+            float(event.button.y), event.button.timestamp);
     }
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown)
             return std::nullopt;
-        return touchEvent(UITouchPhase::Moved, mouseTouchIdentifier, float(event.motion.x), float(event.motion.y));
+        return touchEvent(UITouchPhase::Moved, mouseTouchIdentifier, float(event.motion.x), float(event.motion.y),
+            event.motion.timestamp);
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -50,7 +52,7 @@ std::optional<SDLViewEvent> SDLInputTranslator::translate(const SDL_Event& event
             : event.type == SDL_FINGERUP                        ? UITouchPhase::Ended
                                                                 : UITouchPhase::Moved;
         return touchEvent(phase, int64_t(event.tfinger.fingerId) + 1, event.tfinger.x * m_windowSize.width,
-            event.tfinger.y * m_windowSize.height);
+            event.tfinger.y * m_windowSize.height, event.tfinger.timestamp);
     }
     default:
         return std::nullopt;

@@ -5,16 +5,36 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include <boost/container/small_vector.hpp>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace vorel {
 
-// The touches of one platform event: ids, and positions in screen pixels.
-struct TouchBatch {
-    std::vector<int64_t> ids;
-    std::vector<float> xs;
-    std::vector<float> ys;
+// The touches of one platform event: identity, position in screen pixels and
+// timestamp (seconds of the platform clock) of each. Up to ten touches are kept
+// inline; a larger batch allocates.
+class TouchBatch {
+public:
+    void add(int64_t id, float x, float y, double timestamp)
+    {
+        m_ids.push_back(id);
+        m_xs.push_back(x);
+        m_ys.push_back(y);
+        m_timestamps.push_back(timestamp);
+    }
+    size_t count() const { return m_ids.size(); }
+    int64_t id(size_t index) const { return m_ids[index]; }
+    float x(size_t index) const { return m_xs[index]; }
+    float y(size_t index) const { return m_ys[index]; }
+    double timestamp(size_t index) const { return m_timestamps[index]; }
+
+private:
+    static constexpr size_t inlineCount = 10;
+    boost::container::small_vector<int64_t, inlineCount> m_ids;
+    boost::container::small_vector<float, inlineCount> m_xs;
+    boost::container::small_vector<float, inlineCount> m_ys;
+    boost::container::small_vector<double, inlineCount> m_timestamps;
 };
 
 class TouchSystem {

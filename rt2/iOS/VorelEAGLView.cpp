@@ -98,17 +98,19 @@ void VorelEAGLView::touchesCancelled(const std::vector<UITouch>& touches)
     handleTouches(TouchPhase::Cancelled, touches);
 }
 
+void convertTouches(TouchBatch& batch, const std::vector<UITouch>& touches, float scale)
+{
+    for (const UITouch& touch : touches)
+        batch.add(touch.identifier, touch.location.x * scale, touch.location.y * scale, touch.timestamp);
+}
+
 void VorelEAGLView::handleTouches(TouchPhase phase, const std::vector<UITouch>& touches)
 {
     if (!m_nctx || !m_nctx->touchSystem)
         return;
     m_scope.enterNativeContext();
     TouchBatch batch;
-    for (const UITouch& touch : touches) {
-        batch.ids.push_back(touch.identifier);
-        batch.xs.push_back(touch.location.x * m_contentScale);
-        batch.ys.push_back(touch.location.y * m_contentScale);
-    }
+    convertTouches(batch, touches, m_contentScale);
     TouchSystem& tracker = *m_nctx->touchSystem;
     switch (phase) {
     case TouchPhase::Began:

@@ -20,6 +20,11 @@ namespace vorel {
 
 class EAGLContextScope;
 class NativeContext;
+class TouchBatch;
+
+// Adds each touch, in order: its identity, its location times `scale` (the
+// view's content scale, so pixels) and its time stamp.
+void convertTouches(TouchBatch& batch, const std::vector<UITouch>& touches, float scale);
 
 class VorelEAGLView final : public UIView {
 public:

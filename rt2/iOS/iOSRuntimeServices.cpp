@@ -3,10 +3,13 @@
 // behind the player's network state listener.
 #include "rt2/iOS/iOSRuntimeServices.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "rt2/core/BuiltinScriptSource.h"
+#include "rt2/core/ExternalInterface.h"
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/ScreenMetrics.h"
 #include "rt2/core/VorelNativeServices.h"
 #include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImageCacheManager.h"
@@ -21,10 +24,12 @@
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/ScreenFrame.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
+#include "rt2/media/DeviceSensors.h"
 #include "rt2/media/DocumentEnvironment.h"
 #include "rt2/media/DomNodeBindings.h"
 #include "rt2/media/DomParserBinding.h"
 #include "rt2/media/HtmlDocument.h"
+#include "rt2/media/TouchTracker.h"
 #include "rt2/resources/Network.h"
 
 namespace vorel {
@@ -107,6 +112,20 @@ ScreenGLContextPtr iOSRuntimeServices::createScreenGLContext()
 std::unique_ptr<BuiltinScriptSource> iOSRuntimeServices::createBuiltinScriptSource()
 {
     return BuiltinScriptSource::createBundled();
+}
+
+std::unique_ptr<TouchSystem> iOSRuntimeServices::createTouchSystem(NativeContext& context)
+{
+    return std::make_unique<TouchTracker>([&context](int32_t type, int32_t count, const int64_t* ids, const float* xs,
+                                              const float* ys) { context.dispatchTouch(type, count, ids, xs, ys); },
+        [] { return ScreenMetrics::getDevicePixelRatio(); }, std::shared_ptr<const Clock>(Clock::createSteady()));
+}
+
+std::unique_ptr<Sensors> iOSRuntimeServices::createSensors()
+{
+    return std::make_unique<DeviceSensors>([](std::string_view eventName, const std::string& dataJson) {
+        ExternalInterface::sendGlobalEvent(eventName, dataJson.c_str());
+    });
 }
 
 ObjectRef<DomParser> iOSRuntimeServices::createDomParser(NativeContext& context)

@@ -3,8 +3,9 @@
 // context is the platform's, the launch runs the packed built-in scripts,
 // the page document is the HTML document with the runtime's page host, and
 // the FPS board shows the frame rates and the log, the start-up logo is
-// drawn over the screen GL context, and
-// the player's reachability listener watches the machine's network interfaces
+// drawn over the screen GL context, touches and sensors reach the game
+// through the touch tracker and the device sensors, and the player's
+// reachability listener watches the machine's network interfaces
 // (or the monitor the maker gives).
 // REQUIRES: main thread only.
 #pragma once
@@ -32,6 +33,10 @@ public:
     std::unique_ptr<ImageCache> createImageCache(NativeContext& context) override;
     // The logo splash, drawn into the context's screen GL context.
     std::unique_ptr<VorelSplash> createSplash(NativeContext& context) override;
+    // The touch tracker, dispatching through the context in game units.
+    std::unique_ptr<TouchSystem> createTouchSystem(NativeContext& context) override;
+    // The device sensors, sending their readings as global events.
+    std::unique_ptr<Sensors> createSensors() override;
     std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override;
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
     void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative) override;

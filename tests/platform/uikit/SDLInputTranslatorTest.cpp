@@ -92,3 +92,29 @@ TEST(SDLInputTranslator, FingersAreFractionsOfTheWindowAndResizesAreFrames)
     EXPECT_EQ(UITouchPhase::Ended, up->phase);
     EXPECT_EQ((CGPoint { 800, 600 }), up->touches.at(0).location) << "the new window size";
 }
+
+TEST(SDLInputTranslator, TouchesCarryTheEventTimeInSeconds)
+{
+    SDLInputTranslator translator({ 640, 360 });
+    struct Row {
+        const char* name;
+        SDL_Event event;
+        double seconds;
+    };
+    Row rows[] = {
+        { "mouse down", mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1), 1.5 },
+        { "mouse drag", mouseMotion(2, 2), 1.75 },
+        { "mouse up", mouseButton(SDL_MOUSEBUTTONUP, 2, 2), 2.0 },
+        { "finger", finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), 123.456 },
+    };
+    rows[0].event.button.timestamp = 1500;
+    rows[1].event.motion.timestamp = 1750;
+    rows[2].event.button.timestamp = 2000;
+    rows[3].event.tfinger.timestamp = 123456;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto translated = translator.translate(row.event);
+        ASSERT_TRUE(translated);
+        EXPECT_DOUBLE_EQ(row.seconds, translated->touches.at(0).timestamp);
+    }
+}

@@ -59,6 +59,20 @@ TEST_F(EAGLViewTest, TouchesReachTheTrackerInScreenPixels)
         touchEvents());
 }
 
+TEST(ConvertTouches, KeepsOrderScalesPositionsAndCarriesTimeStamps)
+{
+    TouchBatch batch;
+    convertTouches(batch, { { 7, { 10, 20.5f }, 3.25 }, { 8, { 0, 1 }, 4 } }, 2);
+    ASSERT_EQ(2u, batch.count());
+    EXPECT_EQ(7, batch.id(0));
+    EXPECT_FLOAT_EQ(20, batch.x(0));
+    EXPECT_FLOAT_EQ(41, batch.y(0));
+    EXPECT_DOUBLE_EQ(3.25, batch.timestamp(0));
+    EXPECT_EQ(8, batch.id(1));
+    EXPECT_FLOAT_EQ(2, batch.y(1));
+    EXPECT_DOUBLE_EQ(4, batch.timestamp(1));
+}
+
 TEST_F(EAGLViewTest, OnlyAChangeOfBothSidesResizesTheGame)
 {
     eval("var sizes = []; vorel_native.onResize = function (w, h) { sizes.push(w + 'x' + h); };");

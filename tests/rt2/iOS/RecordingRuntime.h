@@ -133,8 +133,8 @@ private:
     {
         std::ostringstream text;
         text << kind << " touchSystem";
-        for (size_t i = 0; i < batch.ids.size(); ++i)
-            text << ' ' << batch.ids[i] << ':' << batch.xs[i] << ',' << batch.ys[i];
+        for (size_t i = 0; i < batch.count(); ++i)
+            text << ' ' << batch.id(i) << ':' << batch.x(i) << ',' << batch.y(i);
         m_events.push_back(text.str());
     }
 
