@@ -2,7 +2,8 @@
 // platform (keep-screen-on through the idle timer, battery through the device,
 // the general pasteboard, the main screen's brightness), its alerts through
 // the alert queue, canvases made by the context's page document, and images
-// encoded as data URLs or saved to the photo album.
+// encoded as data URLs or saved to the photo album, and the game's
+// localStorage and sessionStorage.
 // REQUIRES: main thread only, inside a script call.
 #pragma once
 
@@ -22,6 +23,16 @@ public:
     ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override;
     std::string toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height) override;
     void saveToFile(const std::string& dataUrl, const std::string& name) override;
+    // The game's localStorage and sessionStorage (rt2/resources/Storage.h).
+    std::string localStorageGetItemKeyList() override;
+    void localStorageSetItem(const std::string& key, const std::string& value) override;
+    std::optional<std::string> localStorageGetItem(const std::string& key) override;
+    void localStorageRemoveItem(const std::string& key) override;
+    void localStorageClear() override;
+    void sessionStorageSetItem(const std::string& key, const std::string& value) override;
+    std::optional<std::string> sessionStorageGetItem(const std::string& key) override;
+    void sessionStorageRemoveItem(const std::string& key) override;
+    void sessionStorageClear() override;
 };
 
 // The battery information as compact JSON: {"level": level x 100 rounded half
