@@ -90,26 +90,26 @@ std::optional<std::string> keyPathOption(const Arguments& args, size_t index)
 
 #define INDEXED_DB_FUNCTION(name)                                                                                      \
     JSValueRef name(JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)
+// The functions of the constructor object, which have no handle.
+#define INDEXED_DB_STATIC_FUNCTION(name)                                                                               \
+    JSValueRef name(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*)
 
-INDEXED_DB_FUNCTION(open)
+INDEXED_DB_STATIC_FUNCTION(open)
 {
-    (void)self;
     Arguments args(ctx, argc, argv);
     IndexedDB::open(args.string(0), args.uint32(1), args.coreObject(2));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(deleteDatabase)
+INDEXED_DB_STATIC_FUNCTION(deleteDatabase)
 {
-    (void)self;
     Arguments args(ctx, argc, argv);
     IndexedDB::deleteDatabase(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(cmp)
+INDEXED_DB_STATIC_FUNCTION(cmp)
 {
-    (void)self;
     Arguments args(ctx, argc, argv);
     return JSValueMakeNumber(ctx, IndexedDB::compareKeys(args.string(0), args.string(1)));
 }
@@ -134,10 +134,8 @@ INDEXED_DB_FUNCTION(db_deleteObjectStore)
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(db_close)
+JSValueRef db_close(JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t, const JSValueRef[], JSValueRef*)
 {
-    (void)argc;
-    (void)argv;
     if (auto* db = nativeOf<IndexedDBDatabase>(self))
         db->close();
     return JSValueMakeUndefined(ctx);
@@ -263,6 +261,7 @@ INDEXED_DB_FUNCTION(store_openCursor)
 }
 
 #undef INDEXED_DB_FUNCTION
+#undef INDEXED_DB_STATIC_FUNCTION
 
 const JSStaticFunction databaseFunctions[] = {
     { "db_createObjectStore", db_createObjectStore, kJSPropertyAttributeNone },
