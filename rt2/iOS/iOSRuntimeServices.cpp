@@ -9,6 +9,7 @@
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/RuntimeOptions.h"
 #include "rt2/core/ScreenMetrics.h"
 #include "rt2/core/VorelNativeServices.h"
 #include "rt2/graphics/ImageBinding.h"
@@ -30,7 +31,10 @@
 #include "rt2/media/DomParserBinding.h"
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/media/TouchTracker.h"
+#include "rt2/resources/IndexedDB.h"
+#include "rt2/resources/IndexedDBBindings.h"
 #include "rt2/resources/Network.h"
+#include "rt2/resources/Storage.h"
 
 namespace vorel {
 
@@ -159,6 +163,9 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
     case ScriptBindingGroup::ImageAndCanvas2D:
         registerImageBinding(ctx, vorelNative);
         break;
+    case ScriptBindingGroup::IndexedDB:
+        registerIndexedDB(ctx, vorelNative);
+        break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);
         break;
@@ -189,6 +196,23 @@ VorelNativeServices& iOSRuntimeServices::vorelNativeServices()
 void iOSRuntimeServices::dismissAlerts()
 {
     AlertQueue::shared().clear();
+}
+
+void iOSRuntimeServices::initStorage(const std::string& gameUrl)
+{
+    // The context takes its runtime mode from the same option, keeping only 1 and 2.
+    const int mode = RuntimeOptions::getInt("runtime.mode", 0);
+    vorel::initStorage(gameUrl, mode == 1 || mode == 2 ? mode : 0);
+}
+
+void iOSRuntimeServices::resetStorage()
+{
+    vorel::resetStorage();
+}
+
+void iOSRuntimeServices::closeAllIndexedDB()
+{
+    IndexedDB::closeAll();
 }
 
 std::unique_ptr<ImageSystem> iOSRuntimeServices::createImageSystem(NativeContext&)

@@ -6,7 +6,8 @@
 // drawn over the screen GL context, touches and sensors reach the game
 // through the touch tracker and the device sensors, and the player's
 // reachability listener watches the machine's network interfaces
-// (or the monitor the maker gives).
+// (or the monitor the maker gives); localStorage, sessionStorage and indexedDB
+// are the resources area's.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -49,6 +50,11 @@ public:
     ScreenFrameState screenFrameState(NativeContext& context) override;
     VorelNativeServices& vorelNativeServices() override;
     void dismissAlerts() override;
+    // localStorage and sessionStorage (rt2/resources/Storage.h).
+    void initStorage(const std::string& gameUrl) override;
+    void resetStorage() override;
+    // indexedDB (rt2/resources/IndexedDB.h).
+    void closeAllIndexedDB() override;
 
 private:
     ReachabilityMonitorMaker m_makeReachabilityMonitor;

@@ -17,6 +17,7 @@
 #include "rt2/resources/Network.h"
 #include "rt2/resources/ReadResourceRequest.h"
 #include "rt2/resources/ScriptRequest.h"
+#include "rt2/resources/Storage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +162,59 @@ std::string iOSVorelNativeServices::toDataUrl(const TypedArrayView& pixels, int3
 void iOSVorelNativeServices::saveToFile(const std::string& dataUrl, const std::string& name)
 {
     saveDataURLToPhotosAlbum(name, dataUrl);
+}
+
+std::string iOSVorelNativeServices::localStorageGetItemKeyList()
+{
+    return vorel::localStorageGetItemKeyList();
+}
+
+void iOSVorelNativeServices::localStorageSetItem(const std::string& key, const std::string& value)
+{
+    vorel::localStorageSetItem(key, value);
+}
+
+std::optional<std::string> iOSVorelNativeServices::localStorageGetItem(const std::string& key)
+{
+    bool notFound = false;
+    std::string value = vorel::localStorageGetItem(key, notFound);
+    if (notFound)
+        return std::nullopt;
+    return value;
+}
+
+void iOSVorelNativeServices::localStorageRemoveItem(const std::string& key)
+{
+    vorel::localStorageRemoveItem(key);
+}
+
+void iOSVorelNativeServices::localStorageClear()
+{
+    vorel::localStorageClear();
+}
+
+void iOSVorelNativeServices::sessionStorageSetItem(const std::string& key, const std::string& value)
+{
+    vorel::sessionStorageSetItem(key, value);
+}
+
+std::optional<std::string> iOSVorelNativeServices::sessionStorageGetItem(const std::string& key)
+{
+    bool notFound = false;
+    std::string value = vorel::sessionStorageGetItem(key, notFound);
+    if (notFound)
+        return std::nullopt;
+    return value;
+}
+
+void iOSVorelNativeServices::sessionStorageRemoveItem(const std::string& key)
+{
+    vorel::sessionStorageRemoveItem(key);
+}
+
+void iOSVorelNativeServices::sessionStorageClear()
+{
+    vorel::sessionStorageClear();
 }
 
 } // namespace vorel

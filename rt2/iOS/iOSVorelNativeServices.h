@@ -3,8 +3,8 @@
 // the general pasteboard, the main screen's brightness), its alerts through
 // the alert queue, the game's requests through the current context's network
 // manager, resource reads through its resource cache, package mounts,
-// canvases made by the context's page document, and images encoded as data
-// URLs or saved to the photo album.
+// canvases made by the context's page document, images encoded as data URLs
+// or saved to the photo album, and the game's localStorage and sessionStorage.
 // REQUIRES: main thread only, inside a script call.
 #pragma once
 
@@ -34,6 +34,16 @@ public:
     ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override;
     std::string toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height) override;
     void saveToFile(const std::string& dataUrl, const std::string& name) override;
+    // The game's localStorage and sessionStorage (rt2/resources/Storage.h).
+    std::string localStorageGetItemKeyList() override;
+    void localStorageSetItem(const std::string& key, const std::string& value) override;
+    std::optional<std::string> localStorageGetItem(const std::string& key) override;
+    void localStorageRemoveItem(const std::string& key) override;
+    void localStorageClear() override;
+    void sessionStorageSetItem(const std::string& key, const std::string& value) override;
+    std::optional<std::string> sessionStorageGetItem(const std::string& key) override;
+    void sessionStorageRemoveItem(const std::string& key) override;
+    void sessionStorageClear() override;
 };
 
 // The battery information as compact JSON: {"level": level x 100 rounded half

@@ -1,0 +1,132 @@
+#include "rt2/resources/Storage.h"
+
+#include "rt2/core/RuntimeOptions.h"
+#include "rt2/core/Url.h"
+#include "rt2/resources/FileUtils.h"
+#include "rt2/resources/LocalStorage.h"
+#include "rt2/resources/SqliteStorage.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace vorel {
+
+namespace {
+
+using SessionTable = std::unordered_map<std::string, std::string>;
+
+struct StorageState {
+    std::unique_ptr<LocalStorageBase> localStore;
+    // Tables are never removed, so pointers into the map stay valid.
+    std::unordered_map<std::string, SessionTable> sessionTables;
+    SessionTable* sessionTable { nullptr };
+};
+
+StorageState& state()
+{
+    static StorageState storage;
+    return storage;
+}
+
+std::string storageIdentifier(const std::string& gameUrl, int32_t runtimeMode)
+{
+    if (runtimeMode != 0)
+        return RuntimeOptions::get("wx.identification");
+    const Url url(gameUrl);
+    const char* host = url.host();
+    return host ? host : "";
+}
+
+std::unique_ptr<LocalStorageBase> makeLocalStore(const std::string& identifier)
+{
+    FileUtils& files = FileUtils::getInstance();
+    if (!RuntimeOptions::has("localStorageDb"))
+        return std::make_unique<LocalStorage>(files.getWorkDirectory() + userDefaultsFolderName, identifier);
+    std::string path = RuntimeOptions::get("localStorageDb");
+    if (path.empty() || path.front() != '/')
+        path = files.getWorkDirectory() + path;
+    files.createParentDirectory(path);
+    return std::make_unique<SqliteStorage>(path);
+}
+
+} // namespace
+
+void initStorage(const std::string& gameUrl, int32_t runtimeMode)
+{
+    StorageState& storage = state();
+    const std::string identifier = storageIdentifier(gameUrl, runtimeMode);
+    storage.sessionTable = &storage.sessionTables[identifier];
+    // The old store closes its database before the new one opens the same file.
+    storage.localStore.reset();
+    storage.localStore = makeLocalStore(identifier);
+}
+
+void resetStorage()
+{
+    StorageState& storage = state();
+    storage.sessionTable = nullptr;
+    storage.localStore.reset();
+}
+
+std::string localStorageGetItemKeyList()
+{
+    LocalStorageBase* store = state().localStore.get();
+    return store ? store->getItemKeyList() : std::string();
+}
+
+void localStorageSetItem(const std::string& key, const std::string& value)
+{
+    if (LocalStorageBase* store = state().localStore.get())
+        store->setItem(key, value);
+}
+
+std::string localStorageGetItem(const std::string& key, bool& notFound)
+{
+    if (LocalStorageBase* store = state().localStore.get())
+        return store->getItem(key, notFound);
+    notFound = true;
+    return {};
+}
+
+void localStorageRemoveItem(const std::string& key)
+{
+    if (LocalStorageBase* store = state().localStore.get())
+        store->removeItem(key);
+}
+
+void localStorageClear()
+{
+    if (LocalStorageBase* store = state().localStore.get())
+        store->clear();
+}
+
+void sessionStorageSetItem(const std::string& key, const std::string& value)
+{
+    if (SessionTable* table = state().sessionTable)
+        (*table)[key] = value;
+}
+
+std::string sessionStorageGetItem(const std::string& key, bool& notFound)
+{
+    if (SessionTable* table = state().sessionTable) {
+        auto found = table->find(key);
+        if (found != table->end())
+            return found->second;
+    }
+    notFound = true;
+    return {};
+}
+
+void sessionStorageRemoveItem(const std::string& key)
+{
+    if (SessionTable* table = state().sessionTable)
+        table->erase(key);
+}
+
+void sessionStorageClear()
+{
+    if (SessionTable* table = state().sessionTable)
+        table->clear();
+}
+
+} // namespace vorel
