@@ -22,6 +22,7 @@
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/iOS/FPSBoardIos.h"
+#include "rt2/iOS/FsBinding.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/ScreenFrame.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
@@ -31,6 +32,8 @@
 #include "rt2/media/DomParserBinding.h"
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/media/TouchTracker.h"
+#include "rt2/resources/FileSystemRoots.h"
+#include "rt2/resources/FsTask.h"
 #include "rt2/resources/IndexedDB.h"
 #include "rt2/resources/IndexedDBBindings.h"
 #include "rt2/resources/Network.h"
@@ -166,6 +169,9 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
     case ScriptBindingGroup::IndexedDB:
         registerIndexedDB(ctx, vorelNative);
         break;
+    case ScriptBindingGroup::FsAndWebSocket:
+        registerFsBinding(ctx, vorelNative);
+        break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);
         break;
@@ -213,6 +219,16 @@ void iOSRuntimeServices::resetStorage()
 void iOSRuntimeServices::closeAllIndexedDB()
 {
     IndexedDB::closeAll();
+}
+
+void iOSRuntimeServices::initFileSystemRoots()
+{
+    vorel::initFileSystemRoots();
+}
+
+void iOSRuntimeServices::resetFileSystemTaskCount()
+{
+    FsTask::resetTasksInFlight();
 }
 
 std::unique_ptr<ImageSystem> iOSRuntimeServices::createImageSystem(NativeContext&)

@@ -55,6 +55,9 @@ public:
     void resetStorage() override;
     // indexedDB (rt2/resources/IndexedDB.h).
     void closeAllIndexedDB() override;
+    // The game file system's roots and its task count (rt2/resources/FileSystemRoots.h, FsTask.h).
+    void initFileSystemRoots() override;
+    void resetFileSystemTaskCount() override;
 
 private:
     ReachabilityMonitorMaker m_makeReachabilityMonitor;

@@ -16,6 +16,7 @@
 #include "rt2/resources/NativeRequestListener.h"
 #include "rt2/resources/Network.h"
 #include "rt2/resources/ReadResourceRequest.h"
+#include "rt2/resources/ResolvedFile.h"
 #include "rt2/resources/ScriptRequest.h"
 #include "rt2/resources/Storage.h"
 
@@ -146,6 +147,11 @@ void iOSVorelNativeServices::readResource(
     Network* network = currentNetwork();
     // The binding reads the flag as an unsigned number; only 1 means bytes.
     vorel::readResource(network ? &network->getResourceCache() : nullptr, url, listener, binary == 1 ? 1 : 0, async);
+}
+
+std::string iOSVorelNativeServices::getDiskPath(const std::string& path)
+{
+    return vorel::getDiskPath(path);
 }
 
 ObjectRef<HTMLCanvasElement> iOSVorelNativeServices::createCanvasElement(NativeContext& context)

@@ -31,6 +31,8 @@ public:
     // Negative ids are ignored.
     void abortNetworkTask(int32_t id) override;
     void readResource(const std::string& url, ObjectRef<CoreObject> listener, uint32_t binary, bool async) override;
+    // vorel::getDiskPath (rt2/resources/ResolvedFile.h).
+    std::string getDiskPath(const std::string& path) override;
     ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override;
     std::string toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height) override;
     void saveToFile(const std::string& dataUrl, const std::string& name) override;

@@ -1,0 +1,69 @@
+// The pool's work step gets a plain pointer and the completion owns the task:
+// the completion is only posted after the work ran, so the task outlives its
+// work; and the task dies where the completion dies, on the main thread unless
+// the pool is stopping.
+#include "rt2/resources/FsTask.h"
+
+#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/core/BindingCalls.h"
+
+#include <atomic>
+
+namespace vorel {
+
+namespace {
+
+std::atomic<int32_t> s_tasksInFlight { 0 };
+
+} // namespace
+
+FsTask::FsTask(CoreObject& callback)
+    : m_callback(&callback)
+    , m_ownerThread(std::this_thread::get_id())
+{
+    m_callback->retain();
+    ++s_tasksInFlight;
+}
+
+FsTask::~FsTask()
+{
+    if (std::this_thread::get_id() == m_ownerThread)
+        m_callback->release();
+    // A launch may have reset the count while this task ran.
+    int32_t count = s_tasksInFlight.load();
+    while (count > 0 && !s_tasksInFlight.compare_exchange_weak(count, count - 1)) { }
+}
+
+void FsTask::submit(std::unique_ptr<FsTask> task, bool async)
+{
+    if (!async) {
+        task->run();
+        task->finish();
+        return;
+    }
+    std::shared_ptr<FsTask> owner(std::move(task));
+    FsTask* raw = owner.get();
+    AsyncTaskPool::submit([raw] { raw->run(); }, [owner] { owner->finish(); });
+}
+
+void FsTask::finish()
+{
+    if (m_code == FsError::Ok) {
+        callJSMethod(m_callback, "onSuccess");
+        return;
+    }
+    ScriptValue code = ScriptValue::number(double(m_code));
+    callJSMethodById(ScriptValueType::Undefined, m_callback, ScriptPropertyNameId::OnError, 1, &code);
+}
+
+int32_t FsTask::tasksInFlight()
+{
+    return s_tasksInFlight.load();
+}
+
+void FsTask::resetTasksInFlight()
+{
+    s_tasksInFlight.store(0);
+}
+
+} // namespace vorel

@@ -1,0 +1,494 @@
+// Each run() follows the order of checks the scripts rely on for their error
+// codes: the first failing test decides the code. Every file call goes through
+// FileUtils and takes a disk path resolveVirtualPath() kept under its root.
+#include "rt2/resources/FsTasks.h"
+
+#include "rt2/core/BindingCalls.h"
+#include "rt2/resources/FileOperations.h"
+#include "rt2/resources/FileSystemRoots.h"
+#include "rt2/resources/FileUtils.h"
+#include "rt2/resources/ResolvedFile.h"
+#include "rt2/resources/SafePath.h"
+#include "rt2/resources/VirtualPath.h"
+#include "rt2/resources/ZipArchive.h"
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace vorel {
+
+namespace {
+
+struct CloseDirectory {
+    void operator()(DIR* directory) const { closedir(directory); }
+};
+using DirectoryHandle = std::unique_ptr<DIR, CloseDirectory>;
+
+void appendJsonString(std::string& out, std::string_view text)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.String(text.data(), rapidjson::SizeType(text.size()));
+    out.append(buffer.GetString(), buffer.GetSize());
+}
+
+bool isDotEntry(const char* name)
+{
+    return !strcmp(name, ".") || !strcmp(name, "..");
+}
+
+bool isUserFileKind(PathKind kind)
+{
+    return kind == PathKind::User || kind == PathKind::Cache || kind == PathKind::Temp;
+}
+
+void callWithCode(CoreObject* callback, FsError code)
+{
+    ScriptValue value = ScriptValue::number(double(code));
+    callJSMethodById(ScriptValueType::Undefined, callback, ScriptPropertyNameId::OnError, 1, &value);
+}
+
+void callWithText(CoreObject* callback, std::string_view text)
+{
+    ScriptValue value;
+    value.setBorrowedString(text);
+    callJSMethodById(ScriptValueType::Undefined, callback, ScriptPropertyNameId::OnSuccess, 1, &value);
+}
+
+} // namespace
+
+FsAccessTask::FsAccessTask(CoreObject& callback, std::string path)
+    : FsTask(callback)
+    , m_path(std::move(path))
+{
+}
+
+void FsAccessTask::run()
+{
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (!isResolvedFile(resolved) && !isResolvedDirectory(resolved))
+        setCode(FsError::NoSuchFileOrDirectory);
+}
+
+FsAppendTask::FsAppendTask(CoreObject& callback, std::string path, DataBuffer bytes)
+    : FsTask(callback)
+    , m_path(std::move(path))
+    , m_bytes(std::move(bytes))
+{
+}
+
+void FsAppendTask::run()
+{
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (isResolvedDirectory(resolved))
+        setCode(FsError::IllegalOperationOnDirectory);
+    else if (!isResolvedFile(resolved))
+        setCode(FsError::NoSuchFileOrDirectory);
+    // A package entry is a file but has no disk file to append to: the
+    // append mode would create one below the package root.
+    else if (resolved.kind == PathKind::Package
+        || !FileUtils::getInstance().appendFile(resolved.diskPath, m_bytes.getBytes(), m_bytes.getSize()))
+        setCode(FsError::PermissionDenied);
+}
+
+FsWriteTask::FsWriteTask(CoreObject& callback, std::string path, DataBuffer bytes)
+    : FsTask(callback)
+    , m_path(std::move(path))
+    , m_bytes(std::move(bytes))
+{
+}
+
+void FsWriteTask::run()
+{
+    // An Invalid path is refused before any disk call: its disk path is the
+    // text itself, which a relative open would create in the working directory.
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (resolved.kind == PathKind::Invalid
+        || !FileUtils::getInstance().writeFile(resolved.diskPath, m_bytes.getBytes(), m_bytes.getSize()))
+        setCode(FsError::PermissionDenied);
+}
+
+FsReadTask::FsReadTask(CoreObject& callback, std::string path, int32_t encoding)
+    : FsTask(callback)
+    , m_path(std::move(path))
+    , m_encoding(encoding)
+{
+}
+
+void FsReadTask::run()
+{
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (!isResolvedFile(resolved)) {
+        setCode(FsError::NoSuchFileOrDirectory);
+        return;
+    }
+    m_data = readResolvedFile(resolved, m_encoding == 1);
+}
+
+void FsReadTask::finish()
+{
+    if (code() != FsError::Ok) {
+        FsTask::finish();
+        return;
+    }
+    ScriptValue value;
+    if (m_encoding == 1) {
+        value.setTypedArray(ScriptValueType::ArrayBuffer, m_data.getBytes(), m_data.getSize(), false);
+    } else if (m_data.isNull()) {
+        value.setString(nullptr, false);
+    } else {
+        const char* text = reinterpret_cast<const char*>(m_data.getBytes());
+        value.setString(text, strnlen(text, m_data.getSize()), false);
+    }
+    callJSMethodById(ScriptValueType::Undefined, callback(), ScriptPropertyNameId::OnSuccess, 1, &value);
+}
+
+FsRenameTask::FsRenameTask(CoreObject& callback, std::string oldPath, std::string newPath)
+    : FsTask(callback)
+    , m_oldPath(std::move(oldPath))
+    , m_newPath(std::move(newPath))
+{
+}
+
+void FsRenameTask::run()
+{
+    const ResolvedPath from = resolveVirtualPath(m_oldPath);
+    const ResolvedPath to = resolveVirtualPath(m_newPath);
+    if (!isResolvedFile(from) && !isResolvedDirectory(from))
+        setCode(FsError::NoSuchFileOrDirectory);
+    else if (to.kind != PathKind::User || !FileUtils::getInstance().renameFile(from.diskPath, to.diskPath))
+        setCode(FsError::PermissionDenied);
+}
+
+FsSaveTask::FsSaveTask(CoreObject& callback, std::string tempFilePath, std::string filePath)
+    : FsTask(callback)
+    , m_tempFilePath(std::move(tempFilePath))
+    , m_filePath(std::move(filePath))
+{
+}
+
+void FsSaveTask::run()
+{
+    FileUtils& files = FileUtils::getInstance();
+    const ResolvedPath temp = resolveVirtualPath(m_tempFilePath);
+    if (!isResolvedFile(temp)) {
+        setCode(FsError::FileNotExist);
+        return;
+    }
+    if (temp.kind != PathKind::Temp) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
+    const ResolvedPath target = resolveVirtualPath(m_filePath);
+    if (!m_filePath.empty() && target.kind == PathKind::User) {
+        if (!files.renameFile(temp.diskPath, target.diskPath))
+            setCode(FsError::PermissionDenied);
+        else
+            m_savedPath = m_filePath;
+        return;
+    }
+    if (!m_filePath.empty() && target.kind != PathKind::Cache) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
+    // Into the cache root under the temporary file's own name.
+    const FileSystemRoots& roots = fileSystemRoots();
+    const std::string name = temp.diskPath.substr(roots.temp.size());
+    m_savedPath = std::string(cacheVirtualPrefix) + name;
+    if (!files.renameFile(temp.diskPath, roots.cache + name))
+        setCode(FsError::NoSuchFileOrDirectory);
+    files.removeFile(temp.diskPath);
+}
+
+void FsSaveTask::finish()
+{
+    if (code() != FsError::Ok)
+        FsTask::finish();
+    else
+        callWithText(callback(), m_savedPath);
+}
+
+FsStatTask::FsStatTask(CoreObject& callback, std::string path, bool recursive)
+    : FsTask(callback)
+    , m_path(std::move(path))
+    , m_recursive(recursive)
+{
+}
+
+void FsStatTask::run()
+{
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (!m_recursive || resolved.kind != PathKind::User) {
+        const std::optional<FsStat> record = statResolved(resolved);
+        if (!record)
+            setCode(FsError::NoSuchFileOrDirectory);
+        else
+            m_result = fsStatToJson(*record);
+        return;
+    }
+    DirectoryHandle directory(opendir(resolved.diskPath.c_str()));
+    if (!directory) {
+        setCode(FsError::NoSuchFileOrDirectory);
+        return;
+    }
+    m_isList = true;
+    m_result = "[";
+    while (const dirent* entry = readdir(directory.get())) {
+        if (isDotEntry(entry->d_name))
+            continue;
+        const std::optional<FsStat> record = statResolved(resolveVirtualPath(m_path + "/" + entry->d_name));
+        if (!record)
+            continue;
+        appendJsonString(m_result, entry->d_name);
+        m_result += ',';
+        m_result += fsStatToJson(*record);
+        m_result += ',';
+    }
+    m_result += "\"/\"";
+    if (const std::optional<FsStat> own = statResolved(resolved)) {
+        m_result += ',';
+        m_result += fsStatToJson(*own);
+    }
+    m_result += ']';
+}
+
+void FsStatTask::finish()
+{
+    if (code() != FsError::Ok) {
+        FsTask::finish();
+        return;
+    }
+    ScriptValue arguments[2];
+    arguments[0].setBorrowedString(m_result);
+    arguments[1].setBoolean(m_isList);
+    callJSMethodById(ScriptValueType::Undefined, callback(), ScriptPropertyNameId::OnSuccess, 2, arguments);
+}
+
+FsUnlinkTask::FsUnlinkTask(CoreObject& callback, std::string path)
+    : FsTask(callback)
+    , m_path(std::move(path))
+{
+}
+
+void FsUnlinkTask::run()
+{
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (!isResolvedFile(resolved))
+        setCode(isResolvedDirectory(resolved) ? FsError::OperationNotPermitted : FsError::NoSuchFileOrDirectory);
+    else if (!isUserFileKind(resolved.kind) || !FileUtils::getInstance().removeFile(resolved.diskPath))
+        setCode(FsError::PermissionDenied);
+}
+
+FsMkdirTask::FsMkdirTask(CoreObject& callback, std::string path, bool recursive)
+    : FsTask(callback)
+    , m_path(std::move(path))
+    , m_recursive(recursive)
+{
+}
+
+void FsMkdirTask::run()
+{
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (resolved.kind != PathKind::User)
+        setCode(FsError::PermissionDenied);
+    else if (!m_recursive && !isDirectory(getParentPath(resolved.diskPath)))
+        setCode(FsError::NoSuchFileOrDirectory);
+    else if (isResolvedFile(resolved) || isResolvedDirectory(resolved))
+        setCode(FsError::AlreadyExists);
+    else if (!FileUtils::getInstance().createDirectory(resolved.diskPath))
+        setCode(FsError::PermissionDenied);
+}
+
+FsRmdirTask::FsRmdirTask(CoreObject& callback, std::string path, bool recursive)
+    : FsTask(callback)
+    , m_path(std::move(path))
+    , m_recursive(recursive)
+{
+}
+
+void FsRmdirTask::run()
+{
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (!isResolvedDirectory(resolved))
+        setCode(FsError::NoSuchFileOrDirectory);
+    else if (resolved.kind != PathKind::User)
+        setCode(FsError::PermissionDenied);
+    else if (!removePath(resolved.diskPath, m_recursive))
+        setCode(FsError::DirectoryNotEmpty);
+}
+
+FsReadDirTask::FsReadDirTask(CoreObject& callback, std::string path)
+    : FsTask(callback)
+    , m_path(std::move(path))
+{
+}
+
+void FsReadDirTask::run()
+{
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (!isResolvedDirectory(resolved)) {
+        setCode(isResolvedFile(resolved) ? FsError::NotDirectory : FsError::NoSuchFileOrDirectory);
+        return;
+    }
+    if (resolved.kind != PathKind::User) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
+    DirectoryHandle directory(opendir(resolved.diskPath.c_str()));
+    if (!directory)
+        return;
+    m_result = "[";
+    bool first = true;
+    while (const dirent* entry = readdir(directory.get())) {
+        if (isDotEntry(entry->d_name))
+            continue;
+        if (!first)
+            m_result += ',';
+        first = false;
+        appendJsonString(m_result, entry->d_name);
+    }
+    m_result += ']';
+}
+
+void FsReadDirTask::finish()
+{
+    if (code() != FsError::Ok)
+        FsTask::finish();
+    else
+        callWithText(callback(), m_result);
+}
+
+FsSavedFileListTask::FsSavedFileListTask(CoreObject& callback)
+    : FsTask(callback)
+{
+}
+
+void FsSavedFileListTask::run()
+{
+    const std::string& root = fileSystemRoots().cache;
+    if (root.empty())
+        return;
+    DirectoryHandle directory(opendir(root.c_str()));
+    if (!directory)
+        return;
+    m_result = "[";
+    bool first = true;
+    while (const dirent* entry = readdir(directory.get())) {
+        if (isDotEntry(entry->d_name))
+            continue;
+        const std::string virtualPath = std::string(cacheVirtualPrefix) + entry->d_name;
+        const std::optional<FsStat> record = statResolved(resolveVirtualPath(virtualPath));
+        if (!record)
+            continue;
+        if (!first)
+            m_result += ',';
+        first = false;
+        m_result += "{\"filePath\":";
+        appendJsonString(m_result, virtualPath);
+        m_result += ",\"size\":" + std::to_string(record->size);
+        m_result += ",\"createTime\":" + std::to_string(record->lastAccessedTime) + "}";
+    }
+    m_result += ']';
+}
+
+void FsSavedFileListTask::finish()
+{
+    if (m_result.empty())
+        callWithCode(callback(), FsError::Ok);
+    else
+        callWithText(callback(), m_result);
+}
+
+FsRemoveSavedFileTask::FsRemoveSavedFileTask(CoreObject& callback, std::string path)
+    : FsTask(callback)
+    , m_path(std::move(path))
+{
+}
+
+void FsRemoveSavedFileTask::run()
+{
+    const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (resolved.kind != PathKind::Cache || !isResolvedFile(resolved)
+        || !FileUtils::getInstance().removeFile(resolved.diskPath))
+        setCode(FsError::FileNotExist);
+}
+
+FsCopyTask::FsCopyTask(CoreObject& callback, std::string srcPath, std::string destPath)
+    : FsTask(callback)
+    , m_srcPath(std::move(srcPath))
+    , m_destPath(std::move(destPath))
+{
+}
+
+void FsCopyTask::run()
+{
+    const ResolvedPath source = resolveVirtualPath(m_srcPath);
+    const ResolvedPath target = resolveVirtualPath(m_destPath);
+    if (!isResolvedFile(source)) {
+        setCode(FsError::NoSuchFileOrDirectory);
+        return;
+    }
+    if (target.kind != PathKind::User) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
+    if (!isResolvedDirectory(resolveVirtualPath(getParentPath(m_destPath)))) {
+        setCode(FsError::NoSuchFileOrDirectory);
+        return;
+    }
+    const DataBuffer bytes = readResolvedFile(source, true);
+    if (!FileUtils::getInstance().writeFile(target.diskPath, bytes.getBytes(), bytes.getSize()))
+        setCode(FsError::PermissionDenied);
+}
+
+FsUnzipTask::FsUnzipTask(CoreObject& callback, std::string zipFilePath, std::string targetPath)
+    : FsTask(callback)
+    , m_zipFilePath(std::move(zipFilePath))
+    , m_targetPath(std::move(targetPath))
+{
+}
+
+void FsUnzipTask::run()
+{
+    const ResolvedPath zip = resolveVirtualPath(m_zipFilePath);
+    if (!isResolvedFile(zip)) {
+        setCode(FsError::NoSuchFileOrDirectory);
+        return;
+    }
+    if (m_targetPath.empty() || m_targetPath.back() != '/')
+        m_targetPath += '/';
+    const ResolvedPath target = resolveVirtualPath(m_targetPath);
+    if (target.kind != PathKind::User) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
+    if (!isResolvedDirectory(target)) {
+        setCode(FsError::NoSuchFileOrDirectory);
+        return;
+    }
+    ZipArchive archive;
+    if (!archive.openMemory(readResolvedFile(zip, true)))
+        return;
+    FileUtils& files = FileUtils::getInstance();
+    std::string base = target.diskPath;
+    if (base.back() != '/')
+        base += '/';
+    for (const std::string& name : archive.entryNames()) {
+        // An entry must land inside the target: absolute names and names with
+        // a ".." segment are skipped.
+        if (!isContainedRelativePath(name) || name.back() == '/')
+            continue;
+        const DataBuffer bytes = archive.read(name);
+        if (!bytes.getBytes())
+            continue;
+        const std::string output = base + name;
+        if (ensureParentDirectory(output))
+            files.writeFile(output, bytes.getBytes(), bytes.getSize());
+    }
+}
+
+} // namespace vorel

@@ -1,0 +1,96 @@
+// Package paths get the same folding as user paths: the first design appended
+// them to the package root unchanged, so "a/../../../x" reached outside it.
+// Pinned by VirtualPath.ResolvesGamePaths and the fuzz target
+// VirtualPathFuzz.cpp.
+#include "rt2/resources/VirtualPath.h"
+
+#include "rt2/core/Url.h"
+#include "rt2/resources/FileSystemRoots.h"
+
+#include <vector>
+
+namespace vorel {
+
+namespace {
+
+constexpr std::string_view userScheme = "user://";
+
+ResolvedPath invalid(std::string_view path)
+{
+    return { PathKind::Invalid, std::string(path), std::string(path) };
+}
+
+} // namespace
+
+std::string foldDotSegments(std::string_view path)
+{
+    std::vector<std::string_view> segments;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = path.find('/', start);
+        const bool isLast = slash == std::string_view::npos;
+        const std::string_view segment = path.substr(start, isLast ? std::string_view::npos : slash - start);
+        if (segment == "." || segment == "..") {
+            if (segment == ".." && !segments.empty())
+                segments.pop_back();
+            if (isLast)
+                segments.emplace_back();
+        } else {
+            segments.push_back(segment);
+        }
+        if (isLast)
+            break;
+        start = slash + 1;
+    }
+    std::string result;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (i)
+            result += '/';
+        result += segments[i];
+    }
+    return result;
+}
+
+ResolvedPath resolveVirtualPath(std::string_view path)
+{
+    // A NUL would end the disk path early in every system call, after the
+    // folding has been checked ("..\0" is no ".." segment here but is one there).
+    if (path.find('\0') != std::string_view::npos)
+        return invalid(path);
+    const FileSystemRoots& roots = fileSystemRoots();
+
+    if (!path.starts_with(userScheme)) {
+        if (path.find("://") != std::string_view::npos || path.starts_with('.') || path.starts_with(':'))
+            return invalid(path);
+        if (roots.package.empty())
+            return invalid(path);
+        std::string_view relative = path;
+        if (relative.starts_with('/'))
+            relative.remove_prefix(1);
+        return { PathKind::Package, std::string(relative), roots.package + foldDotSegments(relative) };
+    }
+
+    const Url url(path);
+    const char* host = url.host();
+    if (!url.isValid() || !host)
+        return invalid(path);
+    const std::string_view name(host);
+    PathKind kind = PathKind::Invalid;
+    const std::string* root = nullptr;
+    if (name == "user") {
+        kind = PathKind::User;
+        root = &roots.user;
+    } else if (name == "cache") {
+        kind = PathKind::Cache;
+        root = &roots.cache;
+    } else if (name == "tmp") {
+        kind = PathKind::Temp;
+        root = &roots.temp;
+    }
+    if (!root || root->empty())
+        return invalid(path);
+    const char* urlPath = url.path();
+    return { kind, std::string(path), *root + (urlPath ? urlPath : "") };
+}
+
+} // namespace vorel
