@@ -109,7 +109,7 @@ TEST_F(FsTransfersTest, SubpackagesAreFetchedOnce)
     // A status other than 200 is a failure.
     start("downloadSubpack(" + quoted(server.url("/subs/lost.zip")) + ", r)");
     drainUntil("done(r)");
-    EXPECT_EQ("err", evalString("r.calls[0].slice(0, 3)"));
+    EXPECT_EQ("err", heard().substr(0, 3));
     EXPECT_EQ("404", evalString("String(JSON.parse(r.error).code)"));
 
     // Names that are no file name of the subpackage root.

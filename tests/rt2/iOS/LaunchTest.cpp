@@ -306,6 +306,29 @@ TEST_F(LaunchTest, MiniGamePackageBootsFromGameJsonAndLaunchesWithoutDownloading
     EXPECT_EQ(std::vector<std::string> { "starting" }, services->states) << "no entry page was requested";
 }
 
+TEST_F(LaunchTest, MiniGameWritesItsOwnFilesThroughFs)
+{
+    const auto package = m_dir.path() / "game.zip";
+    writeZip(package, { { "game.json", "{}" } });
+    embedding->setOptionForKey(JsonValue("1"), "runtime.mode");
+    embedding->startGame(package.string());
+
+    context().scriptEngine->evaluate(
+        "var done = { onSuccess: function () { order.push('saved'); },"
+        " onError: function (code) { order.push('error ' + code); } };"
+        " vorel_native.fs.writeFileString('user://user/save/slot.txt', 'level 3', done, false);"
+        " vorel_native.fs.mkdir('user://user/save', false, done, false);"
+        " vorel_native.fs.writeFileString('user://user/save/slot.txt', 'level 3', done, false);",
+        "game.js");
+    EXPECT_EQ("wa, launch/0, error 6, saved, saved", order());
+    const std::string work = FileUtils::getInstance().getWorkDirectory();
+    for (const char* root : { "user", "cache", "tmp", "package", "subpacks" }) {
+        SCOPED_TRACE(root);
+        EXPECT_TRUE(std::filesystem::is_directory(work + root)) << "the context start made the root";
+    }
+    EXPECT_EQ("level 3", readFile(work + "user/save/slot.txt"));
+}
+
 TEST_F(LaunchTest, PackedScriptsOfTheModeRunBeforeTheGame)
 {
     const auto package = m_dir.path() / "game.zip";
