@@ -49,7 +49,7 @@ public:
     ~BenchFiles()
     {
         AsyncTaskPool::destroy();
-        m_callback = nullptr;
+        m_callback.reset();
         resetAllHolders();
         FileUtils::getInstance().reset();
         initFileSystemRoots();
