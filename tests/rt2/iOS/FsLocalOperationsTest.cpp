@@ -103,6 +103,10 @@ TEST_F(FsScriptTest, ResultsOfReadDirReadFileAndStat)
     EXPECT_EQ("[]", evalString("r.args[0]"));
     EXPECT_EQ("ok", call("readDir('user://user/one', r)"));
     EXPECT_EQ("[\"a.txt\"]", evalString("r.args[0]"));
+    fs::create_directories(disk("user/names"));
+    writeFile(disk("user/names/q\"u\\ote\n.txt"), "");
+    EXPECT_EQ("ok", call("readDir('user://user/names', r)"));
+    EXPECT_EQ("true", evalString("JSON.parse(r.args[0])[0] === 'q\"u\\\\ote\\n.txt'")) << "names are escaped";
 
     const CallRow reads[] = {
         // A package entry keeps its byte-order mark; a user file loses it.
