@@ -4,7 +4,6 @@
 #include "rt2/iOS/FsTransfers.h"
 
 #include "rt2/core/BindingCalls.h"
-#include "rt2/core/Log.h"
 #include "rt2/core/Url.h"
 #include "rt2/graphics/TempFilePath.h"
 #include "rt2/resources/FileOperations.h"
@@ -17,7 +16,6 @@
 #include "rt2/resources/SubpackDownloadListener.h"
 #include "rt2/resources/VirtualPath.h"
 
-#include <cstring>
 
 namespace vorel {
 

@@ -12,7 +12,6 @@
 #include "rt2/resources/VirtualPath.h"
 #include "rt2/resources/ZipArchive.h"
 
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <memory>

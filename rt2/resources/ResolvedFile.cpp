@@ -8,6 +8,7 @@
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/SafePath.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
@@ -25,6 +26,8 @@ struct CloseDirectory {
 using DirectoryHandle = std::unique_ptr<DIR, CloseDirectory>;
 
 constexpr int64_t packageFileMode = 0100600;
+
+std::atomic<uint64_t> s_unzipSerial { 0 };
 
 // A packed DOS date (high half) and time (low half) as seconds since the
 // epoch, read as local time.
@@ -175,9 +178,14 @@ bool staticUnzipFile(const std::string& entryName, std::string& diskPath)
         return false;
     }
     // No bytes at all (not even the terminator) means the entry could not be
-    // read: nothing is written rather than an empty file.
+    // read: nothing is written rather than an empty file. The copy is written
+    // beside the target and renamed over it, so that a reader of an earlier
+    // copy (a decoder on another thread) never sees a half-written file.
     DataBuffer bytes = files.readFromPackages(entryName);
-    if (!bytes.getBytes() || !files.writeFile(target, bytes.getBytes(), bytes.getSize())) {
+    const std::string partial = target + "#unzip" + std::to_string(++s_unzipSerial);
+    if (!bytes.getBytes() || !files.writeFile(partial, bytes.getBytes(), bytes.getSize())
+        || !files.renameFile(partial, target)) {
+        files.removeFile(partial);
         log(LogLevel::Error, "staticUnzipFile writeFile fail: [%s]", entryName.c_str());
         return false;
     }

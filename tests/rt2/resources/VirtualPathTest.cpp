@@ -164,6 +164,13 @@ TEST_F(VirtualPathTest, PackageEntriesCopiedToDisk)
 
     EXPECT_EQ(work + "package/font/a.ttf", getDiskPath("font/a.ttf"));
     EXPECT_EQ("FONT", readFile(work + "package/font/a.ttf"));
+    writeFile(work + "package/font/a.ttf", "stale");
+    EXPECT_EQ(work + "package/font/a.ttf", getDiskPath("font/a.ttf"));
+    EXPECT_EQ("FONT", readFile(work + "package/font/a.ttf")) << "an earlier copy is replaced";
+    EXPECT_EQ(1,
+        std::distance(
+            std::filesystem::directory_iterator(work + "package/font"), std::filesystem::directory_iterator()))
+        << "nothing is left beside the copy";
     const struct {
         const char* path;
         const char* why;
