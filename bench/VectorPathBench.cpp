@@ -113,12 +113,12 @@ public:
     }
     void clip(const VectorCompositeOperation&, const PathCache&) override { }
     void clipPop() override { }
-    void text(std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&,
-        const VectorScissor&) override
+    void text(
+        std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&) override
     {
     }
-    void image(std::unique_ptr<ImageCmd>, const VectorCompositeOperation&, const VectorPaint&,
-        const VectorScissor&) override
+    void image(
+        std::unique_ptr<ImageCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&) override
     {
     }
 

@@ -89,9 +89,9 @@ void convertPaint(FragUniforms& out, const VectorPaint& paint, const VectorSciss
         } else {
             out.setShaderType(VectorShaderType::FillImage);
         }
-        out.setTexelType(!texture.rgba ? VectorTexelType::SingleChannel
-                : texture.premultiplied  ? VectorTexelType::Premultiplied
-                                         : VectorTexelType::Straight);
+        out.setTexelType(!texture.rgba  ? VectorTexelType::SingleChannel
+                : texture.premultiplied ? VectorTexelType::Premultiplied
+                                        : VectorTexelType::Straight);
     } else {
         out.setShaderType(VectorShaderType::FillGradient);
         out.setRadius(paint.radius);

@@ -23,8 +23,8 @@ GLuint makeImageTexture(Image& image)
     // Premultiplied: the renderer blends with ONE, ONE_MINUS_SRC_ALPHA.
     ImagePixelBlock pixels = image.sourceType() == Image::FileSource
         ? decodeImageFile(image.sourcePath().c_str(), width, height, GL_UNSIGNED_BYTE, channels, channels == 4, false)
-        : decodeImageData(image.data(), size_t(image.dataSize()), width, height, GL_UNSIGNED_BYTE, channels,
-            channels == 4, false);
+        : decodeImageData(
+            image.data(), size_t(image.dataSize()), width, height, GL_UNSIGNED_BYTE, channels, channels == 4, false);
     if (!pixels)
         return 0;
     static constexpr GLenum formats[] = { GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA };

@@ -55,8 +55,8 @@ struct VertexWriter {
 
 // The two bevel points at distance w: along the segment normals with an
 // inner bevel, else both on the miter.
-void chooseBevel(bool innerBevel, const PathPoint& p0, const PathPoint& p1, float w, float& x0, float& y0, float& x1,
-    float& y1)
+void chooseBevel(
+    bool innerBevel, const PathPoint& p0, const PathPoint& p1, float w, float& x0, float& y0, float& x1, float& y1)
 {
     if (innerBevel) {
         x0 = p1.x + p0.dy * w;

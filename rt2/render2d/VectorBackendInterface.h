@@ -52,11 +52,11 @@ public:
     virtual void clip(const VectorCompositeOperation&, const PathCache&) = 0;
     virtual void clipPop() = 0;
     // The backend takes the records.
-    virtual void text(std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&,
-        const VectorScissor&)
+    virtual void text(
+        std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&)
         = 0;
-    virtual void image(std::unique_ptr<ImageCmd>, const VectorCompositeOperation&, const VectorPaint&,
-        const VectorScissor&)
+    virtual void image(
+        std::unique_ptr<ImageCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&)
         = 0;
 };
 

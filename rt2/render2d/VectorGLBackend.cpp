@@ -242,8 +242,8 @@ void VectorGLBackend::viewport(float width, float height, float)
 
 std::array<GLenum, 4> VectorGLBackend::blendFor(const VectorCompositeOperation& op)
 {
-    std::array<GLenum, 4> blend
-        = { glBlendFactor(op.srcRGB), glBlendFactor(op.dstRGB), glBlendFactor(op.srcAlpha), glBlendFactor(op.dstAlpha) };
+    std::array<GLenum, 4> blend = { glBlendFactor(op.srcRGB), glBlendFactor(op.dstRGB), glBlendFactor(op.srcAlpha),
+        glBlendFactor(op.dstAlpha) };
     if (std::find(blend.begin(), blend.end(), GLenum(GL_INVALID_ENUM)) != blend.end())
         blend = { GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA };
     return blend;
@@ -900,7 +900,8 @@ void VectorGLBackend::flush(bool yDown)
 
         // One upload of the frame's vertices and indices.
         GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer.get());
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
+        glBufferData(
+            GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
         GLStateCache::enableVertexAttribArray(0);
         GLStateCache::enableVertexAttribArray(1);
         GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer.get());

@@ -53,10 +53,10 @@ public:
         float strokeWidth, const PathCache&) override;
     void clip(const VectorCompositeOperation&, const PathCache&) override;
     void clipPop() override;
-    void text(std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&,
-        const VectorScissor&) override;
-    void image(std::unique_ptr<ImageCmd>, const VectorCompositeOperation&, const VectorPaint&,
-        const VectorScissor&) override;
+    void text(
+        std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&) override;
+    void image(
+        std::unique_ptr<ImageCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&) override;
 
     // The GL name of a texture id, 0 when none.
     GLuint textureName(int32_t id) const;
@@ -66,7 +66,15 @@ public:
     bool hasWideIndices() const { return m_indexType == GL_UNSIGNED_INT; }
 
 private:
-    enum class CallType : int32_t { Fill = 1, ConvexFill = 2, Stroke = 3, ClipPush = 5, ClipPop = 6, Text = 7, Image = 8 };
+    enum class CallType : int32_t {
+        Fill = 1,
+        ConvexFill = 2,
+        Stroke = 3,
+        ClipPush = 5,
+        ClipPop = 6,
+        Text = 7,
+        Image = 8
+    };
 
     struct DrawCall {
         CallType type { CallType::Fill };
@@ -117,7 +125,8 @@ private:
     bool hasRoomFor(uint64_t vertices) const;
     void checkError(const char* label) const;
     static std::array<GLenum, 4> blendFor(const VectorCompositeOperation&);
-    bool canMerge(CallType, const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe) const;
+    bool canMerge(
+        CallType, const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe) const;
     void rememberMergeKey(const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe);
     void appendPaths(const PathCache&, bool withFill, bool withStroke, bool clipAsFill);
     void finalizeLastCall();

@@ -145,7 +145,8 @@ bool VectorGLProgram::create(bool edgeAntiAlias)
     GLint status = 0;
     glGetProgramiv(m_program.get(), GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
-        log(LogLevel::Error, "Program %s error:\n%s\n", "shader", GLStateCache::getProgramInfoLog(m_program.get()).c_str());
+        log(LogLevel::Error, "Program %s error:\n%s\n", "shader",
+            GLStateCache::getProgramInfoLog(m_program.get()).c_str());
         m_program.reset();
         return false;
     }

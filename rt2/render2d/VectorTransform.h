@@ -5,7 +5,10 @@
 
 namespace vorel {
 
-constexpr VectorTransform identityTransform() { return { 1, 0, 0, 1, 0, 0 }; }
+constexpr VectorTransform identityTransform()
+{
+    return { 1, 0, 0, 1, 0, 0 };
+}
 // T followed by S: the point goes through `t` first, then `s`.
 VectorTransform multiplyTransform(const VectorTransform& t, const VectorTransform& s);
 // The inverse; identity (and false) when the determinant, taken in double

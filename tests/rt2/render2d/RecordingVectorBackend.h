@@ -30,7 +30,8 @@ public:
 
     bool edgeAntiAlias() const override { return m_antiAlias; }
     bool create() override { return createSucceeds; }
-    int32_t createTexture(VectorTextureType, int32_t width, int32_t height, int32_t flags, const uint8_t* pixels) override
+    int32_t createTexture(
+        VectorTextureType, int32_t width, int32_t height, int32_t flags, const uint8_t* pixels) override
     {
         Texture texture { ++lastTextureId, width, height, flags, {} };
         if (pixels)

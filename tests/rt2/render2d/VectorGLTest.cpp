@@ -354,8 +354,8 @@ TEST_F(VectorGLTest, EveryCompositeCodeOverAKnownDestination)
         });
         const Pixel got = target->pixel(32, 32);
         for (int c = 0; c < 4; c++) {
-            const float expected = std::clamp(
-                src[c] * table[code - 1].first(c) + dst[c] * table[code - 1].second(c), 0.0f, 1.0f);
+            const float expected
+                = std::clamp(src[c] * table[code - 1].first(c) + dst[c] * table[code - 1].second(c), 0.0f, 1.0f);
             EXPECT_NEAR(got[c], expected * 255, 3) << "channel " << c;
         }
     }
@@ -417,8 +417,8 @@ TEST_F(VectorGLTest, ImageRecordDrawsItsTextureAndReleasesIt)
         GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
         auto record = std::make_unique<ImageCmd>();
         record->texture = GLint(name);
-        record->vertices = { Vertex { 8, 24, 0, 1 }, Vertex { 8, 8, 0, 0 }, Vertex { 24, 24, 1, 1 },
-            Vertex { 24, 8, 1, 0 } };
+        record->vertices
+            = { Vertex { 8, 24, 0, 1 }, Vertex { 8, 8, 0, 0 }, Vertex { 24, 24, 1, 1 }, Vertex { 24, 8, 1, 0 } };
         r.setFillColor(0xffffff80);
         r.drawImage(std::move(record));
         r.setFillColor(0x00ff00ff);
@@ -487,4 +487,52 @@ TEST_F(VectorGLTest, WideIndicesOnMesa)
         r.fillRect(48, 48, 8, 8);
     });
     EXPECT_EQ(target->pixel(52, 52), red);
+}
+
+TEST_F(VectorGLTest, TextureSizesAndRepeatFlags)
+{
+    VectorGLBackend backend(VectorGLBackend::EdgeAntiAlias, false, 0, 0);
+    ASSERT_TRUE(backend.create());
+    const std::vector<uint8_t> pixels(1024 * 4, 255);
+    testing::internal::CaptureStdout();
+    const int32_t gradient = backend.createTexture(VectorTextureType::Rgba, 1024, 1, ImageNearest, pixels.data());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "1024 x 1 is a power of two both ways";
+    testing::internal::CaptureStdout();
+    const int32_t odd = backend.createTexture(
+        VectorTextureType::Rgba, 1000, 1, ImageRepeatX | ImageRepeatY | ImageGenerateMipmaps, pixels.data());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        "Repeat X/Y is not supported for non power-of-two textures (1000 x 1)\n"
+        "Mip-maps is not support for non power-of-two textures (1000 x 1)\n");
+    ASSERT_NE(odd, 0);
+    EXPECT_NE(odd, gradient);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, backend.textureName(odd));
+    GLint wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(backend.getTextureSize(odd, w, h));
+    EXPECT_EQ(w, 1000);
+    EXPECT_TRUE(backend.updateTexture(odd, 0, 1, pixels.data()));
+    EXPECT_FALSE(backend.updateTexture(odd, 0, 2, pixels.data())) << "rows past the texture";
+    const GLuint name = backend.textureName(gradient);
+    EXPECT_TRUE(backend.deleteTexture(gradient));
+    EXPECT_FALSE(backend.deleteTexture(gradient));
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(VectorGLTest, ReplacedGradientStillDrawsItsEarlierFills)
+{
+    // Before, making the second gradient deleted the first one's texture at
+    // once, and the fill recorded with it drew from a deleted texture.
+    const std::vector<uint8_t> first = blackToWhite({ 0, 0, 64, 0 });
+    const std::vector<uint8_t> second = blackToWhite({ 64, 0, 0, 0 });
+    draw([&](VectorRenderer& r) {
+        r.setFillPaint(0, first.data(), first.size());
+        r.fillRect(0, 0, size, 32);
+        r.setFillPaint(0, second.data(), second.size());
+        r.fillRect(0, 32, size, 32);
+    });
+    EXPECT_NEAR(target->pixel(60, 16)[0], gradientValue(60.5f / 64), 2);
+    EXPECT_NEAR(target->pixel(60, 48)[0], gradientValue(3.5f / 64), 2);
 }
