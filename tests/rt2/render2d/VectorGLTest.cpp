@@ -5,6 +5,7 @@
 
 #include "rt2/render2d/GradientBake.h"
 #include "rt2/render2d/VectorGLBackend.h"
+#include "tests/rt2/graphics/ImageFixtures.h"
 #include "tests/rt2/graphics/ScreenContextFixture.h"
 
 #include <cmath>
@@ -535,4 +536,36 @@ TEST_F(VectorGLTest, ReplacedGradientStillDrawsItsEarlierFills)
     });
     EXPECT_NEAR(target->pixel(60, 16)[0], gradientValue(60.5f / 64), 2);
     EXPECT_NEAR(target->pixel(60, 48)[0], gradientValue(3.5f / 64), 2);
+}
+
+TEST_F(VectorGLTest, ImageRecordDecodesItsImageOnce)
+{
+    // Half-transparent red: the texture is premultiplied, as the blend expects.
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; i++)
+        pixels.insert(pixels.end(), { 255, 0, 0, 128 });
+    const std::string redPng = stbPng(pixels, 4, 4, 4);
+    ObjectRef<Image> image = Image::create();
+    ASSERT_TRUE(image->setEncodedData(reinterpret_cast<const uint8_t*>(redPng.data()), redPng.size()));
+    auto record = [&](float x) {
+        auto cmd = std::make_unique<ImageCmd>();
+        cmd->image = image;
+        cmd->vertices = { Vertex { x, 24, 0, 1 }, Vertex { x, 8, 0, 0 }, Vertex { x + 16, 24, 1, 1 },
+            Vertex { x + 16, 8, 1, 0 } };
+        return cmd;
+    };
+    draw([&](VectorRenderer& r) {
+        r.drawImage(record(8));
+        r.drawImage(record(32));
+    });
+    for (int x : { 16, 40 }) {
+        SCOPED_TRACE(x);
+        const Pixel got = target->pixel(x, 16);
+        EXPECT_NEAR(got[0], 128, 2);
+        EXPECT_EQ(got[1], 0);
+        EXPECT_NEAR(got[3], 128, 2);
+    }
+    ASSERT_NE(image->textureName(), -1) << "the image keeps the texture it was drawn with";
+    EXPECT_TRUE(glIsTexture(GLuint(image->textureName())));
+    EXPECT_EQ(image->refCount(), 1) << "the records let go of the image";
 }
