@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string_view>
 
 namespace vorel {
@@ -110,7 +111,8 @@ bool VectorGLBackend::create()
     checkError("uniform locations");
     m_vertexBuffer = GLBuffer::generate();
     m_indexBuffer = GLBuffer::generate();
-    m_indexType = hasExtension("GL_OES_element_index_uint") ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    m_indexType
+        = !(m_flags & NarrowIndices) && hasExtension("GL_OES_element_index_uint") ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     checkError("create done");
     glFinish();
     return true;
@@ -297,16 +299,15 @@ void VectorGLBackend::rememberMergeKey(
     m_lastFringe = fringe;
 }
 
-void VectorGLBackend::appendPaths(const PathCache& cache, bool withFill, bool withStroke, bool clipAsFill)
+void VectorGLBackend::appendPaths(const PathCache& cache, bool withFill, bool withStroke)
 {
     for (const VectorPath& path : cache.paths) {
         PathRange range;
         if (withFill) {
-            const int32_t first = clipAsFill ? path.clipVertices : path.fill;
-            const int32_t count = clipAsFill ? path.clipVertexCount : path.fillCount;
             range.fillFirst = int32_t(m_vertices.size());
-            range.fillCount = count;
-            m_vertices.insert(m_vertices.end(), cache.vertices.begin() + first, cache.vertices.begin() + first + count);
+            range.fillCount = path.fillCount;
+            m_vertices.insert(m_vertices.end(), cache.vertices.begin() + path.fill,
+                cache.vertices.begin() + path.fill + path.fillCount);
         }
         if (withStroke) {
             range.strokeFirst = int32_t(m_vertices.size());
@@ -320,12 +321,11 @@ void VectorGLBackend::appendPaths(const PathCache& cache, bool withFill, bool wi
 
 namespace {
 
-uint64_t vertexCount(const PathCache& cache, bool fill, bool stroke, bool clip)
+uint64_t vertexCount(const PathCache& cache, bool fill, bool stroke)
 {
     uint64_t total = 0;
     for (const VectorPath& path : cache.paths)
-        total += uint64_t(fill ? path.fillCount : 0) + uint64_t(stroke ? path.strokeCount : 0)
-            + uint64_t(clip ? path.clipVertexCount : 0);
+        total += uint64_t(fill ? path.fillCount : 0) + uint64_t(stroke ? path.strokeCount : 0);
     return total;
 }
 
@@ -337,7 +337,7 @@ void VectorGLBackend::fill(const VectorPaint& paint, const VectorCompositeOperat
     if (cache.paths.empty())
         return;
     const CallType type = cache.paths.size() == 1 && cache.paths[0].convex ? CallType::ConvexFill : CallType::Fill;
-    if (!hasRoomFor(vertexCount(cache, true, true, false))) {
+    if (!makeRoomFor(vertexCount(cache, true, true))) {
         log(LogLevel::Error, "VectorGLBackend: a fill past the frame's vertex limit is dropped");
         return;
     }
@@ -353,7 +353,7 @@ void VectorGLBackend::fill(const VectorPaint& paint, const VectorCompositeOperat
             // Merged fills are one non-zero shape: a lone convex call turns
             // into a stencilled fill, so that overlaps are covered once.
             DrawCall& last = m_calls.back();
-            appendPaths(cache, true, true, false);
+            appendPaths(cache, true, true);
             if (last.type == CallType::ConvexFill) {
                 m_uniforms.insert(m_uniforms.begin() + last.uniformBlock, FragUniforms::stencil());
                 last.type = CallType::Fill;
@@ -373,7 +373,7 @@ void VectorGLBackend::fill(const VectorPaint& paint, const VectorCompositeOperat
         call.pathCount = int32_t(cache.paths.size());
         call.blend = blendFor(composite);
         call.uniformBlock = int32_t(m_uniforms.size());
-        appendPaths(cache, true, true, false);
+        appendPaths(cache, true, true);
         if (type == CallType::Fill)
             m_uniforms.push_back(FragUniforms::stencil());
         m_uniforms.push_back(paintBlock);
@@ -393,7 +393,7 @@ void VectorGLBackend::stroke(const VectorPaint& paint, const VectorCompositeOper
 {
     if (cache.paths.empty())
         return;
-    if (!hasRoomFor(vertexCount(cache, false, true, false))) {
+    if (!makeRoomFor(vertexCount(cache, false, true))) {
         log(LogLevel::Error, "VectorGLBackend: a stroke past the frame's vertex limit is dropped");
         return;
     }
@@ -405,7 +405,7 @@ void VectorGLBackend::stroke(const VectorPaint& paint, const VectorCompositeOper
                  uniformMark = m_uniforms.size();
     try {
         if (canMerge(CallType::Stroke, paint, composite, scissor, fringe)) {
-            appendPaths(cache, false, true, false);
+            appendPaths(cache, false, true);
             m_calls.back().pathCount += int32_t(cache.paths.size());
             return;
         }
@@ -417,7 +417,7 @@ void VectorGLBackend::stroke(const VectorPaint& paint, const VectorCompositeOper
         call.pathCount = int32_t(cache.paths.size());
         call.blend = blendFor(composite);
         call.uniformBlock = int32_t(m_uniforms.size());
-        appendPaths(cache, false, true, false);
+        appendPaths(cache, false, true);
         m_uniforms.push_back(firstBlock);
         if (m_flags & StencilStrokes) {
             FragUniforms secondBlock = firstBlock;
@@ -530,7 +530,23 @@ void VectorGLBackend::ensureClipLayer()
 
 void VectorGLBackend::clip(const VectorCompositeOperation& composite, const PathCache& cache)
 {
-    if (!hasRoomFor(vertexCount(cache, false, false, true))) {
+    std::vector<std::span<const Vertex>> outlines;
+    try {
+        for (const VectorPath& path : cache.paths)
+            outlines.emplace_back(cache.vertices.data() + path.clipVertices, size_t(path.clipVertexCount));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    recordClipPush(blendFor(composite), outlines);
+}
+
+void VectorGLBackend::recordClipPush(
+    const std::array<GLenum, 4>& blend, const std::vector<std::span<const Vertex>>& outlines)
+{
+    uint64_t needed = 0;
+    for (const auto& outline : outlines)
+        needed += outline.size();
+    if (!makeRoomFor(needed)) {
         log(LogLevel::Error, "VectorGLBackend: a clip past the frame's vertex limit is dropped");
         return;
     }
@@ -541,11 +557,17 @@ void VectorGLBackend::clip(const VectorCompositeOperation& composite, const Path
         DrawCall call;
         call.type = CallType::ClipPush;
         call.firstPath = int32_t(m_paths.size());
-        call.pathCount = int32_t(cache.paths.size());
-        call.blend = blendFor(composite);
+        call.pathCount = int32_t(outlines.size());
+        call.blend = blend;
         call.uniformBlock = int32_t(m_uniforms.size());
         call.finalized = true;
-        appendPaths(cache, true, false, true);
+        for (const auto& outline : outlines) {
+            PathRange range;
+            range.fillFirst = int32_t(m_vertices.size());
+            range.fillCount = int32_t(outline.size());
+            m_vertices.insert(m_vertices.end(), outline.begin(), outline.end());
+            m_paths.push_back(range);
+        }
         appendFans(call);
         m_uniforms.push_back(FragUniforms::stencil());
         ensureClipLayer();
@@ -565,6 +587,46 @@ void VectorGLBackend::clip(const VectorCompositeOperation& composite, const Path
         m_uniforms.resize(uniformMark);
         m_indices.resize(indexMark);
     }
+}
+
+bool VectorGLBackend::makeRoomFor(uint64_t vertices)
+{
+    if (hasRoomFor(vertices))
+        return true;
+    if (m_indexType == GL_UNSIGNED_INT || m_calls.empty())
+        return false;
+    // 16-bit indices: draw what is recorded and start again, rather than let
+    // the indices wrap. The clips still pushed are recorded again, so that
+    // what follows stays clipped.
+    struct PendingClip {
+        std::array<GLenum, 4> blend;
+        std::vector<std::vector<Vertex>> outlines;
+    };
+    std::vector<PendingClip> pending;
+    try {
+        std::vector<const DrawCall*> pushed;
+        for (const DrawCall& call : m_calls) {
+            if (call.type == CallType::ClipPush)
+                pushed.push_back(&call);
+            else if (call.type == CallType::ClipPop && !pushed.empty())
+                pushed.pop_back();
+        }
+        for (const DrawCall* call : pushed) {
+            PendingClip clip { call->blend, {} };
+            for (int32_t p = call->firstPath; p < call->firstPath + call->pathCount; p++) {
+                const PathRange& range = m_paths[size_t(p)];
+                clip.outlines.emplace_back(
+                    m_vertices.begin() + range.fillFirst, m_vertices.begin() + range.fillFirst + range.fillCount);
+            }
+            pending.push_back(std::move(clip));
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    flush(false);
+    for (const PendingClip& clip : pending)
+        recordClipPush(clip.blend, { clip.outlines.begin(), clip.outlines.end() });
+    return hasRoomFor(vertices);
 }
 
 void VectorGLBackend::clipPop()

@@ -23,13 +23,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace vorel {
 
 class VectorGLBackend final : public VectorBackendInterface {
 public:
-    enum Flags : int32_t { EdgeAntiAlias = 1, StencilStrokes = 2, Debug = 4 };
+    // NarrowIndices keeps 16-bit indices where 32-bit ones are offered: the
+    // form used where OES_element_index_uint is missing, for its tests.
+    enum Flags : int32_t { EdgeAntiAlias = 1, StencilStrokes = 2, Debug = 4, NarrowIndices = 8 };
 
     // `targetFramebuffer` is the 2D target's framebuffer, `stencilRenderbuffer`
     // the stencil buffer it shares with the clip layer. Nothing GL happens
@@ -123,12 +126,16 @@ private:
     bool convertCallPaint(FragUniforms&, GLuint& texture, const VectorPaint&, const VectorScissor&, float width,
         float fringe, float threshold);
     bool hasRoomFor(uint64_t vertices) const;
+    // Room for `vertices` more; with 16-bit indices by drawing the recorded
+    // calls first when needed. False when they cannot fit at all.
+    bool makeRoomFor(uint64_t vertices);
+    void recordClipPush(const std::array<GLenum, 4>& blend, const std::vector<std::span<const Vertex>>& outlines);
     void checkError(const char* label) const;
     static std::array<GLenum, 4> blendFor(const VectorCompositeOperation&);
     bool canMerge(
         CallType, const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe) const;
     void rememberMergeKey(const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe);
-    void appendPaths(const PathCache&, bool withFill, bool withStroke, bool clipAsFill);
+    void appendPaths(const PathCache&, bool withFill, bool withStroke);
     void finalizeLastCall();
     void appendFans(DrawCall&);
     void appendStrip(DrawCall&);

@@ -87,8 +87,6 @@ protected:
     }
 
     std::unique_ptr<VectorCanvasTarget> target;
-
-private:
     ObjectRef<Shared2dContext> m_shared;
 };
 
@@ -568,4 +566,43 @@ TEST_F(VectorGLTest, ImageRecordDecodesItsImageOnce)
     ASSERT_NE(image->textureName(), -1) << "the image keeps the texture it was drawn with";
     EXPECT_TRUE(glIsTexture(GLuint(image->textureName())));
     EXPECT_EQ(image->refCount(), 1) << "the records let go of the image";
+}
+
+TEST_F(VectorGLTest, NarrowIndicesDrawAndRestartBeforeTheLimit)
+{
+    // Where 32-bit indices are missing, a frame past 65,536 vertices is drawn
+    // in parts instead of letting its 16-bit indices wrap, and a clip pushed
+    // before the restart still limits what follows it.
+    GLContext& gl = m_shared->context();
+    auto backend = std::make_unique<VectorGLBackend>(VectorRenderer::backendFlags | VectorGLBackend::NarrowIndices,
+        false, gl.defaultFramebuffer(), gl.createStencilBuffer());
+    VectorGLBackend* narrow = backend.get();
+    auto context = VectorContext::create(std::move(backend));
+    ASSERT_TRUE(context);
+    EXPECT_FALSE(narrow->hasWideIndices());
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, gl.defaultFramebuffer());
+    const uint32_t before = GLStateCache::drawCallCount();
+    context->beginFrame(size, size, 1);
+    context->save();
+    context->rect(0, 0, 32, 64);
+    context->clip();
+    for (int i = 0; i < 1500; i++) {
+        // Alternating colours: no merging, many calls and vertices.
+        context->setFillColor(i % 2 ? 0x0000ffff : 0x0000fffe);
+        context->beginPath();
+        context->arc(false, 8, 8, 6, 0, 2 * pi);
+        context->fill();
+    }
+    context->setFillColor(0xff0000ff);
+    context->fillRect(0, 40, size, 16);
+    context->restore();
+    context->setFillColor(0x00ff00ff);
+    context->fillRect(48, 8, 8, 8);
+    context->endFrame(false);
+    EXPECT_GT(GLStateCache::drawCallCount() - before, 3000u) << "every circle was drawn";
+    target->readBack();
+    EXPECT_EQ(target->pixel(16, 48), red) << "inside the clip, after the restart";
+    EXPECT_EQ(target->pixel(48, 48), transparent) << "the clip still held after the restart";
+    EXPECT_EQ(target->pixel(52, 12), green);
+    EXPECT_GT(target->pixel(8, 8)[2], 200);
 }
