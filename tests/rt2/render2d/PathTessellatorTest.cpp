@@ -133,6 +133,7 @@ TEST(PathTessellator, StrokeVertexCounts)
     const std::vector<float> sharp { 0, 0, 0, 1, 100, 0, 1, 13.397459f, 50 };
     const std::vector<float> hairpin { 0, 0, 0, 1, 100, 0, 1, 0, 4 };
     const std::vector<float> rightAngle { 0, 0, 0, 1, 10, 0, 1, 10, 10 };
+    const std::vector<float> lonePoint { 0, 5, 5 };
     struct Case {
         const char* name;
         const std::vector<float>& commands;
@@ -146,6 +147,8 @@ TEST(PathTessellator, StrokeVertexCounts)
         { "a miter within the limit", rightAngle, 0.5f, VectorLineCap::Butt, 10 },
         { "150 degrees within the stroke limit", sharp, 0.5f, VectorLineCap::Butt, 10 },
         { "a bevel past the miter limit", hairpin, 0.5f, VectorLineCap::Butt, 16 },
+        // A lone point used to be walked as a segment to the point after it.
+        { "a lone point makes no stroke", lonePoint, 5.5f, VectorLineCap::Round, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
