@@ -1,0 +1,66 @@
+// PathTessellator: turns recorded path commands into the flattened paths of a
+// PathCache and those into vertices: fills with anti-aliasing fringes,
+// strokes with caps and joins, and clip outlines. Everything is in device
+// pixels; the tolerances and the fringe width come from the VectorContext.
+//
+// Path commands are runs of floats: 0 move (x, y), 1 line (x, y), 2 cubic
+// (c1x, c1y, c2x, c2y, x, y), 3 close.
+#pragma once
+
+#include "rt2/render2d/PathCache.h"
+#include "rt2/render2d/VectorTypes.h"
+
+#include <cstdint>
+
+namespace vorel {
+
+enum VectorCommand : int32_t { CommandMoveTo = 0, CommandLineTo = 1, CommandBezierTo = 2, CommandClose = 3 };
+
+struct TessellationTolerances {
+    float tessellation { 0.25f }; // curve flatness
+    float distance { 0.01f }; // points closer than this merge
+    float fringeWidth { 1.0f }; // anti-aliasing fringe
+};
+
+class PathTessellator {
+public:
+    // `cache` is borrowed for the tessellator's lifetime.
+    PathTessellator(PathCache& cache, const TessellationTolerances& tolerances)
+        : m_cache(cache)
+        , m_tolerances(tolerances)
+    {
+    }
+
+    // Flattens commands[from, to) onto the cache's paths, then runs the
+    // per-path pass (closing, orientation, directions, bounds) over all paths.
+    // REQUIRES: the commands are whole runs.
+    void flatten(const float* commands, int32_t from, int32_t to);
+
+    // The building blocks of flatten, for callers that make points themselves.
+    void addPath();
+    void addPoint(float x, float y, uint8_t flags);
+    void closePath();
+    void finishPaths();
+
+    // Fill vertices and fringes. `fringe` is the fringe width to draw, 0
+    // without anti-aliasing. False (nothing made) when the vertices cannot be had.
+    bool expandFill(float fringe, VectorLineJoin, float miterLimit);
+    // Stroke vertices for half width `w`.
+    bool expandStroke(float w, VectorLineCap, VectorLineJoin, float miterLimit);
+    // Every path's points as clip vertices, no fill or stroke ranges.
+    bool buildClipGeometry();
+
+    // Segments per half circle of a round cap or join at half width `w`.
+    static int32_t roundCapSegments(float w, float tessellationTolerance);
+
+private:
+    void calculateJoins(float w, VectorLineJoin, float miterLimit);
+    void tessellateBezier(
+        float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int level, uint8_t flags);
+    Vertex* allocateVertices(uint64_t count);
+
+    PathCache& m_cache;
+    TessellationTolerances m_tolerances;
+};
+
+} // namespace vorel

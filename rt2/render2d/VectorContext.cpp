@@ -1,0 +1,510 @@
+// The vector path renderer's front end: state stack, path commands, gradient
+// paints and the drawing operations. Points are transformed once, when their
+// command is appended, so tessellation works in device space; flattening is
+// incremental, so filling and then stroking one path flattens it once.
+#include "rt2/render2d/VectorContext.h"
+
+#include "rt2/render2d/GradientBake.h"
+#include "rt2/render2d/ImageCmd.h"
+#include "rt2/render2d/TextCmd.h"
+#include "rt2/render2d/VectorTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace vorel {
+
+namespace {
+
+constexpr float twoPi = 6.2831855f;
+constexpr float pi = 3.14159265358979323846f;
+
+// A float clamped to [low, high]; NaN gives `low`.
+float clampFinite(float value, float low, float high)
+{
+    if (!(value >= low))
+        return low;
+    return std::min(value, high);
+}
+
+void multiplyAlpha(VectorPaint& paint, float alpha)
+{
+    paint.innerColor.a *= alpha;
+    paint.outerColor.a *= alpha;
+}
+
+} // namespace
+
+std::unique_ptr<VectorContext> VectorContext::create(std::unique_ptr<VectorBackendInterface> backend)
+{
+    if (!backend)
+        return nullptr;
+    try {
+        std::unique_ptr<VectorContext> context(new VectorContext(std::move(backend)));
+        if (!context->m_backend->create())
+            return nullptr;
+        return context;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+VectorContext::VectorContext(std::unique_ptr<VectorBackendInterface> backend)
+    : m_backend(std::move(backend))
+    , m_edgeAntiAlias(m_backend->edgeAntiAlias())
+{
+    m_commands.reserve(256);
+    save();
+    reset();
+}
+
+VectorContext::~VectorContext()
+{
+    if (m_gradientTexture)
+        m_backend->deleteTexture(m_gradientTexture);
+}
+
+void VectorContext::beginFrame(float width, float height, float devicePixelRatio)
+{
+    m_stateCount = 0;
+    save();
+    reset();
+    m_tolerances.tessellation = 0.25f / devicePixelRatio;
+    m_tolerances.distance = 0.01f / devicePixelRatio;
+    m_tolerances.fringeWidth = 1.0f / devicePixelRatio;
+    m_devicePixelRatio = devicePixelRatio;
+    m_backend->viewport(width, height, devicePixelRatio);
+}
+
+void VectorContext::endFrame(bool yDown)
+{
+    m_commands.clear();
+    m_flattenedCommands = 0;
+    m_backend->flush(yDown);
+}
+
+void VectorContext::save()
+{
+    if (m_stateCount >= maxStates)
+        return;
+    if (m_stateCount > 0)
+        m_states[size_t(m_stateCount)] = m_states[size_t(m_stateCount - 1)];
+    m_stateCount++;
+}
+
+void VectorContext::restore()
+{
+    if (top().clip)
+        m_backend->clipPop();
+    if (m_stateCount >= 2)
+        m_stateCount--;
+}
+
+void VectorContext::reset()
+{
+    top() = VectorState::reset();
+}
+
+void VectorContext::scale(float sx, float sy)
+{
+    top().transform = multiplyTransform({ sx, 0, 0, sy, 0, 0 }, top().transform);
+}
+
+void VectorContext::rotate(float angle)
+{
+    const float cs = std::cos(angle);
+    const float sn = std::sin(angle);
+    top().transform = multiplyTransform({ cs, sn, -sn, cs, 0, 0 }, top().transform);
+}
+
+void VectorContext::translate(float tx, float ty)
+{
+    top().transform = multiplyTransform({ 1, 0, 0, 1, tx, ty }, top().transform);
+}
+
+void VectorContext::transform(float a, float b, float c, float d, float e, float f)
+{
+    top().transform = multiplyTransform({ a, b, c, d, e, f }, top().transform);
+}
+
+void VectorContext::setTransform(float a, float b, float c, float d, float e, float f)
+{
+    top().transform = multiplyTransform({ a, b, c, d, e, f }, identityTransform());
+}
+
+void VectorContext::setFillColor(uint32_t rgba)
+{
+    top().fill = VectorPaint::solid(unpackColor(rgba));
+}
+
+void VectorContext::setStrokeColor(uint32_t rgba)
+{
+    top().stroke = VectorPaint::solid(unpackColor(rgba));
+}
+
+bool VectorContext::makeGradientPaint(int32_t type, const void* buffer, size_t byteLength, VectorPaint& paint)
+{
+    const std::optional<GradientHeader> header = readGradientHeader(type, buffer, byteLength);
+    if (!header)
+        return false;
+    // Up to 32 stops need no allocation; more go on the heap for this call only.
+    std::array<GradientStop, 32> localStops;
+    std::vector<GradientStop> heapStops;
+    std::span<GradientStop> stops;
+    try {
+        if (header->stopCount <= localStops.size()) {
+            stops = std::span(localStops.data(), header->stopCount);
+        } else {
+            heapStops.resize(header->stopCount);
+            stops = heapStops;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (size_t i = 0; i < stops.size(); i++)
+        stops[i] = readGradientStop(*header, buffer, i);
+
+    std::array<uint8_t, gradientTextureBytes> texels;
+    bakeGradient(stops, texels);
+    if (m_gradientTexture)
+        m_backend->deleteTexture(m_gradientTexture);
+    m_gradientTexture
+        = m_backend->createTexture(VectorTextureType::Rgba, gradientTextureWidth, 1, ImageNearest, texels.data());
+
+    const std::array<float, 6>& v = header->values;
+    paint = VectorPaint();
+    paint.innerColor = paint.outerColor = { 1, 1, 1, 1 };
+    paint.image = m_gradientTexture;
+    if (header->type == VectorGradientType::Linear) {
+        // The paint space is turned onto the gradient's axis: texels run along
+        // it whatever its angle. A plain translation by (x0, y0) with extent
+        // (x1 - x0, y1 - y0) divided by zero for vertical gradients and drew
+        // diagonal ones as if they were horizontal.
+        const float dx = v[2] - v[0];
+        const float dy = v[3] - v[1];
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 0) || !std::isfinite(length)) {
+            // A gradient of no length paints nothing.
+            paint = VectorPaint::solid({ 0, 0, 0, 0 });
+            return true;
+        }
+        paint.transform = { dx / length, dy / length, -dy / length, dx / length, v[0], v[1] };
+        paint.extent[0] = length;
+        paint.extent[1] = 1;
+        paint.gradientType = VectorGradientType::Linear;
+    } else {
+        const float r1 = v[5];
+        paint.transform = { r1, 0, 0, r1, v[0], v[1] };
+        paint.extent[0] = paint.extent[1] = 0.5f;
+        paint.radius = 0.5f;
+        paint.feather = 1.0f;
+        paint.gradientType = VectorGradientType::Radial;
+    }
+    return true;
+}
+
+void VectorContext::setFillPaint(int32_t type, const void* buffer, size_t byteLength)
+{
+    VectorPaint paint;
+    if (makeGradientPaint(type, buffer, byteLength, paint))
+        top().fill = paint;
+}
+
+void VectorContext::setStrokePaint(int32_t type, const void* buffer, size_t byteLength)
+{
+    VectorPaint paint;
+    if (makeGradientPaint(type, buffer, byteLength, paint))
+        top().stroke = paint;
+}
+
+void VectorContext::setLineWidth(float width)
+{
+    top().strokeWidth = width;
+}
+
+float VectorContext::getLineWidth() const
+{
+    return state().strokeWidth;
+}
+
+void VectorContext::setLineCap(int32_t cap)
+{
+    top().lineCap = cap == 1 ? VectorLineCap::Round : cap == 2 ? VectorLineCap::Square : VectorLineCap::Butt;
+}
+
+void VectorContext::setGlobalAlpha(float alpha)
+{
+    top().alpha = alpha;
+}
+
+void VectorContext::setCompositeOperation(int32_t index)
+{
+    top().compositeOperation = compositeOperationForIndex(index);
+}
+
+void VectorContext::appendCommands(const float* values, size_t count)
+{
+    if (int32_t(values[0]) != CommandClose) {
+        m_lastCommandX = values[count - 2];
+        m_lastCommandY = values[count - 1];
+    }
+    const size_t start = m_commands.size();
+    try {
+        m_commands.insert(m_commands.end(), values, values + count);
+    } catch (const std::bad_alloc&) {
+        m_commands.resize(start);
+        return;
+    }
+    const VectorTransform& t = top().transform;
+    size_t i = start;
+    while (i < m_commands.size()) {
+        float* at = &m_commands[i];
+        switch (int32_t(at[0])) {
+        case CommandMoveTo:
+        case CommandLineTo:
+            transformPoint(at[1], at[2], t, at[1], at[2]);
+            i += 3;
+            break;
+        case CommandBezierTo:
+            transformPoint(at[1], at[2], t, at[1], at[2]);
+            transformPoint(at[3], at[4], t, at[3], at[4]);
+            transformPoint(at[5], at[6], t, at[5], at[6]);
+            i += 7;
+            break;
+        default:
+            i += 1;
+            break;
+        }
+    }
+}
+
+void VectorContext::beginPath()
+{
+    m_commands.clear();
+    m_cache.clear();
+    m_flattenedCommands = 0;
+}
+
+void VectorContext::moveTo(float x, float y)
+{
+    const float values[] = { CommandMoveTo, x, y };
+    appendCommands(values, std::size(values));
+}
+
+void VectorContext::lineTo(float x, float y)
+{
+    const float values[] = { CommandLineTo, x, y };
+    appendCommands(values, std::size(values));
+}
+
+void VectorContext::quadTo(float cx, float cy, float x, float y)
+{
+    const float x0 = m_lastCommandX;
+    const float y0 = m_lastCommandY;
+    const float values[] = { CommandBezierTo, x0 + 2.0f / 3.0f * (cx - x0), y0 + 2.0f / 3.0f * (cy - y0),
+        x + 2.0f / 3.0f * (cx - x), y + 2.0f / 3.0f * (cy - y), x, y };
+    appendCommands(values, std::size(values));
+}
+
+void VectorContext::bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y)
+{
+    const float values[] = { CommandBezierTo, c1x, c1y, c2x, c2y, x, y };
+    appendCommands(values, std::size(values));
+}
+
+void VectorContext::rect(float x, float y, float w, float h)
+{
+    const float values[] = { CommandMoveTo, x, y, CommandLineTo, x, y + h, CommandLineTo, x + w, y + h, CommandLineTo,
+        x + w, y, CommandClose };
+    appendCommands(values, std::size(values));
+}
+
+void VectorContext::closePath()
+{
+    const float values[] = { CommandClose };
+    appendCommands(values, std::size(values));
+}
+
+void VectorContext::arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1)
+{
+    float da = a1 - a0;
+    if (!anticlockwise) {
+        if (std::fabs(da) >= twoPi)
+            da = twoPi;
+        else
+            while (da < 0)
+                da += twoPi;
+    } else {
+        if (std::fabs(da) >= twoPi)
+            da = -twoPi;
+        else
+            while (da > 0)
+                da -= twoPi;
+    }
+    // NaN angles fail every comparison above; the segment count is bounded anyway.
+    const float segments = std::fabs(da) / (pi * 0.5f) + 0.5f;
+    const int32_t n = segments >= 5 ? 5 : segments >= 1 ? int32_t(segments) : 1;
+    const float hda = (da / float(n)) / 2.0f;
+    float kappa = std::fabs(4.0f / 3.0f * (1.0f - std::cos(hda)) / std::sin(hda));
+    if (anticlockwise)
+        kappa = -kappa;
+
+    // At most a move and five cubics: 3 + 5 x 7 values.
+    float values[3 + 5 * 7];
+    size_t count = 0;
+    float px = 0, py = 0, ptanx = 0, ptany = 0;
+    for (int32_t i = 0; i <= n; i++) {
+        const float a = a0 + da * (float(i) / float(n));
+        const float dx = std::cos(a);
+        const float dy = std::sin(a);
+        const float x = cx + dx * r;
+        const float y = cy + dy * r;
+        const float tanx = -dy * r * kappa;
+        const float tany = dx * r * kappa;
+        if (i == 0) {
+            values[count++] = m_commands.empty() ? float(CommandMoveTo) : float(CommandLineTo);
+            values[count++] = x;
+            values[count++] = y;
+        } else {
+            values[count++] = CommandBezierTo;
+            values[count++] = px + ptanx;
+            values[count++] = py + ptany;
+            values[count++] = x - tanx;
+            values[count++] = y - tany;
+            values[count++] = x;
+            values[count++] = y;
+        }
+        px = x;
+        py = y;
+        ptanx = tanx;
+        ptany = tany;
+    }
+    appendCommands(values, count);
+}
+
+void VectorContext::flattenCurrentPath()
+{
+    PathTessellator tessellator(m_cache, m_tolerances);
+    tessellator.flatten(m_commands.data(), m_flattenedCommands, int32_t(m_commands.size()));
+    m_flattenedCommands = int32_t(m_commands.size());
+}
+
+VectorPaint VectorContext::fillPaintForDrawing() const
+{
+    VectorPaint paint = state().fill;
+    paint.transform = multiplyTransform(paint.transform, state().transform);
+    multiplyAlpha(paint, state().alpha);
+    return paint;
+}
+
+void VectorContext::fill()
+{
+    const VectorPaint paint = fillPaintForDrawing();
+    try {
+        flattenCurrentPath();
+        PathTessellator tessellator(m_cache, m_tolerances);
+        if (!tessellator.expandFill(m_edgeAntiAlias ? m_tolerances.fringeWidth : 0, VectorLineJoin::Miter, 2.4f))
+            return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    m_backend->fill(
+        paint, state().compositeOperation, state().scissor, m_tolerances.fringeWidth, m_cache.bounds, m_cache);
+}
+
+void VectorContext::stroke()
+{
+    const VectorState& s = state();
+    const VectorTransform& t = s.transform;
+    const float scale = (std::sqrt(t[0] * t[0] + t[2] * t[2]) + std::sqrt(t[1] * t[1] + t[3] * t[3])) * 0.5f;
+    float width = clampFinite(s.strokeWidth * scale, 0, 200);
+    VectorPaint paint = s.stroke;
+    paint.transform = multiplyTransform(paint.transform, t);
+    const float fringe = m_tolerances.fringeWidth;
+    if (width < fringe) {
+        // A hairline keeps its apparent weight through its alpha.
+        const float coverage = std::clamp(width / fringe, 0.0f, 1.0f);
+        multiplyAlpha(paint, coverage * coverage);
+        width = fringe;
+    }
+    multiplyAlpha(paint, s.alpha);
+    try {
+        flattenCurrentPath();
+        PathTessellator tessellator(m_cache, m_tolerances);
+        const float halfWidth = width * 0.5f + (m_edgeAntiAlias ? fringe * 0.5f : 0);
+        if (!tessellator.expandStroke(halfWidth, s.lineCap, s.lineJoin, s.miterLimit))
+            return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    m_backend->stroke(paint, s.compositeOperation, s.scissor, fringe, width, m_cache);
+}
+
+void VectorContext::clip()
+{
+    top().clip = true;
+    try {
+        flattenCurrentPath();
+        PathTessellator tessellator(m_cache, m_tolerances);
+        if (!tessellator.buildClipGeometry())
+            return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    m_backend->clip(state().compositeOperation, m_cache);
+}
+
+void VectorContext::fillRectangle(
+    float x, float y, float w, float h, const VectorPaint& paint, const VectorCompositeOperation& composite)
+{
+    const VectorTransform& t = state().transform;
+    const float corners[4][2] = { { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
+    try {
+        m_scratchCache.clear();
+        PathTessellator tessellator(m_scratchCache, m_tolerances);
+        tessellator.addPath();
+        for (const auto& corner : corners) {
+            float px, py;
+            transformPoint(px, py, t, corner[0], corner[1]);
+            tessellator.addPoint(px, py, PointCorner);
+        }
+        tessellator.closePath();
+        tessellator.finishPaths();
+        if (!tessellator.expandFill(m_edgeAntiAlias ? m_tolerances.fringeWidth : 0, VectorLineJoin::Miter, 2.4f))
+            return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    m_backend->fill(paint, composite, state().scissor, m_tolerances.fringeWidth, m_scratchCache.bounds, m_scratchCache);
+}
+
+void VectorContext::fillRect(float x, float y, float w, float h)
+{
+    fillRectangle(x, y, w, h, fillPaintForDrawing(), state().compositeOperation);
+}
+
+void VectorContext::clearRect(float x, float y, float w, float h)
+{
+    // Transparent black whatever the fill is: a gradient fill's texture may
+    // already be gone, and the cleared pixels must not depend on it.
+    VectorPaint paint = VectorPaint::solid({ 0, 0, 0, 0 });
+    paint.transform = state().fill.transform;
+    fillRectangle(x, y, w, h, paint, { BlendOne, BlendZero, BlendOne, BlendZero });
+}
+
+void VectorContext::drawText(std::unique_ptr<TextCmd> record)
+{
+    VectorPaint paint = state().fill;
+    multiplyAlpha(paint, state().alpha);
+    m_backend->text(std::move(record), state().compositeOperation, paint, state().scissor);
+}
+
+void VectorContext::drawImage(std::unique_ptr<ImageCmd> record)
+{
+    VectorPaint paint = state().fill;
+    multiplyAlpha(paint, state().alpha);
+    m_backend->image(std::move(record), state().compositeOperation, paint, state().scissor);
+}
+
+} // namespace vorel

@@ -1,0 +1,205 @@
+// VectorGLBackend: draws what the vector renderer hands it with OpenGL ES 2.
+// During a frame it only records calls, path ranges, vertices and uniform
+// blocks; flush() uploads the vertices and indices once and issues the draws,
+// merging consecutive fills (and strokes) with the same paint, composite
+// operation, scissor and fringe into one draw. Fills are non-zero stencil
+// fills; clipped drawing goes into a layer texture that is composited onto
+// the target through the stencil of the clip path.
+//
+// Every GL state change goes through GLStateCache; a few caches of the
+// backend's own (bound texture, stencil mask and function, blend factors)
+// skip redundant calls within one flush.
+//
+// REQUIRES: main thread only, inside the GL context it was made in.
+#pragma once
+
+#include "platform/eagl/GLHandle.h"
+#include "rt2/render2d/FragUniforms.h"
+#include "rt2/render2d/VectorBackendInterface.h"
+#include "rt2/render2d/VectorGLProgram.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace vorel {
+
+class VectorGLBackend final : public VectorBackendInterface {
+public:
+    // NarrowIndices keeps 16-bit indices where 32-bit ones are offered: the
+    // form used where OES_element_index_uint is missing, for its tests.
+    enum Flags : int32_t { EdgeAntiAlias = 1, StencilStrokes = 2, Debug = 4, NarrowIndices = 8 };
+
+    // `targetFramebuffer` is the 2D target's framebuffer, `stencilRenderbuffer`
+    // the stencil buffer it shares with the clip layer. Nothing GL happens
+    // before create().
+    VectorGLBackend(int32_t flags, bool yDownMode, GLuint targetFramebuffer, GLuint stencilRenderbuffer);
+    ~VectorGLBackend() override;
+
+    bool edgeAntiAlias() const override { return m_flags & EdgeAntiAlias; }
+    bool create() override;
+    int32_t createTexture(
+        VectorTextureType, int32_t width, int32_t height, int32_t imageFlags, const uint8_t* pixels) override;
+    bool deleteTexture(int32_t id) override;
+    // Replaces rows y to y + height of the texture from `pixels` (whole rows).
+    bool updateTexture(int32_t id, int32_t y, int32_t height, const uint8_t* pixels);
+    bool getTextureSize(int32_t id, int32_t& width, int32_t& height) const;
+    void viewport(float width, float height, float devicePixelRatio) override;
+    void flush(bool yDown) override;
+    void fill(const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe,
+        const PathBounds& bounds, const PathCache&) override;
+    void stroke(const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe,
+        float strokeWidth, const PathCache&) override;
+    void clip(const VectorCompositeOperation&, const PathCache&) override;
+    void clipPop() override;
+    void text(
+        std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&) override;
+    void image(
+        std::unique_ptr<ImageCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&) override;
+
+    // The GL name of a texture id, 0 when none.
+    GLuint textureName(int32_t id) const;
+    // Calls recorded in this frame so far (merged fills count once).
+    size_t callCount() const { return m_calls.size(); }
+    // Whether indices are 32-bit (OES_element_index_uint) rather than 16-bit.
+    bool hasWideIndices() const { return m_indexType == GL_UNSIGNED_INT; }
+
+private:
+    enum class CallType : int32_t {
+        Fill = 1,
+        ConvexFill = 2,
+        Stroke = 3,
+        ClipPush = 5,
+        ClipPop = 6,
+        Text = 7,
+        Image = 8
+    };
+
+    struct DrawCall {
+        CallType type { CallType::Fill };
+        int32_t record { -1 }; // text or image record index
+        GLuint texture { 0 };
+        int32_t firstPath { 0 };
+        int32_t pathCount { 0 };
+        int32_t coverFirst { 0 }; // six cover vertices
+        int32_t uniformBlock { 0 };
+        std::array<GLenum, 4> blend {};
+        int32_t fanFirst { 0 };
+        int32_t fanCount { 0 };
+        int32_t stripFirst { 0 };
+        int32_t stripCount { 0 };
+        bool finalized { false };
+    };
+
+    struct PathRange {
+        int32_t fillFirst { 0 };
+        int32_t fillCount { 0 };
+        int32_t strokeFirst { 0 };
+        int32_t strokeCount { 0 };
+    };
+
+    struct Texture {
+        int32_t id { 0 }; // 0: a free slot
+        GLTexture name;
+        int32_t width { 0 };
+        int32_t height { 0 };
+        VectorTextureType type { VectorTextureType::Rgba };
+        int32_t flags { 0 };
+    };
+
+    struct ClipLayer {
+        GLFramebuffer framebuffer;
+        GLTexture texture;
+        int32_t width { 0 };
+        int32_t height { 0 };
+        bool active { false };
+        bool dirty { false };
+        int32_t quadFirst { -1 }; // six screen vertices, -1 until made in this flush
+    };
+
+    Texture* findTexture(int32_t id);
+    const Texture* findTexture(int32_t id) const;
+    bool convertCallPaint(FragUniforms&, GLuint& texture, const VectorPaint&, const VectorScissor&, float width,
+        float fringe, float threshold);
+    bool hasRoomFor(uint64_t vertices) const;
+    // Room for `vertices` more; with 16-bit indices by drawing the recorded
+    // calls first when needed. False when they cannot fit at all.
+    bool makeRoomFor(uint64_t vertices);
+    void recordClipPush(const std::array<GLenum, 4>& blend, const std::vector<std::span<const Vertex>>& outlines);
+    void checkError(const char* label) const;
+    static std::array<GLenum, 4> blendFor(const VectorCompositeOperation&);
+    bool canMerge(
+        CallType, const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe) const;
+    void rememberMergeKey(const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe);
+    void appendPaths(const PathCache&, bool withFill, bool withStroke);
+    void finalizeLastCall();
+    void appendFans(DrawCall&);
+    void appendStrip(DrawCall&);
+    void ensureClipLayer();
+
+    // Flush steps.
+    void setBlend(const std::array<GLenum, 4>&);
+    void setUniforms(int32_t block, GLuint texture);
+    void bindTexture(GLuint texture);
+    void setStencilMask(GLuint mask);
+    void setStencilFunc(GLenum func, GLint ref, GLuint mask);
+    void drawIndices(GLenum mode, int32_t first, int32_t count);
+    void bindVertexArrays();
+    void drawFill(const DrawCall&);
+    void drawConvexFill(const DrawCall&);
+    void drawStroke(const DrawCall&);
+    void drawClipPush(const DrawCall&);
+    void drawClipPop();
+    void drawText(const DrawCall&);
+    void drawImage(const DrawCall&);
+    void compositeClipLayer();
+    void resetFrame();
+
+    int32_t m_flags;
+    bool m_yDownMode;
+    GLenum m_frontFace;
+    GLuint m_targetFramebuffer;
+    GLuint m_stencilRenderbuffer;
+    GLenum m_indexType { GL_UNSIGNED_SHORT };
+
+    VectorGLProgram m_program;
+    GLBuffer m_vertexBuffer;
+    GLBuffer m_indexBuffer;
+    float m_viewSize[2] {};
+    std::vector<Texture> m_textures;
+    int32_t m_textureCounter { 0 };
+    // Textures deleted while recorded calls may still draw them: they go at the end of the flush.
+    std::vector<GLTexture> m_retiredTextures;
+
+    std::vector<DrawCall> m_calls;
+    std::vector<PathRange> m_paths;
+    std::vector<Vertex> m_vertices;
+    std::vector<uint32_t> m_indices;
+    std::vector<uint16_t> m_shortIndices;
+    std::vector<FragUniforms> m_uniforms;
+    std::vector<std::unique_ptr<TextCmd>> m_textRecords;
+    std::vector<std::unique_ptr<ImageCmd>> m_imageRecords;
+    std::vector<DrawCall> m_clipStack;
+    std::unique_ptr<ClipLayer> m_clipLayer;
+
+    // Flush-time caches on top of GLStateCache.
+    GLuint m_boundTexture { 0 };
+    GLuint m_stencilMask { 0xffffffff };
+    GLenum m_stencilFunc { GL_ALWAYS };
+    GLint m_stencilFuncRef { 0 };
+    GLuint m_stencilFuncMask { 0xffffffff };
+    std::array<GLenum, 4> m_blend {};
+
+    // What the last fill or stroke was made with, for merging.
+    VectorPaint m_lastPaint;
+    VectorCompositeOperation m_lastComposite;
+    VectorScissor m_lastScissor;
+    float m_lastFringe { 0 };
+    PathBounds m_mergedBounds;
+};
+
+} // namespace vorel

@@ -1,0 +1,372 @@
+// The flush of the vector backend: one upload of the frame's vertices and
+// indices, then each recorded call's passes in order. Every pass sets the
+// state it depends on; the backend's caches (texture, stencil mask and
+// function, blend) are reset at the start and kept in step after code outside
+// the backend (text records, image uploads) touched the texture binding.
+#include "rt2/render2d/VectorGLBackend.h"
+
+#include "rt2/graphics/GLStateCache.h"
+#include "rt2/render2d/ImageCmd.h"
+#include "rt2/render2d/TextCmd.h"
+
+#include <new>
+
+namespace vorel {
+
+void VectorGLBackend::setBlend(const std::array<GLenum, 4>& blend)
+{
+    if (blend == m_blend)
+        return;
+    GLStateCache::blendFuncSeparate(blend[0], blend[1], blend[2], blend[3]);
+    m_blend = blend;
+}
+
+void VectorGLBackend::bindTexture(GLuint texture)
+{
+    if (texture == m_boundTexture)
+        return;
+    GLStateCache::bindTexture(GL_TEXTURE_2D, texture);
+    m_boundTexture = texture;
+}
+
+void VectorGLBackend::setUniforms(int32_t block, GLuint texture)
+{
+    glUniform4fv(m_program.fragLocation(), FragUniforms::vec4Count, m_uniforms[size_t(block)].values.data());
+    bindTexture(texture);
+}
+
+void VectorGLBackend::setStencilMask(GLuint mask)
+{
+    if (mask == m_stencilMask)
+        return;
+    GLStateCache::stencilMask(mask);
+    m_stencilMask = mask;
+}
+
+void VectorGLBackend::setStencilFunc(GLenum func, GLint ref, GLuint mask)
+{
+    if (func == m_stencilFunc && ref == m_stencilFuncRef && mask == m_stencilFuncMask)
+        return;
+    GLStateCache::stencilFunc(func, ref, mask);
+    m_stencilFunc = func;
+    m_stencilFuncRef = ref;
+    m_stencilFuncMask = mask;
+}
+
+void VectorGLBackend::drawIndices(GLenum mode, int32_t first, int32_t count)
+{
+    if (count <= 0)
+        return;
+    const size_t indexSize = m_indexType == GL_UNSIGNED_INT ? 4 : 2;
+    GLStateCache::drawElements(
+        mode, count, m_indexType, reinterpret_cast<const void*>(uintptr_t(size_t(first) * indexSize)));
+}
+
+void VectorGLBackend::bindVertexArrays()
+{
+    GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer.get());
+    GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer.get());
+    GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    GLStateCache::vertexAttribPointer(
+        1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(2 * sizeof(float)));
+}
+
+void VectorGLBackend::drawFill(const DrawCall& call)
+{
+    // Pass 1: winding counts of the fans into the stencil, colour writes off.
+    GLStateCache::enable(GL_STENCIL_TEST);
+    setStencilMask(0xff);
+    setStencilFunc(GL_ALWAYS, 0, 0xff);
+    GLStateCache::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    setUniforms(call.uniformBlock, 0);
+    checkError("fill simple");
+    GLStateCache::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    GLStateCache::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    GLStateCache::disable(GL_CULL_FACE);
+    drawIndices(GL_TRIANGLES, call.fanFirst, call.fanCount);
+    GLStateCache::enable(GL_CULL_FACE);
+    // Pass 2: the anti-aliased fringes outside the shape.
+    GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    setUniforms(call.uniformBlock + 1, call.texture);
+    checkError("fill fill");
+    if (edgeAntiAlias()) {
+        setStencilFunc(GL_EQUAL, 0x00, 0xff);
+        GLStateCache::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        drawIndices(GL_TRIANGLE_STRIP, call.stripFirst, call.stripCount);
+    }
+    // Pass 3: cover the bounds where the winding is not zero, clearing it as we go.
+    setStencilFunc(GL_NOTEQUAL, 0x0, 0xff);
+    GLStateCache::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    GLStateCache::drawArrays(GL_TRIANGLES, call.coverFirst, 6);
+    GLStateCache::disable(GL_STENCIL_TEST);
+}
+
+void VectorGLBackend::drawConvexFill(const DrawCall& call)
+{
+    // One convex path: its fan and its half fringe, no stencil.
+    setUniforms(call.uniformBlock, call.texture);
+    checkError("convex fill");
+    drawIndices(GL_TRIANGLES, call.fanFirst, call.fanCount);
+    if (edgeAntiAlias())
+        drawIndices(GL_TRIANGLE_STRIP, call.stripFirst, call.stripCount);
+}
+
+void VectorGLBackend::drawStroke(const DrawCall& call)
+{
+    if (!(m_flags & StencilStrokes)) {
+        setUniforms(call.uniformBlock, call.texture);
+        checkError("stroke fill");
+        drawIndices(GL_TRIANGLE_STRIP, call.stripFirst, call.stripCount);
+        return;
+    }
+    // Pass 1: the solid core, each pixel once (the stencil marks it).
+    GLStateCache::enable(GL_STENCIL_TEST);
+    setStencilMask(0xff);
+    setStencilFunc(GL_EQUAL, 0x0, 0xff);
+    GLStateCache::stencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    setUniforms(call.uniformBlock + 1, call.texture);
+    checkError("stroke fill 0");
+    drawIndices(GL_TRIANGLE_STRIP, call.stripFirst, call.stripCount);
+    // Pass 2: the anti-aliased edges where the core did not draw.
+    setUniforms(call.uniformBlock, call.texture);
+    setStencilFunc(GL_EQUAL, 0x0, 0xff);
+    GLStateCache::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    drawIndices(GL_TRIANGLE_STRIP, call.stripFirst, call.stripCount);
+    // Pass 3: clear the stencil again, colour writes off.
+    GLStateCache::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    setStencilFunc(GL_ALWAYS, 0x0, 0xff);
+    GLStateCache::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    checkError("stroke fill 1");
+    drawIndices(GL_TRIANGLE_STRIP, call.stripFirst, call.stripCount);
+    GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLStateCache::disable(GL_STENCIL_TEST);
+}
+
+void VectorGLBackend::compositeClipLayer()
+{
+    if (!m_clipLayer || !m_clipLayer->active)
+        return;
+    // Drawing goes back to the target in every case: before, a clip with
+    // nothing drawn inside left the layer bound, and what followed its
+    // restore went into a layer that was never composited.
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_targetFramebuffer);
+    if (!m_clipLayer->dirty || m_clipStack.empty())
+        return;
+    const DrawCall& top = m_clipStack.back();
+    // Pass 1: the clip path's winding into the stencil.
+    GLStateCache::enable(GL_STENCIL_TEST);
+    setStencilMask(0xff);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    setStencilFunc(GL_ALWAYS, 0, 0xff);
+    GLStateCache::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    setUniforms(top.uniformBlock, 0);
+    GLStateCache::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    GLStateCache::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    GLStateCache::disable(GL_CULL_FACE);
+    drawIndices(GL_TRIANGLES, top.fanFirst, top.fanCount);
+    GLStateCache::enable(GL_CULL_FACE);
+    // Pass 2: the layer onto the target inside the clip, clearing the stencil.
+    GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    setStencilFunc(GL_NOTEQUAL, 0x0, 0xff);
+    GLStateCache::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    FragUniforms& block = m_uniforms[size_t(top.uniformBlock)];
+    block = FragUniforms();
+    block.setStrokeThreshold(-1);
+    block.values[27] = 1.0f;
+    block.setShaderType(VectorShaderType::ImageRecord);
+    setUniforms(top.uniformBlock, m_clipLayer->texture.get());
+    GLStateCache::disable(GL_CULL_FACE);
+    GLStateCache::drawArrays(GL_TRIANGLES, m_clipLayer->quadFirst, 6);
+    GLStateCache::enable(GL_CULL_FACE);
+    GLStateCache::disable(GL_STENCIL_TEST);
+    m_clipLayer->dirty = false;
+}
+
+void VectorGLBackend::drawClipPush(const DrawCall& call)
+{
+    compositeClipLayer();
+    m_clipStack.push_back(call);
+    m_clipLayer->active = true;
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_clipLayer->framebuffer.get());
+    GLStateCache::clearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    checkError("clip");
+}
+
+void VectorGLBackend::drawClipPop()
+{
+    compositeClipLayer();
+    if (!m_clipLayer)
+        return;
+    if (!m_clipStack.empty()) {
+        m_clipStack.pop_back();
+        if (m_clipStack.empty())
+            m_clipLayer->active = false;
+    }
+    if (m_clipLayer->active) {
+        GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_clipLayer->framebuffer.get());
+        GLStateCache::clearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+}
+
+void VectorGLBackend::drawText(const DrawCall& call)
+{
+    std::unique_ptr<TextCmd>& record = m_textRecords[size_t(call.record)];
+    if (!record)
+        return;
+    setUniforms(call.uniformBlock, 0);
+    record->draw();
+    checkError("textCmd");
+    record.reset();
+    // The record binds its own texture through the state cache.
+    m_boundTexture = GLStateCache::boundTexture(0, GL_TEXTURE_2D);
+}
+
+void VectorGLBackend::drawImage(const DrawCall& call)
+{
+    std::unique_ptr<ImageCmd>& record = m_imageRecords[size_t(call.record)];
+    if (!record)
+        return;
+    setUniforms(call.uniformBlock, 0);
+    GLStateCache::disable(GL_CULL_FACE);
+    const GLuint texture = record->resolveTexture();
+    // A first use of an image uploads it, binding through the state cache.
+    m_boundTexture = GLStateCache::boundTexture(0, GL_TEXTURE_2D);
+    GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &record->vertices[0].x);
+    GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &record->vertices[0].u);
+    bindTexture(texture);
+    static constexpr GLushort quadIndices[6] = { 2, 1, 0, 1, 2, 3 };
+    GLStateCache::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quadIndices);
+    GLStateCache::enable(GL_CULL_FACE);
+    checkError("imageCmd");
+    record.reset();
+}
+
+void VectorGLBackend::flush(bool yDown)
+{
+    try {
+        finalizeLastCall();
+    } catch (const std::bad_alloc&) {
+        // The last call has no indices: it is dropped.
+        m_calls.pop_back();
+    }
+    if (!m_calls.empty()) {
+        GLStateCache::useProgram(m_program.name());
+        GLStateCache::enable(GL_CULL_FACE);
+        GLStateCache::cullFace(GL_BACK);
+        GLenum frontFace = m_frontFace;
+        if (yDown)
+            frontFace = frontFace == GL_CW ? GL_CCW : GL_CW;
+        GLStateCache::frontFace(frontFace);
+        GLStateCache::enable(GL_BLEND);
+        GLStateCache::disable(GL_DEPTH_TEST);
+        GLStateCache::disable(GL_SCISSOR_TEST);
+        GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GLStateCache::stencilMask(0xffffffff);
+        GLStateCache::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        GLStateCache::stencilFunc(GL_ALWAYS, 0, 0xffffffff);
+        GLStateCache::activeTexture(GL_TEXTURE0);
+        GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+        m_boundTexture = 0;
+        m_stencilMask = 0xffffffff;
+        m_stencilFunc = GL_ALWAYS;
+        m_stencilFuncRef = 0;
+        m_stencilFuncMask = 0xffffffff;
+        m_blend.fill(GL_INVALID_ENUM);
+
+        // One upload of the frame's vertices and indices.
+        GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer.get());
+        glBufferData(
+            GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
+        GLStateCache::enableVertexAttribArray(0);
+        GLStateCache::enableVertexAttribArray(1);
+        GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer.get());
+        bindVertexArrays();
+        if (m_indexType == GL_UNSIGNED_INT) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_indices.size() * sizeof(uint32_t)), m_indices.data(),
+                GL_STREAM_DRAW);
+        } else {
+            // Every index is below 65,536: recording refused what would pass it.
+            m_shortIndices.assign(m_indices.begin(), m_indices.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_shortIndices.size() * sizeof(uint16_t)),
+                m_shortIndices.data(), GL_STREAM_DRAW);
+        }
+        glUniform1i(m_program.textureLocation(), 0);
+        glUniform2fv(m_program.viewSizeLocation(), 1, m_viewSize);
+        glUniform1i(m_program.flipYLocation(), yDown ? 1 : 0);
+
+        bool clientMemory = false;
+        for (const DrawCall& call : m_calls) {
+            if (call.type != CallType::ClipPop)
+                setBlend(call.blend);
+            const bool fromClientMemory = call.type == CallType::Text || call.type == CallType::Image;
+            if (fromClientMemory && !clientMemory) {
+                GLStateCache::bindBuffer(GL_ARRAY_BUFFER, 0);
+                GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+                clientMemory = true;
+            } else if (!fromClientMemory && clientMemory) {
+                bindVertexArrays();
+                clientMemory = false;
+            }
+            switch (call.type) {
+            case CallType::Fill:
+                drawFill(call);
+                break;
+            case CallType::ConvexFill:
+                drawConvexFill(call);
+                break;
+            case CallType::Stroke:
+                drawStroke(call);
+                break;
+            case CallType::ClipPush:
+                drawClipPush(call);
+                break;
+            case CallType::ClipPop:
+                drawClipPop();
+                break;
+            case CallType::Text:
+                drawText(call);
+                break;
+            case CallType::Image:
+                drawImage(call);
+                break;
+            }
+            if (m_clipLayer && m_clipLayer->active && call.type != CallType::ClipPush && call.type != CallType::ClipPop)
+                m_clipLayer->dirty = true;
+        }
+        if (clientMemory)
+            bindVertexArrays();
+        compositeClipLayer();
+        checkError("after draw");
+
+        GLStateCache::disableVertexAttribArray(0);
+        GLStateCache::disableVertexAttribArray(1);
+        GLStateCache::disable(GL_CULL_FACE);
+        GLStateCache::bindBuffer(GL_ARRAY_BUFFER, 0);
+        GLStateCache::useProgram(0);
+        if (m_boundTexture)
+            GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+    }
+    resetFrame();
+}
+
+void VectorGLBackend::resetFrame()
+{
+    m_calls.clear();
+    m_paths.clear();
+    m_vertices.clear();
+    m_indices.clear();
+    m_uniforms.clear();
+    m_clipStack.clear();
+    m_textRecords.clear();
+    m_imageRecords.clear();
+    m_retiredTextures.clear();
+    if (m_clipLayer) {
+        m_clipLayer->quadFirst = -1;
+        m_clipLayer->active = false;
+        m_clipLayer->dirty = false;
+    }
+}
+
+} // namespace vorel

@@ -1,0 +1,608 @@
+// The renderer on Mesa: a 64 x 64 target on the shared 2D context, drawn and
+// read back, against references computed here from the geometry and from the
+// gradient and blend formulas.
+#include "VectorCanvasTarget.h"
+
+#include "rt2/render2d/GradientBake.h"
+#include "rt2/render2d/VectorGLBackend.h"
+#include "tests/rt2/graphics/ImageFixtures.h"
+#include "tests/rt2/graphics/ScreenContextFixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace {
+
+constexpr int size = 64;
+constexpr float pi = 3.14159265358979323846f;
+using Pixel = std::array<int, 4>;
+
+class VectorGLTest : public ScreenContextFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenContextFixture::SetUp();
+        m_shared = Shared2dContext::create(GLContext::create(m_screen.get(), GLContext::Alpha | GLContext::Stencil));
+        ASSERT_TRUE(m_shared);
+        target = std::make_unique<VectorCanvasTarget>(*m_shared, size, size);
+        ASSERT_TRUE(target->renderer) << "the vector program did not build";
+        target->clear(0, 0, 0, 0);
+    }
+    void TearDown() override
+    {
+        target = nullptr;
+        m_shared = {};
+        ScreenContextFixture::TearDown();
+    }
+
+    void draw(const std::function<void(VectorRenderer&)>& scene)
+    {
+        target->frame(scene);
+        target->readBack();
+    }
+
+    // Every pixel whose centre `reference` decides (nullopt: an edge pixel, skipped).
+    void expectPixels(const std::function<std::optional<Pixel>(float x, float y)>& reference, int tolerance = 2)
+    {
+        int mismatches = 0;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++) {
+                const std::optional<Pixel> expected = reference(float(x) + 0.5f, float(y) + 0.5f);
+                if (!expected)
+                    continue;
+                const Pixel got = target->pixel(x, y);
+                bool same = true;
+                for (int c = 0; c < 4; c++)
+                    same &= std::abs(got[c] - (*expected)[c]) <= tolerance;
+                if (!same && mismatches++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << got[0] << " " << got[1] << " " << got[2]
+                                  << " " << got[3] << ", expected " << (*expected)[0] << " " << (*expected)[1] << " "
+                                  << (*expected)[2] << " " << (*expected)[3];
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+
+    static std::vector<uint8_t> blackToWhite(std::vector<float> header)
+    {
+        const float offsets[2] = { 0, 1 };
+        const uint32_t colors[2] = { 0x000000ff, 0xffffffff };
+        std::vector<uint8_t> bytes(header.size() * 4 + 16);
+        std::memcpy(bytes.data(), header.data(), header.size() * 4);
+        for (int i = 0; i < 2; i++) {
+            std::memcpy(&bytes[header.size() * 4 + size_t(i) * 8], &offsets[i], 4);
+            std::memcpy(&bytes[header.size() * 4 + size_t(i) * 8 + 4], &colors[i], 4);
+        }
+        return bytes;
+    }
+    // The baked value at gradient position t, sampled nearest and clamped.
+    static int gradientValue(float t)
+    {
+        const int texel = std::clamp(int(std::floor(std::clamp(t, 0.0f, 1.0f) * 1024)), 0, 1023);
+        return int(float(texel) * (1.0f / 1024) * 255);
+    }
+
+    std::unique_ptr<VectorCanvasTarget> target;
+    ObjectRef<Shared2dContext> m_shared;
+};
+
+const Pixel transparent { 0, 0, 0, 0 };
+const Pixel red { 255, 0, 0, 255 };
+const Pixel green { 0, 255, 0, 255 };
+const Pixel blue { 0, 0, 255, 255 };
+
+} // namespace
+
+TEST_F(VectorGLTest, Rectangle)
+{
+    draw([](VectorRenderer& r) {
+        r.setFillColor(0xff0000ff);
+        r.fillRect(8, 8, 16, 20);
+    });
+    expectPixels([](float x, float y) -> std::optional<Pixel> {
+        return x > 8 && x < 24 && y > 8 && y < 28 ? red : transparent;
+    });
+}
+
+TEST_F(VectorGLTest, CircleEdgesAntiAliased)
+{
+    draw([](VectorRenderer& r) {
+        r.setFillColor(0x0000ffff);
+        r.arc(false, 32, 32, 20, 0, 2 * pi);
+        r.fill();
+    });
+    expectPixels([](float x, float y) -> std::optional<Pixel> {
+        const float d = std::hypot(x - 32, y - 32);
+        if (d < 19)
+            return blue;
+        if (d > 21)
+            return transparent;
+        return std::nullopt;
+    });
+    const Pixel edge = target->pixel(51, 36); // its centre 20.01 from the middle: about half covered
+    EXPECT_GT(edge[3], 40);
+    EXPECT_LT(edge[3], 215);
+}
+
+TEST_F(VectorGLTest, StarFillsNonZero)
+{
+    draw([](VectorRenderer& r) {
+        r.setFillColor(0x00ff00ff);
+        for (int k = 0; k < 5; k++) {
+            const float a = -pi / 2 + float(k) * 4 * pi / 5;
+            if (k == 0)
+                r.moveTo(32 + 28 * std::cos(a), 32 + 28 * std::sin(a));
+            else
+                r.lineTo(32 + 28 * std::cos(a), 32 + 28 * std::sin(a));
+        }
+        r.closePath();
+        r.fill();
+    });
+    EXPECT_EQ(target->pixel(32, 32), green) << "the centre pentagon winds twice: filled";
+    EXPECT_EQ(target->pixel(32, 12), green) << "inside the top point";
+    const float a = -pi / 2 + pi / 5;
+    EXPECT_EQ(target->pixel(int(32 + 20 * std::cos(a)), int(32 + 20 * std::sin(a))), transparent)
+        << "between two points";
+}
+
+TEST_F(VectorGLTest, StrokeCaps)
+{
+    struct Case {
+        int32_t cap;
+        std::function<bool(float x, float y)> inside;
+    } cases[] = {
+        { 0, [](float x, float y) { return x > 16 && x < 48 && std::fabs(y - 32) < 5; } },
+        { 2, [](float x, float y) { return x > 11 && x < 53 && std::fabs(y - 32) < 5; } },
+        { 1,
+            [](float x, float y) {
+                return (x > 16 && x < 48 && std::fabs(y - 32) < 5) || std::hypot(x - 16, y - 32) < 5
+                    || std::hypot(x - 48, y - 32) < 5;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cap);
+        target->clear(0, 0, 0, 0);
+        draw([&](VectorRenderer& r) {
+            r.setStrokeColor(0xff0000ff);
+            r.setLineWidth(10);
+            r.setLineCap(c.cap);
+            r.moveTo(16, 32);
+            r.lineTo(48, 32);
+            r.stroke();
+        });
+        expectPixels([&](float x, float y) -> std::optional<Pixel> {
+            // Pixels whose centre lies within 1 of the outline are edge pixels.
+            const bool in = c.inside(x, y);
+            for (float dx = -1; dx <= 1; dx += 0.5f)
+                for (float dy = -1; dy <= 1; dy += 0.5f)
+                    if (c.inside(x + dx, y + dy) != in)
+                        return std::nullopt;
+            return in ? red : transparent;
+        });
+    }
+}
+
+TEST_F(VectorGLTest, SelfCrossingStrokeCoversEachPixelOnce)
+{
+    draw([](VectorRenderer& r) {
+        r.setStrokeColor(0xff000080);
+        r.setLineWidth(6);
+        r.moveTo(10, 10);
+        r.lineTo(54, 54);
+        r.moveTo(54, 10);
+        r.lineTo(10, 54);
+        r.stroke();
+    });
+    const Pixel arm = target->pixel(20, 20);
+    EXPECT_GT(arm[3], 100);
+    EXPECT_EQ(target->pixel(32, 32), arm);
+}
+
+TEST_F(VectorGLTest, GradientsFollowTheStopFormula)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::vector<float> header;
+        std::function<float(float x, float y)> t;
+    } cases[] = {
+        { "horizontal", 0, { 0, 0, 64, 0 }, [](float x, float) { return x / 64; } },
+        { "vertical", 0, { 0, 0, 0, 64 }, [](float, float y) { return y / 64; } },
+        { "diagonal", 0, { 0, 0, 64, 64 }, [](float x, float y) { return (x + y) / 128; } },
+        { "backwards", 0, { 64, 0, 0, 0 }, [](float x, float) { return (64 - x) / 64; } },
+        { "radial", 1, { 32, 32, 0, 0, 0, 32 }, [](float x, float y) { return std::hypot(x - 32, y - 32) / 32; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->clear(0, 0, 0, 0);
+        const std::vector<uint8_t> buffer = blackToWhite(c.header);
+        draw([&](VectorRenderer& r) {
+            r.setFillPaint(c.type, buffer.data(), buffer.size());
+            r.fillRect(0, 0, size, size);
+        });
+        expectPixels([&](float x, float y) -> std::optional<Pixel> {
+            // Skip centres that sit on a texel boundary, where rounding picks either.
+            const float t = c.t(x, y);
+            if (t > 0 && t < 1 && std::fabs(t * 1024 - std::round(t * 1024)) < 0.05f)
+                return std::nullopt;
+            const int v = gradientValue(t);
+            return Pixel { v, v, v, 255 };
+        });
+    }
+}
+
+TEST_F(VectorGLTest, ZeroLengthGradientPaintsNothing)
+{
+    target->clear(0, 0, 1, 1);
+    const std::vector<uint8_t> buffer = blackToWhite({ 10, 10, 10, 10 });
+    draw([&](VectorRenderer& r) {
+        r.setFillPaint(0, buffer.data(), buffer.size());
+        r.fillRect(0, 0, size, size);
+    });
+    EXPECT_EQ(target->pixel(32, 32), blue);
+}
+
+TEST_F(VectorGLTest, ClipLimitsUntilRestore)
+{
+    draw([](VectorRenderer& r) {
+        r.save();
+        r.rect(16, 16, 32, 32);
+        r.clip();
+        r.setFillColor(0x0000ffff);
+        r.fillRect(0, 0, size, size);
+        r.restore();
+        r.setFillColor(0x00ff00ff);
+        r.fillRect(52, 52, 10, 10);
+    });
+    expectPixels([](float x, float y) -> std::optional<Pixel> {
+        if (x > 16 && x < 48 && y > 16 && y < 48)
+            return blue;
+        if (x > 52 && x < 62 && y > 52 && y < 62)
+            return green;
+        return transparent;
+    });
+}
+
+TEST_F(VectorGLTest, NestedClipsAreLimitedByTheInnerPathOnly)
+{
+    draw([](VectorRenderer& r) {
+        r.save();
+        r.rect(0, 0, 32, 64);
+        r.clip();
+        r.save();
+        r.beginPath();
+        r.rect(16, 16, 32, 32);
+        r.clip();
+        r.setFillColor(0xff0000ff);
+        r.fillRect(0, 0, size, size);
+        r.restore();
+        r.restore();
+    });
+    EXPECT_EQ(target->pixel(40, 32), red) << "outside the outer clip, inside the inner one";
+    EXPECT_EQ(target->pixel(8, 8), transparent);
+}
+
+TEST_F(VectorGLTest, EmptyClipThenRestoreDrawsOnTheTarget)
+{
+    // Before, a clip with nothing drawn inside left the clip layer bound and
+    // everything after its restore was lost.
+    draw([](VectorRenderer& r) {
+        r.save();
+        r.rect(0, 0, 8, 8);
+        r.clip();
+        r.restore();
+        r.setFillColor(0x00ff00ff);
+        r.fillRect(32, 32, 16, 16);
+    });
+    EXPECT_EQ(target->pixel(40, 40), green);
+}
+
+TEST_F(VectorGLTest, FrameEndingInsideAClip)
+{
+    draw([](VectorRenderer& r) {
+        r.rect(16, 16, 16, 16);
+        r.clip();
+        r.setFillColor(0xff0000ff);
+        r.fillRect(0, 0, size, size);
+    });
+    EXPECT_EQ(target->pixel(24, 24), red) << "composited at the end of the flush";
+    EXPECT_EQ(target->pixel(40, 40), transparent);
+    draw([](VectorRenderer& r) {
+        r.setFillColor(0x00ff00ff);
+        r.fillRect(40, 40, 8, 8);
+    });
+    EXPECT_EQ(target->pixel(44, 44), green) << "the next frame draws unclipped";
+}
+
+TEST_F(VectorGLTest, EveryCompositeCodeOverAKnownDestination)
+{
+    // Destination: blue at half alpha; source: red at alpha 0.75; both premultiplied.
+    const float dst[4] = { 0, 0, 0.5f, 0.5f };
+    const float src[4] = { 0.75f, 0, 0, 0.75f };
+    using Factor = std::function<float(int channel)>;
+    const Factor zero = [](int) { return 0.0f; };
+    const Factor one = [](int) { return 1.0f; };
+    const Factor srcAlpha = [&](int) { return src[3]; };
+    const Factor oneMinusSrcAlpha = [&](int) { return 1 - src[3]; };
+    const Factor dstAlpha = [&](int) { return dst[3]; };
+    const Factor oneMinusDstAlpha = [&](int) { return 1 - dst[3]; };
+    const std::pair<Factor, Factor> table[11] = {
+        { one, oneMinusSrcAlpha },
+        { dstAlpha, zero },
+        { oneMinusDstAlpha, zero },
+        { dstAlpha, oneMinusSrcAlpha },
+        { oneMinusDstAlpha, one },
+        { zero, srcAlpha },
+        { zero, oneMinusSrcAlpha },
+        { oneMinusDstAlpha, srcAlpha },
+        { one, one },
+        { one, zero },
+        { oneMinusDstAlpha, oneMinusSrcAlpha },
+    };
+    for (int code = 1; code <= 11; code++) {
+        SCOPED_TRACE(code);
+        target->clear(0, 0, 1, 0.5f);
+        draw([&](VectorRenderer& r) {
+            r.setCompositeOperation(code - 1);
+            r.setFillColor(0xff0000bf);
+            r.fillRect(0, 0, size, size);
+        });
+        const Pixel got = target->pixel(32, 32);
+        for (int c = 0; c < 4; c++) {
+            const float expected
+                = std::clamp(src[c] * table[code - 1].first(c) + dst[c] * table[code - 1].second(c), 0.0f, 1.0f);
+            EXPECT_NEAR(got[c], expected * 255, 3) << "channel " << c;
+        }
+    }
+}
+
+TEST_F(VectorGLTest, SamePaintFillRectsMergeIntoOneDraw)
+{
+    auto& backend = static_cast<VectorGLBackend&>(target->renderer->context().backend());
+    struct Case {
+        const char* name;
+        uint32_t second;
+        size_t calls;
+        uint32_t glDraws;
+    } cases[] = {
+        // One convex fill: its fan and its fringe.
+        { "one rectangle", 0, 1, 2 },
+        // Merged: one stencilled fill (fans, fringes, cover), overlaps covered once.
+        { "two with the same paint", 0xff000080, 1, 3 },
+        { "two with different paints", 0x00ff0080, 2, 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->clear(0, 0, 0, 0);
+        size_t calls = 0;
+        const uint32_t before = GLStateCache::drawCallCount();
+        draw([&](VectorRenderer& r) {
+            r.setFillColor(0xff000080);
+            r.fillRect(8, 8, 24, 24);
+            if (c.second) {
+                r.setFillColor(c.second);
+                r.fillRect(20, 20, 24, 24);
+            }
+            calls = backend.callCount();
+        });
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(GLStateCache::drawCallCount() - before, c.glDraws);
+    }
+    // The last case drew two colours; redo the merged one and compare the overlap.
+    target->clear(0, 0, 0, 0);
+    draw([](VectorRenderer& r) {
+        r.setFillColor(0xff000080);
+        r.fillRect(8, 8, 24, 24);
+        r.fillRect(20, 20, 24, 24);
+    });
+    EXPECT_EQ(target->pixel(24, 24), target->pixel(12, 12)) << "the overlap is not darker";
+    EXPECT_EQ(target->pixel(40, 40), target->pixel(12, 12));
+}
+
+TEST_F(VectorGLTest, ImageRecordDrawsItsTextureAndReleasesIt)
+{
+    m_screen->makeCurrent();
+    GLuint name = 0;
+    target->frame([&](VectorRenderer& r) {
+        glGenTextures(1, &name);
+        GLStateCache::bindTexture(GL_TEXTURE_2D, name);
+        const uint8_t white[4] = { 255, 255, 255, 255 };
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+        auto record = std::make_unique<ImageCmd>();
+        record->texture = GLint(name);
+        record->vertices
+            = { Vertex { 8, 24, 0, 1 }, Vertex { 8, 8, 0, 0 }, Vertex { 24, 24, 1, 1 }, Vertex { 24, 8, 1, 0 } };
+        r.setFillColor(0xffffff80);
+        r.drawImage(std::move(record));
+        r.setFillColor(0x00ff00ff);
+        r.fillRect(40, 40, 8, 8);
+    });
+    target->readBack();
+    EXPECT_NEAR(target->pixel(16, 16)[0], 128, 2) << "faded by the fill alpha";
+    EXPECT_NEAR(target->pixel(16, 16)[3], 128, 2);
+    EXPECT_EQ(target->pixel(30, 30), transparent);
+    EXPECT_EQ(target->pixel(44, 44), green) << "buffers restored after the client-memory draw";
+    EXPECT_FALSE(glIsTexture(name)) << "a pixel upload's texture goes with its record";
+}
+
+TEST_F(VectorGLTest, TextRecordDrawsBetweenTheCallsAroundIt)
+{
+    // A record as the fonts make them: it draws its own quad from client
+    // memory with the uniforms the backend set (texel times paint alpha).
+    struct QuadText final : TextCmd {
+        explicit QuadText(GLuint texture)
+            : texture(texture)
+        {
+        }
+        void draw() override
+        {
+            static const float quad[16] = { 8, 56, 0, 1, 8, 40, 0, 0, 24, 56, 1, 1, 24, 40, 1, 0 };
+            GLStateCache::bindTexture(GL_TEXTURE_2D, texture);
+            GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
+            GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
+            GLStateCache::disable(GL_CULL_FACE);
+            GLStateCache::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            GLStateCache::enable(GL_CULL_FACE);
+        }
+        GLuint texture;
+    };
+    GLTexture texture = GLTexture::generate();
+    GLStateCache::bindTexture(GL_TEXTURE_2D, texture.get());
+    const uint8_t white[4] = { 255, 255, 255, 255 };
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+    draw([&](VectorRenderer& r) {
+        r.setFillColor(0xff0000ff);
+        r.fillRect(0, 32, 32, 32);
+        r.drawText(std::make_unique<QuadText>(texture.get()));
+        r.fillRect(16, 48, 4, 4); // over the text
+    });
+    EXPECT_EQ(target->pixel(12, 44), (Pixel { 255, 255, 255, 255 })) << "text over the first fill";
+    EXPECT_EQ(target->pixel(17, 49), red) << "the later fill over the text";
+    EXPECT_EQ(target->pixel(28, 36), red);
+}
+
+TEST_F(VectorGLTest, WideIndicesOnMesa)
+{
+    auto& backend = static_cast<VectorGLBackend&>(target->renderer->context().backend());
+    EXPECT_TRUE(backend.hasWideIndices()) << "Mesa offers OES_element_index_uint";
+    // More than 65,536 vertices in one frame still draw where they should.
+    draw([](VectorRenderer& r) {
+        r.setFillColor(0x0000ffff);
+        for (int i = 0; i < 800; i++) {
+            r.beginPath();
+            r.arc(false, 8, 8, 4, 0, 2 * pi);
+            r.fill();
+            r.setFillColor(i % 2 ? 0x0000ffff : 0x0000fffe);
+        }
+        r.setFillColor(0xff0000ff);
+        r.fillRect(48, 48, 8, 8);
+    });
+    EXPECT_EQ(target->pixel(52, 52), red);
+}
+
+TEST_F(VectorGLTest, TextureSizesAndRepeatFlags)
+{
+    VectorGLBackend backend(VectorGLBackend::EdgeAntiAlias, false, 0, 0);
+    ASSERT_TRUE(backend.create());
+    const std::vector<uint8_t> pixels(1024 * 4, 255);
+    testing::internal::CaptureStdout();
+    const int32_t gradient = backend.createTexture(VectorTextureType::Rgba, 1024, 1, ImageNearest, pixels.data());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "1024 x 1 is a power of two both ways";
+    testing::internal::CaptureStdout();
+    const int32_t odd = backend.createTexture(
+        VectorTextureType::Rgba, 1000, 1, ImageRepeatX | ImageRepeatY | ImageGenerateMipmaps, pixels.data());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        "Repeat X/Y is not supported for non power-of-two textures (1000 x 1)\n"
+        "Mip-maps is not support for non power-of-two textures (1000 x 1)\n");
+    ASSERT_NE(odd, 0);
+    EXPECT_NE(odd, gradient);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, backend.textureName(odd));
+    GLint wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(backend.getTextureSize(odd, w, h));
+    EXPECT_EQ(w, 1000);
+    EXPECT_TRUE(backend.updateTexture(odd, 0, 1, pixels.data()));
+    EXPECT_FALSE(backend.updateTexture(odd, 0, 2, pixels.data())) << "rows past the texture";
+    const GLuint name = backend.textureName(gradient);
+    EXPECT_TRUE(backend.deleteTexture(gradient));
+    EXPECT_FALSE(backend.deleteTexture(gradient));
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(VectorGLTest, ReplacedGradientStillDrawsItsEarlierFills)
+{
+    // Before, making the second gradient deleted the first one's texture at
+    // once, and the fill recorded with it drew from a deleted texture.
+    const std::vector<uint8_t> first = blackToWhite({ 0, 0, 64, 0 });
+    const std::vector<uint8_t> second = blackToWhite({ 64, 0, 0, 0 });
+    draw([&](VectorRenderer& r) {
+        r.setFillPaint(0, first.data(), first.size());
+        r.fillRect(0, 0, size, 32);
+        r.setFillPaint(0, second.data(), second.size());
+        r.fillRect(0, 32, size, 32);
+    });
+    EXPECT_NEAR(target->pixel(60, 16)[0], gradientValue(60.5f / 64), 2);
+    EXPECT_NEAR(target->pixel(60, 48)[0], gradientValue(3.5f / 64), 2);
+}
+
+TEST_F(VectorGLTest, ImageRecordDecodesItsImageOnce)
+{
+    // Half-transparent red: the texture is premultiplied, as the blend expects.
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; i++)
+        pixels.insert(pixels.end(), { 255, 0, 0, 128 });
+    const std::string redPng = stbPng(pixels, 4, 4, 4);
+    ObjectRef<Image> image = Image::create();
+    ASSERT_TRUE(image->setEncodedData(reinterpret_cast<const uint8_t*>(redPng.data()), redPng.size()));
+    auto record = [&](float x) {
+        auto cmd = std::make_unique<ImageCmd>();
+        cmd->image = image;
+        cmd->vertices = { Vertex { x, 24, 0, 1 }, Vertex { x, 8, 0, 0 }, Vertex { x + 16, 24, 1, 1 },
+            Vertex { x + 16, 8, 1, 0 } };
+        return cmd;
+    };
+    draw([&](VectorRenderer& r) {
+        r.drawImage(record(8));
+        r.drawImage(record(32));
+    });
+    for (int x : { 16, 40 }) {
+        SCOPED_TRACE(x);
+        const Pixel got = target->pixel(x, 16);
+        EXPECT_NEAR(got[0], 128, 2);
+        EXPECT_EQ(got[1], 0);
+        EXPECT_NEAR(got[3], 128, 2);
+    }
+    ASSERT_NE(image->textureName(), -1) << "the image keeps the texture it was drawn with";
+    EXPECT_TRUE(glIsTexture(GLuint(image->textureName())));
+    EXPECT_EQ(image->refCount(), 1) << "the records let go of the image";
+}
+
+TEST_F(VectorGLTest, NarrowIndicesDrawAndRestartBeforeTheLimit)
+{
+    // Where 32-bit indices are missing, a frame past 65,536 vertices is drawn
+    // in parts instead of letting its 16-bit indices wrap, and a clip pushed
+    // before the restart still limits what follows it.
+    GLContext& gl = m_shared->context();
+    auto backend = std::make_unique<VectorGLBackend>(VectorRenderer::backendFlags | VectorGLBackend::NarrowIndices,
+        false, gl.defaultFramebuffer(), gl.createStencilBuffer());
+    VectorGLBackend* narrow = backend.get();
+    auto context = VectorContext::create(std::move(backend));
+    ASSERT_TRUE(context);
+    EXPECT_FALSE(narrow->hasWideIndices());
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, gl.defaultFramebuffer());
+    const uint32_t before = GLStateCache::drawCallCount();
+    context->beginFrame(size, size, 1);
+    context->save();
+    context->rect(0, 0, 32, 64);
+    context->clip();
+    for (int i = 0; i < 1500; i++) {
+        // Alternating colours: no merging, many calls and vertices.
+        context->setFillColor(i % 2 ? 0x0000ffff : 0x0000fffe);
+        context->beginPath();
+        context->arc(false, 8, 8, 6, 0, 2 * pi);
+        context->fill();
+    }
+    context->setFillColor(0xff0000ff);
+    context->fillRect(0, 40, size, 16);
+    context->restore();
+    context->setFillColor(0x00ff00ff);
+    context->fillRect(48, 8, 8, 8);
+    context->endFrame(false);
+    EXPECT_GT(GLStateCache::drawCallCount() - before, 3000u) << "every circle was drawn";
+    target->readBack();
+    EXPECT_EQ(target->pixel(16, 48), red) << "inside the clip, after the restart";
+    EXPECT_EQ(target->pixel(48, 48), transparent) << "the clip still held after the restart";
+    EXPECT_EQ(target->pixel(52, 12), green);
+    EXPECT_GT(target->pixel(8, 8)[2], 200);
+}
