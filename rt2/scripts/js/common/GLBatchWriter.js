@@ -51,9 +51,23 @@ function fits(words) {
     return words + 2 <= bufferWords;
 }
 
-// Makes room for a command of `words` words for context `nid` and gives the
-// word it starts at. REQUIRES: fits(words).
-function reserve(nid, words) {
+// The batch id of `context`. Reading a property of a native object is slow,
+// and most calls in a row address one context: its id is kept at hand.
+var lastContext = null;
+var lastNid = -1;
+
+function nidOf(context) {
+    if (context !== lastContext) {
+        lastContext = context;
+        lastNid = context.nid;
+    }
+    return lastNid;
+}
+
+// Makes room for a command of `words` words for `context` and gives the word
+// it starts at. REQUIRES: fits(words).
+function reserve(context, words) {
+    var nid = nidOf(context);
     if (nid !== current) {
         if (position + words + 2 > bufferWords)
             flush();
@@ -145,24 +159,24 @@ function numeric(name) {
     switch (count) {
     case 0:
         return function () {
-            u32[reserve(this.nid, words)] = id;
+            u32[reserve(this, words)] = id;
         };
     case 1:
         if (isFloat[0]) {
             return function (a) {
-                var at = reserve(this.nid, words);
+                var at = reserve(this, words);
                 u32[at] = id;
                 f32[at + 1] = a;
             };
         }
         return function (a) {
-            var at = reserve(this.nid, words);
+            var at = reserve(this, words);
             u32[at] = id;
             u32[at + 1] = a;
         };
     default:
         return function () {
-            var at = reserve(this.nid, words);
+            var at = reserve(this, words);
             u32[at] = id;
             for (var k = 0; k < count; ++k) {
                 if (isFloat[k])
@@ -218,7 +232,7 @@ function installWebGL(proto) {
 
     var drawArrays = ids.drawArrays;
     batched.drawArrays = function (mode, first, count) {
-        var at = reserve(this.nid, 4);
+        var at = reserve(this, 4);
         u32[at] = drawArrays;
         u32[at + 1] = mode;
         u32[at + 2] = first;
@@ -227,7 +241,7 @@ function installWebGL(proto) {
     };
     var drawElements = ids.drawElements;
     batched.drawElements = function (mode, count, type, offset) {
-        var at = reserve(this.nid, 5);
+        var at = reserve(this, 5);
         u32[at] = drawElements;
         u32[at + 1] = mode;
         u32[at + 2] = count;
@@ -237,7 +251,7 @@ function installWebGL(proto) {
     };
     var scissor = ids.scissor;
     batched.scissor = function (x, y, width, height) {
-        var at = reserve(this.nid, 5);
+        var at = reserve(this, 5);
         u32[at] = scissor;
         u32[at + 1] = x;
         u32[at + 2] = y;
@@ -251,7 +265,7 @@ function installWebGL(proto) {
         var words = lengths[name];
         return function (type) {
             var handle = take();
-            var at = reserve(this.nid, words);
+            var at = reserve(this, words);
             u32[at] = id;
             u32[at + 1] = handle.batchId;
             if (withType)
@@ -272,7 +286,7 @@ function installWebGL(proto) {
         var id = ids[name];
         var words = lengths[name];
         return function (object) {
-            var at = reserve(this.nid, words);
+            var at = reserve(this, words);
             u32[at] = id;
             u32[at + 1] = idOf(object);
         };
@@ -284,7 +298,7 @@ function installWebGL(proto) {
     function pairCommand(name) {
         var id = ids[name];
         return function (program, shader) {
-            var at = reserve(this.nid, 3);
+            var at = reserve(this, 3);
             u32[at] = id;
             u32[at + 1] = idOf(program);
             u32[at + 2] = idOf(shader);
@@ -297,7 +311,7 @@ function installWebGL(proto) {
     function bindCommand(name) {
         var id = ids[name];
         return function (target, object) {
-            var at = reserve(this.nid, 3);
+            var at = reserve(this, 3);
             u32[at] = id;
             u32[at + 1] = target;
             u32[at + 2] = idOf(object);
@@ -315,7 +329,7 @@ function installWebGL(proto) {
 
     var framebufferRenderbuffer = ids.framebufferRenderbuffer;
     batched.framebufferRenderbuffer = function (target, attachment, renderbufferTarget, renderbuffer) {
-        var at = reserve(this.nid, 5);
+        var at = reserve(this, 5);
         u32[at] = framebufferRenderbuffer;
         u32[at + 1] = target;
         u32[at + 2] = attachment;
@@ -324,7 +338,7 @@ function installWebGL(proto) {
     };
     var framebufferTexture2D = ids.framebufferTexture2D;
     batched.framebufferTexture2D = function (target, attachment, textarget, texture, level) {
-        var at = reserve(this.nid, 6);
+        var at = reserve(this, 6);
         u32[at] = framebufferTexture2D;
         u32[at + 1] = target;
         u32[at + 2] = attachment;
@@ -343,7 +357,7 @@ function installWebGL(proto) {
             direct.bindAttribLocation.call(this, nativeOf(program), index, text);
             return;
         }
-        var at = reserve(this.nid, words);
+        var at = reserve(this, words);
         u32[at] = bindAttribLocation;
         u32[at + 1] = idOf(program);
         u32[at + 2] = index;
@@ -358,7 +372,7 @@ function installWebGL(proto) {
         var words = lengths[name];
         if (name.charAt(name.length - 1) === "f") {
             batched[name] = function (location, x, y, z, w) {
-                var at = reserve(this.nid, words);
+                var at = reserve(this, words);
                 u32[at] = id;
                 u32[at + 1] = locationOf(location);
                 f32[at + 2] = x;
@@ -371,7 +385,7 @@ function installWebGL(proto) {
             };
         } else {
             batched[name] = function (location, x, y, z, w) {
-                var at = reserve(this.nid, words);
+                var at = reserve(this, words);
                 u32[at] = id;
                 u32[at + 1] = locationOf(location);
                 u32[at + 2] = x;
@@ -395,7 +409,7 @@ function installWebGL(proto) {
             var values = withTranspose ? b : a;
             if (values === null || values === undefined || !(values.length >= count))
                 return;
-            var at = reserve(this.nid, words);
+            var at = reserve(this, words);
             u32[at] = id;
             u32[at + 1] = withLocation ? locationOf(target) : target;
             if (withTranspose)
@@ -421,7 +435,7 @@ function installWebGL(proto) {
     batched.texImage2D = function (target, level, internalformat, format, type, source) {
         if (arguments.length === 6 && source && source.nativeTypeMarker !== 1) {
             var image = source.nativeImage || source;
-            var at = reserve(this.nid, 7);
+            var at = reserve(this, 7);
             u32[at] = texImage2DImage;
             u32[at + 1] = target;
             u32[at + 2] = level;
@@ -442,7 +456,7 @@ function installWebGL(proto) {
             return direct.texSubImage2D_canvas.call(this, target, level, xoffset, yoffset, format, type, source);
         if (arguments.length === 7 && source) {
             var image = source.nativeImage || source;
-            var at = reserve(this.nid, 8);
+            var at = reserve(this, 8);
             u32[at] = texSubImage2DImage;
             u32[at + 1] = target;
             u32[at + 2] = level;
@@ -465,7 +479,7 @@ function installWebGL(proto) {
             if (bufferDataNeedsFlush)
                 flush();
             else
-                batch.bindBuffer(this.nid, target, nativeOf(bound));
+                batch.bindBuffer(nidOf(this), target, nativeOf(bound));
             return direct[name].apply(this, arguments);
         };
     }
@@ -529,7 +543,7 @@ function install2D(proto) {
         var id = ids[command];
         return function (rgba, buffer) {
             if (arguments.length === 1) {
-                var at = reserve(this.nid, 2);
+                var at = reserve(this, 2);
                 u32[at] = id;
                 u32[at + 1] = rgba;
                 return;
@@ -553,7 +567,7 @@ function install2D(proto) {
                 flush();
                 return direct[method].apply(this, arguments);
             }
-            var at = reserve(this.nid, words);
+            var at = reserve(this, words);
             u32[at] = id;
             if (withPosition) {
                 f32[at + 1] = x;
@@ -573,7 +587,7 @@ function install2D(proto) {
         var count = arguments.length;
         if (count !== 3 && count !== 5 && count !== 9)
             return;
-        var at = reserve(this.nid, 2 + count);
+        var at = reserve(this, 2 + count);
         u32[at] = drawImage;
         u32[at + 1] = count;
         u32[at + 2] = image ? image.imageId : 0;
