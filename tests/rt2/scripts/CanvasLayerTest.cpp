@@ -40,7 +40,11 @@ function Canvas2D() {}
 });
 function WebGL() {}
 WebGL.prototype.getContextAttributes = function () { return 5; };
+['texImage2D', 'texImage2D_canvas', 'texSubImage2D', 'texSubImage2D_canvas'].forEach(function (name) {
+    WebGL.prototype[name] = record(name);
+});
 function Canvas() { this.width = 64; this.height = 32; }
+Canvas.prototype.toDataURL = record('toDataURL');
 vorel_native.CanvasRenderingContext2D = Canvas2D;
 vorel_native.WebGLRenderingContext = WebGL;
 vorel_native.HTMLCanvasElement = Canvas;
@@ -244,6 +248,41 @@ TEST_F(CanvasLayer, GradientsImageDataAndDrawImage)
         EXPECT_EQ(c.result, evalString(c.code));
         EXPECT_EQ(c.calls, take());
     }
+}
+
+TEST_F(CanvasLayer, TextureUploadsChooseTheNativeCallForTheirSource)
+{
+    start(false);
+    eval("var gl = canvasOf().getContext('webgl'); journal.length = 0;");
+    struct {
+        const char* code;
+        const char* calls;
+        const char* logged;
+    } cases[] = {
+        { "gl.texImage2D(1, 0, 2, 3, 4, canvasOf())", "texImage2D_canvas(1,0,2,3,4,[object Object])", "" },
+        { "gl.texImage2D(1, 0, 2, 3, 4, {nativeImage: 'img'})", "texImage2D(1,0,2,3,4,\"img\")", "" },
+        { "gl.texImage2D(1, 0, 2, 1, 1, 0, 3, 4, null)", "texImage2D(1,0,2,1,1,0,3,4,null)", "" },
+        { "gl.texImage2D(1, 0, 2)", "", "texImage2D numargs = 3" },
+        { "gl.texSubImage2D(1, 0, 0, 0, 3, 4, canvasOf())", "texSubImage2D_canvas(1,0,0,0,3,4,[object Object])", "" },
+        { "gl.texSubImage2D(1, 0, 0, 0, 3, 4, {nativeImage: 'img'})", "texSubImage2D(1,0,0,0,3,4,\"img\")", "" },
+        { "gl.texSubImage2D(1, 0, 0, 0, 3, 4, 5, 6, null)", "texSubImage2D(1,0,0,0,3,4,5,6,null)", "" },
+        { "gl.texSubImage2D(1, 0)", "", "texSubImage2D numargs = 2" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const size_t before = m_runtime->logLines().size();
+        eval(c.code);
+        EXPECT_EQ(c.calls, take());
+        EXPECT_EQ(c.logged, logged(before));
+    }
+}
+
+TEST_F(CanvasLayer, ReadingTheCanvasBackFlushesFirst)
+{
+    start(true);
+    eval("var c = canvasOf(); var ctx2 = c.getContext('2d'); journal.length = 0; ctx2.save(); "
+         "c.toDataURL('image/png');");
+    EXPECT_EQ("flush toDataURL(\"image/png\")", take());
 }
 
 TEST_F(CanvasLayer, ACanvasCreatedAsMainIsTheMainCanvas)

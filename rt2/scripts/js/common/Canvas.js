@@ -16,13 +16,13 @@ function install(target) {
     webGLContext.install(target, batched);
     canvas2D.install(target);
     if (!batched) {
-        canvasElement.install(null);
+        canvasElement.install(null, null);
         return;
     }
     writer.install();
     canvasElement.install(function (context) {
         context.nid = writer.contextBatchId(context);
-    });
+    }, writer.flush);
     animationFrames.setEndOfTick(writer.flush);
 }
 

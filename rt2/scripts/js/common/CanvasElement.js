@@ -76,7 +76,9 @@ function markMainCanvas(canvas) {
     return true;
 }
 
-function install(contextMade) {
+// `contextMade` gives a new context its batch id and `beforeReadBack` flushes
+// pending drawing, when the GL command batch is on; both null otherwise.
+function install(contextMade, beforeReadBack) {
     onContextMade = contextMade;
     var createCanvas = native.createCanvas;
     if (typeof createCanvas === "function") {
@@ -107,6 +109,13 @@ function install(contextMade) {
     Object.defineProperty(proto, "nativeTypeMarker", { value: 1, configurable: true });
     proto.getContext = getContext;
     proto.toTempFilePathSync = toTempFilePathSync;
+    var toDataURL = proto.toDataURL;
+    if (beforeReadBack !== null && typeof toDataURL === "function") {
+        proto.toDataURL = function () {
+            beforeReadBack();
+            return toDataURL.apply(this, arguments);
+        };
+    }
 }
 
 exports.install = install;
