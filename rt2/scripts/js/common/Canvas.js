@@ -9,6 +9,8 @@ var canvas2D = require("./Canvas2D");
 var canvasFont = require("./CanvasFont");
 var webGLContext = require("./WebGLContext");
 var writer = require("./GLBatchWriter");
+var batchedWebGL = require("./GLBatchWebGL");
+var batched2D = require("./GLBatch2D");
 
 function install(target) {
     var batched = native.nativeGLBatch === true && native.GLBatch !== undefined;
@@ -19,7 +21,11 @@ function install(target) {
         canvasElement.install(null, null);
         return;
     }
-    writer.install();
+    writer.start();
+    if (native.WebGLRenderingContext)
+        batchedWebGL.install(native.WebGLRenderingContext.prototype);
+    if (native.CanvasRenderingContext2D)
+        batched2D.install(native.CanvasRenderingContext2D.prototype);
     canvasElement.install(function (context) {
         context.nid = writer.contextBatchId(context);
     }, writer.flush);
