@@ -285,6 +285,14 @@ TEST_F(CanvasLayer, ReadingTheCanvasBackFlushesFirst)
     EXPECT_EQ("flush toDataURL(\"image/png\")", take());
 }
 
+TEST_F(CanvasLayer, ATickFlushesEvenWhenAFrameCallbackThrows)
+{
+    start(true);
+    eval("requestAnimationFrame(function () { ctx.save(); throw new Error('frame failed'); });");
+    EXPECT_EQ("Error: frame failed", evalString("try { vorel_native.onTick(16); 'no throw' } catch (e) { String(e) }"));
+    EXPECT_EQ("flush", take());
+}
+
 TEST_F(CanvasLayer, ACanvasCreatedAsMainIsTheMainCanvas)
 {
     start(false);
