@@ -1,8 +1,9 @@
 // GLBatchExecutor: runs one buffer of the GL batch command stream in place.
 //
-// A command is an id word and its operands; the id fixes the length, save for
-// strings (NUL-terminated UTF-8 padded to whole words) and the 2D drawImage's
-// operand count. The run never reads past the words the script said it wrote
+// A command is an id word and its operands; its row in the command table
+// (GLBatchCommandTable) gives its length, save for strings (NUL-terminated
+// UTF-8 padded to whole words) and the 2D drawImage's operand count, and the
+// handler that runs it. The run never reads past the words the script said it wrote
 // nor past the buffer: a command that would is dropped with the rest of the
 // run. An unknown id ends the run; a bad object id skips its command.
 //
@@ -13,10 +14,9 @@
 #pragma once
 
 #include "rt2/core/ObjectRef.h"
-#include "rt2/graphics/BatchObject.h"
+#include "rt2/graphics/GLBatchCommandTable.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 
-#include <GLES2/gl2.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,12 +35,9 @@ public:
 
 private:
     uint32_t word(size_t index) const;
-    int32_t int32(size_t index) const { return int32_t(word(index)); }
-    float float32(size_t index) const;
-    bool boolean(size_t index) const { return word(index) & 0xff; }
-    // Words the known command `id` at m_position takes (its string's text
-    // left in `text`), or 0 when it would run past the end of the run.
-    size_t commandLength(uint32_t id, std::string& text) const;
+    // Words `command` at m_position takes (its string's text left in
+    // `text`), or 0 when it would run past the end of the run.
+    size_t commandLength(const GLBatchCommand& command, std::string& text) const;
     // Words of the NUL-terminated string starting at word `index`; 0 when it
     // has no NUL before the end of the run.
     size_t stringLength(size_t index, std::string& text) const;
@@ -48,21 +45,6 @@ private:
     // Selects the context with batch id `id` for the rest of the run.
     // False when there is no such context: the rest of the run is dropped.
     bool selectContext(uint32_t id);
-    void runWebGLCommand(uint32_t id, const std::string& text);
-    void runUniform(uint32_t id);
-    void runVertexAttrib(uint32_t id);
-    void runCreate(uint32_t id);
-
-    // The BatchObject named at word `index`; logged when there is none.
-    BatchObject* lookup(size_t index) const;
-    // Its object of kind T; logged when the lookup fails or the kind differs.
-    template <typename T> T* resolve(size_t index) const;
-    // For the bind commands: id 0 is no object, any other is resolved. False
-    // when the command is to be skipped.
-    template <typename T> bool resolveOptional(size_t index, T*& object) const;
-    // For the delete commands: false (silently) when the lookup fails, else
-    // the object when it has the kind, or null.
-    template <typename T> bool resolveForDelete(size_t index, T*& object) const;
 
     GLBatch& m_batch;
     const unsigned char* m_bytes;

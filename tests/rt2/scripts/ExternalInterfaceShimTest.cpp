@@ -45,6 +45,9 @@ TEST_F(ExternalInterfaceShim, CallSendsTheMessageToThePlugin)
 
 TEST_F(ExternalInterfaceShim, AnswersReachTheWindowFunctionTheyName)
 {
+    // The canvas layer made a `vorel` for font mappings; without the engine's
+    // receiver, answers still go to the window functions.
+    EXPECT_EQ("object,undefined", evalString("[typeof vorel, typeof vorel_native.receivedPluginInfo].join()"));
     eval("var got = []; window.onUserInfo = function (value) { got.push(value); };"
          "vorel_native.invokeCallback(JSON.stringify({ functionName: 'onUserInfo', value: '{\"userName\":\"ann\"}' "
          "}));");

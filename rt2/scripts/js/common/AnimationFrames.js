@@ -39,17 +39,30 @@ function runCallbacks(due, time) {
         throw failure;
 }
 
-// vorel_native.onTick(time): true when any callback was due. The canvas layer
-// flushes its GL command batch at the end of this function.
+// Runs at the end of every tick, also when a callback threw: the canvas
+// layer's GL command batch flush.
+var endOfTick = null;
+
+function setEndOfTick(callback) {
+    endOfTick = callback;
+}
+
+// vorel_native.onTick(time): true when any callback was due.
 function onTick(time) {
     var due = pending;
-    if (due.length === 0)
-        return false;
-    pending = [];
-    runCallbacks(due, time);
-    return true;
+    try {
+        if (due.length === 0)
+            return false;
+        pending = [];
+        runCallbacks(due, time);
+        return true;
+    } finally {
+        if (endOfTick !== null)
+            endOfTick();
+    }
 }
 
 exports.requestAnimationFrame = requestAnimationFrame;
 exports.cancelAnimationFrame = cancelAnimationFrame;
 exports.onTick = onTick;
+exports.setEndOfTick = setEndOfTick;

@@ -1,12 +1,14 @@
 "use strict";
 // The installer of the services every game needs from its global object:
-// timers, animation frames, Promise and the console. It also gives the runtime
+// timers, animation frames, Promise, the console and the canvas, 2D and WebGL
+// script layer. It also gives the runtime
 // its per-tick entry points, vorel_native.onTick and tickPendingReject.
 var native = require("./Native");
 var timers = require("./Timers");
 var animationFrames = require("./AnimationFrames");
 var promise = require("./Promise");
 var console = require("./Console");
+var canvas = require("./Canvas");
 
 function install(target) {
     target.requestAnimationFrame = animationFrames.requestAnimationFrame;
@@ -20,7 +22,7 @@ function install(target) {
     native.onTick = animationFrames.onTick;
     native.tickPendingReject = promise.tickPendingReject;
     console.install(target);
-    // The canvas, 2D and WebGL script layer installs here once it exists.
+    canvas.install(target);
 }
 
 exports.install = install;

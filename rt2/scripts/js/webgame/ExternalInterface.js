@@ -17,7 +17,9 @@ function install(window) {
     };
 
     native.invokeCallback = function (text) {
-        if (window.vorel !== undefined) {
+        // The canvas layer makes a `vorel` of its own for font mappings: only
+        // an engine that brought its receiver takes the messages.
+        if (window.vorel !== undefined && typeof native.receivedPluginInfo === "function") {
             native.receivedPluginInfo(text);
             return;
         }

@@ -1,0 +1,35 @@
+"use strict";
+// The installer of the canvas, 2D and WebGL script layer: the canvas element,
+// the two context faces, the font mapping, and the GL command batch writer
+// when vorel_native.nativeGLBatch is set.
+var native = require("./Native");
+var animationFrames = require("./AnimationFrames");
+var canvasElement = require("./CanvasElement");
+var canvas2D = require("./Canvas2D");
+var canvasFont = require("./CanvasFont");
+var webGLContext = require("./WebGLContext");
+var writer = require("./GLBatchWriter");
+var batchedWebGL = require("./GLBatchWebGL");
+var batched2D = require("./GLBatch2D");
+
+function install(target) {
+    var batched = native.nativeGLBatch === true && native.GLBatch !== undefined;
+    canvasFont.install(target);
+    webGLContext.install(target, batched);
+    canvas2D.install(target);
+    if (!batched) {
+        canvasElement.install(null, null);
+        return;
+    }
+    writer.start();
+    if (native.WebGLRenderingContext)
+        batchedWebGL.install(native.WebGLRenderingContext.prototype);
+    if (native.CanvasRenderingContext2D)
+        batched2D.install(native.CanvasRenderingContext2D.prototype);
+    canvasElement.install(function (context) {
+        context.nid = writer.contextBatchId(context);
+    }, writer.flush);
+    animationFrames.setEndOfTick(writer.flush);
+}
+
+exports.install = install;
