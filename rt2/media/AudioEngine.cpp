@@ -8,6 +8,7 @@
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/ObjectRef.h"
 #include "rt2/media/AudioCache.h"
 #include "rt2/media/AudioPlayer.h"
 #include "rt2/media/NativeAudio.h"
@@ -230,14 +231,15 @@ void AudioEngine::pause()
         return;
     m_paused = true;
     if (runtimeMode() == 1) {
-        // The scripts are told ("onPause") and restart their own sounds.
-        std::vector<NativeAudio*> owners;
+        // The scripts are told ("onPause") and restart their own sounds. Their
+        // callbacks may run the collector: the owners are held meanwhile.
+        std::vector<ObjectRef<NativeAudio>> owners;
         for (AudioPlayer* player : m_playingPlayers) {
             if (player->owner)
-                owners.push_back(player->owner);
+                owners.emplace_back(player->owner);
         }
         bool pausedOne = false;
-        for (NativeAudio* owner : owners) {
+        for (const ObjectRef<NativeAudio>& owner : owners) {
             // An earlier owner's "onPause" may have destroyed this one's player.
             AudioPlayer* player = owner->player();
             if (!player || !m_playingPlayers.count(player))

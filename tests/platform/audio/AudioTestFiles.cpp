@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 }
 
 namespace vorel::test {
@@ -49,6 +50,7 @@ bool writeWav(const std::string& path, const ToneSpec& tone)
 
 bool writeM4a(const std::string& path, const ToneSpec& tone)
 {
+    av_log_set_level(AV_LOG_ERROR); // the encoder's statistics are no test output
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
     AVFormatContext* format = nullptr;
     if (!encoder || avformat_alloc_output_context2(&format, nullptr, "ipod", path.c_str()) < 0)

@@ -8,15 +8,20 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSession.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/MediaSystem.h"
+#include "rt2/core/VorelNativeServices.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/media/AudioCache.h"
 #include "rt2/media/AudioEngine.h"
 #include "rt2/media/AudioMediaSystem.h"
 #include "rt2/media/AudioPlayer.h"
 #include "rt2/media/NativeAudio.h"
+#include "rt2/media/VorelAudioEngineSessionHandler.h"
 #include "rt2/resources/FileOperations.h"
+#include "rt2/resources/Network.h"
+#include "rt2/resources/ResourceCache.h"
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -505,6 +510,31 @@ TEST_F(NativeAudioScriptTest, InterruptionsInModeOne)
         R"({"cmd": "AudioInterruptionBegin"}|{"cmd": "AudioInterruptionEnd"})", evalString("globalEvents.join('|')"));
 }
 
+TEST_F(NativeAudioScriptTest, InterruptionEndedInTheBackgroundWaitsForActive)
+{
+    bool active = true;
+    useMediaSystem(std::make_unique<AudioMediaSystem>(
+        *context, [] { return LoopbackAudioDevice::open(mixRate); }, [&active] { return active; }));
+    context->runtimeMode = 1;
+    writeShort("tone.wav", 1.0);
+    eval("make('tone', 'tone.wav')");
+    tick(2);
+    eval("sounds.tone.play(); events = []");
+    AudioSession::sharedInstance().postInterruption(AudioSession::InterruptionType::Began);
+    EXPECT_EQ("tone:onPause", events());
+    active = false;
+    AudioSession::sharedInstance().postInterruption(AudioSession::InterruptionType::Ended);
+    EXPECT_EQ(R"({"cmd": "AudioInterruptionBegin"})", evalString("globalEvents.join('|')"));
+    EXPECT_TRUE(engine().isPaused());
+    active = true;
+    NotificationCenter::defaultCenter().post(VorelAudioEngineSessionHandler::didBecomeActiveNotification);
+    EXPECT_FALSE(engine().isPaused());
+    EXPECT_EQ(
+        R"({"cmd": "AudioInterruptionBegin"}|{"cmd": "AudioInterruptionEnd"})", evalString("globalEvents.join('|')"));
+    NotificationCenter::defaultCenter().post(VorelAudioEngineSessionHandler::didBecomeActiveNotification);
+    EXPECT_EQ(2, std::stoi(evalString("globalEvents.length"))) << "only once";
+}
+
 TEST_F(NativeAudioScriptTest, InterruptionsInModeZeroPauseAndResumeQuietly)
 {
     writeShort("tone.wav", 1.0);
@@ -537,6 +567,58 @@ TEST_F(NativeAudioScriptTest, StopWhileStreamingJoinsTheThread)
     }
     eval("sounds.long.play(); sounds.long.destroy()");
     EXPECT_EQ(0u, engine().playingCount());
+}
+
+// Runtime mode 2: a URL that the resource cache finds in a mounted package is
+// played from the disk copy the file system extracts; others as given.
+TEST_F(NativeAudioScriptTest, ModeTwoPlaysPackagedFilesFromTheirDiskCopy)
+{
+    class PackageCache final : public ResourceCache {
+    public:
+        PackageCache()
+            : ResourceCache(2, "/nonexistent")
+        {
+        }
+        bool find(const std::string& url, CacheRecord& record, std::string*) override
+        {
+            record = { url, "sound/packed.wav",
+                url.ends_with("packed.wav") ? CacheRecord::InPackage : CacheRecord::MustDownload };
+            return true;
+        }
+    };
+    class DiskCopies final : public VorelNativeServices {
+    public:
+        explicit DiskCopies(std::string copy)
+            : m_copy(std::move(copy))
+        {
+        }
+        std::string getDiskPath(const std::string& path) override
+        {
+            asked.push_back(path);
+            return m_copy;
+        }
+        std::vector<std::string> asked;
+
+    private:
+        std::string m_copy;
+    };
+
+    writeShort("copy.wav");
+    writeShort("plain.wav");
+    DiskCopies copies(path("copy.wav"));
+    services->vorelNative = &copies;
+    NetworkEnvironment environment = services->networkEnvironment(*context);
+    environment.cache = std::make_unique<PackageCache>();
+    context->network = std::make_unique<Network>(std::move(environment));
+    context->runtimeMode = 2;
+
+    eval("make('packed', 'http://game.test/sound/packed.wav'); make('plain', 'plain.wav')");
+    tick(2);
+    EXPECT_EQ("packed:onCanplay|plain:onCanplay", events());
+    EXPECT_EQ(std::vector<std::string> { "http://game.test/sound/packed.wav" }, copies.asked);
+    EXPECT_EQ(path("copy.wav"), audio("packed").player()->path);
+    EXPECT_EQ("plain.wav", audio("plain").player()->path);
+    services->vorelNative = nullptr;
 }
 
 // The real host's media system, on the machine's default output (OpenAL's
