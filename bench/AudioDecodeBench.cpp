@@ -9,6 +9,7 @@
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/media/AudioEngine.h"
 #include "rt2/media/AudioPlayer.h"
+#include "rt2/resources/FileOperations.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -16,6 +17,8 @@
 #include <random>
 #include <sndfile.h>
 #include <string>
+#include <thread>
+#include <time.h>
 #include <vector>
 
 using namespace vorel;
@@ -31,7 +34,7 @@ std::string benchFile(const char* name, int format, int32_t channels, int64_t fr
     info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> spread(-0.3f, 0.3f);
+    std::uniform_real_distribution<float> spread(-0.5f, 0.5f);
     std::vector<float> block(4096 * size_t(channels));
     for (int64_t done = 0; done < frames;) {
         const int64_t count = std::min<int64_t>(4096, frames - done);
@@ -54,12 +57,13 @@ const std::string& wavFile()
 const std::string& oggFile()
 {
     static const std::string path
-        = benchFile("vorel-bench-5mb.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100 * 150, true);
+        = benchFile("vorel-bench-5mb.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100 * 300, true);
     return path;
 }
 
 void sndfileWhole(benchmark::State& state, const std::string& path)
 {
+    // `path` is made once, before the timing.
     for (auto _ : state) {
         SF_INFO info {};
         SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -72,7 +76,10 @@ void sndfileWhole(benchmark::State& state, const std::string& path)
 
 void BM_WavThroughEngine(benchmark::State& state)
 {
+    // The engine reads only inside the game's folders: the files' folder is the bundle here.
+    setResourcePath(std::filesystem::temp_directory_path().string());
     NativeContext context(std::make_shared<RuntimeServices>());
+    wavFile();
     for (auto _ : state) {
         state.PauseTiming();
         AudioEngine engine(context, LoopbackAudioDevice::open(), nullptr);
@@ -95,6 +102,7 @@ BENCHMARK(BM_WavThroughSndfile)->Unit(benchmark::kMillisecond);
 
 void BM_OggThroughEngineChunks(benchmark::State& state)
 {
+    oggFile(); // made once, outside the timing
     for (auto _ : state) {
         long error = 0;
         std::unique_ptr<AudioFileReader> reader = AudioFileReader::open(oggFile(), error);
@@ -110,5 +118,50 @@ void BM_OggThroughSndfile(benchmark::State& state)
     sndfileWhole(state, oggFile());
 }
 BENCHMARK(BM_OggThroughSndfile)->Unit(benchmark::kMillisecond);
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// One streamed player of the Ogg file on a loopback device: the mix is
+// rendered 1024 frames at a time and the streaming thread refills behind it.
+// The counter is the CPU time of everything but the rendering thread (the
+// streaming thread, decoding and refilling) per second of sound.
+void BM_StreamingThreadCpuPerSecond(benchmark::State& state)
+{
+    setResourcePath(std::filesystem::temp_directory_path().string());
+    oggFile();
+    NativeContext context(std::make_shared<RuntimeServices>());
+    double streamCpu = 0;
+    double soundSeconds = 0;
+    for (auto _ : state) {
+        std::unique_ptr<LoopbackAudioDevice> device = LoopbackAudioDevice::open();
+        LoopbackAudioDevice& output = *device;
+        AudioEngine engine(context, std::move(device), nullptr);
+        std::unique_ptr<AudioPlayer> player = engine.createPlayer(nullptr);
+        player->path = oggFile();
+        player->cache = engine.load(player->path, player.get());
+        engine.update(); // decode: the first three chunks
+        player->play(false);
+        const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double mainStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (int step = 0; step < 44100 * 5 / 1024; ++step) {
+            output.render(1024);
+            for (ALint processed = 1; processed && !player->threadDone;) {
+                alGetSourcei(player->source, AL_BUFFERS_PROCESSED, &processed);
+                if (processed)
+                    std::this_thread::yield();
+            }
+        }
+        streamCpu += (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart)
+            - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart);
+        soundSeconds += 5;
+    }
+    state.counters["stream_cpu_ms_per_s"] = 1000 * streamCpu / soundSeconds;
+}
+BENCHMARK(BM_StreamingThreadCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
