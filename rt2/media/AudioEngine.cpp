@@ -210,8 +210,13 @@ void AudioEngine::update()
         ++it;
     }
 
+    // Before: the tasks also ran while the engine was paused, when no OpenAL
+    // context is current, so a sound loaded during an interruption (the
+    // scripts keep running) failed to decode and stayed failed. Now the tasks
+    // wait for the resume. Pinned by
+    // NativeAudioScript.LoadsDuringAnInterruptionWaitForTheResume.
     std::vector<std::function<void()>> tasks;
-    {
+    if (!m_paused) {
         std::lock_guard lock(m_tasksLock);
         tasks.swap(m_tasks);
     }

@@ -55,8 +55,8 @@ public:
     AudioCache* load(const std::string& path, AudioPlayer* player);
     void pause();
     void resume();
-    // Once per tick: end and time-update events, the task queue, then the
-    // events reach the owners.
+    // Once per tick: end and time-update events, the task queue (not while
+    // paused), then the events reach the owners.
     void update();
     size_t memoryUsage() const;
     void onInterruption(bool began);
@@ -79,8 +79,6 @@ public:
     using BufferDataStatic = void (*)(ALuint, ALenum, ALvoid*, ALsizei, ALsizei);
     BufferDataStatic bufferDataStatic() const { return m_bufferDataStatic; }
 
-    // The device, for tests that render a loopback device.
-    AudioDevice* device() const { return m_device.get(); }
     int32_t sourceCount() const { return m_sourceCount; }
     size_t playingCount() const { return m_playingPlayers.size(); }
 

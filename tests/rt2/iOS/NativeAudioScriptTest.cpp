@@ -510,6 +510,21 @@ TEST_F(NativeAudioScriptTest, InterruptionsInModeOne)
         R"({"cmd": "AudioInterruptionBegin"}|{"cmd": "AudioInterruptionEnd"})", evalString("globalEvents.join('|')"));
 }
 
+TEST_F(NativeAudioScriptTest, LoadsDuringAnInterruptionWaitForTheResume)
+{
+    context->runtimeMode = 1;
+    writeShort("late.wav");
+    AudioSession::sharedInstance().postInterruption(AudioSession::InterruptionType::Began);
+    eval("make('late', 'late.wav')");
+    tick(3);
+    EXPECT_EQ("", events()) << "no decoding without a current OpenAL context";
+    AudioSession::sharedInstance().postInterruption(AudioSession::InterruptionType::Ended);
+    tick(2);
+    EXPECT_EQ("late:onCanplay", events());
+    eval("sounds.late.play()");
+    EXPECT_GT(peak(render(0.1)), sounding);
+}
+
 TEST_F(NativeAudioScriptTest, InterruptionEndedInTheBackgroundWaitsForActive)
 {
     bool active = true;
