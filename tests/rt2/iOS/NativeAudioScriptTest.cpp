@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sndfile.h>
 #include <thread>
 
 namespace vorel::test {
@@ -219,6 +220,29 @@ TEST_F(NativeAudioScriptTest, ShortAndStreamedFilesSound)
     EXPECT_GT(peak(longMix), sounding);
     tick();
     EXPECT_EQ("long:onEnd", events());
+}
+
+TEST_F(NativeAudioScriptTest, CompressedFilesPlay)
+{
+    ToneSpec tone;
+    tone.frames = 22050;
+    ASSERT_TRUE(writeToneFile(path("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, tone));
+    ASSERT_TRUE(writeToneFile(path("tone.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, tone));
+    ASSERT_TRUE(writeToneFile(path("tone.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone));
+    ASSERT_TRUE(writeM4a(path("tone.m4a"), tone));
+    for (const char* name : { "tone.ogg", "tone.mp3", "tone.flac", "tone.m4a" }) {
+        SCOPED_TRACE(name);
+        eval(std::string("make('tone', '") + name + "')");
+        tick(2);
+        EXPECT_EQ("tone:onCanplay", events());
+        EXPECT_NEAR(0.5, std::stod(evalString("sounds.tone.duration")), 0.06);
+        eval("sounds.tone.play()");
+        EXPECT_GT(peak(render(0.2)), sounding);
+        render(0.4);
+        tick();
+        EXPECT_EQ("tone:onPlay|tone:onEnd", events());
+        eval("sounds.tone.destroy()");
+    }
 }
 
 TEST_F(NativeAudioScriptTest, StaticUpToOneMebibyteOfPcm)
