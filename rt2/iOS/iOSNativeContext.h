@@ -35,6 +35,9 @@ public:
     void stopSensor(int32_t kind) override;
     void setFrameRate(int32_t framesPerSecond) override;
 
+    // The platform the context was made with.
+    PlayerPlatform& platform() const { return m_platform; }
+
     // The owning player (set by the player right after construction).
     VorelNativePlayer_ios* player { nullptr };
     std::unique_ptr<DispatchQueue> jsQueue;

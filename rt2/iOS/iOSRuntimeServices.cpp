@@ -24,13 +24,16 @@
 #include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/FsBinding.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
+#include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/ScreenFrame.h"
+#include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
 #include "rt2/media/DeviceSensors.h"
 #include "rt2/media/DocumentEnvironment.h"
 #include "rt2/media/DomNodeBindings.h"
 #include "rt2/media/DomParserBinding.h"
 #include "rt2/media/HtmlDocument.h"
+#include "rt2/media/NativeAudioBinding.h"
 #include "rt2/media/TouchTracker.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FsTask.h"
@@ -90,9 +93,23 @@ private:
 
 } // namespace
 
-iOSRuntimeServices::iOSRuntimeServices(ReachabilityMonitorMaker makeMonitor)
+iOSRuntimeServices::iOSRuntimeServices(
+    ReachabilityMonitorMaker makeMonitor, AudioMediaSystem::DeviceMaker makeAudioDevice)
     : m_makeReachabilityMonitor(std::move(makeMonitor))
+    , m_makeAudioDevice(std::move(makeAudioDevice))
 {
+}
+
+std::unique_ptr<MediaSystem> iOSRuntimeServices::createMediaSystem(NativeContext& context)
+{
+    // An interruption that ends in the background waits for the application
+    // to become active; a context without the platform counts as active.
+    std::function<bool()> isApplicationActive;
+    if (auto* platformContext = dynamic_cast<iOSNativeContext*>(&context)) {
+        PlayerPlatform& platform = platformContext->platform();
+        isApplicationActive = [&platform] { return platform.isApplicationActive(); };
+    }
+    return std::make_unique<AudioMediaSystem>(context, m_makeAudioDevice, std::move(isApplicationActive));
 }
 
 std::shared_ptr<NetworkStateListener> iOSRuntimeServices::createNetworkStateListener()
@@ -171,6 +188,9 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         break;
     case ScriptBindingGroup::FsAndWebSocket:
         registerFsBinding(ctx, vorelNative);
+        break;
+    case ScriptBindingGroup::Media:
+        registerNativeAudioBinding(ctx, vorelNative);
         break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);

@@ -7,12 +7,14 @@
 // through the touch tracker and the device sensors, and the player's
 // reachability listener watches the machine's network interfaces
 // (or the monitor the maker gives); localStorage, sessionStorage and indexedDB
-// are the resources area's.
+// are the resources area's, and the media system plays sound through the
+// audio engine on the default output (or the device the maker gives).
 // REQUIRES: main thread only.
 #pragma once
 
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/iOS/iOSVorelNativeServices.h"
+#include "rt2/media/AudioMediaSystem.h"
 
 #include <functional>
 #include <memory>
@@ -26,11 +28,15 @@ public:
     using ReachabilityMonitorMaker = std::function<std::unique_ptr<ReachabilityMonitor>()>;
 
     // `makeMonitor` null: the interfaces, read every two seconds on the main run loop.
-    explicit iOSRuntimeServices(ReachabilityMonitorMaker makeMonitor = nullptr);
+    // `makeAudioDevice` null: the machine's default audio output.
+    explicit iOSRuntimeServices(
+        ReachabilityMonitorMaker makeMonitor = nullptr, AudioMediaSystem::DeviceMaker makeAudioDevice = nullptr);
 
     NetworkEnvironment networkEnvironment(NativeContext& context) override;
     ScreenGLContextPtr createScreenGLContext() override;
     std::unique_ptr<ImageSystem> createImageSystem(NativeContext& context) override;
+    // The audio engine's media system.
+    std::unique_ptr<MediaSystem> createMediaSystem(NativeContext& context) override;
     std::unique_ptr<ImageCache> createImageCache(NativeContext& context) override;
     // The logo splash, drawn into the context's screen GL context.
     std::unique_ptr<VorelSplash> createSplash(NativeContext& context) override;
@@ -61,6 +67,7 @@ public:
 
 private:
     ReachabilityMonitorMaker m_makeReachabilityMonitor;
+    AudioMediaSystem::DeviceMaker m_makeAudioDevice;
     iOSVorelNativeServices m_vorelNativeServices;
 };
 

@@ -2,6 +2,7 @@
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/XvfbDisplay.h"
+#include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>
@@ -15,7 +16,9 @@
 using namespace vorel;
 using vorel::test::readFile;
 using vorel::test::TempDir;
+using vorel::test::ToneSpec;
 using vorel::test::writeFile;
+using vorel::test::writeWav;
 using vorel::test::XvfbDisplay;
 
 namespace {
@@ -348,4 +351,45 @@ TEST(HostExecutable, PlaysTheExampleGameToRunning)
         EXPECT_EQ(pixel[1], 102);
         EXPECT_EQ(pixel[3], 255);
     }
+}
+
+// Sound in the real host: a page downloads a WAV from the game's server
+// into the HTTP cache, as the page shims do, and plays the cached file
+// through vorel_native.NativeAudio to its end on the machine's output
+// (OpenAL's silent null output where there is no sound card).
+TEST(HostExecutable, PlaysADownloadedSound)
+{
+    TempDir dir;
+    const auto bundle = dir.path() / "bundle";
+    const auto programBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
+    std::filesystem::create_directories(bundle / "game");
+    for (const char* name : { "settings.json", "channel.json" })
+        std::filesystem::copy_file(programBundle / name, bundle / name);
+    writeFile(
+        bundle / "game" / "index.html", "<!DOCTYPE html><html><body><script src=\"game.js\"></script></body></html>");
+    writeFile(bundle / "game" / "game.js", R"JS(
+var audio = new vorel_native.NativeAudio();
+audio.setCallbackObject({
+    onCanplay: function () { console.error('audio: canplay'); audio.play(); },
+    onEnd: function () { console.error('audio: end'); },
+    onError: function () { console.error('audio: error'); }
+});
+vorel_native.loadResource('ding.wav', {
+    onSuccess: function (url, path) { audio.load(path); },
+    onError: function (error) { console.error('audio: download failed ' + error); }
+});
+)JS");
+    ToneSpec tone;
+    tone.frames = 2205;
+    ASSERT_TRUE(writeWav((bundle / "game" / "ding.wav").string(), tone));
+
+    HostRun run = runHost(
+        "", { "--headless", "--frames", "120", "--bundle", bundle.string(), "--data", (dir.path() / "data").string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t canplay = run.output.find("audio: canplay");
+    const size_t end = run.output.find("audio: end");
+    EXPECT_NE(canplay, std::string::npos) << run.output;
+    EXPECT_NE(end, std::string::npos) << run.output;
+    EXPECT_LT(canplay, end);
+    EXPECT_EQ(run.output.find("audio: error"), std::string::npos) << run.output;
 }

@@ -1,0 +1,39 @@
+#include "platform/audio/AudioSession.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "rt2/core/Json.h"
+
+namespace vorel {
+
+AudioSession& AudioSession::sharedInstance()
+{
+    static AudioSession* session = new AudioSession;
+    return *session;
+}
+
+bool AudioSession::setCategory(Category category, std::string&)
+{
+    m_category = category;
+    return true;
+}
+
+bool AudioSession::setActive(bool active, bool, std::string&)
+{
+    m_active = active;
+    return true;
+}
+
+void AudioSession::postInterruption(InterruptionType type)
+{
+    JsonDocument info(rapidjson::kObjectType);
+    info.AddMember(rapidjson::StringRef(interruptionTypeKey), int32_t(type), info.GetAllocator());
+    NotificationCenter::defaultCenter().post(interruptionNotification, this, &info);
+}
+
+void AudioSession::reset()
+{
+    m_category = Category::SoloAmbient;
+    m_active = false;
+}
+
+} // namespace vorel
