@@ -19,6 +19,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libboost-dev nettle-dev
   # audio
   libopenal-dev libsndfile1-dev
+  # video: container probing, decoding and scaling
+  libavformat-dev libavcodec-dev libswscale-dev
   # tests and benchmarks (Xvfb: a display for the window's tests)
   libgtest-dev libgmock-dev libbenchmark-dev xvfb
   # packing the built-in scripts

@@ -23,7 +23,10 @@
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
+#include "rt2/iOS/InputBoxImp.h"
+#include "rt2/iOS/NativeVideoBinding.h"
 #include "rt2/iOS/ScreenFrame.h"
+#include "rt2/iOS/TextInputBinding.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
 #include "rt2/media/DeviceSensors.h"
 #include "rt2/media/DocumentEnvironment.h"
@@ -138,6 +141,11 @@ ObjectRef<DomParser> iOSRuntimeServices::createDomParser(NativeContext& context)
         std::make_unique<HtmlPageHost>(context), std::make_shared<ContextDocumentEnvironment>(context));
 }
 
+ObjectRef<TextInput> iOSRuntimeServices::createTextInput(NativeContext& context)
+{
+    return InputBoxImp::create(context);
+}
+
 void iOSRuntimeServices::fpsBoardSendLog(std::string_view text, int32_t type)
 {
     vorel::fpsBoardSendLog(text, type);
@@ -165,6 +173,12 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         break;
     case ScriptBindingGroup::IndexedDB:
         registerIndexedDB(ctx, vorelNative);
+        break;
+    case ScriptBindingGroup::TextInput:
+        registerTextInputBinding(ctx, vorelNative);
+        break;
+    case ScriptBindingGroup::Media:
+        registerNativeVideoBinding(ctx, vorelNative);
         break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);
