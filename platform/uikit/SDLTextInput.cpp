@@ -37,10 +37,10 @@ bool SDLTextInput::handle(const SDL_Event& event)
 
 void SDLTextInput::sync()
 {
+    // SDL may start text input by itself when its video starts: compare with SDL's own state.
     const bool editing = UITextInputView::firstResponder() != nullptr;
-    if (editing == m_started)
+    if (editing == bool(SDL_IsTextInputActive()))
         return;
-    m_started = editing;
     if (editing)
         SDL_StartTextInput();
     else

@@ -17,8 +17,6 @@ public:
     // Starts or stops SDL's text input to match whether a text view is editing.
     void sync();
 
-private:
-    bool m_started { false };
 };
 
 } // namespace vorel
