@@ -152,8 +152,7 @@ bool MediaFile::renderFrame(double seconds, std::span<uint8_t> rgba, int32_t wid
     const int fitWidth = std::max(1, int(m_frame->width * scale));
     const int fitHeight = std::max(1, int(m_frame->height * scale));
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), m_frame->width, m_frame->height,
-        AVPixelFormat(m_frame->format), fitWidth, fitHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-        nullptr));
+        AVPixelFormat(m_frame->format), fitWidth, fitHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!m_scaler)
         return false;
     for (int32_t row = 0; row < height; ++row) {
@@ -165,8 +164,8 @@ bool MediaFile::renderFrame(double seconds, std::span<uint8_t> rgba, int32_t wid
     }
     const int left = (width - fitWidth) / 2;
     const int top = (height - fitHeight) / 2;
-    uint8_t* destination[4] = { rgba.data() + (size_t(top) * size_t(width) + size_t(left)) * 4, nullptr, nullptr,
-        nullptr };
+    uint8_t* destination[4]
+        = { rgba.data() + (size_t(top) * size_t(width) + size_t(left)) * 4, nullptr, nullptr, nullptr };
     const int strides[4] = { width * 4, 0, 0, 0 };
     sws_scale(m_scaler.get(), m_frame->data, m_frame->linesize, 0, m_frame->height, destination, strides);
     return true;

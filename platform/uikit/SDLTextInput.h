@@ -16,7 +16,6 @@ public:
     bool handle(const SDL_Event& event);
     // Starts or stops SDL's text input to match whether a text view is editing.
     void sync();
-
 };
 
 } // namespace vorel

@@ -67,7 +67,8 @@ float scaleFrom(int32_t pixels, int32_t gameUnits, float contentScale)
 bool isKeyboardVisibleAndDocked(CGRect frame, CGRect screen)
 {
     const bool visible = frame.width >= 1 && frame.height >= 1 && frame.y < screen.height;
-    const bool docked = frame.x <= 0 && frame.x + frame.width >= screen.width && frame.y + frame.height >= screen.height;
+    const bool docked
+        = frame.x <= 0 && frame.x + frame.width >= screen.width && frame.y + frame.height >= screen.height;
     return visible && docked;
 }
 
@@ -78,8 +79,10 @@ VorelInputBoxIOS::VorelInputBoxIOS(TextInput& textInput, UIView& rootView, Vorel
     , m_singleLineEdit(std::make_unique<VorelSingleLineEdit>(*this))
     , m_multiLineEdit(std::make_unique<VorelMultiLineEdit>(*this, rootView.frame().width))
 {
-    NotificationCenter::defaultCenter().addObserver(this, UIKeyboard::willChangeFrameNotification, nullptr,
-        [this](const Notification& notification) { keyboardWillChangeFrame(UIKeyboard::endFrame(notification.userInfo)); });
+    NotificationCenter::defaultCenter().addObserver(
+        this, UIKeyboard::willChangeFrameNotification, nullptr, [this](const Notification& notification) {
+            keyboardWillChangeFrame(UIKeyboard::endFrame(notification.userInfo));
+        });
 }
 
 VorelInputBoxIOS::~VorelInputBoxIOS()

@@ -32,8 +32,8 @@ void VorelMultiLineEdit::startEditWithXYWidthHeightTextSizeTextColorMaxLengthRet
 void VorelMultiLineEdit::setTextAlignment(int32_t alignment)
 {
     UITextInputView::setTextAlignment(alignment == 1 ? NSTextAlignment::Center
-            : alignment == 2                        ? NSTextAlignment::Right
-                                                    : NSTextAlignment::Left);
+            : alignment == 2                         ? NSTextAlignment::Right
+                                                     : NSTextAlignment::Left);
 }
 
 void VorelMultiLineEdit::setText(const std::string& text)

@@ -30,8 +30,8 @@ VorelSingleLineEdit::~VorelSingleLineEdit()
     stopObserving();
 }
 
-void VorelSingleLineEdit::startEditWithXYWidthHeightTextSizeTextColorMaxLengthReturnType(float x, float y,
-    float width, float height, float textSize, UIColor textColor, int32_t maxLength, const std::string&)
+void VorelSingleLineEdit::startEditWithXYWidthHeightTextSizeTextColorMaxLengthReturnType(float x, float y, float width,
+    float height, float textSize, UIColor textColor, int32_t maxLength, const std::string&)
 {
     setBackgroundColor({ 0, 0, 0, 0 });
     setFont(UIFont::systemFontOfSize(textSize));
@@ -50,8 +50,8 @@ void VorelSingleLineEdit::startEditWithXYWidthHeightTextSizeTextColorMaxLengthRe
 void VorelSingleLineEdit::setTextAlignment(int32_t alignment)
 {
     UITextInputView::setTextAlignment(alignment == 1 ? NSTextAlignment::Center
-            : alignment == 2                        ? NSTextAlignment::Right
-                                                    : NSTextAlignment::Left);
+            : alignment == 2                         ? NSTextAlignment::Right
+                                                     : NSTextAlignment::Left);
 }
 
 void VorelSingleLineEdit::setText(const std::string& text)

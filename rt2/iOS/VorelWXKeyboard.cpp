@@ -70,8 +70,9 @@ VorelWXKeyboard::VorelWXKeyboard(CGRect frame)
     m_sendBtn.setIdentifier("VorelWXKeyboard.send");
     NotificationCenter& center = NotificationCenter::defaultCenter();
     for (const char* name : { UIKeyboard::willChangeFrameNotification, UIKeyboard::didChangeFrameNotification }) {
-        center.addObserver(this, name, nullptr,
-            [this](const Notification& notification) { keyboardFrameChanged(UIKeyboard::endFrame(notification.userInfo)); });
+        center.addObserver(this, name, nullptr, [this](const Notification& notification) {
+            keyboardFrameChanged(UIKeyboard::endFrame(notification.userInfo));
+        });
     }
 }
 
@@ -102,7 +103,8 @@ void VorelWXKeyboard::beginUpdateUI(TextInput& textInput)
     m_sendBtn.addSubview(&m_line);
 
     const CGRect textFrame { 0, float(m_topOrBottomEdge), screen.width - sendButtonWidth, lineHeight };
-    for (UITextInputView* view : { static_cast<UITextInputView*>(&m_textField), static_cast<UITextInputView*>(&m_textView) }) {
+    for (UITextInputView* view :
+        { static_cast<UITextInputView*>(&m_textField), static_cast<UITextInputView*>(&m_textView) }) {
         view->setFrame(textFrame);
         view->setFont(m_font);
         view->setEnablesReturnKeyAutomatically(true);

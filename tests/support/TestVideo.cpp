@@ -70,6 +70,10 @@ bool writeTestVideo(const std::filesystem::path& path, const TestVideoSpec& spec
     codec->time_base = { 1, spec.framesPerSecond };
     codec->framerate = { spec.framesPerSecond, 1 };
     codec->gop_size = spec.framesPerSecond;
+    if (spec.noise) {
+        codec->flags |= AV_CODEC_FLAG_QSCALE;
+        codec->global_quality = FF_QP2LAMBDA; // the finest quantiser: every bit of noise kept
+    }
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(codec.get(), encoder, nullptr) < 0
@@ -87,6 +91,7 @@ bool writeTestVideo(const std::filesystem::path& path, const TestVideoSpec& spec
     if (av_frame_get_buffer(frame.get(), 0) < 0)
         return false;
     const int frames = int(spec.seconds * spec.framesPerSecond);
+    uint32_t noiseState = 1;
     for (int i = 0; i < frames; ++i) {
         if (av_frame_make_writable(frame.get()) < 0)
             return false;
@@ -97,11 +102,20 @@ bool writeTestVideo(const std::filesystem::path& path, const TestVideoSpec& spec
         const uint8_t v = red ? 240 : 110;
         for (int row = 0; row < spec.height; ++row) {
             std::fill_n(frame->data[0] + row * frame->linesize[0], spec.width, y);
+            if (spec.noise) {
+                uint8_t* line = frame->data[0] + row * frame->linesize[0];
+                for (int x = 0; x < spec.width; ++x) {
+                    noiseState = noiseState * 1103515245u + 12345u;
+                    line[x] = uint8_t(noiseState >> 24);
+                }
+            }
             if (row < spec.height / 2) {
                 std::fill_n(frame->data[1] + row * frame->linesize[1], spec.width / 2, u);
                 std::fill_n(frame->data[2] + row * frame->linesize[2], spec.width / 2, v);
             }
         }
+        if (spec.noise)
+            frame->quality = FF_QP2LAMBDA;
         frame->pts = i;
         if (avcodec_send_frame(codec.get(), frame.get()) < 0 || !drain(codec.get(), format.get(), stream, packet.get()))
             return false;

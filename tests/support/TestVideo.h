@@ -11,10 +11,12 @@ struct TestVideoSpec {
     int framesPerSecond { 10 };
     int width { 64 };
     int height { 48 };
+    // Noise instead of solid colours, encoded at high quality: big files.
+    bool noise { false };
 };
 
 // Writes the video to `path`: solid red frames for the first half of its
-// time, solid blue frames for the second. False when encoding failed.
+// time, solid blue frames for the second (or noise). False when encoding failed.
 bool writeTestVideo(const std::filesystem::path& path, const TestVideoSpec& spec = {});
 
 } // namespace vorel::test

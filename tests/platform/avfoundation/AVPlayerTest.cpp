@@ -10,8 +10,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestVideo.h"
 
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
@@ -64,11 +64,12 @@ TEST_F(AVPlayerTest, FilesThatCannotBePlayedFail)
         { "missing", m_dir.path() / "none.mp4" },
         { "directory", m_dir.path() },
         { "truncated", truncatedCopy(std::filesystem::file_size(videoPath()) / 2) },
-        { "not a video", [&] {
-             const auto path = m_dir.path() / "text.mp4";
-             std::ofstream(path) << "hello";
-             return path;
-         }() },
+        { "not a video",
+            [&] {
+                const auto path = m_dir.path() / "text.mp4";
+                std::ofstream(path) << "hello";
+                return path;
+            }() },
         { "empty path", {} },
     };
     for (const auto& c : cases) {

@@ -188,11 +188,12 @@ TEST_F(NativeVideoTest, WidthAndHeightNeverMoveThePlayer)
 
 TEST_F(NativeVideoTest, ListenersAndVolume)
 {
-    eval("var video = makeVideo(" + quoted(clip) + ");"
-         "var extra = function () { events.push('extra'); };"
-         "video.addEventListener('canplay', extra); video.addEventListener('canplay', extra);"
-         "video.addEventListener('play', extra); video.addEventListener('canplay', 'not a function');"
-         "video.load();");
+    eval("var video = makeVideo(" + quoted(clip)
+        + ");"
+          "var extra = function () { events.push('extra'); };"
+          "video.addEventListener('canplay', extra); video.addEventListener('canplay', extra);"
+          "video.addEventListener('play', extra); video.addEventListener('canplay', 'not a function');"
+          "video.load();");
     EXPECT_EQ("canplay|extra", waitForEvents()) << "no duplicates; unknown types and non-functions are ignored";
 
     eval("var other = new vorel_native.NativeVideo(); video.volume = 0.25;");

@@ -275,8 +275,8 @@ TEST_F(TextInputTest, KeyboardOffsetIsTheKeyboardTopMinusTheFieldBottom)
         platform->keyboardOffsets.clear();
         UIKeyboard::postFrameChange(c.keyboard, 0.25);
         ASSERT_EQ(1u, platform->keyboardOffsets.size()) << "once per frame change (will change)";
-        EXPECT_FLOAT_EQ(float(int(c.keyboard.y)) - (fieldFrame.y + fieldFrame.height + 5),
-            platform->keyboardOffsets[0].offset);
+        EXPECT_FLOAT_EQ(
+            float(int(c.keyboard.y)) - (fieldFrame.y + fieldFrame.height + 5), platform->keyboardOffsets[0].offset);
         EXPECT_EQ(c.visible, platform->keyboardOffsets[0].visible);
     }
     eval("vorel_native.textInput.hide()");
