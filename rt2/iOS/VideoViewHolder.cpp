@@ -1,6 +1,8 @@
-// The platform's player driven for one native video. Only files inside the
-// game's folders are opened: a path from a script that points elsewhere loads
-// as a failed item, so that the script sees "error".
+// The platform's player driven for one native video. Before, any path a
+// script set was opened; now only files inside the game's folders (the data
+// folder and the bundle) are: a path that points elsewhere, also through
+// "..", loads as a failed item, so that the script sees "error". Pinned by
+// NativeVideoTest.FilesThatCannotPlayReportError.
 #include "rt2/iOS/VideoViewHolder.h"
 
 #include "platform/avfoundation/AVPlayer.h"

@@ -115,7 +115,9 @@ void VorelInputBoxIOS::enterEditingInputIdMultiLine(const std::string& json, int
     m_editing->setInputType(options.string("inputType"));
     m_editing->setTextAlignment(align == "center" ? 1 : align == "right" ? 2 : 0);
     m_editing->setText(options.string("text"));
-    // A page that gives no maxLength sets no limit (browsers report -1 then).
+    // A missing maxLength would read as 0 and refuse every character; it
+    // means no limit, as browsers report -1 then. Pinned by
+    // TextInputTest.MaxLengthCutsWithoutSplittingCharacters and InvalidJsonStillShowsAnEmptyField.
     m_editing->startEditWithXYWidthHeightTextSizeTextColorMaxLengthReturnType(float(options.number("x")) * sx,
         float(options.number("y")) * sy, float(options.number("w")) * sx, float(options.number("h")) * sy,
         float(options.number("font_size")) * sx, colorFromRGB(options.integer("font_color")),

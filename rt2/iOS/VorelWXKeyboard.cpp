@@ -228,8 +228,10 @@ void VorelWXKeyboard::onButtonSend()
 
 void VorelWXKeyboard::keyboardFrameChanged(CGRect keyboard)
 {
-    // Frames that come while the bar is off the screen belong to the native
-    // fields; they must not count as the bar's show event.
+    // Before, every frame notification counted, so a native field's keyboard
+    // sent "wxnotify"(1) to a script that never showed the bar. Now frames
+    // that come while the bar is off the screen are left to the native fields.
+    // Pinned by TextInputTest.KeyboardOffsetIsTheKeyboardTopMinusTheFieldBottom.
     if (!superview())
         return;
     const CGRect screen = screenBounds();

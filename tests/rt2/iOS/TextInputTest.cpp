@@ -279,6 +279,7 @@ TEST_F(TextInputTest, KeyboardOffsetIsTheKeyboardTopMinusTheFieldBottom)
             float(int(c.keyboard.y)) - (fieldFrame.y + fieldFrame.height + 5), platform->keyboardOffsets[0].offset);
         EXPECT_EQ(c.visible, platform->keyboardOffsets[0].visible);
     }
+    EXPECT_EQ("", takeEvents()) << "the bar, off the screen, takes no frame as its show event";
     eval("vorel_native.textInput.hide()");
     platform->keyboardOffsets.clear();
     UIKeyboard::postFrameChange(cases[0].keyboard, 0.25);
