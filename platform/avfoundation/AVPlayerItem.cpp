@@ -101,6 +101,9 @@ void AVPlayerItem::removeStatusObserver(const void* observer)
 
 void AVPlayerItem::failToPlayToEnd()
 {
+    if (m_failedToPlay)
+        return;
+    m_failedToPlay = true;
     NotificationCenter::defaultCenter().post(failedToPlayToEndTimeNotification, this);
 }
 

@@ -43,7 +43,8 @@ public:
     // The "status" key path: `callback` runs on each change for `observer`.
     void addStatusObserver(const void* observer, std::function<void(Status)> callback);
     void removeStatusObserver(const void* observer);
-    // Posts failedToPlayToEndTimeNotification (a decoding failure during play).
+    // Posts failedToPlayToEndTimeNotification (a decoding failure during
+    // play), once per item.
     void failToPlayToEnd();
 
 private:
@@ -54,6 +55,7 @@ private:
     Status m_status { Status::Unknown };
     std::string m_error;
     double m_duration { 0 };
+    bool m_failedToPlay { false };
     std::shared_ptr<MediaFile> m_file; // handed over by the probe's thread, then used here only
     std::vector<std::pair<const void*, std::function<void(Status)>>> m_observers;
     struct ProbeLink; // what the probe's thread may reach; cut by the destructor

@@ -52,7 +52,13 @@ bool AVPlayerViewController::drawPresentedFrame(std::span<uint8_t> rgba, int32_t
 {
     AVPlayerItem* item = m_presented && m_player ? m_player->currentItem() : nullptr;
     MediaFile* file = item ? item->file() : nullptr;
-    return file && file->renderFrame(m_player->currentTime(), rgba, width, height);
+    if (!file)
+        return false;
+    if (file->renderFrame(m_player->currentTime(), rgba, width, height))
+        return true;
+    if (!rgba.empty() && width > 0 && height > 0 && rgba.size() / 4 / size_t(width) >= size_t(height))
+        item->failToPlayToEnd();
+    return false;
 }
 
 } // namespace vorel

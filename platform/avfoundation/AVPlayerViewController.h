@@ -52,7 +52,11 @@ public:
 
     // Draws the current frame of the player's item into `rgba` (`width` ×
     // `height`, 4 bytes a pixel) when presented; false when nothing was drawn.
+    // A ready item whose frame cannot be decoded fails to play to its end.
     bool drawPresentedFrame(std::span<uint8_t> rgba, int32_t width, int32_t height);
+
+    // The controller presented over `window`, if any.
+    static AVPlayerViewController* presentedOver(UIView& window);
 
 protected:
     virtual void viewWillDisappear(bool) { }
@@ -71,11 +75,6 @@ private:
         AVPlayerViewController& m_controller;
     };
 
-public:
-    // The controller presented over `window`, if any.
-    static AVPlayerViewController* presentedOver(UIView& window);
-
-private:
     AVPlayer* m_player { nullptr };
     UIView m_view;
     PresentationView m_presentation { *this };

@@ -80,7 +80,13 @@ bool writeTestVideo(const std::filesystem::path& path, const TestVideoSpec& spec
         || avcodec_parameters_from_context(stream->codecpar, codec.get()) < 0)
         return false;
     stream->time_base = codec->time_base;
-    if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(format.get(), nullptr) < 0)
+    AVDictionary* options = nullptr;
+    if (spec.indexFirst)
+        av_dict_set(&options, "movflags", "faststart", 0);
+    const bool started = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0
+        && avformat_write_header(format.get(), &options) >= 0;
+    av_dict_free(&options);
+    if (!started)
         return false;
 
     std::unique_ptr<AVFrame, FrameCloser> frame(av_frame_alloc());

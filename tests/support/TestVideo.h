@@ -13,6 +13,8 @@ struct TestVideoSpec {
     int height { 48 };
     // Noise instead of solid colours, encoded at high quality: big files.
     bool noise { false };
+    // The index ahead of the frames ("faststart"): a cut file still opens.
+    bool indexFirst { false };
 };
 
 // Writes the video to `path`: solid red frames for the first half of its

@@ -215,5 +215,36 @@ TEST_F(AVPlayerTest, PresentedControllerDrawsTheFrameAtThePlayersTime)
     EXPECT_EQ(0, player.rate()) << "closing the player stops the video";
 }
 
+TEST_F(AVPlayerTest, FramesThatCannotBeDecodedFailToPlayToTheEnd)
+{
+    // The index first and the frames cut off: the file opens, nothing decodes.
+    const auto indexed = m_dir.path() / "indexed.mp4";
+    ASSERT_TRUE(writeTestVideo(indexed, { .indexFirst = true }));
+    std::ifstream in(indexed, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::shared_ptr<AVPlayerItem> item;
+    for (size_t keep = 64; keep < bytes.size(); keep += 64) {
+        const auto cut = m_dir.path() / "cut.mp4";
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, keep);
+        item = loadedItem(cut);
+        if (item->status() == AVPlayerItem::Status::ReadyToPlay)
+            break;
+    }
+    ASSERT_EQ(AVPlayerItem::Status::ReadyToPlay, item->status());
+    AVPlayer player(item, runLoop);
+    AVPlayerViewController controller;
+    controller.setPlayer(&player);
+    UIView window({ 0, 0, 40, 30 });
+    controller.presentOver(window, false);
+    int failures = 0;
+    NotificationCenter::defaultCenter().addObserver(
+        this, AVPlayerItem::failedToPlayToEndTimeNotification, item.get(), [&](auto&&) { ++failures; });
+    std::vector<uint8_t> rgba(40 * 30 * 4);
+    EXPECT_FALSE(controller.drawPresentedFrame(rgba, 40, 30));
+    EXPECT_FALSE(controller.drawPresentedFrame(rgba, 40, 30));
+    EXPECT_EQ(1, failures) << "posted once";
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 } // namespace
 } // namespace vorel::test

@@ -175,6 +175,9 @@ TEST_F(TextInputTest, ConfirmHoldKeepsTheBarUp)
         else
             bar().activeView().pressReturn();
         EXPECT_EQ(c.expected, takeEvents());
+        if (!c.tapSend) {
+            EXPECT_EQ(!c.barStays, bar().textField().lastReturnAnswer()) << "the field returns only when not held";
+        }
         EXPECT_EQ(c.barStays, bar().superview() != nullptr);
         EXPECT_EQ(c.barStays, bar().activeView().isFirstResponder());
         eval("vorel_native.textInput.hide()");
