@@ -14,6 +14,7 @@
 #include "host/HostMessageBridge.h"
 #include "host/HostSettings.h"
 #include "host/HostWindow.h"
+#include "platform/avfoundation/AVPlayerViewController.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/ApplicationPaths.h"
@@ -96,13 +97,22 @@ bool applyEntryFlag(const std::string& entry, HostSettings& settings, std::strin
     return true;
 }
 
-// In the window the FPS board's labels are drawn over the game's frames;
-// headless they stay a model that tests read.
-HostScreenDrawable::Overlay fpsBoardOverlay(const std::shared_ptr<UIKitPlayerPlatform>& platform)
+// In the window, what the views show is drawn over the game's frames: the
+// native text fields' text, the video player when it is presented (over the
+// whole window) and the FPS board's labels. Headless they stay a model that
+// tests read.
+HostScreenDrawable::Overlay viewsOverlay(const std::shared_ptr<UIKitPlayerPlatform>& platform)
 {
     return [weakPlatform = std::weak_ptr(platform)](std::span<uint8_t> rgba, int width, int height) {
         auto platform = weakPlatform.lock();
-        FPSBoardView* board = platform ? platform->existingFPSBoardView() : nullptr;
+        if (!platform)
+            return;
+        UIView& window = platform->window();
+        if (UIView* root = platform->rootView(); root && window.frame().width > 0)
+            drawViewTree(*root, float(width) / window.frame().width, rgba, width, height);
+        if (AVPlayerViewController* video = AVPlayerViewController::presentedOver(window))
+            video->drawPresentedFrame(rgba, width, height);
+        FPSBoardView* board = platform->existingFPSBoardView();
         if (!board || board->frame().width <= 0)
             return;
         drawViewTree(*board, float(width) / board->frame().width, rgba, width, height);
@@ -161,7 +171,7 @@ int HostApplication::run(FILE* messages)
     UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientation::LandscapeRight);
     auto platform = std::make_shared<UIKitPlayerPlatform>(window ? &window->drawable() : &m_drawable);
     if (window)
-        window->setOverlay(fpsBoardOverlay(platform));
+        window->setOverlay(viewsOverlay(platform));
     VorelNativePlayer_ios::Environment environment;
     environment.services = std::make_shared<iOSRuntimeServices>();
     environment.platform = platform;

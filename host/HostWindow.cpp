@@ -43,12 +43,15 @@ CGSize HostWindow::size() const
 
 bool HostWindow::serveEvents(UIKitPlayerPlatform& platform)
 {
+    m_textInput.sync();
     SDL_Event event;
     while (!m_closed && SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             m_closed = true;
             break;
         }
+        if (m_textInput.handle(event))
+            continue;
         if (auto viewEvent = m_translator.translate(event))
             dispatchViewEvent(*viewEvent, platform);
     }

@@ -3,8 +3,9 @@
 // over the SDL window), alerts as SDL message boxes, the desktop's clipboard,
 // and the window's events. Events are served from the main run loop between
 // frames: a resize becomes a frame change of the views, the mouse and fingers
-// become touches on the GL view (SDLInputTranslator), and closing the window
-// ends the run.
+// become touches on the GL view (SDLInputTranslator), keyboard text goes to
+// the text field being edited (SDLTextInput), and closing the window ends
+// the run.
 // REQUIRES: main thread only; one window at a time (SDL's video subsystem is
 // the process's).
 #pragma once
@@ -15,6 +16,7 @@
 #include "platform/uikit/SDLInputTranslator.h"
 #include "platform/uikit/SDLMessageBoxAlertPresenter.h"
 #include "platform/uikit/SDLPasteboard.h"
+#include "platform/uikit/SDLTextInput.h"
 
 #include <memory>
 #include <string>
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<SDLWindowDrawable> m_window;
     HostScreenDrawable m_screen;
     SDLInputTranslator m_translator;
+    SDLTextInput m_textInput;
     SDLMessageBoxAlertPresenter m_alertPresenter;
     SDLPasteboard m_pasteboard;
     bool m_closed { false };

@@ -19,8 +19,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libboost-dev nettle-dev
   # audio
   libopenal-dev libsndfile1-dev
-  # AAC decoding (and the video player): FFmpeg's demuxers, decoders and resampler
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  # sound and video: FFmpeg's demuxers, decoders, resampler (AAC) and scaler (video frames)
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   # tests and benchmarks (Xvfb: a display for the window's tests)
   libgtest-dev libgmock-dev libbenchmark-dev xvfb
   # packing the built-in scripts

@@ -25,6 +25,8 @@ public:
 
     const std::string& title() const { return m_title; }
     void setTitle(std::string title) { m_title = std::move(title); }
+    UIColor titleColor() const { return m_titleColor; }
+    void setTitleColor(UIColor color) { m_titleColor = color; }
     float fontSize() const { return m_fontSize; }
     void setFontSize(float size) { m_fontSize = size; }
     UIColor backgroundColor() const { return m_backgroundColor; }
@@ -64,6 +66,7 @@ public:
 
 private:
     std::string m_title;
+    UIColor m_titleColor { 1, 1, 1, 1 };
     float m_fontSize { 17 };
     UIColor m_backgroundColor { 0, 0, 0, 0 };
     float m_borderWidth { 0 };

@@ -1,6 +1,7 @@
 // Views' fonts resolved through the process's font manager.
 #include "platform/uikit/UIFont.h"
 
+#include "platform/coretext/CTFont.h"
 #include "platform/coretext/CTFontManager.h"
 
 namespace vorel {
@@ -18,6 +19,12 @@ UIFont UIFont::boldSystemFontOfSize(float size)
 std::shared_ptr<CTFont> UIFont::ctFont(float scale) const
 {
     return CTFontManager::shared().createFont(familyName, pointSize * scale, bold);
+}
+
+float UIFont::lineHeight() const
+{
+    const auto font = ctFont();
+    return font ? font->lineHeight() : pointSize * 1.2f;
 }
 
 } // namespace vorel

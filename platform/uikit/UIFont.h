@@ -22,6 +22,9 @@ struct UIFont {
     // when the system has no fonts. The font lives while the shared manager
     // does (the whole process).
     std::shared_ptr<CTFont> ctFont(float scale = 1) const;
+    // The height of one line in points (ascent, descent and leading); 1.2
+    // times the size when the system has no fonts.
+    float lineHeight() const;
 
     bool operator==(const UIFont&) const = default;
 };

@@ -36,6 +36,17 @@ void UIView::addSubview(UIView* view)
     view->removeFromSuperview();
     view->m_superview = this;
     m_subviews.push_back(view);
+    view->didMoveToSuperview();
+}
+
+void UIView::insertSubviewAtIndex(UIView* view, size_t index)
+{
+    if (!view || view == this)
+        return;
+    view->removeFromSuperview();
+    view->m_superview = this;
+    m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(std::min(index, m_subviews.size())), view);
+    view->didMoveToSuperview();
 }
 
 void UIView::removeFromSuperview()
@@ -45,6 +56,7 @@ void UIView::removeFromSuperview()
     auto& siblings = m_superview->m_subviews;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_superview = nullptr;
+    didMoveToSuperview();
 }
 
 UIView* UIView::rootAncestor()

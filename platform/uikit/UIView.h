@@ -8,6 +8,7 @@
 
 #include "platform/uikit/CGGeometry.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
 
     // Moves `view` to the top of this view's subviews (out of any other superview).
     void addSubview(UIView* view);
+    // Puts `view` at position `index` of the subviews (counted from the
+    // bottom; past the end: on top), out of any other superview.
+    void insertSubviewAtIndex(UIView* view, size_t index);
     void removeFromSuperview();
     UIView* superview() const { return m_superview; }
     const std::vector<UIView*>& subviews() const { return m_subviews; }
@@ -49,6 +53,8 @@ public:
     // this view included; null when none has it.
     UIView* findViewByIdentifier(const std::string& identifier);
 
+    // Called after the view joined a superview or left it (superview() tells which).
+    virtual void didMoveToSuperview() { }
     // Lays out the subviews (the run loop's layout pass, or a test).
     virtual void layoutSubviews() { }
     // The window's safe-area insets changed.

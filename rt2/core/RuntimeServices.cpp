@@ -54,7 +54,10 @@ public:
 class IdleTextInput final : public TextInput {
 public:
     void create() override { }
+    void show(int32_t, int32_t, const std::string&) override { }
     void hide() override { }
+    void updateBound(const std::string&) override { }
+    void setText(const std::string&, int32_t) override { }
     Mode mode() const override { return Mode::None; }
 };
 

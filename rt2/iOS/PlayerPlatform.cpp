@@ -17,6 +17,11 @@ NotificationCenter& PlayerPlatform::notificationCenter()
     return NotificationCenter::defaultCenter();
 }
 
+RunLoop& PlayerPlatform::runLoop()
+{
+    return RunLoop::main();
+}
+
 ScreenFacts PlayerPlatform::screenFacts() const
 {
     const Size screen = mainScreenSize();

@@ -25,6 +25,7 @@ class DisplayLink;
 class FPSBoardView;
 class NativeContext;
 class NotificationCenter;
+class RunLoop;
 class UIView;
 class UIViewController;
 class VorelNativePlayer_ios;
@@ -96,6 +97,8 @@ public:
     virtual void stopObservingDidEnterBackground() { }
     // The application's default notification centre.
     virtual NotificationCenter& notificationCenter();
+    // The run loop of the main thread, whose clock media players run on.
+    virtual RunLoop& runLoop();
 };
 
 } // namespace vorel

@@ -77,6 +77,8 @@ public:
     iOSNativeContext* getContext() const { return m_context.get(); }
     PlayerPlatform& platform() const { return *m_platform; }
     RuntimeServices& services() const { return *m_services; }
+    // The application's folders; none when the host gave none.
+    const std::optional<ApplicationPaths>& paths() const { return m_paths; }
 
     // Every text member of `options` becomes a runtime option; other values are
     // refused with a logged error.

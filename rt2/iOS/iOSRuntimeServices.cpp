@@ -24,8 +24,11 @@
 #include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/FsBinding.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
+#include "rt2/iOS/InputBoxImp.h"
+#include "rt2/iOS/NativeVideoBinding.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/ScreenFrame.h"
+#include "rt2/iOS/TextInputBinding.h"
 #include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
 #include "rt2/media/DeviceSensors.h"
@@ -158,6 +161,11 @@ ObjectRef<DomParser> iOSRuntimeServices::createDomParser(NativeContext& context)
         std::make_unique<HtmlPageHost>(context), std::make_shared<ContextDocumentEnvironment>(context));
 }
 
+ObjectRef<TextInput> iOSRuntimeServices::createTextInput(NativeContext& context)
+{
+    return InputBoxImp::create(context);
+}
+
 void iOSRuntimeServices::fpsBoardSendLog(std::string_view text, int32_t type)
 {
     vorel::fpsBoardSendLog(text, type);
@@ -189,8 +197,12 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
     case ScriptBindingGroup::FsAndWebSocket:
         registerFsBinding(ctx, vorelNative);
         break;
+    case ScriptBindingGroup::TextInput:
+        registerTextInputBinding(ctx, vorelNative);
+        break;
     case ScriptBindingGroup::Media:
         registerNativeAudioBinding(ctx, vorelNative);
+        registerNativeVideoBinding(ctx, vorelNative);
         break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);

@@ -46,6 +46,8 @@ public:
     std::unique_ptr<Sensors> createSensors() override;
     std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override;
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
+    // The native fields and the keyboard bar on the player's root view (InputBoxImp).
+    ObjectRef<TextInput> createTextInput(NativeContext& context) override;
     void registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative) override;
     std::shared_ptr<NetworkStateListener> createNetworkStateListener() override;
     // The FPS board (FPSBoardIos).

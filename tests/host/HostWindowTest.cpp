@@ -1,15 +1,18 @@
 // The host's window on a real X display (an Xvfb server the test starts):
 // the drawable follows the window's size, a real resize reaches the game as
-// "onResize", the mouse reaches the touch tracker, closing ends the window,
+// "onResize", the mouse reaches the touch tracker, keyboard text reaches the
+// field being edited, closing ends the window,
 // and the window's alerts and clipboard are its own. Skips when no display
 // can be started.
 #include "host/HostWindow.h"
 #include "platform/eagl/EGLDisplayConnection.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/SDLMessageBoxAlertPresenter.h"
 #include "platform/uikit/SDLPasteboard.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
 #include "rt2/core/ScreenMetrics.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 #include "tests/host/XvfbDisplay.h"
@@ -17,6 +20,7 @@
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
+#include <cstring>
 
 namespace vorel::test {
 namespace {
@@ -161,6 +165,39 @@ TEST_F(HostWindowTest, MouseBecomesTouchesAndClosingEndsTheWindow)
     push(close);
     EXPECT_TRUE(serveUntil([&] { return window->isClosed(); }));
     EXPECT_FALSE(window->serveEvents(*platform));
+}
+
+TEST_F(HostWindowTest, KeyboardTextReachesTheFieldBeingEdited)
+{
+    openWindow(320, 200);
+    UITextField field({ 10, 10, 200, 30 });
+    std::vector<std::string> changes;
+    NotificationCenter::defaultCenter().addObserver(
+        &field, UITextField::textDidChangeNotification, &field, [&](auto&&) { changes.push_back(field.text()); });
+    platform->rootView()->addSubview(&field);
+    window->serveEvents(*platform);
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "no text input while nothing is edited";
+
+    field.becomeFirstResponder();
+    window->serveEvents(*platform);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    SDL_Event editing {};
+    editing.type = SDL_TEXTEDITING;
+    std::strcpy(editing.edit.text, "h");
+    push(editing);
+    SDL_Event text {};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "h\xC3\xA9");
+    push(text);
+    ASSERT_TRUE(serveUntil([&] { return changes.size() == 2; })) << testing::PrintToString(changes);
+    EXPECT_EQ((std::vector<std::string> { "h", "h\xC3\xA9" }), changes) << "composition, then the committed text";
+    EXPECT_FALSE(field.hasMarkedText());
+    EXPECT_TRUE(touchEvents().empty());
+
+    field.resignFirstResponder();
+    window->serveEvents(*platform);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    NotificationCenter::defaultCenter().removeObserver(&field);
 }
 
 TEST_F(HostWindowTest, AlertsAndTheClipboardAreTheWindows)

@@ -149,7 +149,10 @@ public:
     }
     ~RecordingTextInput() override { m_events.push_back("delete textInput"); }
     void create() override { m_events.push_back("init textInput"); }
+    void show(int32_t, int32_t, const std::string&) override { }
     void hide() override { }
+    void updateBound(const std::string&) override { }
+    void setText(const std::string&, int32_t) override { }
     Mode mode() const override { return Mode::None; }
 
 private:

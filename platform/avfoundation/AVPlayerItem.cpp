@@ -1,0 +1,110 @@
+// Probing off the run loop's thread: the file is opened on a global queue and
+// the outcome is handed back to the run loop, where it is dropped when the
+// item went away meanwhile.
+#include "platform/avfoundation/AVPlayerItem.h"
+
+#include "platform/avfoundation/MediaFile.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace vorel {
+
+struct AVPlayerItem::ProbeLink {
+    std::mutex lock;
+    AVPlayerItem* item; // null once the item is gone
+    RunLoop* runLoop;
+};
+
+std::shared_ptr<AVPlayerItem> AVPlayerItem::createWithPath(const std::string& path, RunLoop& runLoop)
+{
+    std::shared_ptr<AVPlayerItem> item(new AVPlayerItem(path));
+    auto link = std::make_shared<ProbeLink>();
+    link->item = item.get();
+    link->runLoop = &runLoop;
+    item->m_probeLink = link;
+    DispatchQueue::global().async([path, link] {
+        std::string error;
+        std::shared_ptr<MediaFile> file;
+        std::error_code ignored;
+        if (path.empty())
+            error = "no file to open";
+        else if (std::filesystem::is_directory(path, ignored))
+            error = path + " is a directory";
+        else
+            file = MediaFile::open(path, error);
+        std::lock_guard guard(link->lock);
+        if (!link->item)
+            return;
+        link->runLoop->perform([link, file = std::move(file), error = std::move(error)]() mutable {
+            AVPlayerItem* item = nullptr;
+            {
+                std::lock_guard guard(link->lock);
+                item = link->item;
+            }
+            if (item)
+                item->finishProbe(std::move(file), std::move(error));
+        });
+    });
+    return item;
+}
+
+AVPlayerItem::AVPlayerItem(std::string path)
+    : m_path(std::move(path))
+{
+}
+
+AVPlayerItem::~AVPlayerItem()
+{
+    if (m_probeLink) {
+        std::lock_guard guard(m_probeLink->lock);
+        m_probeLink->item = nullptr;
+    }
+}
+
+void AVPlayerItem::finishProbe(std::shared_ptr<MediaFile> file, std::string error)
+{
+    m_file = std::move(file);
+    m_error = std::move(error);
+    if (m_file) {
+        m_duration = m_file->duration();
+        m_status = Status::ReadyToPlay;
+    } else {
+        m_status = Status::Failed;
+    }
+    // Observers may remove themselves or others, or drop the item, while they are told.
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto observers = m_observers;
+    for (const auto& [observer, callback] : observers) {
+        if (alive.expired())
+            return;
+        const bool stillListed = std::any_of(
+            m_observers.begin(), m_observers.end(), [o = observer](const auto& entry) { return entry.first == o; });
+        if (stillListed)
+            callback(m_status);
+    }
+}
+
+void AVPlayerItem::addStatusObserver(const void* observer, std::function<void(Status)> callback)
+{
+    m_observers.emplace_back(observer, std::move(callback));
+}
+
+void AVPlayerItem::removeStatusObserver(const void* observer)
+{
+    std::erase_if(m_observers, [observer](const auto& entry) { return entry.first == observer; });
+}
+
+void AVPlayerItem::failToPlayToEnd()
+{
+    if (m_failedToPlay)
+        return;
+    m_failedToPlay = true;
+    NotificationCenter::defaultCenter().post(failedToPlayToEndTimeNotification, this);
+}
+
+} // namespace vorel

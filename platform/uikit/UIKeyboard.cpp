@@ -1,0 +1,82 @@
+// The keyboard notifications' user info, read and written as JSON values.
+#include "platform/uikit/UIKeyboard.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIScreen.h"
+
+namespace vorel {
+
+namespace {
+
+constexpr double keyboardAnimationDuration = 0.25;
+
+std::optional<CGRect>& onScreenKeyboardFrame()
+{
+    static std::optional<CGRect> frame;
+    return frame;
+}
+
+float numberMember(const JsonValue& object, const char* key)
+{
+    const auto member = object.FindMember(key);
+    return member != object.MemberEnd() && member->value.IsNumber() ? float(member->value.GetDouble()) : 0.f;
+}
+
+} // namespace
+
+CGRect UIKeyboard::endFrame(const JsonValue& userInfo)
+{
+    if (!userInfo.IsObject())
+        return {};
+    const auto frame = userInfo.FindMember(endFrameKey);
+    if (frame == userInfo.MemberEnd() || !frame->value.IsObject())
+        return {};
+    const JsonValue& f = frame->value;
+    return { numberMember(f, "x"), numberMember(f, "y"), numberMember(f, "width"), numberMember(f, "height") };
+}
+
+double UIKeyboard::animationDuration(const JsonValue& userInfo)
+{
+    return userInfo.IsObject() ? numberMember(userInfo, animationDurationKey) : 0;
+}
+
+void UIKeyboard::postFrameChange(CGRect frame, double duration)
+{
+    JsonDocument userInfo(rapidjson::kObjectType);
+    auto& allocator = userInfo.GetAllocator();
+    JsonValue end(rapidjson::kObjectType);
+    end.AddMember("x", double(frame.x), allocator);
+    end.AddMember("y", double(frame.y), allocator);
+    end.AddMember("width", double(frame.width), allocator);
+    end.AddMember("height", double(frame.height), allocator);
+    userInfo.AddMember(rapidjson::StringRef(endFrameKey), end, allocator);
+    userInfo.AddMember(rapidjson::StringRef(animationDurationKey), duration, allocator);
+    NotificationCenter::defaultCenter().post(willChangeFrameNotification, nullptr, &userInfo);
+    NotificationCenter::defaultCenter().post(didChangeFrameNotification, nullptr, &userInfo);
+}
+
+std::optional<CGRect> UIKeyboard::onScreenFrame()
+{
+    return onScreenKeyboardFrame();
+}
+
+void UIKeyboard::setOnScreenFrame(std::optional<CGRect> frame)
+{
+    onScreenKeyboardFrame() = frame;
+}
+
+void UIKeyboard::editingDidBegin()
+{
+    if (const auto frame = onScreenKeyboardFrame())
+        postFrameChange(*frame, keyboardAnimationDuration);
+}
+
+void UIKeyboard::editingDidEnd()
+{
+    if (const auto frame = onScreenKeyboardFrame()) {
+        const CGRect screen = UIScreen::mainScreen().bounds();
+        postFrameChange({ frame->x, screen.height, frame->width, frame->height }, keyboardAnimationDuration);
+    }
+}
+
+} // namespace vorel

@@ -1,0 +1,40 @@
+// The on-screen keyboard's frame notifications, as the system posts them on
+// the default notification centre: the user info holds the keyboard's end
+// frame in screen points {"x", "y", "width", "height"} under endFrameKey and
+// the animation's duration in seconds under animationDurationKey. A hardware
+// keyboard posts none. Headless, the keyboard is a hardware one unless an
+// on-screen frame is set: then a text view becoming first responder (with none
+// before) posts that frame, and the last one resigning posts it moved below
+// the screen. Tests may also post frames themselves (postFrameChange).
+// REQUIRES: main thread only.
+#pragma once
+
+#include "platform/uikit/CGGeometry.h"
+#include "rt2/core/Json.h"
+
+#include <optional>
+
+namespace vorel {
+
+struct UIKeyboard {
+    static constexpr const char* willChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
+    static constexpr const char* didChangeFrameNotification = "UIKeyboardDidChangeFrameNotification";
+    static constexpr const char* endFrameKey = "UIKeyboardFrameEndUserInfoKey";
+    static constexpr const char* animationDurationKey = "UIKeyboardAnimationDurationUserInfoKey";
+
+    // The end frame of a notification's user info; a zero rectangle when absent.
+    static CGRect endFrame(const JsonValue& userInfo);
+    static double animationDuration(const JsonValue& userInfo);
+    // Posts the will-change and then the did-change notification for a
+    // keyboard that ends at `endFrame`.
+    static void postFrameChange(CGRect endFrame, double duration);
+
+    // The on-screen keyboard's frame when shown; none: a hardware keyboard.
+    static std::optional<CGRect> onScreenFrame();
+    static void setOnScreenFrame(std::optional<CGRect> frame);
+    // The first text view became first responder, or the last one resigned.
+    static void editingDidBegin();
+    static void editingDidEnd();
+};
+
+} // namespace vorel

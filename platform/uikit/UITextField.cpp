@@ -1,0 +1,44 @@
+// The one-line field: change notices through the notification centre,
+// return and end of editing through the delegate.
+#include "platform/uikit/UITextField.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+namespace vorel {
+
+namespace {
+
+constexpr float verticalInset = 4; // above and below the line
+
+} // namespace
+
+UITextField::UITextField(CGRect frame)
+    : UITextInputView(frame)
+{
+    label().setNumberOfLines(1);
+}
+
+void UITextField::pressReturn()
+{
+    if (enablesReturnKeyAutomatically() && text().empty())
+        return;
+    m_lastReturnAnswer = m_delegate ? m_delegate->textFieldShouldReturn(*this) : true;
+}
+
+float UITextField::fittingHeight() const
+{
+    return lineHeight() + 2 * verticalInset;
+}
+
+void UITextField::textDidChange()
+{
+    NotificationCenter::defaultCenter().post(textDidChangeNotification, this);
+}
+
+void UITextField::textDidEndEditing()
+{
+    if (m_delegate)
+        m_delegate->textFieldDidEndEditing(*this);
+}
+
+} // namespace vorel

@@ -1,0 +1,107 @@
+// UITextInputView: what a text field and a text view share: the text being
+// edited, the input method's marked (composing) text, first-responder status,
+// the keyboard's settings and the label that draws the text. Headless, tests
+// type, compose, delete and press return on a view; in the window SDL's text
+// events reach the first responder the same way (SDLTextInput).
+//
+// The caret stays at the end of the text: typing appends, deleting removes the
+// last character (a whole composed sequence).
+// REQUIRES: main thread only.
+#pragma once
+
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIView.h"
+
+#include <string>
+#include <string_view>
+
+namespace vorel {
+
+enum class UIKeyboardType { Default, DecimalPad };
+enum class UIReturnKeyType { Default, Go, Next, Search, Send, Done };
+
+class UITextInputView : public UIView {
+public:
+    ~UITextInputView() override;
+
+    // The text with the marked text, as the platform shows it while composing.
+    std::string text() const { return m_text + m_markedText; }
+    // Replaces the whole text and ends a composition; no change notice (as
+    // when a program sets it).
+    void setText(std::string_view text);
+    bool hasMarkedText() const { return !m_markedText.empty(); }
+    const std::string& markedText() const { return m_markedText; }
+
+    // What the user does: each posts the change notice (textDidChange()).
+    // Commits the marked text, if any, replaced by `text`.
+    void insertText(std::string_view text);
+    // Sets the composition (empty: cancels it).
+    void setMarkedText(std::string_view text);
+    // Commits the marked text as it stands.
+    void unmarkText();
+    // Removes the composition's last character, else the text's last composed character.
+    void deleteBackward();
+    // The return key.
+    virtual void pressReturn() = 0;
+
+    // At most one view is first responder at a time; becoming one makes the
+    // previous one resign. Resigning ends editing (textDidEndEditing()).
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const { return s_firstResponder == this; }
+    // The view that receives typing, or null.
+    static UITextInputView* firstResponder() { return s_firstResponder; }
+
+    UIFont font() const { return m_font; }
+    void setFont(UIFont font);
+    UIColor textColor() const { return m_textColor; }
+    void setTextColor(UIColor color);
+    UIColor backgroundColor() const { return m_label.backgroundColor(); }
+    void setBackgroundColor(UIColor color) { m_label.setBackgroundColor(color); }
+    NSTextAlignment textAlignment() const { return m_label.textAlignment(); }
+    void setTextAlignment(NSTextAlignment alignment) { m_label.setTextAlignment(alignment); }
+
+    UIKeyboardType keyboardType() const { return m_keyboardType; }
+    void setKeyboardType(UIKeyboardType type) { m_keyboardType = type; }
+    UIReturnKeyType returnKeyType() const { return m_returnKeyType; }
+    void setReturnKeyType(UIReturnKeyType type) { m_returnKeyType = type; }
+    bool isSecureTextEntry() const { return m_secureTextEntry; }
+    void setSecureTextEntry(bool secure);
+    bool autocorrection() const { return m_autocorrection; }
+    void setAutocorrection(bool enabled) { m_autocorrection = enabled; }
+    // The return key works only when there is text.
+    bool enablesReturnKeyAutomatically() const { return m_enablesReturnKeyAutomatically; }
+    void setEnablesReturnKeyAutomatically(bool enabled) { m_enablesReturnKeyAutomatically = enabled; }
+
+    void setFrame(CGRect frame) override;
+    // The height one line of the font needs (rounded up).
+    float lineHeight() const;
+
+protected:
+    explicit UITextInputView(CGRect frame);
+
+    // The text changed by the user (typing, composing, deleting).
+    virtual void textDidChange() = 0;
+    virtual void textDidEndEditing() = 0;
+    // The label's display of the text changed: subclasses lay it out.
+    virtual void updateDisplay();
+    UILabel& label() { return m_label; }
+
+private:
+    static UITextInputView* s_firstResponder;
+
+    std::string m_text;
+    std::string m_markedText;
+    UIFont m_font { UIFont::systemFontOfSize(17) };
+    UIColor m_textColor { 0, 0, 0, 1 };
+    UILabel m_label;
+    UIKeyboardType m_keyboardType { UIKeyboardType::Default };
+    UIReturnKeyType m_returnKeyType { UIReturnKeyType::Default };
+    bool m_secureTextEntry { false };
+    bool m_autocorrection { true };
+    bool m_enablesReturnKeyAutomatically { false };
+};
+
+} // namespace vorel

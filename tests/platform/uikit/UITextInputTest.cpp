@@ -1,0 +1,139 @@
+// The text views of the UI stand-in: editing with compositions, the one
+// first responder, the keyboard's frame notifications and drawing the text.
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextView.h"
+#include "platform/uikit/ViewTreeRenderer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace vorel::test {
+namespace {
+
+class RecordingDelegate final : public UITextFieldDelegate, public UITextViewDelegate {
+public:
+    bool textFieldShouldReturn(UITextField& field) override
+    {
+        events.push_back("return " + field.text());
+        return false;
+    }
+    void textFieldDidEndEditing(UITextField& field) override { events.push_back("end " + field.text()); }
+    void textViewDidChange(UITextView& view) override { events.push_back("change " + view.text()); }
+    void textViewDidEndEditing(UITextView& view) override { events.push_back("end " + view.text()); }
+    std::vector<std::string> events;
+};
+
+class UITextInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UIScreen::mainScreen().reset();
+        UIKeyboard::setOnScreenFrame(std::nullopt);
+        NotificationCenter::defaultCenter().addObserver(this, UIKeyboard::didChangeFrameNotification, nullptr,
+            [this](const Notification& n) { keyboardTops.push_back(UIKeyboard::endFrame(n.userInfo).y); });
+    }
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        UIKeyboard::setOnScreenFrame(std::nullopt);
+    }
+    std::vector<float> keyboardTops;
+};
+
+TEST_F(UITextInputTest, EditingComposesAndDeletesWholeCharacters)
+{
+    UITextField field({ 0, 0, 100, 30 });
+    std::vector<std::string> changes;
+    NotificationCenter::defaultCenter().addObserver(
+        this, UITextField::textDidChangeNotification, &field, [&](auto&&) { changes.push_back(field.text()); });
+    field.insertText("a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+    field.setMarkedText("ni");
+    EXPECT_TRUE(field.hasMarkedText());
+    field.insertText("\xE4\xBD\xA0"); // the input method commits
+    EXPECT_FALSE(field.hasMarkedText());
+    field.deleteBackward();
+    field.deleteBackward(); // the thumb with its skin tone goes at once
+    field.setText("set");
+    EXPECT_EQ((std::vector<std::string> { "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDni",
+                  "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xE4\xBD\xA0", "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "a" }),
+        changes)
+        << "a program's setText is no change";
+    EXPECT_EQ("set", field.text());
+}
+
+TEST_F(UITextInputTest, OneFirstResponderAndTheKeyboardFollowsEditing)
+{
+    RecordingDelegate delegate;
+    UITextField field;
+    UITextView view({ 0, 0, 100, 100 });
+    field.setDelegate(&delegate);
+    view.setDelegate(&delegate);
+    field.becomeFirstResponder();
+    EXPECT_TRUE(keyboardTops.empty()) << "a hardware keyboard posts no frames";
+    field.resignFirstResponder();
+
+    UIKeyboard::setOnScreenFrame(CGRect { 0, 400, 375, 267 });
+    field.insertText("f");
+    field.becomeFirstResponder();
+    EXPECT_EQ((std::vector<float> { 400 }), keyboardTops);
+    view.becomeFirstResponder();
+    EXPECT_FALSE(field.isFirstResponder());
+    EXPECT_EQ(&view, UITextInputView::firstResponder());
+    EXPECT_EQ((std::vector<float> { 400 }), keyboardTops) << "the keyboard stays while the focus moves";
+    view.pressReturn();
+    view.resignFirstResponder();
+    EXPECT_EQ((std::vector<float> { 400, 667 }), keyboardTops) << "it leaves below the screen";
+    EXPECT_EQ((std::vector<std::string> { "end ", "end f", "change \n", "end \n" }), delegate.events);
+
+    field.setEnablesReturnKeyAutomatically(true);
+    field.setText("");
+    field.pressReturn();
+    field.setText("x");
+    field.pressReturn();
+    EXPECT_EQ("return x", delegate.events.back()) << "the return key works only with text";
+    EXPECT_EQ(5u, delegate.events.size());
+}
+
+TEST_F(UITextInputTest, FieldTextIsDrawnAndSecureEntryShowsBullets)
+{
+    UIView root({ 0, 0, 120, 40 });
+    UITextField field({ 0, 0, 120, 40 });
+    field.setTextColor({ 1, 1, 1, 1 });
+    field.setFont(UIFont::systemFontOfSize(30));
+    root.addSubview(&field);
+    const auto litPixels = [&] {
+        std::vector<uint8_t> rgba(120 * 40 * 4, 0);
+        drawViewTree(root, 1, rgba, 120, 40);
+        int lit = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            lit += rgba[i] > 128;
+        return lit;
+    };
+    EXPECT_EQ(0, litPixels());
+    field.setText("WW");
+    const int shown = litPixels();
+    EXPECT_GT(shown, 50);
+    field.setSecureTextEntry(true);
+    const int hidden = litPixels();
+    EXPECT_GT(hidden, 0);
+    EXPECT_NE(shown, hidden) << "bullets, not the letters";
+}
+
+TEST_F(UITextInputTest, TextViewContentGrowsWithItsLines)
+{
+    UITextView view({ 0, 0, 200, 20 });
+    view.setTextContainerInset({});
+    const float oneLine = view.contentSize().height;
+    EXPECT_EQ(view.lineHeight(), oneLine) << "an empty view still holds a line";
+    view.setText("a\nb\nc");
+    EXPECT_GE(view.contentSize().height, 3 * oneLine - 1);
+    view.scrollToEnd();
+    EXPECT_FLOAT_EQ(view.contentSize().height - 20, view.contentOffsetY());
+}
+
+} // namespace
+} // namespace vorel::test
