@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
@@ -136,6 +137,20 @@ TEST_F(UIKitPlayerPlatformTest, StatusBarOrientationReachesTheApplication)
         real.setStatusBarOrientation(c.orientation);
         EXPECT_EQ(c.expected, UIApplication::sharedApplication().statusBarOrientation());
     }
+}
+
+// A starting context's reset reaches the GL state cache's counters.
+TEST_F(UIKitPlayerPlatformTest, ResetDrawCallCountersClearsBothCounters)
+{
+    iOSRuntimeServices real;
+    GLStateCache::countDrawCall();
+    GLStateCache::finishFrameDrawCalls();
+    GLStateCache::countDrawCall();
+    ASSERT_EQ(1u, GLStateCache::lastFrameDrawCallCount());
+    ASSERT_EQ(1u, GLStateCache::drawCallCount());
+    real.resetDrawCallCounters();
+    EXPECT_EQ(0u, GLStateCache::lastFrameDrawCallCount());
+    EXPECT_EQ(0u, GLStateCache::drawCallCount());
 }
 
 } // namespace
