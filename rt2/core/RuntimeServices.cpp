@@ -203,54 +203,67 @@ void RuntimeServices::initFileSystemRoots()
 {
     notBuiltYet().report("RuntimeServices::initFileSystemRoots");
 }
+
 void RuntimeServices::resetDrawCallCounters()
 {
     notBuiltYet().report("RuntimeServices::resetDrawCallCounters");
 }
+
 void RuntimeServices::destroyNativeRender()
 {
     notBuiltYet().report("RuntimeServices::destroyNativeRender");
 }
+
 void RuntimeServices::clearFontCaches()
 {
     notBuiltYet().report("RuntimeServices::clearFontCaches");
 }
+
 void RuntimeServices::dismissAlerts()
 {
     notBuiltYet().report("RuntimeServices::dismissAlerts");
 }
+
 void RuntimeServices::closeAllIndexedDB()
 {
     notBuiltYet().report("RuntimeServices::closeAllIndexedDB");
 }
+
 void RuntimeServices::resetStorage()
 {
     notBuiltYet().report("RuntimeServices::resetStorage");
 }
+
 void RuntimeServices::fpsBoardSendLog(std::string_view, int32_t)
 {
     notBuiltYet().report("RuntimeServices::fpsBoardSendLog");
 }
+
 void RuntimeServices::fpsBoardUpdate(NativeContext&)
 {
     notBuiltYet().report("RuntimeServices::fpsBoardUpdate");
 }
+
 void RuntimeServices::setStatusBarOrientation(int32_t)
 {
     notBuiltYet().report("RuntimeServices::setStatusBarOrientation");
 }
+
 void RuntimeServices::initStorage(const std::string&)
 {
     notBuiltYet().report("RuntimeServices::initStorage");
 }
+
 void RuntimeServices::resetFileSystemTaskCount()
 {
     notBuiltYet().report("RuntimeServices::resetFileSystemTaskCount");
 }
+
 void RuntimeServices::beginScreenFrame(NativeContext&, bool)
 {
     notBuiltYet().report("RuntimeServices::beginScreenFrame");
 }
+
 void RuntimeServices::presentMainCanvas(NativeContext&)
 {
     notBuiltYet().report("RuntimeServices::presentMainCanvas");

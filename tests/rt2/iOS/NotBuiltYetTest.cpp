@@ -199,12 +199,13 @@ TEST_F(NotBuiltYetTest, RealHostStillAnswersTheseHooks)
 
 TEST_F(NotBuiltYetTest, LogsEachHookOnceWithItsName)
 {
+    // The thread's first line ("thread_attached") comes before the capture.
+    const std::string prefix = ":" + std::to_string(currentLogThreadId()) + ":WARNING:";
     LogCapture capture;
     iOSRuntimeServices real;
     real.fileServices().getDiskPath("a.ttf");
     real.fileServices().getDiskPath("b.ttf");
     real.displayListServices().nrInit();
-    const std::string prefix = ":" + std::to_string(currentLogThreadId()) + ":WARNING:";
     EXPECT_EQ(prefix + "FileServices::getDiskPath is not built yet: the call does nothing\n" + prefix
             + "DisplayListServices::nrInit is not built yet: the call does nothing\n",
         capture.text());
