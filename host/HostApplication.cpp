@@ -170,6 +170,12 @@ int HostApplication::run(FILE* messages)
     UIScreen::mainScreen().setNativeScale(1);
     UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientation::LandscapeRight);
     auto platform = std::make_shared<UIKitPlayerPlatform>(window ? &window->drawable() : &m_drawable);
+    platform->setBundleInfo({
+        { "CFBundleName", settings->appName },
+        { "CFBundleIdentifier", settings->appId },
+        { "CFBundleShortVersionString", settings->appVersionName },
+        { "CFBundleVersion", settings->appVersionCode },
+    });
     if (window)
         window->setOverlay(viewsOverlay(platform));
     VorelNativePlayer_ios::Environment environment;
@@ -185,6 +191,7 @@ int HostApplication::run(FILE* messages)
         m_options.runtimeOptions, std::nullopt);
     const JsonValue noLaunchOptions;
     delegate->applicationDidFinishLaunchingWithOptions(nullptr, noLaunchOptions);
+    UIApplication::sharedApplication().setApplicationState(UIApplicationState::Active);
     delegate->applicationDidBecomeActive(nullptr);
 
     auto displayLink = DisplayLink::createSteadyTimer(RunLoop::main());
@@ -206,6 +213,7 @@ int HostApplication::run(FILE* messages)
     if (HostMessageBridge* bridge = delegate->bridge())
         m_runtimeState = bridge->runtimeState();
 
+    UIApplication::sharedApplication().setApplicationState(UIApplicationState::Inactive);
     delegate->applicationWillResignActive(nullptr);
     delegate->applicationWillTerminate(nullptr);
     delegate = nullptr;

@@ -57,6 +57,16 @@ bool apply(HostSettings& settings, const std::string& key, const std::string& va
             return false;
         }
         settings.showFPS = value == "true";
+    } else if (key == "appName" || key == "appId" || key == "appVersionName" || key == "appVersionCode") {
+        if (value.empty()) {
+            error = key + " must not be empty";
+            return false;
+        }
+        std::string& field = key == "appName" ? settings.appName
+            : key == "appId"                  ? settings.appId
+            : key == "appVersionName"         ? settings.appVersionName
+                                              : settings.appVersionCode;
+        field = value;
     } else {
         error = "unknown setting \"" + key + "\"";
         return false;

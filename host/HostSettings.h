@@ -4,7 +4,10 @@
 // line (--setting KEY=VALUE); none is written into the code.
 //   {"entryBaseUrl": "https://games.example/mygame/",
 //    "productKey": "12345678", "productCode": "12345678901234567890123456789012",
-//    "showFPS": "false"}
+//    "showFPS": "false", "appName": "vorel", "appId": "vorel.host",
+//    "appVersionName": "2.0.0", "appVersionCode": "1"}
+// The app* settings are the bundle's information the game reads as the
+// options "app.name", "app.id", "app.verName" and "app.verCode".
 // An empty entry base URL means the bundled example game.
 #pragma once
 
@@ -24,6 +27,10 @@ struct HostSettings {
     std::string tabletEntryPage { "indexiPad.html" };
     std::string loadingImageName { "bg" };
     bool showFPS { false }; // the runtime's FPS board over the game
+    std::string appName { "vorel" };
+    std::string appId { "vorel.host" };
+    std::string appVersionName { VOREL_HOST_VERSION };
+    std::string appVersionCode { "1" };
 
     // The settings of `file` (skipped when it does not exist) with `overrides`
     // applied in order; nullopt with `error` set when the file is not a JSON

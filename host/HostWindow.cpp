@@ -3,6 +3,7 @@
 #include "host/HostWindow.h"
 
 #include "host/WindowViewEvents.h"
+#include "platform/uikit/UIApplication.h"
 
 #include <SDL2/SDL.h>
 
@@ -52,6 +53,13 @@ bool HostWindow::serveEvents(UIKitPlayerPlatform& platform)
         }
         if (m_textInput.handle(event))
             continue;
+        if (event.type == SDL_APP_LOWMEMORY)
+            UIApplication::sharedApplication().receiveMemoryWarning();
+        // A minimised window is an application in the background; restored, it is active again.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            UIApplication::sharedApplication().setApplicationState(UIApplicationState::Background);
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED)
+            UIApplication::sharedApplication().setApplicationState(UIApplicationState::Active);
         if (auto viewEvent = m_translator.translate(event))
             dispatchViewEvent(*viewEvent, platform);
     }

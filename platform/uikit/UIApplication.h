@@ -1,7 +1,9 @@
-// UIApplication: the application's state the runtime reads and sets: the idle
-// timer switch (keep-screen-on), the status-bar orientation and the safe-area
-// insets of its first window. Changing the orientation posts
-// didChangeStatusBarFrameNotification on the default notification centre.
+// UIApplication: the application's state the runtime reads and sets: whether
+// it is active, in the background or between the two, the idle timer switch
+// (keep-screen-on), the status-bar orientation and the safe-area insets of its
+// first window. Changing the orientation posts
+// didChangeStatusBarFrameNotification, changing the state the notifications of
+// the move, on the default notification centre.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -19,12 +21,29 @@ enum class UIInterfaceOrientation : int32_t {
     LandscapeLeft = 4,
 };
 
+enum class UIApplicationState : int32_t { Active = 0, Inactive = 1, Background = 2 };
+
 class UIApplication {
 public:
     static constexpr const char* didChangeStatusBarFrameNotification
         = "UIApplicationDidChangeStatusBarFrameNotification";
+    static constexpr const char* didBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+    static constexpr const char* willResignActiveNotification = "UIApplicationWillResignActiveNotification";
+    static constexpr const char* didEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+    static constexpr const char* willEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+    static constexpr const char* didReceiveMemoryWarningNotification
+        = "UIApplicationDidReceiveMemoryWarningNotification";
 
     static UIApplication& sharedApplication();
+
+    // Active until the host says otherwise (the stand-in has no launch of its own).
+    UIApplicationState applicationState() const { return m_state; }
+    // Moves to `state`, posting in order what the move means: leaving Active
+    // willResignActive, leaving Background willEnterForeground, entering
+    // Background didEnterBackground, entering Active didBecomeActive.
+    void setApplicationState(UIApplicationState state);
+    // The system is short of memory: posts didReceiveMemoryWarningNotification.
+    void receiveMemoryWarning();
 
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
     void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
@@ -37,10 +56,11 @@ public:
     UIEdgeInsets windowSafeAreaInsets() const { return m_safeAreaInsets; }
     void setWindowSafeAreaInsets(UIEdgeInsets insets) { m_safeAreaInsets = insets; }
 
-    // Portrait, no insets, idle timer on.
+    // Active, portrait, no insets, idle timer on.
     void reset();
 
 private:
+    UIApplicationState m_state { UIApplicationState::Active };
     bool m_idleTimerDisabled { false };
     UIInterfaceOrientation m_orientation { UIInterfaceOrientation::Portrait };
     UIEdgeInsets m_safeAreaInsets;

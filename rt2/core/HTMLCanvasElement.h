@@ -2,7 +2,7 @@
 // context and vorel_native use it: the main-canvas and in-document marks and
 // the rendering context it hands out. The element itself (size, its script
 // class, the 2D and WebGL contexts it makes) comes with the document support,
-// which makes it through VorelNativeServices::createCanvasElement. It is the
+// which makes it through CanvasServices::createCanvasElement. It is the
 // RenderingCanvas of the contexts it makes.
 // REQUIRES: main thread only.
 #pragma once

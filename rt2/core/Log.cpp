@@ -12,15 +12,17 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sys/time.h>
+#include <utility>
 
 namespace vorel {
 
 namespace {
 
-constexpr const char* levelNames[] = { "DEBUG", "INFO", "WARNING", "ERROR", "ALWAYS",
-    "JS:DEBUG", "JS:INFO", "JS:WARNING", "JS:ERROR" };
+constexpr const char* levelNames[]
+    = { "DEBUG", "INFO", "WARNING", "ERROR", "ALWAYS", "JS:DEBUG", "JS:INFO", "JS:WARNING", "JS:ERROR" };
 constexpr int32_t firstJSLevel = 5;
 
 std::atomic<int32_t> s_minimumLevel { int32_t(LogLevel::Warning) };
@@ -31,6 +33,7 @@ struct LoggerState {
     bool on { false };
     std::string path;
     std::function<void(std::string_view)> consoleView;
+    std::shared_ptr<const LogConsoleSink> consoleSink;
 };
 
 LoggerState& loggerState()
@@ -39,10 +42,23 @@ LoggerState& loggerState()
     return state;
 }
 
+std::shared_ptr<const LogConsoleSink> consoleSink()
+{
+    LoggerState& state = loggerState();
+    std::lock_guard guard(state.lock);
+    return state.consoleSink;
+}
+
 void logToConsole(uint64_t threadId, const char* name, std::string_view text)
 {
-    std::fprintf(stderr, ":%llu:%s:%.*s\n", static_cast<unsigned long long>(threadId), name, int(text.size()),
-        text.data());
+    if (auto sink = consoleSink()) {
+        std::string line = ":" + std::to_string(threadId) + ":" + name + ":";
+        line.append(text).push_back('\n');
+        (*sink)(line);
+        return;
+    }
+    std::fprintf(
+        stderr, ":%llu:%s:%.*s\n", static_cast<unsigned long long>(threadId), name, int(text.size()), text.data());
 }
 
 void writeLogFile(const char* name, std::string_view text)
@@ -179,6 +195,15 @@ void forwardToJSConsoleView(std::string_view text)
     }
     if (handler)
         handler(text);
+}
+
+LogConsoleSink setLogConsoleSink(LogConsoleSink sink)
+{
+    auto next = sink ? std::make_shared<const LogConsoleSink>(std::move(sink)) : nullptr;
+    LoggerState& state = loggerState();
+    std::lock_guard guard(state.lock);
+    std::shared_ptr<const LogConsoleSink> previous = std::exchange(state.consoleSink, std::move(next));
+    return previous ? *previous : LogConsoleSink();
 }
 
 void setJSConsoleViewHandler(std::function<void(std::string_view)> handler)

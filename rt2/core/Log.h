@@ -24,9 +24,9 @@ int32_t logLevel();
 
 // What opening the log file needs to know of the runtime that starts it.
 struct LogFileSettings {
-    bool debugMode { false };        // the development folder exists
-    std::string workDirectory;       // the file system's work directory, ending in "/"
-    std::string documentsPath;       // the application's Documents folder
+    bool debugMode { false }; // the development folder exists
+    std::string workDirectory; // the file system's work directory, ending in "/"
+    std::string documentsPath; // the application's Documents folder
 };
 
 // Turns file logging on for a starting runtime: the development log in debug
@@ -40,6 +40,13 @@ std::string logFilePath();
 // Hands a script console line to the JS console view, when one is registered.
 void forwardToJSConsoleView(std::string_view text);
 void setJSConsoleViewHandler(std::function<void(std::string_view)> handler);
+
+// Where console lines go instead of stderr while a sink is set: each line as
+// it would be printed (":<thread>:<LEVEL>:<text>\n"), from the logging thread.
+// Returns the sink it replaces; an empty sink restores stderr. Used by tests
+// to read what the runtime logs.
+using LogConsoleSink = std::function<void(std::string_view line)>;
+LogConsoleSink setLogConsoleSink(LogConsoleSink sink);
 
 // The calling thread's small id; the first thread that logs gets 1.
 uint64_t currentLogThreadId();

@@ -5,6 +5,7 @@
 // stays low for the rest of the process.
 #include "rt2/core/MemoryUsageInfo.h"
 
+#include "rt2/core/Log.h"
 #include "rt2/core/OpenFile.h"
 
 #include <cstdio>
@@ -48,11 +49,11 @@ bool MemoryUsageInfo::lowMemory()
 {
     if (!m_lowMemory && m_didReceiveMemoryWarning) {
         m_lowMemory = true;
-        std::fprintf(stderr, "_lowMemory = true;\n");
+        log(LogLevel::Warning, "_lowMemory = true;");
         m_didReceiveMemoryWarning = false;
     } else if (m_lowMemory && !m_didReceiveMemoryWarning && usedMemory() < m_totalMemory * 0.4) {
         m_lowMemory = false;
-        std::fprintf(stderr, "_lowMemory = false;\n");
+        log(LogLevel::Warning, "_lowMemory = false;");
     }
     return m_lowMemory;
 }

@@ -10,9 +10,11 @@
 #include "rt2/core/AsyncTaskSystem.h"
 #include "rt2/core/BindingCalls.h"
 #include "rt2/core/BuiltinScriptSource.h"
+#include "rt2/core/CanvasServices.h"
 #include "rt2/core/DomParser.h"
 #include "rt2/core/EntryPageListener.h"
 #include "rt2/core/ExternalInterface.h"
+#include "rt2/core/FileServices.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/ImageSystem.h"
 #include "rt2/core/Json.h"
@@ -25,7 +27,6 @@
 #include "rt2/core/TextInput.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/TouchSystem.h"
-#include "rt2/core/VorelNativeServices.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
@@ -334,7 +335,7 @@ bool NativeContext::registerMainCanvas(HTMLCanvasElement& canvas)
 
 ObjectRef<HTMLCanvasElement> NativeContext::createCanvas(bool main)
 {
-    ObjectRef<HTMLCanvasElement> canvas = m_services->vorelNativeServices().createCanvasElement(*this);
+    ObjectRef<HTMLCanvasElement> canvas = m_services->canvasServices().createCanvasElement(*this);
     if (!canvas || !main)
         return canvas;
     if (mainCanvas)
@@ -347,9 +348,9 @@ ObjectRef<HTMLCanvasElement> NativeContext::createCanvas(bool main)
 
 std::string NativeContext::gameLoadFont(const std::string& path)
 {
-    VorelNativeServices& services = m_services->vorelNativeServices();
-    const std::string diskPath = services.getDiskPath(path);
-    const std::string family = diskPath.empty() ? std::string() : services.registerFontFile(diskPath);
+    const std::string diskPath = m_services->fileServices().getDiskPath(path);
+    const std::string family
+        = diskPath.empty() ? std::string() : m_services->canvasServices().registerFontFile(diskPath);
     JsonDocument result(rapidjson::kObjectType);
     auto& allocator = result.GetAllocator();
     result.AddMember("name", JsonValue(family.data(), rapidjson::SizeType(family.size()), allocator), allocator);

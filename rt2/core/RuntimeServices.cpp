@@ -1,8 +1,8 @@
-// The makers and neighbour operations the runtime core starts with. The members
-// of subsystems that are not part of this build are small classes that accept
-// every call and do nothing, so that a context runs its whole life (init,
-// pause, resume, stop) before those subsystems exist; each is replaced by its
-// subsystem's own maker when that arrives.
+// The makers and neighbour operations the runtime core starts with. A hook of
+// a subsystem that is not part of the core reports itself to NotBuiltYet; its
+// members are small idle classes, so that a context runs its whole life
+// (init, pause, resume, stop) before those subsystems exist. Each is replaced
+// by its subsystem's own maker when that arrives.
 #include "rt2/core/RuntimeServices.h"
 
 #include "rt2/core/AsyncTaskSystem.h"
@@ -14,11 +14,11 @@
 #include "rt2/core/MediaSystem.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/NetworkStateListener.h"
+#include "rt2/core/NotBuiltYet.h"
 #include "rt2/core/Sensors.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/TouchSystem.h"
-#include "rt2/core/VorelNativeServices.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/resources/Network.h"
 
@@ -103,26 +103,31 @@ std::unique_ptr<Timers> RuntimeServices::createTimers(NativeContext&)
 
 std::unique_ptr<ImageSystem> RuntimeServices::createImageSystem(NativeContext&)
 {
+    notBuiltYet().report("RuntimeServices::createImageSystem");
     return std::make_unique<IdleImageSystem>();
 }
 
 std::unique_ptr<MediaSystem> RuntimeServices::createMediaSystem(NativeContext&)
 {
+    notBuiltYet().report("RuntimeServices::createMediaSystem");
     return std::make_unique<IdleMediaSystem>();
 }
 
 std::unique_ptr<TouchSystem> RuntimeServices::createTouchSystem(NativeContext&)
 {
+    notBuiltYet().report("RuntimeServices::createTouchSystem");
     return std::make_unique<IdleTouchSystem>();
 }
 
 ObjectRef<TextInput> RuntimeServices::createTextInput(NativeContext&)
 {
+    notBuiltYet().report("RuntimeServices::createTextInput");
     return ObjectRef<TextInput>(Adopt, new IdleTextInput);
 }
 
 ObjectRef<DomParser> RuntimeServices::createDomParser(NativeContext&)
 {
+    notBuiltYet().report("RuntimeServices::createDomParser");
     return ObjectRef<DomParser>(Adopt, new IdleDomParser);
 }
 
@@ -141,31 +146,37 @@ NetworkEnvironment RuntimeServices::networkEnvironment(NativeContext& context)
 
 std::unique_ptr<ImageCache> RuntimeServices::createImageCache(NativeContext&)
 {
+    notBuiltYet().report("RuntimeServices::createImageCache");
     return std::make_unique<IdleImageCache>();
 }
 
 std::unique_ptr<VorelSplash> RuntimeServices::createSplash(NativeContext&)
 {
+    notBuiltYet().report("RuntimeServices::createSplash");
     return std::make_unique<IdleSplash>();
 }
 
 std::unique_ptr<Sensors> RuntimeServices::createSensors()
 {
+    notBuiltYet().report("RuntimeServices::createSensors");
     return std::make_unique<IdleSensors>();
 }
 
 ScreenGLContextPtr RuntimeServices::createScreenGLContext()
 {
+    notBuiltYet().report("RuntimeServices::createScreenGLContext");
     return ScreenGLContextPtr(nullptr, [](GLContext*) {});
 }
 
 std::shared_ptr<NetworkStateListener> RuntimeServices::createNetworkStateListener()
 {
+    notBuiltYet().report("RuntimeServices::createNetworkStateListener");
     return nullptr;
 }
 
 std::unique_ptr<BuiltinScriptSource> RuntimeServices::createBuiltinScriptSource()
 {
+    notBuiltYet().report("RuntimeServices::createBuiltinScriptSource");
     return nullptr;
 }
 
@@ -174,31 +185,127 @@ void RuntimeServices::bootGamePackage()
     vorel::bootGamePackage(*this);
 }
 
-void RuntimeServices::registerBindings(ScriptBindingGroup, JSContextRef, JSObjectRef) { }
-void RuntimeServices::initFileSystemRoots() { }
-void RuntimeServices::resetDrawCallCounters() { }
-void RuntimeServices::destroyNativeRender() { }
-void RuntimeServices::clearFontCaches() { }
-void RuntimeServices::dismissAlerts() { }
-void RuntimeServices::closeAllIndexedDB() { }
-void RuntimeServices::resetStorage() { }
-void RuntimeServices::fpsBoardSendLog(std::string_view, int32_t) { }
-void RuntimeServices::fpsBoardUpdate(NativeContext&) { }
-void RuntimeServices::setStatusBarOrientation(int32_t) { }
-void RuntimeServices::initStorage(const std::string&) { }
-void RuntimeServices::resetFileSystemTaskCount() { }
-void RuntimeServices::beginScreenFrame(NativeContext&, bool) { }
-void RuntimeServices::presentMainCanvas(NativeContext&) { }
+void RuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef, JSObjectRef)
+{
+    static constexpr const char* hooks[] = {
+        "RuntimeServices::registerBindings(DomParser)",
+        "RuntimeServices::registerBindings(DomNodes)",
+        "RuntimeServices::registerBindings(ImageAndCanvas2D)",
+        "RuntimeServices::registerBindings(TextInput)",
+        "RuntimeServices::registerBindings(FsAndWebSocket)",
+        "RuntimeServices::registerBindings(Media)",
+        "RuntimeServices::registerBindings(IndexedDB)",
+        "RuntimeServices::registerBindings(WebGL)",
+        "RuntimeServices::registerBindings(DisplayList)",
+    };
+    static_assert(std::size(hooks) == size_t(ScriptBindingGroup::DisplayList) + 1);
+    notBuiltYet().report(hooks[size_t(group)]);
+}
+
+void RuntimeServices::initFileSystemRoots()
+{
+    notBuiltYet().report("RuntimeServices::initFileSystemRoots");
+}
+
+void RuntimeServices::resetDrawCallCounters()
+{
+    notBuiltYet().report("RuntimeServices::resetDrawCallCounters");
+}
+
+void RuntimeServices::destroyNativeRender()
+{
+    notBuiltYet().report("RuntimeServices::destroyNativeRender");
+}
+
+void RuntimeServices::clearFontCaches()
+{
+    notBuiltYet().report("RuntimeServices::clearFontCaches");
+}
+
+void RuntimeServices::dismissAlerts()
+{
+    notBuiltYet().report("RuntimeServices::dismissAlerts");
+}
+
+void RuntimeServices::closeAllIndexedDB()
+{
+    notBuiltYet().report("RuntimeServices::closeAllIndexedDB");
+}
+
+void RuntimeServices::resetStorage()
+{
+    notBuiltYet().report("RuntimeServices::resetStorage");
+}
+
+void RuntimeServices::fpsBoardSendLog(std::string_view, int32_t)
+{
+    notBuiltYet().report("RuntimeServices::fpsBoardSendLog");
+}
+
+void RuntimeServices::fpsBoardUpdate(NativeContext&)
+{
+    notBuiltYet().report("RuntimeServices::fpsBoardUpdate");
+}
+
+void RuntimeServices::setStatusBarOrientation(int32_t)
+{
+    notBuiltYet().report("RuntimeServices::setStatusBarOrientation");
+}
+
+void RuntimeServices::initStorage(const std::string&)
+{
+    notBuiltYet().report("RuntimeServices::initStorage");
+}
+
+void RuntimeServices::resetFileSystemTaskCount()
+{
+    notBuiltYet().report("RuntimeServices::resetFileSystemTaskCount");
+}
+
+void RuntimeServices::beginScreenFrame(NativeContext&, bool)
+{
+    notBuiltYet().report("RuntimeServices::beginScreenFrame");
+}
+
+void RuntimeServices::presentMainCanvas(NativeContext&)
+{
+    notBuiltYet().report("RuntimeServices::presentMainCanvas");
+}
 
 ScreenFrameState RuntimeServices::screenFrameState(NativeContext&)
 {
+    notBuiltYet().report("RuntimeServices::screenFrameState");
     return {};
 }
 
-VorelNativeServices& RuntimeServices::vorelNativeServices()
+DeviceServices& RuntimeServices::deviceServices()
 {
-    static VorelNativeServices idle;
-    return idle;
+    return notBuiltYet();
+}
+
+RequestServices& RuntimeServices::requestServices()
+{
+    return notBuiltYet();
+}
+
+StorageServices& RuntimeServices::storageServices()
+{
+    return notBuiltYet();
+}
+
+CanvasServices& RuntimeServices::canvasServices()
+{
+    return notBuiltYet();
+}
+
+DisplayListServices& RuntimeServices::displayListServices()
+{
+    return notBuiltYet();
+}
+
+FileServices& RuntimeServices::fileServices()
+{
+    return notBuiltYet();
 }
 
 } // namespace vorel

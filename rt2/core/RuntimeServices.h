@@ -2,12 +2,15 @@
 // player reach in neighbouring subsystems: the makers of the context's members
 // and the few process-wide operations of the graphics core, storage, fonts,
 // alerts, the FPS board and the launch, and the neighbours of the vorel_native
-// functions (VorelNativeServices).
+// functions, one interface per subsystem (DeviceServices, RequestServices,
+// StorageServices, CanvasServices, DisplayListServices, FileServices).
 //
 // The base class gives the members that exist in this build (worker pool front,
-// network manager) and, for the subsystems that arrive later, members and
-// operations that do nothing. Those subsystems override the makers here as they
-// land; tests override them with recording fakes.
+// timers, network manager, the game package's boot). Every other hook answers
+// through NotBuiltYet: it logs the hook once and does nothing (members that
+// are not built yet are idle objects). The platform's services
+// (iOSRuntimeServices) override each hook as its subsystem lands; tests
+// override them with recording fakes.
 //
 // REQUIRES: main thread only. The services outlive every context made with them.
 #pragma once
@@ -24,7 +27,11 @@ namespace vorel {
 
 class AsyncTaskSystem;
 class BuiltinScriptSource;
+class CanvasServices;
+class DeviceServices;
+class DisplayListServices;
 class DomParser;
+class FileServices;
 class GLContext;
 class ImageCache;
 class ImageSystem;
@@ -33,11 +40,12 @@ class NativeContext;
 class Network;
 struct NetworkEnvironment;
 class NetworkStateListener;
+class RequestServices;
 class Sensors;
+class StorageServices;
 class TextInput;
 class Timers;
 class TouchSystem;
-class VorelNativeServices;
 class VorelSplash;
 
 // The screen GL context belongs to the graphics core; the context holds it
@@ -136,8 +144,14 @@ public:
     virtual ScreenFrameState screenFrameState(NativeContext& context);
 
     // What the vorel_native functions reach in the subsystems outside the
-    // core; the base gives one whose operations do nothing.
-    virtual VorelNativeServices& vorelNativeServices();
+    // core, one interface per subsystem; the base gives NotBuiltYet for each.
+    // The answers live as long as the services.
+    virtual DeviceServices& deviceServices();
+    virtual RequestServices& requestServices();
+    virtual StorageServices& storageServices();
+    virtual CanvasServices& canvasServices();
+    virtual DisplayListServices& displayListServices();
+    virtual FileServices& fileServices();
 };
 
 } // namespace vorel

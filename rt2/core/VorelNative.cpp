@@ -24,10 +24,10 @@ NativeContext* callingContext(JSContextRef ctx)
     return engine ? &engine->context() : nullptr;
 }
 
-VorelNativeServices* callingServices(JSContextRef ctx)
+RuntimeServices* callingServices(JSContextRef ctx)
 {
     NativeContext* context = callingContext(ctx);
-    return context ? &context->services().vorelNativeServices() : nullptr;
+    return context ? &context->services() : nullptr;
 }
 
 JSValueRef makeScriptString(JSContextRef ctx, std::string_view text)

@@ -3,12 +3,15 @@
 // and the FPS board's log.
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/ExternalInterface.h"
+#include "rt2/core/FileServices.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/RequestServices.h"
+#include "rt2/core/RuntimeServices.h"
 #include "rt2/core/ScriptValueConversion.h"
+#include "rt2/core/StorageServices.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/VorelNativeFunctions.h"
-#include "rt2/core/VorelNativeServices.h"
 
 #include <optional>
 
@@ -39,16 +42,16 @@ JSValueRef stringOrNull(JSContextRef ctx, const std::optional<std::string>& text
 VOREL_NATIVE_FUNCTION(loadResource)
 {
     Arguments args(ctx, argc, argv);
-    VorelNativeServices* services = callingServices(ctx);
+    RuntimeServices* services = callingServices(ctx);
     if (!services)
         return JSValueMakeUndefined(ctx);
     if (argc == 2) {
-        services->loadResource(args.string(0), args.coreObject(1));
+        services->requestServices().loadResource(args.string(0), args.coreObject(1));
         return JSValueMakeUndefined(ctx);
     }
     if (argc == 7) {
         NativeRequest request = readRequest(args);
-        return makeJSNumber(ctx, services->startNativeRequest(request));
+        return makeJSNumber(ctx, services->requestServices().startNativeRequest(request));
     }
     return JSValueMakeUndefined(ctx);
 }
@@ -56,9 +59,9 @@ VOREL_NATIVE_FUNCTION(loadResource)
 VOREL_NATIVE_FUNCTION(loadResourceSync)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx)) {
+    if (RuntimeServices* services = callingServices(ctx)) {
         NativeRequest request = readRequest(args);
-        services->loadResourceSync(request);
+        services->requestServices().loadResourceSync(request);
     }
     return JSValueMakeUndefined(ctx);
 }
@@ -66,26 +69,26 @@ VOREL_NATIVE_FUNCTION(loadResourceSync)
 VOREL_NATIVE_FUNCTION(httpRequest)
 {
     Arguments args(ctx, argc, argv);
-    VorelNativeServices* services = callingServices(ctx);
+    RuntimeServices* services = callingServices(ctx);
     if (!services)
         return makeJSNumber(ctx, 0);
     NativeRequest request = readRequest(args);
-    return makeJSNumber(ctx, services->httpRequest(request));
+    return makeJSNumber(ctx, services->requestServices().httpRequest(request));
 }
 
 VOREL_NATIVE_FUNCTION(abortNetworkTask)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->abortNetworkTask(args.int32(0));
+    if (RuntimeServices* services = callingServices(ctx))
+        services->requestServices().abortNetworkTask(args.int32(0));
     return JSValueMakeUndefined(ctx);
 }
 
 VOREL_NATIVE_FUNCTION(readResource)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->readResource(args.string(0), args.coreObject(1), args.uint32(2), args.boolean(3));
+    if (RuntimeServices* services = callingServices(ctx))
+        services->fileServices().readResource(args.string(0), args.coreObject(1), args.uint32(2), args.boolean(3));
     return JSValueMakeUndefined(ctx);
 }
 
@@ -132,67 +135,68 @@ VOREL_NATIVE_FUNCTION(sendInfoToPlugin)
 
 VOREL_NATIVE_FUNCTION(localStorageGetItemKeyList)
 {
-    VorelNativeServices* services = callingServices(ctx);
-    return makeScriptString(ctx, services ? services->localStorageGetItemKeyList() : std::string());
+    RuntimeServices* services = callingServices(ctx);
+    return makeScriptString(ctx, services ? services->storageServices().localStorageGetItemKeyList() : std::string());
 }
 
 VOREL_NATIVE_FUNCTION(localStorageSetItem)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->localStorageSetItem(args.string(0), args.string(1));
+    if (RuntimeServices* services = callingServices(ctx))
+        services->storageServices().localStorageSetItem(args.string(0), args.string(1));
     return JSValueMakeUndefined(ctx);
 }
 
 VOREL_NATIVE_FUNCTION(localStorageGetItem)
 {
     Arguments args(ctx, argc, argv);
-    VorelNativeServices* services = callingServices(ctx);
-    return stringOrNull(ctx, services ? services->localStorageGetItem(args.string(0)) : std::nullopt);
+    RuntimeServices* services = callingServices(ctx);
+    return stringOrNull(ctx, services ? services->storageServices().localStorageGetItem(args.string(0)) : std::nullopt);
 }
 
 VOREL_NATIVE_FUNCTION(localStorageRemoveItem)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->localStorageRemoveItem(args.string(0));
+    if (RuntimeServices* services = callingServices(ctx))
+        services->storageServices().localStorageRemoveItem(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
 VOREL_NATIVE_FUNCTION(localStorageClear)
 {
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->localStorageClear();
+    if (RuntimeServices* services = callingServices(ctx))
+        services->storageServices().localStorageClear();
     return JSValueMakeUndefined(ctx);
 }
 
 VOREL_NATIVE_FUNCTION(sessionStorageSetItem)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->sessionStorageSetItem(args.string(0), args.string(1));
+    if (RuntimeServices* services = callingServices(ctx))
+        services->storageServices().sessionStorageSetItem(args.string(0), args.string(1));
     return JSValueMakeUndefined(ctx);
 }
 
 VOREL_NATIVE_FUNCTION(sessionStorageGetItem)
 {
     Arguments args(ctx, argc, argv);
-    VorelNativeServices* services = callingServices(ctx);
-    return stringOrNull(ctx, services ? services->sessionStorageGetItem(args.string(0)) : std::nullopt);
+    RuntimeServices* services = callingServices(ctx);
+    return stringOrNull(
+        ctx, services ? services->storageServices().sessionStorageGetItem(args.string(0)) : std::nullopt);
 }
 
 VOREL_NATIVE_FUNCTION(sessionStorageRemoveItem)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->sessionStorageRemoveItem(args.string(0));
+    if (RuntimeServices* services = callingServices(ctx))
+        services->storageServices().sessionStorageRemoveItem(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
 VOREL_NATIVE_FUNCTION(sessionStorageClear)
 {
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->sessionStorageClear();
+    if (RuntimeServices* services = callingServices(ctx))
+        services->storageServices().sessionStorageClear();
     return JSValueMakeUndefined(ctx);
 }
 

@@ -3,14 +3,16 @@
 // loading and evaluation of scripts.
 #include "rt2/core/Base64.h"
 #include "rt2/core/BindingArguments.h"
+#include "rt2/core/DeviceServices.h"
+#include "rt2/core/FileServices.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RuntimeOptions.h"
+#include "rt2/core/RuntimeServices.h"
 #include "rt2/core/RuntimeVersion.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/SystemInfo.h"
 #include "rt2/core/VorelNativeFunctions.h"
-#include "rt2/core/VorelNativeServices.h"
 
 namespace vorel {
 
@@ -66,8 +68,8 @@ VOREL_NATIVE_FUNCTION(reload)
 VOREL_NATIVE_FUNCTION(alert)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->alert(args.string(0));
+    if (RuntimeServices* services = callingServices(ctx))
+        services->deviceServices().alert(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
@@ -82,15 +84,15 @@ VOREL_NATIVE_FUNCTION(enableConsole)
 VOREL_NATIVE_FUNCTION(loadArchive)
 {
     Arguments args(ctx, argc, argv);
-    VorelNativeServices* services = callingServices(ctx);
-    return JSValueMakeBoolean(ctx, services && services->loadArchive(args.string(0)));
+    RuntimeServices* services = callingServices(ctx);
+    return JSValueMakeBoolean(ctx, services && services->fileServices().loadArchive(args.string(0)));
 }
 
 VOREL_NATIVE_FUNCTION(setKeepScreenOn)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->setKeepScreenOn(args.boolean(0));
+    if (RuntimeServices* services = callingServices(ctx))
+        services->deviceServices().setKeepScreenOn(args.boolean(0));
     return JSValueMakeUndefined(ctx);
 }
 
@@ -98,22 +100,22 @@ VOREL_NATIVE_FUNCTION(getBatteryInfo)
 {
     Arguments args(ctx, argc, argv);
     ObjectRef<CoreObject> listener = args.coreObject(0);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->getBatteryInfo(listener.get());
+    if (RuntimeServices* services = callingServices(ctx))
+        services->deviceServices().getBatteryInfo(listener.get());
     return JSValueMakeUndefined(ctx);
 }
 
 VOREL_NATIVE_FUNCTION(setClipboardData)
 {
     Arguments args(ctx, argc, argv);
-    VorelNativeServices* services = callingServices(ctx);
-    return JSValueMakeBoolean(ctx, services && services->setClipboardData(args.string(0)));
+    RuntimeServices* services = callingServices(ctx);
+    return JSValueMakeBoolean(ctx, services && services->deviceServices().setClipboardData(args.string(0)));
 }
 
 VOREL_NATIVE_FUNCTION(getClipboardData)
 {
-    VorelNativeServices* services = callingServices(ctx);
-    return makeScriptString(ctx, services ? services->getClipboardData() : std::string());
+    RuntimeServices* services = callingServices(ctx);
+    return makeScriptString(ctx, services ? services->deviceServices().getClipboardData() : std::string());
 }
 
 VOREL_NATIVE_FUNCTION(onNetworkStatusChange)
@@ -131,15 +133,15 @@ VOREL_NATIVE_FUNCTION(getNetworkType)
 VOREL_NATIVE_FUNCTION(setScreenBrightness)
 {
     Arguments args(ctx, argc, argv);
-    if (VorelNativeServices* services = callingServices(ctx))
-        services->setScreenBrightness(args.float32(0));
+    if (RuntimeServices* services = callingServices(ctx))
+        services->deviceServices().setScreenBrightness(args.float32(0));
     return JSValueMakeUndefined(ctx);
 }
 
 VOREL_NATIVE_FUNCTION(getScreenBrightness)
 {
-    VorelNativeServices* services = callingServices(ctx);
-    return makeJSNumber(ctx, services ? services->getScreenBrightness() : 0);
+    RuntimeServices* services = callingServices(ctx);
+    return makeJSNumber(ctx, services ? services->deviceServices().getScreenBrightness() : 0);
 }
 
 VOREL_NATIVE_FUNCTION(startSensor)

@@ -15,7 +15,7 @@ namespace vorel {
 
 class NativeContext;
 class ScriptEngine;
-class VorelNativeServices;
+class RuntimeServices;
 
 // Rows 0-24: system and device facts, alerts, console, packages, script loading.
 std::span<const JSFunctionEntry> vorelNativeDeviceFunctions();
@@ -30,7 +30,7 @@ std::span<const JSFunctionEntry> vorelNativeRenderFunctions();
 ScriptEngine* callingEngine(JSContextRef ctx);
 NativeContext* callingContext(JSContextRef ctx);
 // The neighbours' operations for the call's context; null outside an engine.
-VorelNativeServices* callingServices(JSContextRef ctx);
+RuntimeServices* callingServices(JSContextRef ctx);
 // A script string of UTF-8 text.
 JSValueRef makeScriptString(JSContextRef ctx, std::string_view text);
 

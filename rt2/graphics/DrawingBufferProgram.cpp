@@ -2,9 +2,6 @@
 // drawing buffer binds its texture to before every draw.
 #include "rt2/graphics/DrawingBufferProgram.h"
 
-#include "rt2/core/Log.h"
-#include "rt2/graphics/DrawingBuffer.h"
-
 namespace vorel {
 
 namespace {
@@ -19,30 +16,8 @@ constexpr const char* fragmentShaderSource
 
 bool DrawingBufferProgram::init()
 {
-    vertexShader = DrawingBuffer::createShader(GL_VERTEX_SHADER, vertexShaderSource);
-    if (!vertexShader) {
-        log(LogLevel::Error, "DrawingBuffer create GL_VERTEX_SHADER failed");
+    if (!build("DrawingBuffer", vertexShaderSource, fragmentShaderSource))
         return false;
-    }
-    fragmentShader = DrawingBuffer::createShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
-    if (!fragmentShader) {
-        log(LogLevel::Error, "DrawingBuffer create GL_FRAGMENT_SHADER failed");
-        return false;
-    }
-    program = GLProgram(glCreateProgram());
-    if (!program) {
-        log(LogLevel::Error, "DrawingBuffer create program failed");
-        return false;
-    }
-    glAttachShader(program.get(), vertexShader.get());
-    glAttachShader(program.get(), fragmentShader.get());
-    glLinkProgram(program.get());
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program.get(), GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        log(LogLevel::Error, "DrawingBuffer linkProgram failed");
-        return false;
-    }
     positionLocation = glGetAttribLocation(program.get(), "a_position");
     coordLocation = glGetAttribLocation(program.get(), "a_coord");
     return true;

@@ -3,19 +3,16 @@
 // drawing buffer of the tree shares it (programs are shared by the group).
 #pragma once
 
-#include "platform/eagl/GLHandle.h"
+#include "rt2/graphics/ShaderProgram.h"
 
 namespace vorel {
 
-struct DrawingBufferProgram {
-    // Compiles and links the program and looks up its two attributes. False,
-    // with a logged error, at the first step that fails; the names made so
-    // far stay. REQUIRES: a context of the tree is current.
+struct DrawingBufferProgram : ShaderProgram {
+    // Builds the program and looks up its two attributes. False, with a
+    // logged error, at the first step that fails; the names made so far stay.
+    // REQUIRES: a context of the tree is current.
     bool init();
 
-    GLProgram program;
-    GLShader vertexShader;
-    GLShader fragmentShader;
     GLint positionLocation { -1 }; // "a_position"
     GLint coordLocation { -1 }; // "a_coord"
 };

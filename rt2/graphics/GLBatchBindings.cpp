@@ -3,6 +3,7 @@
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/BindingClasses.h"
 #include "rt2/core/BindingException.h"
+#include "rt2/core/BindingFunction.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/graphics/BatchObject.h"
 #include "rt2/graphics/GLBatch.h"
@@ -25,28 +26,14 @@ JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info)
 
 } // namespace
 
-// The first two steps of every function; the body gets the batch and the arguments.
-#define GLBATCH_FUNCTION(name)                                                                                         \
-    static JSValueRef name##Call(JSContextRef ctx, GLBatch& batch, const Arguments& args);                             \
-    static JSValueRef name(                                                                                            \
-        JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)            \
-    {                                                                                                                  \
-        auto* batch = nativeOf<GLBatch>(self);                                                                         \
-        if (!batch)                                                                                                    \
-            return JSValueMakeUndefined(ctx);                                                                          \
-        return name##Call(ctx, *batch, Arguments(ctx, argc, argv));                                                    \
-    }                                                                                                                  \
-    static JSValueRef name##Call(                                                                                      \
-        [[maybe_unused]] JSContextRef ctx, [[maybe_unused]] GLBatch& batch, [[maybe_unused]] const Arguments& args)
-
-GLBATCH_FUNCTION(nativeFlushCmd)
+static JSValueRef nativeFlushCmd(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     const TypedArrayView words = args.view(0);
     batch.execute(words.data(), words.byteLength(), args.int32(1));
     return JSValueMakeUndefined(ctx);
 }
 
-GLBATCH_FUNCTION(nativeCreateBatchObj)
+static JSValueRef nativeCreateBatchObj(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     std::vector<ObjectRef<BatchObject>> made = batch.createBatchObjects(args.int32(0));
     std::vector<ObjectRef<CoreObject>> objects;
@@ -60,135 +47,133 @@ GLBATCH_FUNCTION(nativeCreateBatchObj)
     return makeJSObjectNumberArray(ctx, std::move(objects), ids);
 }
 
-GLBATCH_FUNCTION(getContextBatchId)
+static JSValueRef getContextBatchId(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return makeJSNumber(ctx, batch.getContextBatchId(args.native<RenderingContextBase>(0)));
 }
 
-GLBATCH_FUNCTION(bindBuffer)
+static JSValueRef bindBuffer(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     batch.bindBuffer(args.int32(0), args.uint32(1), args.native<BatchObject>(2));
     return JSValueMakeUndefined(ctx);
 }
 
-GLBATCH_FUNCTION(getActiveAttrib)
+static JSValueRef getActiveAttrib(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return makeActiveInfo(ctx, batch.getActiveAttrib(args.native<BatchObject>(0), args.uint32(1)));
 }
 
-GLBATCH_FUNCTION(getActiveUniform)
+static JSValueRef getActiveUniform(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return makeActiveInfo(ctx, batch.getActiveUniform(args.native<BatchObject>(0), args.uint32(1)));
 }
 
-GLBATCH_FUNCTION(getAttachedShaders)
+static JSValueRef getAttachedShaders(JSContextRef ctx, GLBatch&, const Arguments&)
 {
     return JSValueMakeUndefined(ctx);
 }
 
-GLBATCH_FUNCTION(getAttribLocation)
+static JSValueRef getAttribLocation(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return makeJSNumber(ctx, batch.getAttribLocation(args.native<BatchObject>(0), args.string(1)));
 }
 
-GLBATCH_FUNCTION(getProgramInfoLog)
+static JSValueRef getProgramInfoLog(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return makeJSStringValueFromStdString(ctx, batch.getProgramInfoLog(args.native<BatchObject>(0)));
 }
 
-GLBATCH_FUNCTION(getProgramParameter)
+static JSValueRef getProgramParameter(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return makeJSNumber(ctx, batch.getProgramParameter(args.native<BatchObject>(0), args.uint32(1)));
 }
 
-GLBATCH_FUNCTION(getShaderInfoLog)
+static JSValueRef getShaderInfoLog(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return makeJSStringValueFromStdString(ctx, batch.getShaderInfoLog(args.native<BatchObject>(0)));
 }
 
-GLBATCH_FUNCTION(getShaderParameter)
+static JSValueRef getShaderParameter(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return makeJSNumber(ctx, batch.getShaderParameter(args.native<BatchObject>(0), args.uint32(1)));
 }
 
-GLBATCH_FUNCTION(getShaderSource)
+static JSValueRef getShaderSource(JSContextRef ctx, GLBatch&, const Arguments&)
 {
     return makeJSStringValue(ctx, "");
 }
 
-GLBATCH_FUNCTION(getUniform)
+static JSValueRef getUniform(JSContextRef ctx, GLBatch&, const Arguments&)
 {
     return JSValueMakeUndefined(ctx);
 }
 
-GLBATCH_FUNCTION(getUniformLocation)
+static JSValueRef getUniformLocation(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return makeJSNumber(ctx, batch.getUniformLocation(args.native<BatchObject>(0), args.string(1)));
 }
 
-GLBATCH_FUNCTION(isBuffer)
+static JSValueRef isBuffer(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return JSValueMakeBoolean(ctx, batch.isBuffer(args.native<BatchObject>(0)));
 }
 
-GLBATCH_FUNCTION(isFramebuffer)
+static JSValueRef isFramebuffer(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return JSValueMakeBoolean(ctx, batch.isFramebuffer(args.native<BatchObject>(0)));
 }
 
-GLBATCH_FUNCTION(isProgram)
+static JSValueRef isProgram(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return JSValueMakeBoolean(ctx, batch.isProgram(args.native<BatchObject>(0)));
 }
 
-GLBATCH_FUNCTION(isRenderbuffer)
+static JSValueRef isRenderbuffer(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return JSValueMakeBoolean(ctx, batch.isRenderbuffer(args.native<BatchObject>(0)));
 }
 
-GLBATCH_FUNCTION(isShader)
+static JSValueRef isShader(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return JSValueMakeBoolean(ctx, batch.isShader(args.native<BatchObject>(0)));
 }
 
-GLBATCH_FUNCTION(isTexture)
+static JSValueRef isTexture(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     return JSValueMakeBoolean(ctx, batch.isTexture(args.native<BatchObject>(0)));
 }
 
-GLBATCH_FUNCTION(shaderSource)
+static JSValueRef shaderSource(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     batch.shaderSource(args.native<BatchObject>(0), args.string(1));
     return JSValueMakeUndefined(ctx);
 }
 
-#undef GLBATCH_FUNCTION
-
 namespace {
 
 const JSStaticFunction batchFunctions[] = {
-    { "nativeFlushCmd", nativeFlushCmd, kJSPropertyAttributeNone },
-    { "nativeCreateBatchObj", nativeCreateBatchObj, kJSPropertyAttributeNone },
-    { "getContextBatchId", getContextBatchId, kJSPropertyAttributeNone },
-    { "bindBuffer", bindBuffer, kJSPropertyAttributeNone },
-    { "getActiveAttrib", getActiveAttrib, kJSPropertyAttributeNone },
-    { "getActiveUniform", getActiveUniform, kJSPropertyAttributeNone },
-    { "getAttachedShaders", getAttachedShaders, kJSPropertyAttributeNone },
-    { "getAttribLocation", getAttribLocation, kJSPropertyAttributeNone },
-    { "getProgramInfoLog", getProgramInfoLog, kJSPropertyAttributeNone },
-    { "getProgramParameter", getProgramParameter, kJSPropertyAttributeNone },
-    { "getShaderInfoLog", getShaderInfoLog, kJSPropertyAttributeNone },
-    { "getShaderParameter", getShaderParameter, kJSPropertyAttributeNone },
-    { "getShaderSource", getShaderSource, kJSPropertyAttributeNone },
-    { "getUniform", getUniform, kJSPropertyAttributeNone },
-    { "getUniformLocation", getUniformLocation, kJSPropertyAttributeNone },
-    { "isBuffer", isBuffer, kJSPropertyAttributeNone },
-    { "isFramebuffer", isFramebuffer, kJSPropertyAttributeNone },
-    { "isProgram", isProgram, kJSPropertyAttributeNone },
-    { "isRenderbuffer", isRenderbuffer, kJSPropertyAttributeNone },
-    { "isShader", isShader, kJSPropertyAttributeNone },
-    { "isTexture", isTexture, kJSPropertyAttributeNone },
-    { "shaderSource", shaderSource, kJSPropertyAttributeNone },
+    { "nativeFlushCmd", bindingFunction<nativeFlushCmd>, kJSPropertyAttributeNone },
+    { "nativeCreateBatchObj", bindingFunction<nativeCreateBatchObj>, kJSPropertyAttributeNone },
+    { "getContextBatchId", bindingFunction<getContextBatchId>, kJSPropertyAttributeNone },
+    { "bindBuffer", bindingFunction<bindBuffer>, kJSPropertyAttributeNone },
+    { "getActiveAttrib", bindingFunction<getActiveAttrib>, kJSPropertyAttributeNone },
+    { "getActiveUniform", bindingFunction<getActiveUniform>, kJSPropertyAttributeNone },
+    { "getAttachedShaders", bindingFunction<getAttachedShaders>, kJSPropertyAttributeNone },
+    { "getAttribLocation", bindingFunction<getAttribLocation>, kJSPropertyAttributeNone },
+    { "getProgramInfoLog", bindingFunction<getProgramInfoLog>, kJSPropertyAttributeNone },
+    { "getProgramParameter", bindingFunction<getProgramParameter>, kJSPropertyAttributeNone },
+    { "getShaderInfoLog", bindingFunction<getShaderInfoLog>, kJSPropertyAttributeNone },
+    { "getShaderParameter", bindingFunction<getShaderParameter>, kJSPropertyAttributeNone },
+    { "getShaderSource", bindingFunction<getShaderSource>, kJSPropertyAttributeNone },
+    { "getUniform", bindingFunction<getUniform>, kJSPropertyAttributeNone },
+    { "getUniformLocation", bindingFunction<getUniformLocation>, kJSPropertyAttributeNone },
+    { "isBuffer", bindingFunction<isBuffer>, kJSPropertyAttributeNone },
+    { "isFramebuffer", bindingFunction<isFramebuffer>, kJSPropertyAttributeNone },
+    { "isProgram", bindingFunction<isProgram>, kJSPropertyAttributeNone },
+    { "isRenderbuffer", bindingFunction<isRenderbuffer>, kJSPropertyAttributeNone },
+    { "isShader", bindingFunction<isShader>, kJSPropertyAttributeNone },
+    { "isTexture", bindingFunction<isTexture>, kJSPropertyAttributeNone },
+    { "shaderSource", bindingFunction<shaderSource>, kJSPropertyAttributeNone },
     { nullptr, nullptr, 0 },
 };
 

@@ -514,4 +514,10 @@ void GLStateCache::finishFrameDrawCalls()
     s_drawCallCount = 0;
 }
 
+void GLStateCache::resetDrawCallCounters()
+{
+    s_drawCallCount = 0;
+    s_lastFrameDrawCallCount = 0;
+}
+
 } // namespace vorel

@@ -124,6 +124,8 @@ public:
     static void countDrawCall();
     // The running count becomes the last frame's, and the running count 0.
     static void finishFrameDrawCalls();
+    // Both counters 0 (a context starts its frames).
+    static void resetDrawCallCounters();
 
 private:
     static GLStateRecord& currentRecord();

@@ -2,6 +2,7 @@
 
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/BindingClasses.h"
+#include "rt2/core/BindingFunction.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/graphics/Image.h"
 
@@ -9,73 +10,58 @@ namespace vorel {
 
 namespace {
 
-#define IMAGE_FUNCTION(name)                                                                                           \
-    JSValueRef name(JSContextRef ctx, JSObjectRef, JSObjectRef self, [[maybe_unused]] size_t argc,                     \
-        [[maybe_unused]] const JSValueRef argv[], JSValueRef*)
-#define IMAGE_GETTER(name) JSValueRef name(JSContextRef ctx, JSObjectRef self, JSStringRef, JSValueRef*)
-
-IMAGE_FUNCTION(loadByPath)
+static JSValueRef loadByPath(JSContextRef ctx, Image& image, const Arguments& args)
 {
-    if (Image* image = nativeOf<Image>(self))
-        image->loadByPath(Arguments(ctx, argc, argv).string(0));
+    image.loadByPath(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
-IMAGE_FUNCTION(loadByBase64)
+static JSValueRef loadByBase64(JSContextRef ctx, Image& image, const Arguments& args)
 {
-    if (Image* image = nativeOf<Image>(self))
-        image->loadByBase64(Arguments(ctx, argc, argv).string(0));
+    image.loadByBase64(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
-IMAGE_FUNCTION(dispose)
+static JSValueRef dispose(JSContextRef ctx, Image& image, const Arguments&)
 {
-    if (Image* image = nativeOf<Image>(self))
-        image->dispose();
+    image.dispose();
     return JSValueMakeUndefined(ctx);
 }
 
-IMAGE_GETTER(getWidth)
+static JSValueRef getWidth(JSContextRef ctx, Image& image)
 {
-    Image* image = nativeOf<Image>(self);
-    return image ? JSValueMakeNumber(ctx, image->width()) : JSValueMakeUndefined(ctx);
+    return JSValueMakeNumber(ctx, image.width());
 }
 
-IMAGE_GETTER(getHeight)
+static JSValueRef getHeight(JSContextRef ctx, Image& image)
 {
-    Image* image = nativeOf<Image>(self);
-    return image ? JSValueMakeNumber(ctx, image->height()) : JSValueMakeUndefined(ctx);
+    return JSValueMakeNumber(ctx, image.height());
 }
 
-IMAGE_GETTER(getImageId)
+static JSValueRef getImageId(JSContextRef ctx, Image& image)
 {
-    Image* image = nativeOf<Image>(self);
-    return image ? JSValueMakeNumber(ctx, image->imageId()) : JSValueMakeUndefined(ctx);
+    return JSValueMakeNumber(ctx, image.imageId());
 }
 
-IMAGE_GETTER(getIsCompressed)
+static JSValueRef getIsCompressed(JSContextRef ctx, Image& image)
 {
-    Image* image = nativeOf<Image>(self);
-    return image ? JSValueMakeBoolean(ctx, image->isCompressed()) : JSValueMakeUndefined(ctx);
+    return JSValueMakeBoolean(ctx, image.isCompressed());
 }
-
-#undef IMAGE_FUNCTION
-#undef IMAGE_GETTER
 
 constexpr JSPropertyAttributes readOnly = kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete;
 
 const JSStaticFunction imageFunctions[] = {
-    { "loadByPath", loadByPath, kJSPropertyAttributeNone },
-    { "loadByBase64", loadByBase64, kJSPropertyAttributeNone },
-    { "dispose", dispose, kJSPropertyAttributeNone },
+    { "loadByPath", bindingFunction<loadByPath>, kJSPropertyAttributeNone },
+    { "loadByBase64", bindingFunction<loadByBase64>, kJSPropertyAttributeNone },
+    { "dispose", bindingFunction<dispose>, kJSPropertyAttributeNone },
     { nullptr, nullptr, 0 },
 };
 
 const JSStaticValue imageValues[] = {
-    { "width", getWidth, nullptr, readOnly },
-    { "height", getHeight, nullptr, readOnly },
-    { "imageId", getImageId, nullptr, readOnly },
-    { "isCompressed", getIsCompressed, nullptr, readOnly },
+    { "width", bindingGetter<getWidth>, nullptr, readOnly },
+    { "height", bindingGetter<getHeight>, nullptr, readOnly },
+    { "imageId", bindingGetter<getImageId>, nullptr, readOnly },
+    { "isCompressed", bindingGetter<getIsCompressed>, nullptr, readOnly },
     { nullptr, nullptr, nullptr, 0 },
 };
 

@@ -175,15 +175,13 @@ void VorelLogoSplash::showRunningStep()
 void VorelLogoSplash::releaseGL()
 {
     m_texture.reset();
-    m_program.reset();
-    m_vertexShader.reset();
-    m_fragmentShader.reset();
+    m_shaders.reset();
     m_vbo.reset();
 }
 
 bool VorelLogoSplash::holdsGLObjects() const
 {
-    return m_texture || m_program || m_vertexShader || m_fragmentShader || m_vbo;
+    return m_texture || m_shaders.holdsNames() || m_vbo;
 }
 
 void VorelLogoSplash::draw(float dt)
@@ -243,7 +241,7 @@ void VorelLogoSplash::draw(float dt)
     if (saved.cullFace)
         glDisable(GL_CULL_FACE);
 
-    if (m_program && m_vbo)
+    if (m_shaders.program && m_vbo)
         drawQuad();
 
     restoreState(saved, m_startScreen);
@@ -259,7 +257,7 @@ void VorelLogoSplash::drawQuad()
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo.get());
     glBufferData(GL_ARRAY_BUFFER, sizeof(strip), strip, GL_DYNAMIC_DRAW);
     glBindTexture(GL_TEXTURE_2D, m_texture.get());
-    glUseProgram(m_program.get());
+    glUseProgram(m_shaders.program.get());
     if (m_positionLocation >= 0) {
         glEnableVertexAttribArray(GLuint(m_positionLocation));
         glVertexAttribPointer(GLuint(m_positionLocation), 2, GL_FLOAT, GL_FALSE, vertexStride, nullptr);
@@ -281,9 +279,9 @@ void VorelLogoSplash::setUp()
     if (!setUpProgram())
         return;
     m_vbo = GLBuffer::generate();
-    m_positionLocation = glGetAttribLocation(m_program.get(), "a_position");
-    m_coordLocation = glGetAttribLocation(m_program.get(), "a_coord");
-    m_alphaLocation = glGetUniformLocation(m_program.get(), "u_alpha");
+    m_positionLocation = glGetAttribLocation(m_shaders.program.get(), "a_position");
+    m_coordLocation = glGetAttribLocation(m_shaders.program.get(), "a_coord");
+    m_alphaLocation = glGetUniformLocation(m_shaders.program.get(), "u_alpha");
     placeCentred();
 }
 
@@ -312,31 +310,7 @@ void VorelLogoSplash::setUpTexture()
 
 bool VorelLogoSplash::setUpProgram()
 {
-    m_vertexShader = DrawingBuffer::createShader(GL_VERTEX_SHADER, vertexShaderSource);
-    if (!m_vertexShader) {
-        log(LogLevel::Error, "VorelSplash create GL_VERTEX_SHADER failed");
-        return false;
-    }
-    m_fragmentShader = DrawingBuffer::createShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
-    if (!m_fragmentShader) {
-        log(LogLevel::Error, "VorelSplash create GL_FRAGMENT_SHADER failed");
-        return false;
-    }
-    m_program = GLProgram(glCreateProgram());
-    if (!m_program) {
-        log(LogLevel::Error, "VorelSplash create program failed");
-        return false;
-    }
-    glAttachShader(m_program.get(), m_vertexShader.get());
-    glAttachShader(m_program.get(), m_fragmentShader.get());
-    glLinkProgram(m_program.get());
-    GLint linked = GL_FALSE;
-    glGetProgramiv(m_program.get(), GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        log(LogLevel::Error, "VorelSplash linkProgram failed");
-        return false;
-    }
-    return true;
+    return m_shaders.build("VorelSplash", vertexShaderSource, fragmentShaderSource);
 }
 
 void VorelLogoSplash::placeCentred()

@@ -16,6 +16,7 @@
 
 #include "platform/eagl/GLHandle.h"
 #include "rt2/core/VorelSplash.h"
+#include "rt2/graphics/ShaderProgram.h"
 
 namespace vorel {
 
@@ -65,9 +66,7 @@ private:
     GLTexture m_texture;
     int m_logoWidth { 0 };
     int m_logoHeight { 0 };
-    GLProgram m_program;
-    GLShader m_vertexShader;
-    GLShader m_fragmentShader;
+    ShaderProgram m_shaders;
     GLBuffer m_vbo;
     GLint m_positionLocation { -1 }; // "a_position"
     GLint m_coordLocation { -1 }; // "a_coord"

@@ -6,6 +6,7 @@
 
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/BindingClasses.h"
+#include "rt2/core/BindingFunction.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/core/ScriptValueConversion.h"
 #include "rt2/graphics/GLBatchBindings.h"
@@ -74,154 +75,139 @@ JSValueRef makeJSStringArray(JSContextRef ctx, const std::vector<std::string>& t
 
 } // namespace
 
-// The first two steps of every context function; the body gets the context
-// and the arguments.
-#define WEBGL_FUNCTION(name)                                                                                           \
-    static JSValueRef name##Call(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args);                  \
-    static JSValueRef name(                                                                                            \
-        JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)            \
-    {                                                                                                                  \
-        auto* gl = nativeOf<WebGLRenderingContext>(self);                                                              \
-        if (!gl)                                                                                                       \
-            return undefined(ctx);                                                                                     \
-        return name##Call(ctx, *gl, Arguments(ctx, argc, argv));                                                       \
-    }                                                                                                                  \
-    static JSValueRef name##Call([[maybe_unused]] JSContextRef ctx, [[maybe_unused]] WebGLRenderingContext& gl,        \
-        [[maybe_unused]] const Arguments& args)
-
-WEBGL_FUNCTION(drawToDrawingBuffer)
+static JSValueRef drawToDrawingBuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     gl.drawToDrawingBuffer();
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(activeTexture)
+static JSValueRef activeTexture(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.activeTexture(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(attachShader)
+static JSValueRef attachShader(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.attachShader(args.native<WebGLProgram>(0), args.native<WebGLShader>(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(bindAttribLocation)
+static JSValueRef bindAttribLocation(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.bindAttribLocation(args.native<WebGLProgram>(0), args.uint32(1), args.string(2));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(bindBuffer)
+static JSValueRef bindBuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.bindBuffer(args.uint32(0), args.native<WebGLBuffer>(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(bindFramebuffer)
+static JSValueRef bindFramebuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.bindFramebuffer(args.uint32(0), args.native<WebGLFramebuffer>(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(bindRenderbuffer)
+static JSValueRef bindRenderbuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.bindRenderbuffer(args.uint32(0), args.native<WebGLRenderbuffer>(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(bindTexture)
+static JSValueRef bindTexture(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.bindTexture(args.uint32(0), args.native<WebGLTexture>(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(blendColor)
+static JSValueRef blendColor(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.blendColor(args.float32(0), args.float32(1), args.float32(2), args.float32(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(blendEquation)
+static JSValueRef blendEquation(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.blendEquation(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(blendEquationSeparate)
+static JSValueRef blendEquationSeparate(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.blendEquationSeparate(args.uint32(0), args.uint32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(blendFunc)
+static JSValueRef blendFunc(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.blendFunc(args.uint32(0), args.uint32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(blendFuncSeparate)
+static JSValueRef blendFuncSeparate(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.blendFuncSeparate(args.uint32(0), args.uint32(1), args.uint32(2), args.uint32(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(bufferData)
+static JSValueRef bufferData(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.bufferData(args.uint32(0), jsValueToScriptValue(ctx, args.value(1)), args.uint32(2));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(bufferSubData)
+static JSValueRef bufferSubData(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const TypedArrayView data = args.view(2);
     gl.bufferSubData(args.uint32(0), int64At(args, 1), data.data(), data.byteLength());
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(checkFramebufferStatus)
+static JSValueRef checkFramebufferStatus(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSNumber(ctx, gl.checkFramebufferStatus(args.uint32(0)));
 }
 
-WEBGL_FUNCTION(clear)
+static JSValueRef clear(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.clear(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(clearColor)
+static JSValueRef clearColor(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.clearColor(args.float32(0), args.float32(1), args.float32(2), args.float32(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(clearDepth)
+static JSValueRef clearDepth(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.clearDepth(args.float32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(clearStencil)
+static JSValueRef clearStencil(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.clearStencil(args.int32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(colorMask)
+static JSValueRef colorMask(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.colorMask(args.boolean(0), args.boolean(1), args.boolean(2), args.boolean(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(compileShader)
+static JSValueRef compileShader(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.compileShader(args.native<WebGLShader>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(compressedTexImage2D)
+static JSValueRef compressedTexImage2D(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const TypedArrayView data = args.view(6);
     gl.compressedTexImage2D(args.uint32(0), args.int32(1), args.uint32(2), args.int32(3), args.int32(4), args.int32(5),
@@ -229,7 +215,7 @@ WEBGL_FUNCTION(compressedTexImage2D)
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(compressedTexSubImage2D)
+static JSValueRef compressedTexSubImage2D(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const TypedArrayView data = args.view(7);
     gl.compressedTexSubImage2D(args.uint32(0), args.int32(1), args.int32(2), args.int32(3), args.int32(4),
@@ -237,265 +223,265 @@ WEBGL_FUNCTION(compressedTexSubImage2D)
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(copyTexImage2D)
+static JSValueRef copyTexImage2D(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.copyTexImage2D(args.uint32(0), args.int32(1), args.uint32(2), args.int32(3), args.int32(4), args.int32(5),
         args.int32(6), args.int32(7));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(copyTexSubImage2D)
+static JSValueRef copyTexSubImage2D(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.copyTexSubImage2D(args.uint32(0), args.int32(1), args.int32(2), args.int32(3), args.int32(4), args.int32(5),
         args.int32(6), args.int32(7));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(createBuffer)
+static JSValueRef createBuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     return coreObjectToJSValue(ctx, gl.createBuffer().get());
 }
 
-WEBGL_FUNCTION(createFramebuffer)
+static JSValueRef createFramebuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     return coreObjectToJSValue(ctx, gl.createFramebuffer().get());
 }
 
-WEBGL_FUNCTION(createProgram)
+static JSValueRef createProgram(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     return coreObjectToJSValue(ctx, gl.createProgram().get());
 }
 
-WEBGL_FUNCTION(createRenderbuffer)
+static JSValueRef createRenderbuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     return coreObjectToJSValue(ctx, gl.createRenderbuffer().get());
 }
 
-WEBGL_FUNCTION(createShader)
+static JSValueRef createShader(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return coreObjectToJSValue(ctx, gl.createShader(args.uint32(0)).get());
 }
 
-WEBGL_FUNCTION(createTexture)
+static JSValueRef createTexture(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     return coreObjectToJSValue(ctx, gl.createTexture().get());
 }
 
-WEBGL_FUNCTION(cullFace)
+static JSValueRef cullFace(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.cullFace(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(deleteBuffer)
+static JSValueRef deleteBuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.deleteBuffer(args.native<WebGLBuffer>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(deleteFramebuffer)
+static JSValueRef deleteFramebuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.deleteFramebuffer(args.native<WebGLFramebuffer>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(deleteProgram)
+static JSValueRef deleteProgram(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.deleteProgram(args.native<WebGLProgram>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(deleteRenderbuffer)
+static JSValueRef deleteRenderbuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.deleteRenderbuffer(args.native<WebGLRenderbuffer>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(deleteShader)
+static JSValueRef deleteShader(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.deleteShader(args.native<WebGLShader>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(deleteTexture)
+static JSValueRef deleteTexture(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.deleteTexture(args.native<WebGLTexture>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(depthFunc)
+static JSValueRef depthFunc(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.depthFunc(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(depthMask)
+static JSValueRef depthMask(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.depthMask(args.boolean(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(depthRange)
+static JSValueRef depthRange(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.depthRange(args.float32(0), args.float32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(detachShader)
+static JSValueRef detachShader(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.detachShader(args.native<WebGLProgram>(0), args.native<WebGLShader>(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(disable)
+static JSValueRef disable(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.disable(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(disableVertexAttribArray)
+static JSValueRef disableVertexAttribArray(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.disableVertexAttribArray(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(drawArrays)
+static JSValueRef drawArrays(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.drawArrays(args.uint32(0), args.int32(1), args.int32(2));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(drawElements)
+static JSValueRef drawElements(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.drawElements(args.uint32(0), args.int32(1), args.uint32(2), int64At(args, 3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(enable)
+static JSValueRef enable(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.enable(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(enableVertexAttribArray)
+static JSValueRef enableVertexAttribArray(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.enableVertexAttribArray(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(finish)
+static JSValueRef finish(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     gl.finish();
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(flush)
+static JSValueRef flush(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     gl.flush();
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(framebufferRenderbuffer)
+static JSValueRef framebufferRenderbuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.framebufferRenderbuffer(args.uint32(0), args.uint32(1), args.uint32(2), args.native<WebGLRenderbuffer>(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(framebufferTexture2D)
+static JSValueRef framebufferTexture2D(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.framebufferTexture2D(
         args.uint32(0), args.uint32(1), args.uint32(2), args.native<WebGLTexture>(3), args.int32(4));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(frontFace)
+static JSValueRef frontFace(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.frontFace(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(generateMipmap)
+static JSValueRef generateMipmap(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.generateMipmap(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(getActiveAttrib)
+static JSValueRef getActiveAttrib(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeActiveInfo(ctx, gl.getActiveAttrib(args.native<WebGLProgram>(0), args.uint32(1)));
 }
 
-WEBGL_FUNCTION(getActiveUniform)
+static JSValueRef getActiveUniform(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeActiveInfo(ctx, gl.getActiveUniform(args.native<WebGLProgram>(0), args.uint32(1)));
 }
 
-WEBGL_FUNCTION(getAttachedShaders)
+static JSValueRef getAttachedShaders(JSContextRef ctx, WebGLRenderingContext&, const Arguments&)
 {
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(getAttribLocation)
+static JSValueRef getAttribLocation(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSNumber(ctx, gl.getAttribLocation(args.native<WebGLProgram>(0), args.string(1)));
 }
 
-WEBGL_FUNCTION(getBufferParameter)
+static JSValueRef getBufferParameter(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSNumber(ctx, gl.getBufferParameter(args.uint32(0), args.uint32(1)));
 }
 
-WEBGL_FUNCTION(getContextAttributes)
+static JSValueRef getContextAttributes(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     return makeJSNumber(ctx, gl.getContextAttributes());
 }
 
-WEBGL_FUNCTION(getError)
+static JSValueRef getError(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     return makeJSNumber(ctx, gl.getError());
 }
 
-WEBGL_FUNCTION(getExtension)
+static JSValueRef getExtension(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return scriptValueToJSValue(ctx, gl.getExtension(args.string(0)));
 }
 
-WEBGL_FUNCTION(getFramebufferAttachmentParameter)
+static JSValueRef getFramebufferAttachmentParameter(JSContextRef ctx, WebGLRenderingContext&, const Arguments&)
 {
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(getParameter)
+static JSValueRef getParameter(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return scriptValueToJSValue(ctx, gl.getParameter(args.uint32(0)));
 }
 
-WEBGL_FUNCTION(getProgramInfoLog)
+static JSValueRef getProgramInfoLog(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSStringValueFromStdString(ctx, gl.getProgramInfoLog(args.native<WebGLProgram>(0)));
 }
 
-WEBGL_FUNCTION(getProgramParameter)
+static JSValueRef getProgramParameter(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSNumber(ctx, gl.getProgramParameter(args.native<WebGLProgram>(0), args.uint32(1)));
 }
 
-WEBGL_FUNCTION(getRenderbufferParameter)
+static JSValueRef getRenderbufferParameter(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSNumber(ctx, gl.getRenderbufferParameter(args.uint32(0), args.uint32(1)));
 }
 
-WEBGL_FUNCTION(getShaderInfoLog)
+static JSValueRef getShaderInfoLog(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSStringValueFromStdString(ctx, gl.getShaderInfoLog(args.native<WebGLShader>(0)));
 }
 
-WEBGL_FUNCTION(getShaderParameter)
+static JSValueRef getShaderParameter(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSNumber(ctx, gl.getShaderParameter(args.native<WebGLShader>(0), args.uint32(1)));
 }
 
-WEBGL_FUNCTION(getShaderPrecisionFormat)
+static JSValueRef getShaderPrecisionFormat(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const WebGLShaderPrecisionFormat format = gl.getShaderPrecisionFormat(args.uint32(0), args.uint32(1));
     JSObjectRef object = makePlainJSObject(ctx);
@@ -505,112 +491,112 @@ WEBGL_FUNCTION(getShaderPrecisionFormat)
     return object;
 }
 
-WEBGL_FUNCTION(getShaderSource)
+static JSValueRef getShaderSource(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSStringValueFromStdString(ctx, gl.getShaderSource(args.native<WebGLShader>(0)));
 }
 
-WEBGL_FUNCTION(getSupportedExtensions)
+static JSValueRef getSupportedExtensions(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     return makeJSStringArray(ctx, gl.getSupportedExtensions());
 }
 
-WEBGL_FUNCTION(getTexParameter)
+static JSValueRef getTexParameter(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSNumber(ctx, gl.getTexParameter(args.uint32(0), args.uint32(1)));
 }
 
-WEBGL_FUNCTION(getUniform)
+static JSValueRef getUniform(JSContextRef ctx, WebGLRenderingContext&, const Arguments&)
 {
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(getUniformLocation)
+static JSValueRef getUniformLocation(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return scriptValueToJSValue(ctx, gl.getUniformLocation(args.native<WebGLProgram>(0), args.string(1)));
 }
 
-WEBGL_FUNCTION(getVertexAttrib)
+static JSValueRef getVertexAttrib(JSContextRef ctx, WebGLRenderingContext&, const Arguments&)
 {
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(getVertexAttribOffset)
+static JSValueRef getVertexAttribOffset(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSNumber(ctx, double(gl.getVertexAttribOffset(args.uint32(0), args.uint32(1))));
 }
 
-WEBGL_FUNCTION(hint)
+static JSValueRef hint(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.hint(args.uint32(0), args.uint32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(isBuffer)
+static JSValueRef isBuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSBoolean(ctx, gl.isBuffer(args.native<WebGLBuffer>(0)));
 }
 
-WEBGL_FUNCTION(isContextLost)
+static JSValueRef isContextLost(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments&)
 {
     return makeJSBoolean(ctx, gl.isContextLost());
 }
 
-WEBGL_FUNCTION(isEnabled)
+static JSValueRef isEnabled(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSBoolean(ctx, gl.isEnabled(args.uint32(0)));
 }
 
-WEBGL_FUNCTION(isFramebuffer)
+static JSValueRef isFramebuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSBoolean(ctx, gl.isFramebuffer(args.native<WebGLFramebuffer>(0)));
 }
 
-WEBGL_FUNCTION(isProgram)
+static JSValueRef isProgram(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSBoolean(ctx, gl.isProgram(args.native<WebGLProgram>(0)));
 }
 
-WEBGL_FUNCTION(isRenderbuffer)
+static JSValueRef isRenderbuffer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSBoolean(ctx, gl.isRenderbuffer(args.native<WebGLRenderbuffer>(0)));
 }
 
-WEBGL_FUNCTION(isShader)
+static JSValueRef isShader(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSBoolean(ctx, gl.isShader(args.native<WebGLShader>(0)));
 }
 
-WEBGL_FUNCTION(isTexture)
+static JSValueRef isTexture(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     return makeJSBoolean(ctx, gl.isTexture(args.native<WebGLTexture>(0)));
 }
 
-WEBGL_FUNCTION(lineWidth)
+static JSValueRef lineWidth(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.lineWidth(args.float32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(linkProgram)
+static JSValueRef linkProgram(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.linkProgram(args.native<WebGLProgram>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(pixelStorei)
+static JSValueRef pixelStorei(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.pixelStorei(args.uint32(0), args.int32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(polygonOffset)
+static JSValueRef polygonOffset(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.polygonOffset(args.float32(0), args.float32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(readPixels)
+static JSValueRef readPixels(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     MutableTypedArrayView destination = args.mutableView(6);
     gl.readPixels(args.int32(0), args.int32(1), args.int32(2), args.int32(3), args.uint32(4), args.uint32(5),
@@ -618,68 +604,68 @@ WEBGL_FUNCTION(readPixels)
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(renderbufferStorage)
+static JSValueRef renderbufferStorage(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.renderbufferStorage(args.uint32(0), args.uint32(1), args.int32(2), args.int32(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(sampleCoverage)
+static JSValueRef sampleCoverage(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.sampleCoverage(args.float32(0), args.boolean(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(scissor)
+static JSValueRef scissor(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.scissor(args.int32(0), args.int32(1), args.int32(2), args.int32(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(shaderSource)
+static JSValueRef shaderSource(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.shaderSource(args.native<WebGLShader>(0), args.string(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(stencilFunc)
+static JSValueRef stencilFunc(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.stencilFunc(args.uint32(0), args.int32(1), args.uint32(2));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(stencilFuncSeparate)
+static JSValueRef stencilFuncSeparate(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.stencilFuncSeparate(args.uint32(0), args.uint32(1), args.int32(2), args.uint32(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(stencilMask)
+static JSValueRef stencilMask(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.stencilMask(args.uint32(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(stencilMaskSeparate)
+static JSValueRef stencilMaskSeparate(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.stencilMaskSeparate(args.uint32(0), args.uint32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(stencilOp)
+static JSValueRef stencilOp(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.stencilOp(args.uint32(0), args.uint32(1), args.uint32(2));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(stencilOpSeparate)
+static JSValueRef stencilOpSeparate(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.stencilOpSeparate(args.uint32(0), args.uint32(1), args.uint32(2), args.uint32(3));
     return undefined(ctx);
 }
 
 // The page scripts pick the form by argument count: 9 the typed array, 6 the image.
-WEBGL_FUNCTION(texImage2D)
+static JSValueRef texImage2D(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     if (args.count() == 9) {
         const TypedArrayView pixels = args.view(8);
@@ -692,27 +678,27 @@ WEBGL_FUNCTION(texImage2D)
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(texImage2D_canvas)
+static JSValueRef texImage2D_canvas(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.texImage2D_canvas(
         args.uint32(0), args.int32(1), args.int32(2), args.uint32(3), args.uint32(4), args.native<RenderingCanvas>(5));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(texParameterf)
+static JSValueRef texParameterf(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.texParameterf(args.uint32(0), args.uint32(1), args.float32(2));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(texParameteri)
+static JSValueRef texParameteri(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.texParameteri(args.uint32(0), args.uint32(1), args.int32(2));
     return undefined(ctx);
 }
 
 // 9 arguments: the typed array form; 7: the image form.
-WEBGL_FUNCTION(texSubImage2D)
+static JSValueRef texSubImage2D(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     if (args.count() == 9) {
         const TypedArrayView pixels = args.view(8);
@@ -725,223 +711,221 @@ WEBGL_FUNCTION(texSubImage2D)
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(texSubImage2D_canvas)
+static JSValueRef texSubImage2D_canvas(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.texSubImage2D_canvas(args.uint32(0), args.int32(1), args.int32(2), args.int32(3), args.uint32(4), args.uint32(5),
         args.native<RenderingCanvas>(6));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(toTempFilePathSync)
+static JSValueRef toTempFilePathSync(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const std::string path = gl.toTempFilePathSync(args.int32(0), args.int32(1), args.int32(2), args.int32(3),
         args.int32(4), args.int32(5), args.boolean(6), args.float32(7));
     return makeJSStringValueFromStdString(ctx, path);
 }
 
-WEBGL_FUNCTION(uniform1f)
+static JSValueRef uniform1f(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.uniform1f(locationAt(args, 0), args.float32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform1fv)
+static JSValueRef uniform1fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(1));
     gl.uniform1fv(locationAt(args, 0), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform1i)
+static JSValueRef uniform1i(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.uniform1i(locationAt(args, 0), args.int32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform1iv)
+static JSValueRef uniform1iv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Int32ArrayView values(ctx, args.value(1));
     gl.uniform1iv(locationAt(args, 0), values.dataAs<GLint>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform2f)
+static JSValueRef uniform2f(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.uniform2f(locationAt(args, 0), args.float32(1), args.float32(2));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform2fv)
+static JSValueRef uniform2fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(1));
     gl.uniform2fv(locationAt(args, 0), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform2i)
+static JSValueRef uniform2i(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.uniform2i(locationAt(args, 0), args.int32(1), args.int32(2));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform2iv)
+static JSValueRef uniform2iv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Int32ArrayView values(ctx, args.value(1));
     gl.uniform2iv(locationAt(args, 0), values.dataAs<GLint>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform3f)
+static JSValueRef uniform3f(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.uniform3f(locationAt(args, 0), args.float32(1), args.float32(2), args.float32(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform3fv)
+static JSValueRef uniform3fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(1));
     gl.uniform3fv(locationAt(args, 0), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform3i)
+static JSValueRef uniform3i(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.uniform3i(locationAt(args, 0), args.int32(1), args.int32(2), args.int32(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform3iv)
+static JSValueRef uniform3iv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Int32ArrayView values(ctx, args.value(1));
     gl.uniform3iv(locationAt(args, 0), values.dataAs<GLint>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform4f)
+static JSValueRef uniform4f(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.uniform4f(locationAt(args, 0), args.float32(1), args.float32(2), args.float32(3), args.float32(4));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform4fv)
+static JSValueRef uniform4fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(1));
     gl.uniform4fv(locationAt(args, 0), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform4i)
+static JSValueRef uniform4i(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.uniform4i(locationAt(args, 0), args.int32(1), args.int32(2), args.int32(3), args.int32(4));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniform4iv)
+static JSValueRef uniform4iv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Int32ArrayView values(ctx, args.value(1));
     gl.uniform4iv(locationAt(args, 0), values.dataAs<GLint>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniformMatrix2fv)
+static JSValueRef uniformMatrix2fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(2));
     gl.uniformMatrix2fv(locationAt(args, 0), args.boolean(1), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniformMatrix3fv)
+static JSValueRef uniformMatrix3fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(2));
     gl.uniformMatrix3fv(locationAt(args, 0), args.boolean(1), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(uniformMatrix4fv)
+static JSValueRef uniformMatrix4fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(2));
     gl.uniformMatrix4fv(locationAt(args, 0), args.boolean(1), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(useProgram)
+static JSValueRef useProgram(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.useProgram(args.native<WebGLProgram>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(validateProgram)
+static JSValueRef validateProgram(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.validateProgram(args.native<WebGLProgram>(0));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(vertexAttrib1f)
+static JSValueRef vertexAttrib1f(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.vertexAttrib1f(args.uint32(0), args.float32(1));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(vertexAttrib1fv)
+static JSValueRef vertexAttrib1fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(1));
     gl.vertexAttrib1fv(args.uint32(0), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(vertexAttrib2f)
+static JSValueRef vertexAttrib2f(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.vertexAttrib2f(args.uint32(0), args.float32(1), args.float32(2));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(vertexAttrib2fv)
+static JSValueRef vertexAttrib2fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(1));
     gl.vertexAttrib2fv(args.uint32(0), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(vertexAttrib3f)
+static JSValueRef vertexAttrib3f(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.vertexAttrib3f(args.uint32(0), args.float32(1), args.float32(2), args.float32(3));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(vertexAttrib3fv)
+static JSValueRef vertexAttrib3fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(1));
     gl.vertexAttrib3fv(args.uint32(0), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(vertexAttrib4f)
+static JSValueRef vertexAttrib4f(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.vertexAttrib4f(args.uint32(0), args.float32(1), args.float32(2), args.float32(3), args.float32(4));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(vertexAttrib4fv)
+static JSValueRef vertexAttrib4fv(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     const Float32ArrayView values(ctx, args.value(1));
     gl.vertexAttrib4fv(args.uint32(0), values.dataAs<GLfloat>(), values.byteLength() / 4);
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(vertexAttribPointer)
+static JSValueRef vertexAttribPointer(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.vertexAttribPointer(
         args.uint32(0), args.int32(1), args.uint32(2), args.boolean(3), args.int32(4), int64At(args, 5));
     return undefined(ctx);
 }
 
-WEBGL_FUNCTION(viewport)
+static JSValueRef viewport(JSContextRef ctx, WebGLRenderingContext& gl, const Arguments& args)
 {
     gl.viewport(args.int32(0), args.int32(1), args.int32(2), args.int32(3));
     return undefined(ctx);
 }
-
-#undef WEBGL_FUNCTION
 
 namespace {
 
@@ -955,146 +939,147 @@ JSValueRef getExtensionName(JSContextRef ctx, JSObjectRef, JSObjectRef self, siz
 }
 
 const JSStaticFunction contextFunctions[] = {
-    { "drawToDrawingBuffer", drawToDrawingBuffer, kJSPropertyAttributeNone },
-    { "activeTexture", activeTexture, kJSPropertyAttributeNone },
-    { "attachShader", attachShader, kJSPropertyAttributeNone },
-    { "bindAttribLocation", bindAttribLocation, kJSPropertyAttributeNone },
-    { "bindBuffer", bindBuffer, kJSPropertyAttributeNone },
-    { "bindFramebuffer", bindFramebuffer, kJSPropertyAttributeNone },
-    { "bindRenderbuffer", bindRenderbuffer, kJSPropertyAttributeNone },
-    { "bindTexture", bindTexture, kJSPropertyAttributeNone },
-    { "blendColor", blendColor, kJSPropertyAttributeNone },
-    { "blendEquation", blendEquation, kJSPropertyAttributeNone },
-    { "blendEquationSeparate", blendEquationSeparate, kJSPropertyAttributeNone },
-    { "blendFunc", blendFunc, kJSPropertyAttributeNone },
-    { "blendFuncSeparate", blendFuncSeparate, kJSPropertyAttributeNone },
-    { "bufferData", bufferData, kJSPropertyAttributeNone },
-    { "bufferSubData", bufferSubData, kJSPropertyAttributeNone },
-    { "checkFramebufferStatus", checkFramebufferStatus, kJSPropertyAttributeNone },
-    { "clear", clear, kJSPropertyAttributeNone },
-    { "clearColor", clearColor, kJSPropertyAttributeNone },
-    { "clearDepth", clearDepth, kJSPropertyAttributeNone },
-    { "clearStencil", clearStencil, kJSPropertyAttributeNone },
-    { "colorMask", colorMask, kJSPropertyAttributeNone },
-    { "compileShader", compileShader, kJSPropertyAttributeNone },
-    { "compressedTexImage2D", compressedTexImage2D, kJSPropertyAttributeNone },
-    { "compressedTexSubImage2D", compressedTexSubImage2D, kJSPropertyAttributeNone },
-    { "copyTexImage2D", copyTexImage2D, kJSPropertyAttributeNone },
-    { "copyTexSubImage2D", copyTexSubImage2D, kJSPropertyAttributeNone },
-    { "createBuffer", createBuffer, kJSPropertyAttributeNone },
-    { "createFramebuffer", createFramebuffer, kJSPropertyAttributeNone },
-    { "createProgram", createProgram, kJSPropertyAttributeNone },
-    { "createRenderbuffer", createRenderbuffer, kJSPropertyAttributeNone },
-    { "createShader", createShader, kJSPropertyAttributeNone },
-    { "createTexture", createTexture, kJSPropertyAttributeNone },
-    { "cullFace", cullFace, kJSPropertyAttributeNone },
-    { "deleteBuffer", deleteBuffer, kJSPropertyAttributeNone },
-    { "deleteFramebuffer", deleteFramebuffer, kJSPropertyAttributeNone },
-    { "deleteProgram", deleteProgram, kJSPropertyAttributeNone },
-    { "deleteRenderbuffer", deleteRenderbuffer, kJSPropertyAttributeNone },
-    { "deleteShader", deleteShader, kJSPropertyAttributeNone },
-    { "deleteTexture", deleteTexture, kJSPropertyAttributeNone },
-    { "depthFunc", depthFunc, kJSPropertyAttributeNone },
-    { "depthMask", depthMask, kJSPropertyAttributeNone },
-    { "depthRange", depthRange, kJSPropertyAttributeNone },
-    { "detachShader", detachShader, kJSPropertyAttributeNone },
-    { "disable", disable, kJSPropertyAttributeNone },
-    { "disableVertexAttribArray", disableVertexAttribArray, kJSPropertyAttributeNone },
-    { "drawArrays", drawArrays, kJSPropertyAttributeNone },
-    { "drawElements", drawElements, kJSPropertyAttributeNone },
-    { "enable", enable, kJSPropertyAttributeNone },
-    { "enableVertexAttribArray", enableVertexAttribArray, kJSPropertyAttributeNone },
-    { "finish", finish, kJSPropertyAttributeNone },
-    { "flush", flush, kJSPropertyAttributeNone },
-    { "framebufferRenderbuffer", framebufferRenderbuffer, kJSPropertyAttributeNone },
-    { "framebufferTexture2D", framebufferTexture2D, kJSPropertyAttributeNone },
-    { "frontFace", frontFace, kJSPropertyAttributeNone },
-    { "generateMipmap", generateMipmap, kJSPropertyAttributeNone },
-    { "getActiveAttrib", getActiveAttrib, kJSPropertyAttributeNone },
-    { "getActiveUniform", getActiveUniform, kJSPropertyAttributeNone },
-    { "getAttachedShaders", getAttachedShaders, kJSPropertyAttributeNone },
-    { "getAttribLocation", getAttribLocation, kJSPropertyAttributeNone },
-    { "getBufferParameter", getBufferParameter, kJSPropertyAttributeNone },
-    { "getContextAttributes", getContextAttributes, kJSPropertyAttributeNone },
-    { "getError", getError, kJSPropertyAttributeNone },
-    { "getExtension", getExtension, kJSPropertyAttributeNone },
-    { "getFramebufferAttachmentParameter", getFramebufferAttachmentParameter, kJSPropertyAttributeNone },
-    { "getParameter", getParameter, kJSPropertyAttributeNone },
-    { "getProgramInfoLog", getProgramInfoLog, kJSPropertyAttributeNone },
-    { "getProgramParameter", getProgramParameter, kJSPropertyAttributeNone },
-    { "getRenderbufferParameter", getRenderbufferParameter, kJSPropertyAttributeNone },
-    { "getShaderInfoLog", getShaderInfoLog, kJSPropertyAttributeNone },
-    { "getShaderParameter", getShaderParameter, kJSPropertyAttributeNone },
-    { "getShaderPrecisionFormat", getShaderPrecisionFormat, kJSPropertyAttributeNone },
-    { "getShaderSource", getShaderSource, kJSPropertyAttributeNone },
-    { "getSupportedExtensions", getSupportedExtensions, kJSPropertyAttributeNone },
-    { "getTexParameter", getTexParameter, kJSPropertyAttributeNone },
-    { "getUniform", getUniform, kJSPropertyAttributeNone },
-    { "getUniformLocation", getUniformLocation, kJSPropertyAttributeNone },
-    { "getVertexAttrib", getVertexAttrib, kJSPropertyAttributeNone },
-    { "getVertexAttribOffset", getVertexAttribOffset, kJSPropertyAttributeNone },
-    { "hint", hint, kJSPropertyAttributeNone },
-    { "isBuffer", isBuffer, kJSPropertyAttributeNone },
-    { "isContextLost", isContextLost, kJSPropertyAttributeNone },
-    { "isEnabled", isEnabled, kJSPropertyAttributeNone },
-    { "isFramebuffer", isFramebuffer, kJSPropertyAttributeNone },
-    { "isProgram", isProgram, kJSPropertyAttributeNone },
-    { "isRenderbuffer", isRenderbuffer, kJSPropertyAttributeNone },
-    { "isShader", isShader, kJSPropertyAttributeNone },
-    { "isTexture", isTexture, kJSPropertyAttributeNone },
-    { "lineWidth", lineWidth, kJSPropertyAttributeNone },
-    { "linkProgram", linkProgram, kJSPropertyAttributeNone },
-    { "pixelStorei", pixelStorei, kJSPropertyAttributeNone },
-    { "polygonOffset", polygonOffset, kJSPropertyAttributeNone },
-    { "readPixels", readPixels, kJSPropertyAttributeNone },
-    { "renderbufferStorage", renderbufferStorage, kJSPropertyAttributeNone },
-    { "sampleCoverage", sampleCoverage, kJSPropertyAttributeNone },
-    { "scissor", scissor, kJSPropertyAttributeNone },
-    { "shaderSource", shaderSource, kJSPropertyAttributeNone },
-    { "stencilFunc", stencilFunc, kJSPropertyAttributeNone },
-    { "stencilFuncSeparate", stencilFuncSeparate, kJSPropertyAttributeNone },
-    { "stencilMask", stencilMask, kJSPropertyAttributeNone },
-    { "stencilMaskSeparate", stencilMaskSeparate, kJSPropertyAttributeNone },
-    { "stencilOp", stencilOp, kJSPropertyAttributeNone },
-    { "stencilOpSeparate", stencilOpSeparate, kJSPropertyAttributeNone },
-    { "texImage2D", texImage2D, kJSPropertyAttributeNone },
-    { "texImage2D_canvas", texImage2D_canvas, kJSPropertyAttributeNone },
-    { "texParameterf", texParameterf, kJSPropertyAttributeNone },
-    { "texParameteri", texParameteri, kJSPropertyAttributeNone },
-    { "texSubImage2D", texSubImage2D, kJSPropertyAttributeNone },
-    { "texSubImage2D_canvas", texSubImage2D_canvas, kJSPropertyAttributeNone },
-    { "uniform1f", uniform1f, kJSPropertyAttributeNone },
-    { "uniform1fv", uniform1fv, kJSPropertyAttributeNone },
-    { "uniform1i", uniform1i, kJSPropertyAttributeNone },
-    { "uniform1iv", uniform1iv, kJSPropertyAttributeNone },
-    { "uniform2f", uniform2f, kJSPropertyAttributeNone },
-    { "uniform2fv", uniform2fv, kJSPropertyAttributeNone },
-    { "uniform2i", uniform2i, kJSPropertyAttributeNone },
-    { "uniform2iv", uniform2iv, kJSPropertyAttributeNone },
-    { "uniform3f", uniform3f, kJSPropertyAttributeNone },
-    { "uniform3fv", uniform3fv, kJSPropertyAttributeNone },
-    { "uniform3i", uniform3i, kJSPropertyAttributeNone },
-    { "uniform3iv", uniform3iv, kJSPropertyAttributeNone },
-    { "uniform4f", uniform4f, kJSPropertyAttributeNone },
-    { "uniform4fv", uniform4fv, kJSPropertyAttributeNone },
-    { "uniform4i", uniform4i, kJSPropertyAttributeNone },
-    { "uniform4iv", uniform4iv, kJSPropertyAttributeNone },
-    { "uniformMatrix2fv", uniformMatrix2fv, kJSPropertyAttributeNone },
-    { "uniformMatrix3fv", uniformMatrix3fv, kJSPropertyAttributeNone },
-    { "uniformMatrix4fv", uniformMatrix4fv, kJSPropertyAttributeNone },
-    { "useProgram", useProgram, kJSPropertyAttributeNone },
-    { "validateProgram", validateProgram, kJSPropertyAttributeNone },
-    { "vertexAttrib1f", vertexAttrib1f, kJSPropertyAttributeNone },
-    { "vertexAttrib1fv", vertexAttrib1fv, kJSPropertyAttributeNone },
-    { "vertexAttrib2f", vertexAttrib2f, kJSPropertyAttributeNone },
-    { "vertexAttrib2fv", vertexAttrib2fv, kJSPropertyAttributeNone },
-    { "vertexAttrib3f", vertexAttrib3f, kJSPropertyAttributeNone },
-    { "vertexAttrib3fv", vertexAttrib3fv, kJSPropertyAttributeNone },
-    { "vertexAttrib4f", vertexAttrib4f, kJSPropertyAttributeNone },
-    { "vertexAttrib4fv", vertexAttrib4fv, kJSPropertyAttributeNone },
-    { "vertexAttribPointer", vertexAttribPointer, kJSPropertyAttributeNone },
-    { "viewport", viewport, kJSPropertyAttributeNone },
-    { "toTempFilePathSync", toTempFilePathSync, kJSPropertyAttributeNone },
+    { "drawToDrawingBuffer", bindingFunction<drawToDrawingBuffer>, kJSPropertyAttributeNone },
+    { "activeTexture", bindingFunction<activeTexture>, kJSPropertyAttributeNone },
+    { "attachShader", bindingFunction<attachShader>, kJSPropertyAttributeNone },
+    { "bindAttribLocation", bindingFunction<bindAttribLocation>, kJSPropertyAttributeNone },
+    { "bindBuffer", bindingFunction<bindBuffer>, kJSPropertyAttributeNone },
+    { "bindFramebuffer", bindingFunction<bindFramebuffer>, kJSPropertyAttributeNone },
+    { "bindRenderbuffer", bindingFunction<bindRenderbuffer>, kJSPropertyAttributeNone },
+    { "bindTexture", bindingFunction<bindTexture>, kJSPropertyAttributeNone },
+    { "blendColor", bindingFunction<blendColor>, kJSPropertyAttributeNone },
+    { "blendEquation", bindingFunction<blendEquation>, kJSPropertyAttributeNone },
+    { "blendEquationSeparate", bindingFunction<blendEquationSeparate>, kJSPropertyAttributeNone },
+    { "blendFunc", bindingFunction<blendFunc>, kJSPropertyAttributeNone },
+    { "blendFuncSeparate", bindingFunction<blendFuncSeparate>, kJSPropertyAttributeNone },
+    { "bufferData", bindingFunction<bufferData>, kJSPropertyAttributeNone },
+    { "bufferSubData", bindingFunction<bufferSubData>, kJSPropertyAttributeNone },
+    { "checkFramebufferStatus", bindingFunction<checkFramebufferStatus>, kJSPropertyAttributeNone },
+    { "clear", bindingFunction<clear>, kJSPropertyAttributeNone },
+    { "clearColor", bindingFunction<clearColor>, kJSPropertyAttributeNone },
+    { "clearDepth", bindingFunction<clearDepth>, kJSPropertyAttributeNone },
+    { "clearStencil", bindingFunction<clearStencil>, kJSPropertyAttributeNone },
+    { "colorMask", bindingFunction<colorMask>, kJSPropertyAttributeNone },
+    { "compileShader", bindingFunction<compileShader>, kJSPropertyAttributeNone },
+    { "compressedTexImage2D", bindingFunction<compressedTexImage2D>, kJSPropertyAttributeNone },
+    { "compressedTexSubImage2D", bindingFunction<compressedTexSubImage2D>, kJSPropertyAttributeNone },
+    { "copyTexImage2D", bindingFunction<copyTexImage2D>, kJSPropertyAttributeNone },
+    { "copyTexSubImage2D", bindingFunction<copyTexSubImage2D>, kJSPropertyAttributeNone },
+    { "createBuffer", bindingFunction<createBuffer>, kJSPropertyAttributeNone },
+    { "createFramebuffer", bindingFunction<createFramebuffer>, kJSPropertyAttributeNone },
+    { "createProgram", bindingFunction<createProgram>, kJSPropertyAttributeNone },
+    { "createRenderbuffer", bindingFunction<createRenderbuffer>, kJSPropertyAttributeNone },
+    { "createShader", bindingFunction<createShader>, kJSPropertyAttributeNone },
+    { "createTexture", bindingFunction<createTexture>, kJSPropertyAttributeNone },
+    { "cullFace", bindingFunction<cullFace>, kJSPropertyAttributeNone },
+    { "deleteBuffer", bindingFunction<deleteBuffer>, kJSPropertyAttributeNone },
+    { "deleteFramebuffer", bindingFunction<deleteFramebuffer>, kJSPropertyAttributeNone },
+    { "deleteProgram", bindingFunction<deleteProgram>, kJSPropertyAttributeNone },
+    { "deleteRenderbuffer", bindingFunction<deleteRenderbuffer>, kJSPropertyAttributeNone },
+    { "deleteShader", bindingFunction<deleteShader>, kJSPropertyAttributeNone },
+    { "deleteTexture", bindingFunction<deleteTexture>, kJSPropertyAttributeNone },
+    { "depthFunc", bindingFunction<depthFunc>, kJSPropertyAttributeNone },
+    { "depthMask", bindingFunction<depthMask>, kJSPropertyAttributeNone },
+    { "depthRange", bindingFunction<depthRange>, kJSPropertyAttributeNone },
+    { "detachShader", bindingFunction<detachShader>, kJSPropertyAttributeNone },
+    { "disable", bindingFunction<disable>, kJSPropertyAttributeNone },
+    { "disableVertexAttribArray", bindingFunction<disableVertexAttribArray>, kJSPropertyAttributeNone },
+    { "drawArrays", bindingFunction<drawArrays>, kJSPropertyAttributeNone },
+    { "drawElements", bindingFunction<drawElements>, kJSPropertyAttributeNone },
+    { "enable", bindingFunction<enable>, kJSPropertyAttributeNone },
+    { "enableVertexAttribArray", bindingFunction<enableVertexAttribArray>, kJSPropertyAttributeNone },
+    { "finish", bindingFunction<finish>, kJSPropertyAttributeNone },
+    { "flush", bindingFunction<flush>, kJSPropertyAttributeNone },
+    { "framebufferRenderbuffer", bindingFunction<framebufferRenderbuffer>, kJSPropertyAttributeNone },
+    { "framebufferTexture2D", bindingFunction<framebufferTexture2D>, kJSPropertyAttributeNone },
+    { "frontFace", bindingFunction<frontFace>, kJSPropertyAttributeNone },
+    { "generateMipmap", bindingFunction<generateMipmap>, kJSPropertyAttributeNone },
+    { "getActiveAttrib", bindingFunction<getActiveAttrib>, kJSPropertyAttributeNone },
+    { "getActiveUniform", bindingFunction<getActiveUniform>, kJSPropertyAttributeNone },
+    { "getAttachedShaders", bindingFunction<getAttachedShaders>, kJSPropertyAttributeNone },
+    { "getAttribLocation", bindingFunction<getAttribLocation>, kJSPropertyAttributeNone },
+    { "getBufferParameter", bindingFunction<getBufferParameter>, kJSPropertyAttributeNone },
+    { "getContextAttributes", bindingFunction<getContextAttributes>, kJSPropertyAttributeNone },
+    { "getError", bindingFunction<getError>, kJSPropertyAttributeNone },
+    { "getExtension", bindingFunction<getExtension>, kJSPropertyAttributeNone },
+    { "getFramebufferAttachmentParameter", bindingFunction<getFramebufferAttachmentParameter>,
+        kJSPropertyAttributeNone },
+    { "getParameter", bindingFunction<getParameter>, kJSPropertyAttributeNone },
+    { "getProgramInfoLog", bindingFunction<getProgramInfoLog>, kJSPropertyAttributeNone },
+    { "getProgramParameter", bindingFunction<getProgramParameter>, kJSPropertyAttributeNone },
+    { "getRenderbufferParameter", bindingFunction<getRenderbufferParameter>, kJSPropertyAttributeNone },
+    { "getShaderInfoLog", bindingFunction<getShaderInfoLog>, kJSPropertyAttributeNone },
+    { "getShaderParameter", bindingFunction<getShaderParameter>, kJSPropertyAttributeNone },
+    { "getShaderPrecisionFormat", bindingFunction<getShaderPrecisionFormat>, kJSPropertyAttributeNone },
+    { "getShaderSource", bindingFunction<getShaderSource>, kJSPropertyAttributeNone },
+    { "getSupportedExtensions", bindingFunction<getSupportedExtensions>, kJSPropertyAttributeNone },
+    { "getTexParameter", bindingFunction<getTexParameter>, kJSPropertyAttributeNone },
+    { "getUniform", bindingFunction<getUniform>, kJSPropertyAttributeNone },
+    { "getUniformLocation", bindingFunction<getUniformLocation>, kJSPropertyAttributeNone },
+    { "getVertexAttrib", bindingFunction<getVertexAttrib>, kJSPropertyAttributeNone },
+    { "getVertexAttribOffset", bindingFunction<getVertexAttribOffset>, kJSPropertyAttributeNone },
+    { "hint", bindingFunction<hint>, kJSPropertyAttributeNone },
+    { "isBuffer", bindingFunction<isBuffer>, kJSPropertyAttributeNone },
+    { "isContextLost", bindingFunction<isContextLost>, kJSPropertyAttributeNone },
+    { "isEnabled", bindingFunction<isEnabled>, kJSPropertyAttributeNone },
+    { "isFramebuffer", bindingFunction<isFramebuffer>, kJSPropertyAttributeNone },
+    { "isProgram", bindingFunction<isProgram>, kJSPropertyAttributeNone },
+    { "isRenderbuffer", bindingFunction<isRenderbuffer>, kJSPropertyAttributeNone },
+    { "isShader", bindingFunction<isShader>, kJSPropertyAttributeNone },
+    { "isTexture", bindingFunction<isTexture>, kJSPropertyAttributeNone },
+    { "lineWidth", bindingFunction<lineWidth>, kJSPropertyAttributeNone },
+    { "linkProgram", bindingFunction<linkProgram>, kJSPropertyAttributeNone },
+    { "pixelStorei", bindingFunction<pixelStorei>, kJSPropertyAttributeNone },
+    { "polygonOffset", bindingFunction<polygonOffset>, kJSPropertyAttributeNone },
+    { "readPixels", bindingFunction<readPixels>, kJSPropertyAttributeNone },
+    { "renderbufferStorage", bindingFunction<renderbufferStorage>, kJSPropertyAttributeNone },
+    { "sampleCoverage", bindingFunction<sampleCoverage>, kJSPropertyAttributeNone },
+    { "scissor", bindingFunction<scissor>, kJSPropertyAttributeNone },
+    { "shaderSource", bindingFunction<shaderSource>, kJSPropertyAttributeNone },
+    { "stencilFunc", bindingFunction<stencilFunc>, kJSPropertyAttributeNone },
+    { "stencilFuncSeparate", bindingFunction<stencilFuncSeparate>, kJSPropertyAttributeNone },
+    { "stencilMask", bindingFunction<stencilMask>, kJSPropertyAttributeNone },
+    { "stencilMaskSeparate", bindingFunction<stencilMaskSeparate>, kJSPropertyAttributeNone },
+    { "stencilOp", bindingFunction<stencilOp>, kJSPropertyAttributeNone },
+    { "stencilOpSeparate", bindingFunction<stencilOpSeparate>, kJSPropertyAttributeNone },
+    { "texImage2D", bindingFunction<texImage2D>, kJSPropertyAttributeNone },
+    { "texImage2D_canvas", bindingFunction<texImage2D_canvas>, kJSPropertyAttributeNone },
+    { "texParameterf", bindingFunction<texParameterf>, kJSPropertyAttributeNone },
+    { "texParameteri", bindingFunction<texParameteri>, kJSPropertyAttributeNone },
+    { "texSubImage2D", bindingFunction<texSubImage2D>, kJSPropertyAttributeNone },
+    { "texSubImage2D_canvas", bindingFunction<texSubImage2D_canvas>, kJSPropertyAttributeNone },
+    { "uniform1f", bindingFunction<uniform1f>, kJSPropertyAttributeNone },
+    { "uniform1fv", bindingFunction<uniform1fv>, kJSPropertyAttributeNone },
+    { "uniform1i", bindingFunction<uniform1i>, kJSPropertyAttributeNone },
+    { "uniform1iv", bindingFunction<uniform1iv>, kJSPropertyAttributeNone },
+    { "uniform2f", bindingFunction<uniform2f>, kJSPropertyAttributeNone },
+    { "uniform2fv", bindingFunction<uniform2fv>, kJSPropertyAttributeNone },
+    { "uniform2i", bindingFunction<uniform2i>, kJSPropertyAttributeNone },
+    { "uniform2iv", bindingFunction<uniform2iv>, kJSPropertyAttributeNone },
+    { "uniform3f", bindingFunction<uniform3f>, kJSPropertyAttributeNone },
+    { "uniform3fv", bindingFunction<uniform3fv>, kJSPropertyAttributeNone },
+    { "uniform3i", bindingFunction<uniform3i>, kJSPropertyAttributeNone },
+    { "uniform3iv", bindingFunction<uniform3iv>, kJSPropertyAttributeNone },
+    { "uniform4f", bindingFunction<uniform4f>, kJSPropertyAttributeNone },
+    { "uniform4fv", bindingFunction<uniform4fv>, kJSPropertyAttributeNone },
+    { "uniform4i", bindingFunction<uniform4i>, kJSPropertyAttributeNone },
+    { "uniform4iv", bindingFunction<uniform4iv>, kJSPropertyAttributeNone },
+    { "uniformMatrix2fv", bindingFunction<uniformMatrix2fv>, kJSPropertyAttributeNone },
+    { "uniformMatrix3fv", bindingFunction<uniformMatrix3fv>, kJSPropertyAttributeNone },
+    { "uniformMatrix4fv", bindingFunction<uniformMatrix4fv>, kJSPropertyAttributeNone },
+    { "useProgram", bindingFunction<useProgram>, kJSPropertyAttributeNone },
+    { "validateProgram", bindingFunction<validateProgram>, kJSPropertyAttributeNone },
+    { "vertexAttrib1f", bindingFunction<vertexAttrib1f>, kJSPropertyAttributeNone },
+    { "vertexAttrib1fv", bindingFunction<vertexAttrib1fv>, kJSPropertyAttributeNone },
+    { "vertexAttrib2f", bindingFunction<vertexAttrib2f>, kJSPropertyAttributeNone },
+    { "vertexAttrib2fv", bindingFunction<vertexAttrib2fv>, kJSPropertyAttributeNone },
+    { "vertexAttrib3f", bindingFunction<vertexAttrib3f>, kJSPropertyAttributeNone },
+    { "vertexAttrib3fv", bindingFunction<vertexAttrib3fv>, kJSPropertyAttributeNone },
+    { "vertexAttrib4f", bindingFunction<vertexAttrib4f>, kJSPropertyAttributeNone },
+    { "vertexAttrib4fv", bindingFunction<vertexAttrib4fv>, kJSPropertyAttributeNone },
+    { "vertexAttribPointer", bindingFunction<vertexAttribPointer>, kJSPropertyAttributeNone },
+    { "viewport", bindingFunction<viewport>, kJSPropertyAttributeNone },
+    { "toTempFilePathSync", bindingFunction<toTempFilePathSync>, kJSPropertyAttributeNone },
     { nullptr, nullptr, 0 },
 };
 

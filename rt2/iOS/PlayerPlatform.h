@@ -3,10 +3,12 @@
 // the display-link ticker, the FPS board, the application's bundle facts and
 // its background notification.
 //
-// The base class does nothing (no views, an empty bundle, a GL view of no
-// size, an application that is always active): it is the platform of a runtime without a user interface. The
-// views, the ticker and the FPS board override it as they arrive; tests
-// override it with recording fakes.
+// The base class is the platform of a runtime without a user interface: it
+// gives the default notification centre, a steady-timer display link and the
+// main screen's facts; every other hook answers through NotBuiltYet (no
+// views, no bundle, a GL view of no size, an application that is active).
+// UIKitPlayerPlatform answers them on the UI framework stand-in; tests
+// override them with recording fakes.
 //
 // REQUIRES: main thread only.
 #pragma once
@@ -54,47 +56,49 @@ public:
     PlayerPlatform& operator=(const PlayerPlatform&) = delete;
 
     // The runtime's EAGL context made current, and the host's put back.
-    virtual void enterNativeContext() { }
-    virtual void exitNativeContext() { }
+    virtual void enterNativeContext();
+    virtual void exitNativeContext();
 
     // Makes the root view with its container and GL view (the player's init).
-    virtual void createRootView() { }
+    virtual void createRootView();
     // The root view's container view; null without views.
-    virtual UIView* rootView() { return nullptr; }
+    virtual UIView* rootView();
     // Gives the GL view the context (null: forget it).
-    virtual void setGLViewContext(NativeContext*) { }
-    virtual ViewMetrics glViewMetrics() const { return {}; }
-    virtual void setGLViewTransparent() { }
-    virtual void setGLViewNeedsLayout() { }
-    virtual void setNotch(bool) { }
-    virtual void addChildView(UIView*) { }
-    virtual void offsetForKeyBoard(float, bool) { }
-    virtual void createJSConsoleButton(UIView*) { }
-    virtual void destroyRootView() { }
+    virtual void setGLViewContext(NativeContext* context);
+    virtual ViewMetrics glViewMetrics() const;
+    virtual void setGLViewTransparent();
+    virtual void setGLViewNeedsLayout();
+    virtual void setNotch(bool useNotch);
+    virtual void addChildView(UIView* view);
+    virtual void offsetForKeyBoard(float offset, bool keyboardVisible);
+    virtual void createJSConsoleButton(UIView* consoleView);
+    virtual void destroyRootView();
     // The game view the FPS board is laid over; null without views (no board).
-    virtual std::shared_ptr<FPSBoardView> fpsBoardView() { return nullptr; }
+    virtual std::shared_ptr<FPSBoardView> fpsBoardView();
 
     // Attaches the host's view controller to a window (made when the host has none).
-    virtual void attachToWindow(UIViewController*) { }
-    virtual Size mainScreenSize() const { return {}; }
+    virtual void attachToWindow(UIViewController* controller);
+    virtual Size mainScreenSize() const;
     // The orientation, the screen size in points (portrait order) and the
     // cut-out the root view recorded. Here: the main screen, portrait, no cut-out.
     virtual ScreenFacts screenFacts() const;
     // Sets the frame of the view of `controller`.
-    virtual void setViewFrame(UIViewController*, float, float, float, float) { }
+    virtual void setViewFrame(UIViewController* controller, float x, float y, float width, float height);
 
     // A new, stopped display link for the frame loop. The base makes one on
     // the main run loop at 60 refreshes a second.
     virtual std::unique_ptr<DisplayLink> createDisplayLink();
     // Whether the application is active now.
-    virtual bool isApplicationActive() const { return true; }
+    virtual bool isApplicationActive() const;
     // Presents the screen GL context of `context` once more.
-    virtual void swapBuffers(NativeContext&) { }
+    virtual void swapBuffers(NativeContext& context);
 
     // A value of the application bundle's information ("CFBundleName", ...).
-    virtual std::optional<std::string> bundleValue(std::string_view) const { return std::nullopt; }
-    virtual void observeDidEnterBackground(std::function<void()>) { }
-    virtual void stopObservingDidEnterBackground() { }
+    virtual std::optional<std::string> bundleValue(std::string_view key) const;
+    // Calls `handler` each time the application enters the background, until
+    // stopObservingDidEnterBackground(); one observer at a time.
+    virtual void observeDidEnterBackground(std::function<void()> handler);
+    virtual void stopObservingDidEnterBackground();
     // The application's default notification centre.
     virtual NotificationCenter& notificationCenter();
     // The run loop of the main thread, whose clock media players run on.

@@ -1,5 +1,6 @@
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "rt2/core/NativeContext.h"
@@ -14,7 +15,10 @@ UIKitPlayerPlatform::UIKitPlayerPlatform(EAGLDrawable* layer)
 {
 }
 
-UIKitPlayerPlatform::~UIKitPlayerPlatform() = default;
+UIKitPlayerPlatform::~UIKitPlayerPlatform()
+{
+    stopObservingDidEnterBackground();
+}
 
 void UIKitPlayerPlatform::createRootView()
 {
@@ -136,6 +140,35 @@ void UIKitPlayerPlatform::swapBuffers(NativeContext& context)
 {
     if (context.glContext)
         context.glContext->swapBuffers();
+}
+
+bool UIKitPlayerPlatform::isApplicationActive() const
+{
+    return UIApplication::sharedApplication().applicationState() == UIApplicationState::Active;
+}
+
+std::optional<std::string> UIKitPlayerPlatform::bundleValue(std::string_view key) const
+{
+    auto found = m_bundleInfo.find(key);
+    if (found == m_bundleInfo.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void UIKitPlayerPlatform::observeDidEnterBackground(std::function<void()> handler)
+{
+    stopObservingDidEnterBackground();
+    notificationCenter().addObserver(this, UIApplication::didEnterBackgroundNotification, nullptr,
+        [handler = std::move(handler)](const Notification&) { handler(); });
+    m_observingBackground = true;
+}
+
+void UIKitPlayerPlatform::stopObservingDidEnterBackground()
+{
+    if (!m_observingBackground)
+        return;
+    notificationCenter().removeObserver(this, UIApplication::didEnterBackgroundNotification);
+    m_observingBackground = false;
 }
 
 } // namespace vorel

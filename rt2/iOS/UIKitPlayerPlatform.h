@@ -1,7 +1,9 @@
 // UIKitPlayerPlatform: the player's platform on the UI framework stand-in: the
 // EAGL context scope, the root view (in a window of the main screen's size)
 // with its GL view, the screen facts the root view recorded, and presentation
-// of the screen GL context to the GL view's layer.
+// of the screen GL context to the GL view's layer, the application's state
+// and its background notification, and the bundle's information the host
+// gives. Attaching to a window and view frames are not built yet.
 // REQUIRES: main thread only. A given layer outlives the platform.
 #pragma once
 
@@ -10,7 +12,10 @@
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelRTRootView.h"
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace vorel {
 
@@ -49,12 +54,26 @@ public:
     ScreenFacts screenFacts() const override;
     void swapBuffers(NativeContext& context) override;
 
+    // Whether the application's state (UIApplication) is Active.
+    bool isApplicationActive() const override;
+    // The value the host gave for `key`; no value for other keys.
+    std::optional<std::string> bundleValue(std::string_view key) const override;
+    using BundleInfo = std::map<std::string, std::string, std::less<>>;
+    // The bundle's information ("CFBundleName", "CFBundleIdentifier",
+    // "CFBundleShortVersionString", "CFBundleVersion", ...).
+    void setBundleInfo(BundleInfo info) { m_bundleInfo = std::move(info); }
+    // On the application's didEnterBackgroundNotification.
+    void observeDidEnterBackground(std::function<void()> handler) override;
+    void stopObservingDidEnterBackground() override;
+
 private:
     EAGLContextScope m_scope;
     EAGLDrawable* m_layer;
     UIView m_window;
     std::unique_ptr<VorelRTRootView> m_rootView;
     std::shared_ptr<FPSBoardView> m_fpsBoardView;
+    BundleInfo m_bundleInfo;
+    bool m_observingBackground { false };
 };
 
 } // namespace vorel

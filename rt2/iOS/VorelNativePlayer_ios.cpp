@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/PhotoAlbum.h"
+#include "platform/uikit/UIApplication.h"
 #include "rt2/core/BindingCalls.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/ImageCache.h"
@@ -137,6 +138,7 @@ VorelNativePlayer_ios::VorelNativePlayer_ios(Environment environment)
 VorelNativePlayer_ios::~VorelNativePlayer_ios()
 {
     setJSConsoleViewHandler(nullptr);
+    m_platform->notificationCenter().removeObserver(this, UIApplication::didReceiveMemoryWarningNotification);
 }
 
 void VorelNativePlayer_ios::makeContext()
@@ -149,6 +151,12 @@ void VorelNativePlayer_ios::start()
 {
     m_platform->observeDidEnterBackground([this] { onDidEnterBackground(); });
     m_memoryUsageInfo = std::make_unique<MemoryUsageInfo>();
+    m_platform->notificationCenter().removeObserver(this, UIApplication::didReceiveMemoryWarningNotification);
+    m_platform->notificationCenter().addObserver(
+        this, UIApplication::didReceiveMemoryWarningNotification, nullptr, [this](const Notification&) {
+            if (m_memoryUsageInfo)
+                m_memoryUsageInfo->handleMemoryWarning();
+        });
     m_clearScreenBuffer = true;
     static constexpr std::pair<const char*, const char*> bundleOptions[] = {
         { "CFBundleName", "app.name" },
@@ -239,6 +247,7 @@ void VorelNativePlayer_ios::destroy()
     enterEAGLContext();
     ExternalInterface::reset();
     m_platform->stopObservingDidEnterBackground();
+    m_platform->notificationCenter().removeObserver(this, UIApplication::didReceiveMemoryWarningNotification);
     if (m_context) {
         stop(true);
         stopMainLoop();

@@ -5,13 +5,15 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/UIApplication.h"
 #include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/NotBuiltYet.h"
 #include "rt2/core/RuntimeOptions.h"
 #include "rt2/core/ScreenMetrics.h"
-#include "rt2/core/VorelNativeServices.h"
+#include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImageCacheManager.h"
 #include "rt2/graphics/ImageEncoding.h"
@@ -226,9 +228,21 @@ ScreenFrameState iOSRuntimeServices::screenFrameState(NativeContext& context)
     return vorel::screenFrameState(context.glContext.get());
 }
 
-VorelNativeServices& iOSRuntimeServices::vorelNativeServices()
+DisplayListServices& iOSRuntimeServices::displayListServices()
 {
-    return m_vorelNativeServices;
+    return notBuiltYet();
+}
+
+void iOSRuntimeServices::resetDrawCallCounters()
+{
+    GLStateCache::resetDrawCallCounters();
+}
+
+void iOSRuntimeServices::setStatusBarOrientation(int32_t orientation)
+{
+    // The game's numbers are the interface orientations' own values.
+    if (orientation == 1 || orientation == 3 || orientation == 4)
+        UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientation(orientation));
 }
 
 void iOSRuntimeServices::dismissAlerts()

@@ -56,8 +56,18 @@ public:
     void beginScreenFrame(NativeContext& context, bool clearScreen) override;
     void presentMainCanvas(NativeContext& context) override;
     ScreenFrameState screenFrameState(NativeContext& context) override;
-    VorelNativeServices& vorelNativeServices() override;
+    // The vorel_native neighbours; the display list is not built yet.
+    DeviceServices& deviceServices() override { return m_vorelNativeServices; }
+    RequestServices& requestServices() override { return m_vorelNativeServices; }
+    StorageServices& storageServices() override { return m_vorelNativeServices; }
+    CanvasServices& canvasServices() override { return m_vorelNativeServices; }
+    DisplayListServices& displayListServices() override;
+    FileServices& fileServices() override { return m_vorelNativeServices; }
     void dismissAlerts() override;
+    // The process-wide draw-call counters of the GL state cache.
+    void resetDrawCallCounters() override;
+    // The application's status-bar orientation (1, 3, 4; other values are ignored).
+    void setStatusBarOrientation(int32_t orientation) override;
     // localStorage and sessionStorage (rt2/resources/Storage.h).
     void initStorage(const std::string& gameUrl) override;
     void resetStorage() override;

@@ -7,6 +7,7 @@
 #include "rt2/core/BindingCalls.h"
 #include "rt2/core/Json.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/NotBuiltYet.h"
 #include "rt2/core/TypedArrayView.h"
 #include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/ImageSource.h"
@@ -134,11 +135,11 @@ int32_t iOSVorelNativeServices::httpRequest(NativeRequest& request)
     return submitScriptRequest(request, ScriptRequestKind::Http, false);
 }
 
-void iOSVorelNativeServices::abortNetworkTask(int32_t id)
+void iOSVorelNativeServices::abortNetworkTask(int32_t taskId)
 {
     Network* network = currentNetwork();
-    if (id >= 0 && network)
-        network->abortTask(id);
+    if (taskId >= 0 && network)
+        network->abortTask(taskId);
 }
 
 void iOSVorelNativeServices::readResource(
@@ -149,15 +150,26 @@ void iOSVorelNativeServices::readResource(
     vorel::readResource(network ? &network->getResourceCache() : nullptr, url, listener, binary == 1 ? 1 : 0, async);
 }
 
-std::string iOSVorelNativeServices::getDiskPath(const std::string& path)
+std::string iOSVorelNativeServices::getDiskPath(const std::string& gamePath)
 {
-    return vorel::getDiskPath(path);
+    return vorel::getDiskPath(gamePath);
 }
 
 ObjectRef<HTMLCanvasElement> iOSVorelNativeServices::createCanvasElement(NativeContext& context)
 {
     auto* document = dynamic_cast<HtmlDocument*>(context.domParser.get());
     return document ? document->createCanvasElement() : ObjectRef<HTMLCanvasElement>();
+}
+
+std::string iOSVorelNativeServices::registerFontFile(const std::string& diskPath)
+{
+    return notBuiltYet().registerFontFile(diskPath);
+}
+
+double iOSVorelNativeServices::getTextHeight(
+    const std::string& text, const std::string& font, float size, bool bold, bool italic)
+{
+    return notBuiltYet().getTextHeight(text, font, size, bold, italic);
 }
 
 std::string iOSVorelNativeServices::toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height)

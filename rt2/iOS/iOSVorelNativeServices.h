@@ -5,14 +5,24 @@
 // manager, resource reads through its resource cache, package mounts,
 // canvases made by the context's page document, images encoded as data URLs
 // or saved to the photo album, and the game's localStorage and sessionStorage.
+// Fonts (registerFontFile, getTextHeight) and disk paths of game paths
+// (getDiskPath) are not built yet: they answer through NotBuiltYet.
 // REQUIRES: main thread only, inside a script call.
 #pragma once
 
-#include "rt2/core/VorelNativeServices.h"
+#include "rt2/core/CanvasServices.h"
+#include "rt2/core/DeviceServices.h"
+#include "rt2/core/FileServices.h"
+#include "rt2/core/RequestServices.h"
+#include "rt2/core/StorageServices.h"
 
 namespace vorel {
 
-class iOSVorelNativeServices : public VorelNativeServices {
+class iOSVorelNativeServices : public DeviceServices,
+                               public RequestServices,
+                               public StorageServices,
+                               public CanvasServices,
+                               public FileServices {
 public:
     void setKeepScreenOn(bool on) override;
     void getBatteryInfo(CoreObject* listener) override;
@@ -29,11 +39,13 @@ public:
     void loadResourceSync(NativeRequest& request) override;
     int32_t httpRequest(NativeRequest& request) override;
     // Negative ids are ignored.
-    void abortNetworkTask(int32_t id) override;
+    void abortNetworkTask(int32_t taskId) override;
     void readResource(const std::string& url, ObjectRef<CoreObject> listener, uint32_t binary, bool async) override;
     // vorel::getDiskPath (rt2/resources/ResolvedFile.h).
-    std::string getDiskPath(const std::string& path) override;
+    std::string getDiskPath(const std::string& gamePath) override;
     ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override;
+    std::string registerFontFile(const std::string& diskPath) override;
+    double getTextHeight(const std::string& text, const std::string& font, float size, bool bold, bool italic) override;
     std::string toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height) override;
     void saveToFile(const std::string& dataUrl, const std::string& name) override;
     // The game's localStorage and sessionStorage (rt2/resources/Storage.h).

@@ -5,6 +5,7 @@
 
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/BindingClasses.h"
+#include "rt2/core/BindingFunction.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/core/ScreenMetrics.h"
 #include "rt2/media/CanvasElement.h"
@@ -29,110 +30,71 @@ JSValueRef optionalString(JSContextRef ctx, const std::optional<std::string>& te
     return text ? makeJSStringValueFromStdString(ctx, *text) : JSValueMakeNull(ctx);
 }
 
-#define NODE_FUNCTION(name)                                                                                            \
-    JSValueRef name(JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)
-#define NODE_GETTER(name) JSValueRef name(JSContextRef ctx, JSObjectRef self, JSStringRef, JSValueRef*)
-
-NODE_FUNCTION(appendChild)
+static JSValueRef appendChild(JSContextRef ctx, Node& node, const Arguments& args)
 {
-    Node* node = nativeOf<Node>(self);
-    if (!node)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    node->appendChild(args.native<Node>(0));
+    node.appendChild(args.native<Node>(0));
     return JSValueMakeUndefined(ctx);
 }
 
-NODE_FUNCTION(insertBefore)
+static JSValueRef insertBefore(JSContextRef ctx, Node& node, const Arguments& args)
 {
-    Node* node = nativeOf<Node>(self);
-    if (!node)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    node->insertBefore(args.native<Node>(0), args.native<Node>(1));
+    node.insertBefore(args.native<Node>(0), args.native<Node>(1));
     return JSValueMakeUndefined(ctx);
 }
 
-NODE_FUNCTION(removeChild)
+static JSValueRef removeChild(JSContextRef ctx, Node& node, const Arguments& args)
 {
-    Node* node = nativeOf<Node>(self);
-    if (!node)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    node->removeChild(args.native<Node>(0));
+    node.removeChild(args.native<Node>(0));
     return JSValueMakeUndefined(ctx);
 }
 
-NODE_FUNCTION(contains)
+static JSValueRef contains(JSContextRef ctx, Node& node, const Arguments& args)
 {
-    Node* node = nativeOf<Node>(self);
-    if (!node)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return JSValueMakeBoolean(ctx, node->contains(args.native<Node>(0)));
+    return JSValueMakeBoolean(ctx, node.contains(args.native<Node>(0)));
 }
 
-NODE_GETTER(childNodes)
+static JSValueRef childNodes(JSContextRef ctx, Node& node)
 {
-    Node* node = nativeOf<Node>(self);
-    if (!node)
-        return JSValueMakeUndefined(ctx);
     std::vector<JSValueRef> values;
-    for (Node* child : node->childNodes())
+    for (Node* child : node.childNodes())
         values.push_back(wrapperValue(ctx, child));
     return makeJSArray(ctx, values.size(), values.data());
 }
 
-NODE_GETTER(innerText)
+static JSValueRef innerText(JSContextRef ctx, Node& node)
 {
-    Node* node = nativeOf<Node>(self);
-    return node ? optionalString(ctx, node->innerText()) : JSValueMakeUndefined(ctx);
+    return optionalString(ctx, node.innerText());
 }
 
-NODE_GETTER(content)
+static JSValueRef content(JSContextRef ctx, Node& node)
 {
-    Node* node = nativeOf<Node>(self);
-    return node ? optionalString(ctx, node->content()) : JSValueMakeUndefined(ctx);
+    return optionalString(ctx, node.content());
 }
 
-NODE_GETTER(nodeValue)
+static JSValueRef nodeValue(JSContextRef ctx, Node& node)
 {
-    Node* node = nativeOf<Node>(self);
-    return node ? optionalString(ctx, node->nodeValue()) : JSValueMakeUndefined(ctx);
+    return optionalString(ctx, node.nodeValue());
 }
 
-NODE_GETTER(parentNode)
+static JSValueRef parentNode(JSContextRef ctx, Node& node)
 {
-    Node* node = nativeOf<Node>(self);
-    return node ? wrapperValue(ctx, node->parentNode()) : JSValueMakeUndefined(ctx);
+    return wrapperValue(ctx, node.parentNode());
 }
 
-NODE_FUNCTION(getAttribute)
+static JSValueRef getAttribute(JSContextRef ctx, Node& node, const Arguments& args)
 {
-    Node* node = nativeOf<Node>(self);
-    if (!node)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return optionalString(ctx, node->getAttribute(args.string(0)));
+    return optionalString(ctx, node.getAttribute(args.string(0)));
 }
 
-NODE_FUNCTION(setAttribute)
+static JSValueRef setAttribute(JSContextRef ctx, Node& node, const Arguments& args)
 {
-    Node* node = nativeOf<Node>(self);
-    if (!node)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    node->setAttribute(args.string(0), args.string(1));
+    node.setAttribute(args.string(0), args.string(1));
     return JSValueMakeUndefined(ctx);
 }
 
-NODE_FUNCTION(removeAttribute)
+static JSValueRef removeAttribute(JSContextRef ctx, Node& node, const Arguments& args)
 {
-    Node* node = nativeOf<Node>(self);
-    if (!node)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    node->removeAttribute(args.string(0));
+    node.removeAttribute(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
@@ -159,10 +121,9 @@ JSValueRef getBoundingClientRect(
     return rect;
 }
 
-NODE_GETTER(attributes)
+static JSValueRef attributes(JSContextRef ctx, Node& node)
 {
-    Node* node = nativeOf<Node>(self);
-    const auto attributes = node ? node->attributes() : std::nullopt;
+    const auto attributes = node.attributes();
     if (!attributes)
         return JSValueMakeUndefined(ctx);
     std::vector<JSValueRef> values;
@@ -183,16 +144,14 @@ JSValueRef toDataURL(JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t, co
     return makeJSStringValueFromStdString(ctx, canvas->toDataURL());
 }
 
-NODE_GETTER(canvasWidth)
+static JSValueRef canvasWidth(JSContextRef ctx, CanvasElement& canvas)
 {
-    auto* canvas = nativeOf<CanvasElement>(self);
-    return canvas ? makeJSNumber(ctx, canvas->width()) : JSValueMakeUndefined(ctx);
+    return makeJSNumber(ctx, canvas.width());
 }
 
-NODE_GETTER(canvasHeight)
+static JSValueRef canvasHeight(JSContextRef ctx, CanvasElement& canvas)
 {
-    auto* canvas = nativeOf<CanvasElement>(self);
-    return canvas ? makeJSNumber(ctx, canvas->height()) : JSValueMakeUndefined(ctx);
+    return makeJSNumber(ctx, canvas.height());
 }
 
 bool setCanvasWidth(JSContextRef ctx, JSObjectRef self, JSStringRef, JSValueRef value, JSValueRef*)
@@ -209,35 +168,32 @@ bool setCanvasHeight(JSContextRef ctx, JSObjectRef self, JSStringRef, JSValueRef
     return true;
 }
 
-#undef NODE_FUNCTION
-#undef NODE_GETTER
-
 constexpr JSPropertyAttributes readOnly = kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete;
 
 const JSStaticFunction nodeFunctions[] = {
-    { "appendChild", appendChild, kJSPropertyAttributeNone },
-    { "insertBefore", insertBefore, kJSPropertyAttributeNone },
-    { "removeChild", removeChild, kJSPropertyAttributeNone },
-    { "contains", contains, kJSPropertyAttributeNone },
+    { "appendChild", bindingFunction<appendChild>, kJSPropertyAttributeNone },
+    { "insertBefore", bindingFunction<insertBefore>, kJSPropertyAttributeNone },
+    { "removeChild", bindingFunction<removeChild>, kJSPropertyAttributeNone },
+    { "contains", bindingFunction<contains>, kJSPropertyAttributeNone },
     { nullptr, nullptr, 0 },
 };
 const JSStaticValue nodeValues[] = {
-    { "childNodes", childNodes, nullptr, readOnly },
-    { "innerText", innerText, nullptr, readOnly },
-    { "content", content, nullptr, readOnly },
-    { "nodeValue", nodeValue, nullptr, readOnly },
-    { "parentNode", parentNode, nullptr, readOnly },
+    { "childNodes", bindingGetter<childNodes>, nullptr, readOnly },
+    { "innerText", bindingGetter<innerText>, nullptr, readOnly },
+    { "content", bindingGetter<content>, nullptr, readOnly },
+    { "nodeValue", bindingGetter<nodeValue>, nullptr, readOnly },
+    { "parentNode", bindingGetter<parentNode>, nullptr, readOnly },
     { nullptr, nullptr, nullptr, 0 },
 };
 const JSStaticFunction elementFunctions[] = {
-    { "getAttribute", getAttribute, kJSPropertyAttributeNone },
-    { "setAttribute", setAttribute, kJSPropertyAttributeNone },
-    { "removeAttribute", removeAttribute, kJSPropertyAttributeNone },
+    { "getAttribute", bindingFunction<getAttribute>, kJSPropertyAttributeNone },
+    { "setAttribute", bindingFunction<setAttribute>, kJSPropertyAttributeNone },
+    { "removeAttribute", bindingFunction<removeAttribute>, kJSPropertyAttributeNone },
     { "getBoundingClientRect", getBoundingClientRect, kJSPropertyAttributeNone },
     { nullptr, nullptr, 0 },
 };
 const JSStaticValue elementValues[] = {
-    { "attributes", attributes, nullptr, readOnly },
+    { "attributes", bindingGetter<attributes>, nullptr, readOnly },
     { nullptr, nullptr, nullptr, 0 },
 };
 const JSStaticFunction canvasFunctions[] = {
@@ -245,8 +201,8 @@ const JSStaticFunction canvasFunctions[] = {
     { nullptr, nullptr, 0 },
 };
 const JSStaticValue canvasValues[] = {
-    { "width", canvasWidth, setCanvasWidth, kJSPropertyAttributeDontDelete },
-    { "height", canvasHeight, setCanvasHeight, kJSPropertyAttributeDontDelete },
+    { "width", bindingGetter<canvasWidth>, setCanvasWidth, kJSPropertyAttributeDontDelete },
+    { "height", bindingGetter<canvasHeight>, setCanvasHeight, kJSPropertyAttributeDontDelete },
     { nullptr, nullptr, nullptr, 0 },
 };
 

@@ -3,6 +3,7 @@
 
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/BindingClasses.h"
+#include "rt2/core/BindingFunction.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/media/Node.h"
@@ -28,93 +29,56 @@ JSValueRef wrapperArray(JSContextRef ctx, const std::vector<Node*>& nodes)
     return makeJSArray(ctx, values.size(), values.data());
 }
 
-#define DOM_PARSER_FUNCTION(name)                                                                                      \
-    JSValueRef name(JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)
-
-DOM_PARSER_FUNCTION(getElementsByTagName)
+static JSValueRef getElementsByTagName(JSContextRef ctx, HtmlDocument& document, const Arguments& args)
 {
-    auto* document = nativeOf<HtmlDocument>(self);
-    if (!document)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return wrapperArray(ctx, document->getElementsByTagName(args.string(0)));
+    return wrapperArray(ctx, document.getElementsByTagName(args.string(0)));
 }
 
-DOM_PARSER_FUNCTION(getElementsByName)
+static JSValueRef getElementsByName(JSContextRef ctx, HtmlDocument& document, const Arguments& args)
 {
-    auto* document = nativeOf<HtmlDocument>(self);
-    if (!document)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return wrapperArray(ctx, document->getElementsByName(args.string(0)));
+    return wrapperArray(ctx, document.getElementsByName(args.string(0)));
 }
 
-DOM_PARSER_FUNCTION(getElementsByClassName)
+static JSValueRef getElementsByClassName(JSContextRef ctx, HtmlDocument& document, const Arguments& args)
 {
-    auto* document = nativeOf<HtmlDocument>(self);
-    if (!document)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return wrapperArray(ctx, document->getElementsByClassName(args.string(0)));
+    return wrapperArray(ctx, document.getElementsByClassName(args.string(0)));
 }
 
-DOM_PARSER_FUNCTION(querySelectorAll)
+static JSValueRef querySelectorAll(JSContextRef ctx, HtmlDocument& document, const Arguments& args)
 {
-    auto* document = nativeOf<HtmlDocument>(self);
-    if (!document)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return wrapperArray(ctx, document->querySelectorAll(args.string(0)));
+    return wrapperArray(ctx, document.querySelectorAll(args.string(0)));
 }
 
-DOM_PARSER_FUNCTION(querySelector)
+static JSValueRef querySelector(JSContextRef ctx, HtmlDocument& document, const Arguments& args)
 {
-    auto* document = nativeOf<HtmlDocument>(self);
-    if (!document)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return wrapperValue(ctx, document->querySelector(args.string(0)));
+    return wrapperValue(ctx, document.querySelector(args.string(0)));
 }
 
-DOM_PARSER_FUNCTION(getElementById)
+static JSValueRef getElementById(JSContextRef ctx, HtmlDocument& document, const Arguments& args)
 {
-    auto* document = nativeOf<HtmlDocument>(self);
-    if (!document)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return wrapperValue(ctx, document->getElementById(args.string(0)));
+    return wrapperValue(ctx, document.getElementById(args.string(0)));
 }
 
-DOM_PARSER_FUNCTION(write)
+static JSValueRef write(JSContextRef ctx, HtmlDocument& document, const Arguments& args)
 {
-    auto* document = nativeOf<HtmlDocument>(self);
-    if (!document)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    document->write(args.string(0));
+    document.write(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
-DOM_PARSER_FUNCTION(createElement)
+static JSValueRef createElement(JSContextRef ctx, HtmlDocument& document, const Arguments& args)
 {
-    auto* document = nativeOf<HtmlDocument>(self);
-    if (!document)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return wrapperValue(ctx, document->createElement(args.string(0)));
+    return wrapperValue(ctx, document.createElement(args.string(0)));
 }
 
-#undef DOM_PARSER_FUNCTION
-
 const JSStaticFunction domParserFunctions[] = {
-    { "getElementsByTagName", getElementsByTagName, kJSPropertyAttributeNone },
-    { "getElementsByName", getElementsByName, kJSPropertyAttributeNone },
-    { "getElementsByClassName", getElementsByClassName, kJSPropertyAttributeNone },
-    { "querySelectorAll", querySelectorAll, kJSPropertyAttributeNone },
-    { "querySelector", querySelector, kJSPropertyAttributeNone },
-    { "getElementById", getElementById, kJSPropertyAttributeNone },
-    { "write", write, kJSPropertyAttributeNone },
-    { "createElement", createElement, kJSPropertyAttributeNone },
+    { "getElementsByTagName", bindingFunction<getElementsByTagName>, kJSPropertyAttributeNone },
+    { "getElementsByName", bindingFunction<getElementsByName>, kJSPropertyAttributeNone },
+    { "getElementsByClassName", bindingFunction<getElementsByClassName>, kJSPropertyAttributeNone },
+    { "querySelectorAll", bindingFunction<querySelectorAll>, kJSPropertyAttributeNone },
+    { "querySelector", bindingFunction<querySelector>, kJSPropertyAttributeNone },
+    { "getElementById", bindingFunction<getElementById>, kJSPropertyAttributeNone },
+    { "write", bindingFunction<write>, kJSPropertyAttributeNone },
+    { "createElement", bindingFunction<createElement>, kJSPropertyAttributeNone },
     { nullptr, nullptr, 0 },
 };
 

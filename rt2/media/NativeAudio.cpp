@@ -6,7 +6,7 @@
 #include "rt2/core/BindingCalls.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/VorelNativeServices.h"
+#include "rt2/core/FileServices.h"
 #include "rt2/media/AudioCache.h"
 #include "rt2/media/AudioEngine.h"
 #include "rt2/media/AudioMediaSystem.h"
@@ -74,7 +74,7 @@ void NativeAudio::load(const std::string& url)
         ResourceCache* cache = currentNativeContext->getResourceCache();
         CacheRecord record;
         if (cache && cache->lookup(url, record) && record.code == CacheRecord::InPackage)
-            path = currentNativeContext->services().vorelNativeServices().getDiskPath(url);
+            path = currentNativeContext->services().fileServices().getDiskPath(url);
     }
     m_player->path = path;
     m_player->cache = engine->load(path, m_player.get());

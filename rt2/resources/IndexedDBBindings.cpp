@@ -4,6 +4,7 @@
 
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/BindingClasses.h"
+#include "rt2/core/BindingFunction.h"
 #include "rt2/core/BindingProperties.h"
 #include "rt2/core/JSString.h"
 #include "rt2/core/ScriptValueConversion.h"
@@ -88,49 +89,32 @@ std::optional<std::string> keyPathOption(const Arguments& args, size_t index)
     return jsValueToStdString(ctx, keyPath);
 }
 
-#define INDEXED_DB_FUNCTION(name)                                                                                      \
-    JSValueRef name(JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)
-// The functions of the constructor object, which have no handle.
-#define INDEXED_DB_STATIC_FUNCTION(name)                                                                               \
-    JSValueRef name(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*)
-
-INDEXED_DB_STATIC_FUNCTION(open)
+static JSValueRef open(JSContextRef ctx, const Arguments& args)
 {
-    Arguments args(ctx, argc, argv);
     IndexedDB::open(args.string(0), args.uint32(1), args.coreObject(2));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_STATIC_FUNCTION(deleteDatabase)
+static JSValueRef deleteDatabase(JSContextRef ctx, const Arguments& args)
 {
-    Arguments args(ctx, argc, argv);
     IndexedDB::deleteDatabase(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_STATIC_FUNCTION(cmp)
+static JSValueRef cmp(JSContextRef ctx, const Arguments& args)
 {
-    Arguments args(ctx, argc, argv);
     return JSValueMakeNumber(ctx, IndexedDB::compareKeys(args.string(0), args.string(1)));
 }
 
-INDEXED_DB_FUNCTION(db_createObjectStore)
+static JSValueRef db_createObjectStore(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->createObjectStore(args.string(0), keyPathOption(args, 1));
+    db.createObjectStore(args.string(0), keyPathOption(args, 1));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(db_deleteObjectStore)
+static JSValueRef db_deleteObjectStore(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->deleteObjectStore(args.string(0));
+    db.deleteObjectStore(args.string(0));
     return JSValueMakeUndefined(ctx);
 }
 
@@ -141,151 +125,100 @@ JSValueRef db_close(JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t, con
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(trans_objectStore)
+static JSValueRef trans_objectStore(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    return JSValueMakeBoolean(ctx, db->hasObjectStore(args.string(0)));
+    return JSValueMakeBoolean(ctx, db.hasObjectStore(args.string(0)));
 }
 
-INDEXED_DB_FUNCTION(store_add)
+static JSValueRef store_add(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->add(args.string(0), args.coreObject(1), recordArgument(args, 2));
+    db.add(args.string(0), args.coreObject(1), recordArgument(args, 2));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_put)
+static JSValueRef store_put(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->put(args.string(0), args.coreObject(1), args.string(2), recordArgument(args, 3));
+    db.put(args.string(0), args.coreObject(1), args.string(2), recordArgument(args, 3));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_get)
+static JSValueRef store_get(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->get(args.string(0), args.coreObject(1), args.string(2), textArgument(args, 3));
+    db.get(args.string(0), args.coreObject(1), args.string(2), textArgument(args, 3));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_delete)
+static JSValueRef store_delete(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->deleteRecord(args.string(0), args.coreObject(1), keyArgument(args, 2));
+    db.deleteRecord(args.string(0), args.coreObject(1), keyArgument(args, 2));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_clear)
+static JSValueRef store_clear(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->clear(args.string(0), args.coreObject(1));
+    db.clear(args.string(0), args.coreObject(1));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_count)
+static JSValueRef store_count(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->count(args.string(0), args.coreObject(1), args.string(2));
+    db.count(args.string(0), args.coreObject(1), args.string(2));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_getKeyPath)
+static JSValueRef store_getKeyPath(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    const std::optional<std::string> keyPath = db->getKeyPath(args.string(0));
+    const std::optional<std::string> keyPath = db.getKeyPath(args.string(0));
     return keyPath ? makeJSStringValueFromStdString(ctx, *keyPath) : JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_createIndex)
+static JSValueRef store_createIndex(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->createIndex(args.string(0), args.string(1), args.string(2), args.boolean(3));
+    db.createIndex(args.string(0), args.string(1), args.string(2), args.boolean(3));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_deleteIndex)
+static JSValueRef store_deleteIndex(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->deleteIndex(args.string(0), args.string(1));
+    db.deleteIndex(args.string(0), args.string(1));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_openKeyCursor)
+static JSValueRef store_openKeyCursor(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->openKeyCursor(args.string(0), args.coreObject(1), args.string(2));
+    db.openKeyCursor(args.string(0), args.coreObject(1), args.string(2));
     return JSValueMakeUndefined(ctx);
 }
 
-INDEXED_DB_FUNCTION(store_openCursor)
+static JSValueRef store_openCursor(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    auto* db = nativeOf<IndexedDBDatabase>(self);
-    if (!db)
-        return JSValueMakeUndefined(ctx);
-    Arguments args(ctx, argc, argv);
-    db->openCursor(args.string(0), args.coreObject(1));
+    db.openCursor(args.string(0), args.coreObject(1));
     return JSValueMakeUndefined(ctx);
 }
-
-#undef INDEXED_DB_FUNCTION
-#undef INDEXED_DB_STATIC_FUNCTION
 
 const JSStaticFunction databaseFunctions[] = {
-    { "db_createObjectStore", db_createObjectStore, kJSPropertyAttributeNone },
-    { "db_deleteObjectStore", db_deleteObjectStore, kJSPropertyAttributeNone },
+    { "db_createObjectStore", bindingFunction<db_createObjectStore>, kJSPropertyAttributeNone },
+    { "db_deleteObjectStore", bindingFunction<db_deleteObjectStore>, kJSPropertyAttributeNone },
     { "db_close", db_close, kJSPropertyAttributeNone },
-    { "trans_objectStore", trans_objectStore, kJSPropertyAttributeNone },
-    { "store_add", store_add, kJSPropertyAttributeNone },
-    { "store_put", store_put, kJSPropertyAttributeNone },
-    { "store_get", store_get, kJSPropertyAttributeNone },
-    { "store_delete", store_delete, kJSPropertyAttributeNone },
-    { "store_clear", store_clear, kJSPropertyAttributeNone },
-    { "store_count", store_count, kJSPropertyAttributeNone },
-    { "store_getKeyPath", store_getKeyPath, kJSPropertyAttributeNone },
-    { "store_createIndex", store_createIndex, kJSPropertyAttributeNone },
-    { "store_deleteIndex", store_deleteIndex, kJSPropertyAttributeNone },
-    { "store_openKeyCursor", store_openKeyCursor, kJSPropertyAttributeNone },
-    { "store_openCursor", store_openCursor, kJSPropertyAttributeNone },
+    { "trans_objectStore", bindingFunction<trans_objectStore>, kJSPropertyAttributeNone },
+    { "store_add", bindingFunction<store_add>, kJSPropertyAttributeNone },
+    { "store_put", bindingFunction<store_put>, kJSPropertyAttributeNone },
+    { "store_get", bindingFunction<store_get>, kJSPropertyAttributeNone },
+    { "store_delete", bindingFunction<store_delete>, kJSPropertyAttributeNone },
+    { "store_clear", bindingFunction<store_clear>, kJSPropertyAttributeNone },
+    { "store_count", bindingFunction<store_count>, kJSPropertyAttributeNone },
+    { "store_getKeyPath", bindingFunction<store_getKeyPath>, kJSPropertyAttributeNone },
+    { "store_createIndex", bindingFunction<store_createIndex>, kJSPropertyAttributeNone },
+    { "store_deleteIndex", bindingFunction<store_deleteIndex>, kJSPropertyAttributeNone },
+    { "store_openKeyCursor", bindingFunction<store_openKeyCursor>, kJSPropertyAttributeNone },
+    { "store_openCursor", bindingFunction<store_openCursor>, kJSPropertyAttributeNone },
     { nullptr, nullptr, 0 },
 };
 
 const JSFunctionEntry constructorFunctions[] = {
-    { "open", open },
-    { "deleteDatabase", deleteDatabase },
-    { "cmp", cmp },
+    { "open", scriptFunction<open> },
+    { "deleteDatabase", scriptFunction<deleteDatabase> },
+    { "cmp", scriptFunction<cmp> },
 };
 
 } // namespace

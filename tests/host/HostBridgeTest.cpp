@@ -19,6 +19,7 @@
 #include "rt2/iOS/VorelNativePlayer_ios.h"
 #include "rt2/iOS/iOSNativeContext.h"
 #include "tests/host/HostTestRuntime.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -194,9 +195,9 @@ TEST_F(HostBridge, LoginSendsTheUserToTheGameWithoutLoggingTheToken)
     outcomes.channelType = "12";
     launch(outcomes);
     setLogLevel(0);
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     fromGame("onClickLogin", "");
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = capture.take();
 
     EXPECT_FALSE(m_delegate->loadingView()) << "the login request hides the loading view";
     ASSERT_EQ(m_services->toGame.size(), 1u);

@@ -29,6 +29,29 @@ TEST(HostSettings, FileThenOverrides)
     EXPECT_FALSE(withoutFile->showFPS);
 }
 
+// The bundle's information defaults to the host's own name and version.
+TEST(HostSettings, BundleInformationDefaultsToTheHost)
+{
+    TempDir dir;
+    std::string error;
+    auto defaults = HostSettings::load(dir.path() / "none.json", {}, error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_EQ(defaults->appName, "vorel");
+    EXPECT_EQ(defaults->appId, "vorel.host");
+    EXPECT_EQ(defaults->appVersionName, VOREL_HOST_VERSION);
+    EXPECT_EQ(defaults->appVersionCode, "1");
+
+    auto set = HostSettings::load(dir.path() / "none.json",
+        { { "appName", "Game" }, { "appId", "com.example.game" }, { "appVersionName", "3.1" },
+            { "appVersionCode", "31" } },
+        error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->appName, "Game");
+    EXPECT_EQ(set->appId, "com.example.game");
+    EXPECT_EQ(set->appVersionName, "3.1");
+    EXPECT_EQ(set->appVersionCode, "31");
+}
+
 TEST(HostSettings, RefusesValuesOfTheWrongForm)
 {
     TempDir dir;
@@ -45,6 +68,8 @@ TEST(HostSettings, RefusesValuesOfTheWrongForm)
             "entryBaseUrl must be an http or https URL ending in \"/\", not \"file:///tmp/\"" },
         { { { "productKy", "1" } }, "unknown setting \"productKy\"" },
         { { { "showFPS", "yes" } }, "showFPS must be \"true\" or \"false\"" },
+        { { { "appName", "" } }, "appName must not be empty" },
+        { { { "appVersionCode", "" } }, "appVersionCode must not be empty" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

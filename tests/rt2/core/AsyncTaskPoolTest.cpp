@@ -1,4 +1,5 @@
 #include "rt2/core/AsyncTaskPool.h"
+#include "tests/support/DrainUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace vorel;
+using vorel::test::drainUntil;
 
 namespace {
 
@@ -61,17 +63,6 @@ private:
     std::condition_variable m_changed;
     int m_count { 0 };
 };
-
-// Drains on this (the main) thread until `done` holds; fails after a generous limit.
-template <typename Done> void drainUntil(Done done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "completions never arrived";
-        AsyncTaskPool::runMainThreadCallbacks();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
 
 const void* const owner = &owner;
 

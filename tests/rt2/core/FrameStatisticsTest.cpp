@@ -2,6 +2,7 @@
 #include "rt2/core/MemoryUsageInfo.h"
 #include "rt2/core/Performance.h"
 #include "rt2/core/TimeOfDay.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -113,9 +114,9 @@ TEST(MemoryUsageInfo, LowFromAWarningUntilResidentBelowFortyPercent)
 
     info.handleMemoryWarning();
     memory.used = 100;
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     EXPECT_TRUE(info.lowMemory()) << "low at the first call after the warning";
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("_lowMemory = true;"));
+    EXPECT_NE(std::string::npos, capture.take().find("_lowMemory = true;"));
 
     struct {
         double used;
@@ -124,9 +125,9 @@ TEST(MemoryUsageInfo, LowFromAWarningUntilResidentBelowFortyPercent)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.used);
         memory.used = step.used;
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         EXPECT_EQ(step.low, info.lowMemory());
-        const std::string out = testing::internal::GetCapturedStderr();
+        const std::string out = capture.take();
         EXPECT_EQ(step.used == 819.1, out.find("_lowMemory = false;") != std::string::npos) << out;
     }
 }

@@ -1,5 +1,6 @@
 #include "rt2/core/Log.h"
 #include "rt2/core/RuntimeOptions.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <atomic>
@@ -10,8 +11,8 @@
 #include <vector>
 
 using namespace vorel;
-using vorel::test::TempDir;
 using vorel::test::readFile;
+using vorel::test::TempDir;
 
 namespace {
 
@@ -40,25 +41,31 @@ TEST_F(LogTest, LevelFilter)
         LogLevel level;
         bool written;
     } cases[] = {
-        { 2, LogLevel::Debug, false },  { 2, LogLevel::Info, false },   { 2, LogLevel::Warning, true },
-        { 2, LogLevel::Error, true },   { 2, LogLevel::Always, true },  { 0, LogLevel::Debug, true },
-        { 5, LogLevel::Always, false }, { 4, LogLevel::Error, false },  { 4, LogLevel::Always, true },
+        { 2, LogLevel::Debug, false },
+        { 2, LogLevel::Info, false },
+        { 2, LogLevel::Warning, true },
+        { 2, LogLevel::Error, true },
+        { 2, LogLevel::Always, true },
+        { 0, LogLevel::Debug, true },
+        { 5, LogLevel::Always, false },
+        { 4, LogLevel::Error, false },
+        { 4, LogLevel::Always, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "minimum " << c.minimum << " level " << int(c.level));
         setLogLevel(c.minimum);
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         log(c.level, "message %d", 7);
-        const std::string out = testing::internal::GetCapturedStderr();
+        const std::string out = capture.take();
         EXPECT_EQ(c.written, out.find("message 7") != std::string::npos) << out;
     }
 }
 
 TEST_F(LogTest, ConsoleLineCarriesThreadIdAndLevelName)
 {
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     log(LogLevel::Error, "bad %s", "thing");
-    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string out = capture.take();
     EXPECT_EQ(":" + std::to_string(currentLogThreadId()) + ":ERROR:bad thing\n", out);
 }
 
@@ -67,22 +74,22 @@ TEST_F(LogTest, ScriptConsoleIsNeverFiltered)
     setLogLevel(5);
     const char* names[] = { "JS:DEBUG", "JS:INFO", "JS:WARNING", "JS:ERROR" };
     for (int32_t level = 0; level < 4; ++level) {
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         logJS(level, "from script");
-        const std::string out = testing::internal::GetCapturedStderr();
+        const std::string out = capture.take();
         EXPECT_NE(std::string::npos, out.find(std::string(":") + names[level] + ":from script")) << out;
     }
 }
 
 TEST_F(LogTest, NewThreadAnnouncesItselfFirst)
 {
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     uint64_t id = 0;
     std::thread([&] {
         log(LogLevel::Warning, "worker line");
         id = currentLogThreadId();
     }).join();
-    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string out = capture.take();
     const std::string prefix = ":" + std::to_string(id) + ":";
     const auto attached = out.find(prefix + "VorelNative:thread_attached");
     const auto line = out.find(prefix + "WARNING:worker line");
@@ -101,11 +108,11 @@ TEST_F(LogTest, LogToFileWritesStampedLinesUnderWorkDirectory)
     const std::string work = m_dir.withSlash() + "Library/games/";
     openLogFile({ .debugMode = false, .workDirectory = work, .documentsPath = m_dir.withSlash() + "Documents" });
     EXPECT_EQ(work + "log/log.txt", logFilePath());
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     log(LogLevel::Warning, "to the file");
     logJS(1, "script says");
     log(LogLevel::Debug, "dropped");
-    testing::internal::GetCapturedStderr();
+    capture.take();
 
     const std::string content = readFile(work + "log/log.txt");
     const std::regex line(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\]([A-Z:]+):(.*))");
@@ -138,9 +145,9 @@ TEST_F(LogTest, DebugModeOpensStampedDevelopmentLog)
     const std::regex expected(std::regex_replace(m_dir.path().string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)")
         + R"(/games/log/\d{8}_\d{2}-\d{2}-\d{2}-log\.txt)");
     EXPECT_TRUE(std::regex_match(path, expected)) << path;
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     log(LogLevel::Error, "dev line");
-    testing::internal::GetCapturedStderr();
+    capture.take();
     EXPECT_NE(std::string::npos, readFile(path).find("]ERROR:dev line"));
 }
 
@@ -149,7 +156,7 @@ TEST_F(LogTest, LoggingRacesOpenAndClose)
 {
     RuntimeOptions::set("logToFile", "true");
     std::atomic<bool> stop { false };
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     std::vector<std::thread> workers;
     for (int i = 0; i < 4; ++i)
         workers.emplace_back([&] {
@@ -164,7 +171,7 @@ TEST_F(LogTest, LoggingRacesOpenAndClose)
     stop = true;
     for (auto& worker : workers)
         worker.join();
-    testing::internal::GetCapturedStderr();
+    capture.take();
     const std::string content = readFile(m_dir.path() / "log/log.txt");
     const std::regex line(R"(\[[^\]]+\]ERROR:racing 1)");
     size_t start = 0;

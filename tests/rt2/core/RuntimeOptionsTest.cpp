@@ -1,4 +1,5 @@
 #include "rt2/core/RuntimeOptions.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,16 @@ TEST_F(RuntimeOptionsTest, BooleanReads)
         const char* value;
         bool expected;
     } cases[] = {
-        { "YES", true }, { "yes", true }, { "True", true }, { "TRUE", true }, { "1", true },
-        { "on", false }, { "2", false },  { "", false },    { "no", false },  { "11", false },
+        { "YES", true },
+        { "yes", true },
+        { "True", true },
+        { "TRUE", true },
+        { "1", true },
+        { "on", false },
+        { "2", false },
+        { "", false },
+        { "no", false },
+        { "11", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -60,9 +69,9 @@ TEST_F(RuntimeOptionsTest, SetAllTakesTextAndRefusesOtherValues)
     auto document = vorel::parseJson(R"({"runtime.mode":"1","encKey":"k","bad":3,"worse":{"a":1},"nul":null})");
     ASSERT_TRUE(document);
     RuntimeOptions::set("bad", "kept");
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     RuntimeOptions::setAll(*document);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = capture.take();
     EXPECT_EQ(1, RuntimeOptions::getInt("runtime.mode"));
     EXPECT_EQ("k", RuntimeOptions::get("encKey"));
     EXPECT_EQ("kept", RuntimeOptions::get("bad"));
@@ -71,7 +80,6 @@ TEST_F(RuntimeOptionsTest, SetAllTakesTextAndRefusesOtherValues)
     EXPECT_NE(std::string::npos, errors.find("\"worse\" is not text")) << errors;
 
     auto notObject = vorel::parseJson("[1,2]");
-    testing::internal::CaptureStderr();
     RuntimeOptions::setAll(*notObject);
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("must be an object"));
+    EXPECT_NE(std::string::npos, capture.take().find("must be an object"));
 }

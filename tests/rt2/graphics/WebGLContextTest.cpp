@@ -1,5 +1,6 @@
 // Attaching, screen mapping, object lifetimes and getParameter of the WebGL context.
 #include "tests/rt2/graphics/WebGLTestScene.h"
+#include "tests/support/LogCapture.h"
 
 #include <cstring>
 
@@ -142,9 +143,9 @@ TEST_F(WebGLContextTest, ObjectsAreDeletedOnTheContextThatMadeThem)
 
     // Binding a's framebuffer on b is refused: the name means another object there.
     auto foreign = a->createFramebuffer();
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     b->bindFramebuffer(GL_FRAMEBUFFER, foreign.get());
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_NE(log.find("WebGL.bindFramebuffer: Error(GL_INVALID_OPERATION): framebuffer of another context"),
         std::string::npos)
         << log;

@@ -1,5 +1,6 @@
 // Offscreen draws through the WebGL context, read back from its framebuffer.
 #include "tests/rt2/graphics/WebGLTestScene.h"
+#include "tests/support/LogCapture.h"
 
 using namespace vorel;
 using namespace vorel::test;
@@ -153,10 +154,10 @@ TEST_F(WebGLDrawTest, ResizeReallocatesTheBackingTextureAndKeepsTheScriptsBindin
         GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
     EXPECT_EQ(attached, 0) << "the backing texture went onto the script's framebuffer";
 
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     const uint32_t limit = uint32_t(m_gl->glContext()->maxTextureSize());
     m_gl->resize(limit + 1, 8);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_NE(log.find("CanvasResize(" + std::to_string(limit + 1) + ", 8) exceeds the limitted size("
                   + std::to_string(limit) + ") of this device."),
         std::string::npos)

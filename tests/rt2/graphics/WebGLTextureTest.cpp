@@ -16,6 +16,7 @@
 #include "rt2/resources/FileUtils.h"
 #include "tests/rt2/core/ScriptTestContext.h"
 #include "tests/rt2/graphics/WebGLTestScene.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <GLES2/gl2ext.h>
@@ -162,9 +163,9 @@ protected:
     // Runs `source` and gives what it logged.
     std::string logOf(const std::string& source)
     {
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         eval(source);
-        return testing::internal::GetCapturedStderr();
+        return capture.take();
     }
 
     test::TempDir m_dir;
@@ -510,9 +511,9 @@ TEST_F(WebGLTextureTest, TempFilesHoldTheRectangle)
     };
     for (const char* call : refused) {
         SCOPED_TRACE(call);
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         const std::string path = evalString(call);
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = capture.take();
         EXPECT_NE(log.find("WebGL.toTempFilePathSync: Error(GL_INVALID_VALUE)"), std::string::npos) << log;
         EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "tmp" / path.substr(std::string("user://tmp/").size())));
     }
@@ -601,10 +602,10 @@ TEST_F(WebGLTextureTest, NativeReadPixelsChecksItsDestination)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::fill(bytes.begin(), bytes.end(), 7);
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         m_gl->readPixelsInto(0, 0, c.width, c.height, c.format, c.type, c.withDestination ? bytes.data() : nullptr,
             c.byteLength, c.elementSize);
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = capture.take();
         if (c.message) {
             EXPECT_NE(log.find(c.message), std::string::npos) << log;
             EXPECT_EQ(7, bytes[0]);

@@ -1,5 +1,6 @@
 // Invalid calls: each is logged in the WebGL format and reaches no GL call.
 #include "tests/rt2/graphics/WebGLTestScene.h"
+#include "tests/support/LogCapture.h"
 
 #include <functional>
 #include <limits>
@@ -171,9 +172,9 @@ TEST_F(WebGLValidationTest, InvalidCallsAreLoggedAndSkipped)
         const RecordSnapshot before(scene.gl->glContext()->stateCache().record());
         const uint32_t drawsBefore = GLStateCache::drawCallCount();
 
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         c.call(scene);
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = capture.take();
 
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -195,10 +196,10 @@ TEST_F(WebGLValidationTest, IndicesChangedInPlaceAreCheckedAgain)
     // still passes, one that reads the first does not.
     uint16_t outOfRange = 7;
     gl.bufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, &outOfRange, sizeof(outOfRange));
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     gl.drawElements(GL_TRIANGLES, 2, GL_UNSIGNED_SHORT, 2);
     gl.drawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 0);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_EQ(GLStateCache::drawCallCount(), draws + 3);
     EXPECT_NE(log.find("attempt to access out of bounds arrays"), std::string::npos) << log;
 
@@ -234,10 +235,10 @@ TEST_F(WebGLValidationTest, ShaderSlotsFollowTheirRules)
     EXPECT_TRUE(program->detachShader(attached));
     EXPECT_EQ(program->fragmentShader(), nullptr);
 
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     gl->attachShader(program.get(), vs2.get());
     gl->detachShader(program.get(), nullptr);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_NE(log.find("attachShader attachShader error"), std::string::npos) << log;
     EXPECT_NE(log.find("detachShader detachShader error"), std::string::npos) << log;
 }

@@ -13,6 +13,7 @@
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/scripts/BuiltinScriptBundle.h"
 #include "rt2/scripts/BuiltinScriptOrder.h"
+#include "tests/support/LogCapture.h"
 
 #include <algorithm>
 #include <array>
@@ -124,9 +125,9 @@ protected:
     std::string evalString(const std::string& source) { return jsValueToStdString(ctx(), eval(source)); }
     std::string logOf(const std::string& source)
     {
-        testing::internal::CaptureStderr();
+        test::LogCapture capture;
         eval(source);
-        return testing::internal::GetCapturedStderr();
+        return capture.text();
     }
     // The context's pixels as they are now: nothing is flushed first.
     std::vector<uint8_t> readBack(const std::string& context)

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         RunningContextTest::SetUp();
-        services->vorelNative = &deviceServices;
+        services->useNeighbours(deviceServices);
         UIAlertPresenter::setDefault(&presenter);
         UIDevice::currentDevice().setPowerSupplyFolder(supplies.path().string());
     }

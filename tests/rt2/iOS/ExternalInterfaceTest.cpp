@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "rt2/core/AsyncTaskPool.h"
 #include "rt2/core/ExternalInterface.h"
+#include "tests/support/LogCapture.h"
 
 #include <thread>
 
@@ -85,9 +86,9 @@ TEST_F(ExternalInterfaceTest, HostMessageFromAnotherThreadFindsTheContextLiveAtD
     {
         NativeContext replacement(services);
         ASSERT_EQ(&replacement, currentNativeContext);
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         AsyncTaskPool::runMainThreadCallbacks();
-        EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("ExternalInterface is unregistered"));
+        EXPECT_NE(std::string::npos, capture.take().find("ExternalInterface is unregistered"));
     }
     currentNativeContext = posting;
     EXPECT_EQ("1", evalString("received.length"));
@@ -126,9 +127,9 @@ TEST_F(ExternalInterfaceTest, MalformedScriptMessagesAreLoggedAndDropped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         notifications.clear();
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         eval(c.call);
-        EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(c.logged));
+        EXPECT_NE(std::string::npos, capture.take().find(c.logged));
         EXPECT_TRUE(notifications.empty());
         EXPECT_TRUE(services->jsErrors.empty()) << "nothing is thrown into the script";
     }
@@ -138,12 +139,12 @@ TEST_F(ExternalInterfaceTest, MalformedScriptMessagesAreLoggedAndDropped)
 
 TEST_F(ExternalInterfaceTest, RegistryAddsReplacesRefusesAndResets)
 {
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     ExternalInterface::addHandler("bad|name", [](const std::string&) {});
     ExternalInterface::addHandler("empty", nullptr);
     record("h");
     ExternalInterface::addHandler("h", [this](const std::string& value) { calls.push_back("second " + value); });
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = capture.take();
     EXPECT_NE(std::string::npos, logged.find("Warning: function name (bad|name) have illegal character"));
     EXPECT_NE(std::string::npos, logged.find("Warning: h already exists."));
     EXPECT_EQ((std::vector<std::string> { "add h ", "add h " }), notifications);

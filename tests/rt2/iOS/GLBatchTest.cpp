@@ -13,6 +13,7 @@
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
+#include "tests/support/LogCapture.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -195,9 +196,9 @@ protected:
     // What evaluating `source` logged.
     std::string logOf(const std::string& source)
     {
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         eval(source);
-        return testing::internal::GetCapturedStderr();
+        return capture.take();
     }
     template <typename T> T* nativeValue(const std::string& expression)
     {

@@ -11,7 +11,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "rt2/core/BindingArguments.h"
 #include "rt2/core/MediaSystem.h"
-#include "rt2/core/VorelNativeServices.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/media/AudioCache.h"
 #include "rt2/media/AudioEngine.h"
@@ -23,6 +22,8 @@
 #include "rt2/resources/Network.h"
 #include "rt2/resources/ResourceCache.h"
 #include "tests/platform/audio/AudioTestFiles.h"
+#include "tests/rt2/iOS/PassiveNeighbours.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -302,9 +303,12 @@ TEST_F(NativeAudioScriptTest, UnreadableFilesGiveError)
     ASSERT_TRUE(writeWav(path("three.wav"), three));
     writeFile(bundle.path() / "text.wav", "no sound here");
     eval("make('three', 'three.wav'); make('text', 'text.wav'); make('missing', 'missing.wav')");
-    testing::internal::CaptureStderr();
-    tick(2);
-    const std::string log = testing::internal::GetCapturedStderr();
+    std::string log;
+    {
+        test::LogCapture capture;
+        tick(2);
+        log = capture.text();
+    }
     EXPECT_EQ("three:onError|text:onError|missing:onError", events());
     EXPECT_NE(std::string::npos, log.find("Audio:Unsupported Format, channel count is greater than stereo"));
     EXPECT_NE(std::string::npos, log.find("Audio:AC Open FAILED, Error = "));
@@ -625,7 +629,7 @@ TEST_F(NativeAudioScriptTest, ModeTwoPlaysPackagedFilesFromTheirDiskCopy)
             return true;
         }
     };
-    class DiskCopies final : public VorelNativeServices {
+    class DiskCopies final : public PassiveNeighbours {
     public:
         explicit DiskCopies(std::string copy)
             : m_copy(std::move(copy))
@@ -645,7 +649,7 @@ TEST_F(NativeAudioScriptTest, ModeTwoPlaysPackagedFilesFromTheirDiskCopy)
     writeShort("copy.wav");
     writeShort("plain.wav");
     DiskCopies copies(path("copy.wav"));
-    services->vorelNative = &copies;
+    services->files = &copies;
     NetworkEnvironment environment = services->networkEnvironment(*context);
     environment.cache = std::make_unique<PackageCache>();
     context->network = std::make_unique<Network>(std::move(environment));
@@ -657,7 +661,7 @@ TEST_F(NativeAudioScriptTest, ModeTwoPlaysPackagedFilesFromTheirDiskCopy)
     EXPECT_EQ(std::vector<std::string> { "http://game.test/sound/packed.wav" }, copies.asked);
     EXPECT_EQ(path("copy.wav"), audio("packed").player()->path);
     EXPECT_EQ("plain.wav", audio("plain").player()->path);
-    services->vorelNative = nullptr;
+    services->files = nullptr;
 }
 
 // The real host's media system, on the machine's default output (OpenAL's

@@ -5,6 +5,7 @@
 #include "rt2/core/RuntimeOptions.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/resources/Network.h"
+#include "tests/support/DrainUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -113,15 +114,7 @@ protected:
         network->requestSync(std::move(info), std::make_unique<Listener>(outcome));
         return outcome;
     }
-    static void drainUntil(const std::function<bool()>& done)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the network never answered";
-            AsyncTaskPool::runMainThreadCallbacks();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    static void drainUntil(const std::function<bool()>& done) { test::drainUntil(done, "the network never answered"); }
     // Requests `url` asynchronously and waits for its final call.
     std::shared_ptr<Outcome> fetch(const std::string& url)
     {

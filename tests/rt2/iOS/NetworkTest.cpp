@@ -5,6 +5,7 @@
 #include "rt2/core/AsyncTaskPool.h"
 #include "rt2/core/RuntimeOptions.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
+#include "tests/support/DrainUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/TestHttpServer.h"
@@ -116,6 +117,9 @@ protected:
         environment.makeTransport = HttpRequest_oc_impl::factory(trustTestAuthority ? authority.caFilePath() : "");
         if (cacheForNextStart)
             environment.cache = std::move(cacheForNextStart);
+        environment.sendBoardLog = [this](const std::string& message, int32_t type) {
+            boardLines.push_back(std::to_string(type) + " " + message);
+        };
         network = std::make_unique<Network>(std::move(environment));
         network->applyPreloadPath();
         return *network;
@@ -138,17 +142,7 @@ protected:
         return events;
     }
 
-    // Drains the main-thread list until `done` holds; fails after a long while
-    // rather than hanging the suite.
-    static void drainUntil(const std::function<bool()>& done)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the network never answered";
-            AsyncTaskPool::runMainThreadCallbacks();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    static void drainUntil(const std::function<bool()>& done) { test::drainUntil(done, "the network never answered"); }
     static void drainUntilFinal(const Events& events)
     {
         drainUntil([&] { return events.finals > 0; });
@@ -166,6 +160,7 @@ protected:
     TestCertificateAuthority authority;
     std::unique_ptr<ResourceCache> cacheForNextStart;
     std::unique_ptr<Network> network;
+    std::vector<std::string> boardLines; // "<type> <message>" as the FPS board gets them
 };
 
 TEST_F(NetworkTest, DownloadsToFileAndMemoryOverHttpAndHttps)
@@ -427,6 +422,49 @@ TEST_F(NetworkTest, ErrorStatusIsDeliveredButKeepsExistingFile)
     drainUntilFinal(*memory);
     EXPECT_EQ(memory->headerStatuses, (std::vector<int32_t> { 404 }));
     EXPECT_EQ(memory->data, "not found page");
+}
+
+// A failed request puts one error line (type 2) on the FPS board naming the
+// URL and, for errors, the response code; a good one puts none.
+TEST_F(NetworkTest, FailuresPutTheirLineOnTheBoard)
+{
+    TestHttpServer server;
+    server.route("/ok", TestResponse::withBody("fine"));
+    server.route("/missing", TestResponse::withBody("not found page", 404));
+    TestResponse dropped = TestResponse::withBody(bigBody(200000));
+    dropped.fault = TestResponse::Fault::DropAfter;
+    dropped.faultOffset = 5000;
+    server.route("/drop", dropped);
+    TestResponse stalled = TestResponse::withBody(bigBody(10000));
+    stalled.fault = TestResponse::Fault::StallAfter;
+    stalled.faultOffset = 100;
+    server.route("/stall", stalled);
+    start();
+    struct {
+        const char* path;
+        int32_t method;
+        uint32_t timeout;
+        std::string line; // empty: none
+    } cases[] = {
+        { "/ok", HttpMethodCode::MemoryGet, 0, "" },
+        { "/missing", HttpMethodCode::CachedGet, 0,
+            "2 Network Error: " + server.url("/missing") + " Response Code: 404" },
+        { "/missing", HttpMethodCode::MemoryGet, 0,
+            "2 Network Error: " + server.url("/missing") + " Response Code: 404" },
+        { "/drop", HttpMethodCode::CachedGet, 0, "2 Network Error: " + server.url("/drop") + " Response Code: 200" },
+        { "/stall", HttpMethodCode::MemoryGet, 150, "2 Network Timeout: " + server.url("/stall") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        boardLines.clear();
+        auto request = info(server.url(c.path), c.method);
+        request->timeout = c.timeout;
+        auto events = submit(std::move(request));
+        drainUntilFinal(*events);
+        EXPECT_EQ(c.line.empty() ? std::vector<std::string>() : std::vector<std::string> { c.line }, boardLines);
+    }
+    network.reset();
+    server.releaseStalls();
 }
 
 TEST_F(NetworkTest, UnwritableTempFileFails)

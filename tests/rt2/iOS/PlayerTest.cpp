@@ -3,6 +3,8 @@
 // fakes of the context's members and the states the context reports.
 #include "RecordingRuntime.h"
 
+#include "platform/uikit/UIApplication.h"
+#include "rt2/core/MemoryUsageInfo.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/ScriptValueConversion.h"
 #include "rt2/core/ScriptValueEncoding.h"
@@ -348,6 +350,18 @@ TEST_F(PlayerTest, BackgroundCancelsTouches)
     takeEvents();
     embedding->player()->onDidEnterBackground();
     EXPECT_EQ(std::vector<std::string> { "cancelAll touchSystem" }, takeEvents());
+}
+
+// The application's memory warning reaches the player's memory state, which
+// the frame loop hands to the image cache.
+TEST_F(PlayerTest, ApplicationMemoryWarningLowersMemory)
+{
+    startGame("http://127.0.0.1:1/index.html");
+    MemoryUsageInfo* memory = embedding->player()->memoryUsageInfo();
+    ASSERT_NE(nullptr, memory);
+    EXPECT_FALSE(memory->lowMemory());
+    UIApplication::sharedApplication().receiveMemoryWarning();
+    EXPECT_TRUE(memory->lowMemory());
 }
 
 TEST_F(PlayerTest, AdjustViewFrameLetterBoxesTheHostView)

@@ -9,19 +9,24 @@
 #include "platform/quartzcore/DisplayLink.h"
 #include "rt2/core/AsyncTaskSystem.h"
 #include "rt2/core/BuiltinScriptSource.h"
+#include "rt2/core/CanvasServices.h"
+#include "rt2/core/DeviceServices.h"
+#include "rt2/core/DisplayListServices.h"
 #include "rt2/core/DomParser.h"
 #include "rt2/core/ExternalInterface.h"
+#include "rt2/core/FileServices.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/ImageSystem.h"
 #include "rt2/core/Json.h"
 #include "rt2/core/MediaSystem.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/RequestServices.h"
 #include "rt2/core/RuntimeOptions.h"
 #include "rt2/core/Sensors.h"
+#include "rt2/core/StorageServices.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/TouchSystem.h"
-#include "rt2/core/VorelNativeServices.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/iOS/FPSBoardView.h"
 #include "rt2/iOS/PlayerPlatform.h"
@@ -31,6 +36,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vorel::test {
@@ -280,7 +286,13 @@ public:
     std::vector<std::string> boardLog; // FPS board lines with an error type
     std::vector<std::string> nativeMessages; // "name=value"
     std::vector<std::string> entriesAtLaunch;
-    VorelNativeServices* vorelNative { nullptr }; // what vorelNativeServices() hands out; null: the idle one
+    // What the vorel_native neighbours' accessors hand out; null: the base's.
+    DeviceServices* device { nullptr };
+    RequestServices* requests { nullptr };
+    StorageServices* storage { nullptr };
+    CanvasServices* canvas { nullptr };
+    DisplayListServices* displayList { nullptr };
+    FileServices* files { nullptr };
     ScreenFrameState screen; // what screenFrameState() answers
     AsyncTaskPool::MicrosecondClock budgetClock; // of the worker completions; empty: steady
 
@@ -370,10 +382,31 @@ public:
     void dismissAlerts() override { events.push_back("dismissAlerts"); }
     void closeAllIndexedDB() override { events.push_back("closeAllIndexedDB"); }
     void resetStorage() override { events.push_back("resetStorage"); }
-    VorelNativeServices& vorelNativeServices() override
+    // Hands out `neighbours` for each neighbour interface it implements.
+    template <class Neighbours> void useNeighbours(Neighbours& neighbours)
     {
-        return vorelNative ? *vorelNative : RuntimeServices::vorelNativeServices();
+        if constexpr (std::is_base_of_v<DeviceServices, Neighbours>)
+            device = &neighbours;
+        if constexpr (std::is_base_of_v<RequestServices, Neighbours>)
+            requests = &neighbours;
+        if constexpr (std::is_base_of_v<StorageServices, Neighbours>)
+            storage = &neighbours;
+        if constexpr (std::is_base_of_v<CanvasServices, Neighbours>)
+            canvas = &neighbours;
+        if constexpr (std::is_base_of_v<DisplayListServices, Neighbours>)
+            displayList = &neighbours;
+        if constexpr (std::is_base_of_v<FileServices, Neighbours>)
+            files = &neighbours;
     }
+    DeviceServices& deviceServices() override { return device ? *device : RuntimeServices::deviceServices(); }
+    RequestServices& requestServices() override { return requests ? *requests : RuntimeServices::requestServices(); }
+    StorageServices& storageServices() override { return storage ? *storage : RuntimeServices::storageServices(); }
+    CanvasServices& canvasServices() override { return canvas ? *canvas : RuntimeServices::canvasServices(); }
+    DisplayListServices& displayListServices() override
+    {
+        return displayList ? *displayList : RuntimeServices::displayListServices();
+    }
+    FileServices& fileServices() override { return files ? *files : RuntimeServices::fileServices(); }
     void fpsBoardUpdate(NativeContext&) override { events.push_back("fpsBoardUpdate"); }
     void beginScreenFrame(NativeContext&, bool clearScreen) override
     {

@@ -15,6 +15,7 @@
 #include "rt2/iOS/iOSVorelNativeServices.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/Network.h"
+#include "tests/support/DrainUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         RunningContextTest::SetUp();
-        services->vorelNative = &nativeServices;
+        services->useNeighbours(nativeServices);
         context->network->shutdown();
         NetworkEnvironment environment;
         environment.cacheDirectory = (dir.path() / "cache").string();
@@ -64,12 +65,7 @@ protected:
     // true; fails after a long while rather than hanging the suite.
     void drainUntil(const std::string& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (evalString(condition) != "true") {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never true: " << condition;
-            AsyncTaskPool::runMainThreadCallbacks();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        test::drainUntil([&] { return evalString(condition) == "true"; }, "never true: " + condition);
         // Anything queued behind the final call would show up now.
         AsyncTaskPool::runMainThreadCallbacks();
     }

@@ -8,6 +8,7 @@
 #include "rt2/iOS/iOSVorelNativeServices.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/Storage.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         RunningContextTest::SetUp();
-        services->vorelNative = &storageServices;
+        services->useNeighbours(storageServices);
         FileUtils::getInstance().setWorkDirectory(work.withSlash());
     }
     void TearDown() override
@@ -132,9 +133,9 @@ TEST_F(StorageFunctionsTest, UserDefaultsStoreListsNoKeysAndLogsIt)
 {
     startGame("http://list.example/", 0);
     eval("vorel_native.localStorageSetItem('a', '1')");
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_EQ("", evalString("vorel_native.localStorageGetItemKeyList()"));
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = capture.take();
     EXPECT_NE(std::string::npos, logged.find("LocalStorage::getItemKeyList")) << logged;
 }
 

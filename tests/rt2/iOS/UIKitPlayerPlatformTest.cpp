@@ -3,10 +3,13 @@
 #include "RunningContext.h"
 
 #include "platform/eagl/HeadlessDrawable.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
+#include "rt2/iOS/iOSRuntimeServices.h"
 
 #include <GLES2/gl2.h>
 
@@ -77,6 +80,77 @@ TEST_F(UIKitPlayerPlatformTest, ScreenFactsAreWhatTheRootViewRecorded)
     EXPECT_EQ(812, facts.height);
     ASSERT_TRUE(facts.cutoutHeight);
     EXPECT_EQ(30, *facts.cutoutHeight);
+}
+
+// The application's state, its background notification and the bundle's
+// information come from the application and the host, not from defaults.
+TEST_F(UIKitPlayerPlatformTest, ApplicationStateBackgroundAndBundleInfo)
+{
+    UIApplication& application = UIApplication::sharedApplication();
+    std::vector<std::string> seen;
+    NotificationCenter::defaultCenter().addObserver(&seen, UIApplication::willResignActiveNotification, nullptr,
+        [&](const Notification&) { seen.push_back("willResignActive"); });
+    NotificationCenter::defaultCenter().addObserver(&seen, UIApplication::didBecomeActiveNotification, nullptr,
+        [&](const Notification&) { seen.push_back("didBecomeActive"); });
+    NotificationCenter::defaultCenter().addObserver(&seen, UIApplication::willEnterForegroundNotification, nullptr,
+        [&](const Notification&) { seen.push_back("willEnterForeground"); });
+    int backgrounds = 0;
+    platform.observeDidEnterBackground([&] { ++backgrounds; });
+
+    EXPECT_TRUE(platform.isApplicationActive());
+    application.setApplicationState(UIApplicationState::Inactive);
+    EXPECT_FALSE(platform.isApplicationActive());
+    EXPECT_EQ(0, backgrounds);
+    application.setApplicationState(UIApplicationState::Background);
+    EXPECT_EQ(1, backgrounds);
+    application.setApplicationState(UIApplicationState::Active);
+    EXPECT_TRUE(platform.isApplicationActive());
+    EXPECT_EQ((std::vector<std::string> { "willResignActive", "willEnterForeground", "didBecomeActive" }), seen);
+
+    platform.stopObservingDidEnterBackground();
+    application.setApplicationState(UIApplicationState::Background);
+    EXPECT_EQ(1, backgrounds) << "no call once the observer stopped";
+    NotificationCenter::defaultCenter().removeObserver(&seen);
+
+    EXPECT_FALSE(platform.bundleValue("CFBundleName"));
+    platform.setBundleInfo({ { "CFBundleName", "Game" }, { "CFBundleVersion", "7" } });
+    EXPECT_EQ("Game", platform.bundleValue("CFBundleName").value_or("<none>"));
+    EXPECT_EQ("7", platform.bundleValue("CFBundleVersion").value_or("<none>"));
+    EXPECT_FALSE(platform.bundleValue("CFBundleIdentifier"));
+}
+
+// The services' status-bar orientation is the application's.
+TEST_F(UIKitPlayerPlatformTest, StatusBarOrientationReachesTheApplication)
+{
+    iOSRuntimeServices real;
+    struct {
+        int32_t orientation;
+        UIInterfaceOrientation expected;
+    } cases[] = {
+        { 3, UIInterfaceOrientation::LandscapeRight },
+        { 4, UIInterfaceOrientation::LandscapeLeft },
+        { 2, UIInterfaceOrientation::LandscapeLeft }, // not a game orientation: unchanged
+        { 1, UIInterfaceOrientation::Portrait },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        real.setStatusBarOrientation(c.orientation);
+        EXPECT_EQ(c.expected, UIApplication::sharedApplication().statusBarOrientation());
+    }
+}
+
+// A starting context's reset reaches the GL state cache's counters.
+TEST_F(UIKitPlayerPlatformTest, ResetDrawCallCountersClearsBothCounters)
+{
+    iOSRuntimeServices real;
+    GLStateCache::countDrawCall();
+    GLStateCache::finishFrameDrawCalls();
+    GLStateCache::countDrawCall();
+    ASSERT_EQ(1u, GLStateCache::lastFrameDrawCallCount());
+    ASSERT_EQ(1u, GLStateCache::drawCallCount());
+    real.resetDrawCallCounters();
+    EXPECT_EQ(0u, GLStateCache::lastFrameDrawCallCount());
+    EXPECT_EQ(0u, GLStateCache::drawCallCount());
 }
 
 } // namespace

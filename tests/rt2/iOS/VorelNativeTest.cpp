@@ -1,11 +1,13 @@
 // The vorel_native object through real scripts: its table, the functions that
 // need no other subsystem, and the hand-over to the neighbours' operations.
+#include "PassiveNeighbours.h"
 #include "RunningContext.h"
 
 #include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/VorelNative.h"
 #include "rt2/iOS/iOSDeviceFacts.h"
+#include "tests/support/LogCapture.h"
 
 namespace vorel::test {
 namespace {
@@ -55,7 +57,7 @@ private:
 };
 
 // The neighbours, recording what reaches them.
-class FakeNeighbours final : public VorelNativeServices {
+class FakeNeighbours final : public PassiveNeighbours {
 public:
     ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext&) override
     {
@@ -100,7 +102,7 @@ protected:
     void SetUp() override
     {
         RunningContextTest::SetUp();
-        services->vorelNative = &neighbours;
+        services->useNeighbours(neighbours);
     }
     void TearDown() override
     {
@@ -206,9 +208,9 @@ TEST_F(VorelNativeTest, LogWritesTheScriptLevels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         eval("vorel_native.log(" + std::to_string(c.level) + ", 'line')");
-        const std::string written = testing::internal::GetCapturedStderr();
+        const std::string written = capture.take();
         if (c.written)
             EXPECT_NE(std::string::npos, written.find(c.written)) << written;
         else

@@ -14,6 +14,7 @@
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
+#include "tests/support/LogCapture.h"
 
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
@@ -311,9 +312,9 @@ TEST_F(WebGLBindingTest, BadArgumentShapesNeverCrash)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.call);
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         evalString(std::string("try { ") + row.call + "; 'ok' } catch (e) { String(e) }");
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = capture.take();
         if (*row.logged)
             EXPECT_NE(log.find(row.logged), std::string::npos) << log;
         else
@@ -356,11 +357,9 @@ TEST_F(WebGLBindingTest, OffersEveryExtensionTheDriverNames)
         EXPECT_EQ("true", evalString("gl.getExtension('" + name + "') instanceof vorel_native.WebGLExtension"));
         EXPECT_EQ("false", evalString("gl.getExtension('" + name + "') === gl.getExtension('" + name + "')"));
     }
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_EQ("null", evalString("String(gl.getExtension('MOZ_WEBKIT_OES_texture_float'))"));
-    EXPECT_NE(
-        testing::internal::GetCapturedStderr().find("gl.getExtension(MOZ_WEBKIT_OES_texture_float) not implemented!"),
-        std::string::npos);
+    EXPECT_NE(capture.take().find("gl.getExtension(MOZ_WEBKIT_OES_texture_float) not implemented!"), std::string::npos);
 }
 
 TEST_F(WebGLBindingTest, EachOfferedExtensionWorks)

@@ -2,6 +2,7 @@
 // update intervals, stop, pause and resume, and failures.
 #include "rt2/media/DeviceSensors.h"
 #include "platform/coremotion/MotionSensorSource.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <numbers>
@@ -155,9 +156,9 @@ TEST_F(DeviceSensorsTest, FailureStopsOnlyThatSensorForGood)
     auto sensors = makeSensors();
     sensors->start(3, 0);
     sensors->start(4, 0);
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     source.fail(MotionSensor::Gyroscope, { "Gyro broke" });
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = capture.take();
     EXPECT_EQ(0u, source.subscriberCount(MotionSensor::Gyroscope));
     sensors->stopAll();
     sensors->restart();

@@ -8,6 +8,7 @@
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/Network.h"
 #include "tests/rt2/media/DocumentTestHost.h"
+#include "tests/support/DrainUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -101,15 +102,7 @@ protected:
         AsyncTaskPool::destroy();
     }
 
-    static void drainUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the network never answered";
-            AsyncTaskPool::runMainThreadCallbacks();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    static void drainUntil(const std::function<bool()>& done) { test::drainUntil(done, "the network never answered"); }
 
     std::unique_ptr<RequestInfo> request(const std::string& url)
     {

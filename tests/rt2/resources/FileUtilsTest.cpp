@@ -2,6 +2,7 @@
 #include "rt2/core/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "tests/rt2/resources/ZipBuilder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -141,9 +142,9 @@ TEST_F(FileUtilsTest, MountsPlainAndEncipheredPackagesFromFileAndMemory)
         FileUtils files;
         ASSERT_TRUE(files.mountPackage((m_dir.path() / "outer.zip").string()));
         files.setPackageKey(c.key);
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         EXPECT_TRUE(files.mountPackage(c.path));
-        const std::string logged = testing::internal::GetCapturedStderr();
+        const std::string logged = capture.take();
         EXPECT_EQ(2u, files.packages().size());
         EXPECT_EQ(c.expected, text(files.readFromPackages(c.entry)));
         EXPECT_TRUE(files.isFileInPackages(c.entry));
@@ -184,9 +185,9 @@ TEST_F(FileUtilsTest, PackagesThatCannotBeReadAreNotMounted)
         FileUtils files;
         ASSERT_TRUE(files.mountPackage((m_dir.path() / "first.zip").string()));
         files.setPackageKey(c.key);
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         EXPECT_FALSE(files.mountPackage(c.path));
-        const std::string logged = testing::internal::GetCapturedStderr();
+        const std::string logged = capture.take();
         EXPECT_EQ(1u, files.packages().size());
         EXPECT_EQ("first", text(files.readFromPackages("first.txt")));
         EXPECT_FALSE(files.isFileInPackages("a.txt"));
@@ -222,13 +223,13 @@ TEST_F(FileUtilsTest, RelativeNamesNeverLeaveTheBundle)
     const char* names[] = { "../secret.txt", "sub/../../secret.txt", "..", "sub/..", "../secret.zip" };
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         EXPECT_EQ(nullptr, m_files.getFileData(name, true).getBytes());
         EXPECT_EQ(nullptr, m_files.getFileData(name, false).getBytes());
         EXPECT_FALSE(m_files.isFileExist(name));
         EXPECT_FALSE(m_files.isDirectoryExist(name));
         EXPECT_FALSE(m_files.mountPackage(name));
-        const std::string logged = testing::internal::GetCapturedStderr();
+        const std::string logged = capture.take();
         EXPECT_NE(std::string::npos, logged.find("refused")) << logged;
     }
     EXPECT_EQ(0u, m_files.packages().size());

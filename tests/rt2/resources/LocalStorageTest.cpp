@@ -3,6 +3,7 @@
 #include "rt2/resources/LocalStorage.h"
 #include "rt2/core/Json.h"
 #include "rt2/resources/SqliteStorage.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -124,9 +125,9 @@ TEST(SqliteStorageTest, FailedOpenLogsAndAnswersNotFound)
 {
     TempDir dir;
     // A folder cannot be opened as a database file.
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     SqliteStorage store(dir.path().string());
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = capture.take();
     EXPECT_NE(std::string::npos, logged.find("sqlite3_open fail,dbName:" + dir.path().string())) << logged;
     EXPECT_FALSE(store.isOpen());
 
@@ -147,9 +148,9 @@ TEST(SqliteStorageTest, FailedStatementIsLoggedWithCodeAndText)
         SqliteDatabase other = openSqliteDatabase(path);
         ASSERT_EQ(SQLITE_OK, sqlite3_exec(other.get(), "DROP TABLE data", nullptr, nullptr, nullptr));
     }
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     store.setItem("k", "v");
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = capture.take();
     EXPECT_NE(
         std::string::npos, logged.find("SqliteStorage::execSql fail,errCode:1, errMsg:no such table: data, sql:INSERT"))
         << logged;
@@ -210,9 +211,9 @@ TEST(LocalStorageTest, KeyListIsEmptyAndLogged)
     TempDir dir;
     LocalStorage store(dir.withSlash(), "game");
     store.setItem("a", "1");
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     EXPECT_EQ("", store.getItemKeyList());
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = capture.take();
     EXPECT_NE(std::string::npos, logged.find("LocalStorage::getItemKeyList")) << logged;
 }
 

@@ -1,6 +1,7 @@
 #include "rt2/core/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +68,9 @@ TEST(TextDecoding, DiskAndBundleTextBecomesUtf8)
         for (const std::string& path : { (dir.path() / name).string(), name }) {
             SCOPED_TRACE(path);
             FileUtils files;
-            testing::internal::CaptureStderr();
+            vorel::test::LogCapture capture;
             DataBuffer data = files.getFileData(path, false, c.charset);
-            const std::string logged = testing::internal::GetCapturedStderr();
+            const std::string logged = capture.take();
             EXPECT_EQ(c.expected, text(data));
             if (data.getBytes()) {
                 EXPECT_EQ(0, data.getBytes()[data.getSize()]) << "text stays NUL-terminated";

@@ -1,6 +1,7 @@
 #include "rt2/resources/ZipArchive.h"
 #include "rt2/core/Log.h"
 #include "tests/rt2/resources/ZipBuilder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <cstring>
@@ -141,9 +142,9 @@ TEST(ZipArchive, EntriesThatWouldLeaveTheirFolderAreNotIndexed)
             { "ok.txt", "fine" },
         });
     ZipArchive archive;
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     ASSERT_TRUE(archive.openMemory(bytes.data(), bytes.size()));
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = capture.take();
     for (const char* name : { "../x", "/etc/abs", "a/../../y", "a/.." }) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(archive.contains(name));

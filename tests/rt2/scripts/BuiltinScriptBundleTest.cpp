@@ -3,6 +3,7 @@
 #include "rt2/core/Log.h"
 #include "rt2/scripts/BuiltinScriptBundle.h"
 #include "rt2/scripts/BuiltinScriptOrder.h"
+#include "tests/support/LogCapture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -84,9 +85,9 @@ TEST(BuiltinScriptBundle, DamagedStreamIsReportedAndGivesNoBundle)
         SCOPED_TRACE(c.name);
         std::string text;
         EXPECT_EQ(c.zlibFails, inflateBuiltinScripts(c.data, text) != Z_OK);
-        testing::internal::CaptureStderr();
+        vorel::test::LogCapture capture;
         EXPECT_FALSE(BuiltinScriptBundle::inflate(c.data));
-        const std::string logged = testing::internal::GetCapturedStderr();
+        const std::string logged = capture.take();
         EXPECT_NE(std::string::npos, logged.find("inflating the built-in scripts failed")) << logged;
     }
     BuiltinScriptData intact = builtinScriptData;

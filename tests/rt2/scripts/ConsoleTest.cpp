@@ -1,6 +1,7 @@
 #include "ShimTest.h"
 
 #include "rt2/core/Log.h"
+#include "tests/support/LogCapture.h"
 
 using namespace vorel;
 
@@ -30,11 +31,11 @@ TEST_F(ShimConsole, LevelsReachTheLogger)
 {
     startWithConsole(false, false);
     setLogLevel(2);
-    testing::internal::CaptureStderr();
+    vorel::test::LogCapture capture;
     eval("console.debug('d'); console.info('i'); console.log('several', 2, null, undefined, { a: 1 });"
          "console.warn('w'); console.error(new Error('e'));"
          "console.assert(1 === 1, 'fine'); console.assert(false, 'broken', 42); console.log();");
-    const std::string stderrText = testing::internal::GetCapturedStderr();
+    const std::string stderrText = capture.take();
 
     struct {
         int32_t level;
