@@ -18,6 +18,7 @@ const char* const FakeRuntime::pageNatives = R"JS(
 var nativeCalls = [];
 var downloads = [];
 var videos = [];
+var shownFields = [];
 (function (native) {
     function record(name, result) {
         return function () {
@@ -54,7 +55,9 @@ var videos = [];
     native.require = record('require');
     native.requireSource = record('requireSource', function (text) { (0, eval)(text); });
     native.textInput = {
-        show: record('textInput.show'),
+        show: record('textInput.show', function (mode, id, json) {
+            shownFields.push({ mode: mode, id: id, text: json, json: JSON.parse(json) });
+        }),
         hide: record('textInput.hide'),
         setText: record('textInput.setText'),
         setBound: record('textInput.setBound')

@@ -32,7 +32,8 @@ public:
     // calls, each writing its call into the global `nativeCalls`: the window's
     // size (960 x 540, ratio 2), the canvas placement, reload, alert, base64,
     // downloads (kept in `downloads` as {url, listener} for the test to
-    // answer), script evaluation, the text input fields and a video player
+    // answer), script evaluation, the text input fields (whose shown fields are kept in `shownFields` as
+    // {mode, id, text, json}) and a video player
     // class (`NativeVideo`, whose instances are kept in `videos`).
     static const char* const pageNatives;
 
