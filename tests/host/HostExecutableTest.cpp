@@ -2,6 +2,7 @@
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/XvfbDisplay.h"
+#include "tests/support/TestHttpServer.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>
@@ -15,6 +16,8 @@
 using namespace vorel;
 using vorel::test::readFile;
 using vorel::test::TempDir;
+using vorel::test::TestHttpServer;
+using vorel::test::TestResponse;
 using vorel::test::writeFile;
 using vorel::test::XvfbDisplay;
 
@@ -348,4 +351,44 @@ TEST(HostExecutable, PlaysTheExampleGameToRunning)
         EXPECT_EQ(pixel[1], 102);
         EXPECT_EQ(pixel[3], 255);
     }
+}
+
+// A browser page from a loopback server, unmodified: its script makes a
+// canvas, appends it to the body after "load" and draws a red triangle on
+// blue with WebGL on each animation frame; the screenshot shows it.
+TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
+{
+    TestHttpServer server;
+    const std::filesystem::path pages = VOREL_TEST_PAGES;
+    server.route("/game/index.html", TestResponse::withBody(readFile(pages / "triangle.html")));
+    server.route("/game/triangle.js", TestResponse::withBody(readFile(pages / "triangle.js")));
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "20", "--data",
+            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("triangle page loaded at /game/index.html complete"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
+
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    auto pixel = [&](int x, int y) { return &image->pixels[(size_t(y) * image->width + x) * 4]; };
+    // Blue corners, a red centre, and the red confined to the triangle's box:
+    // x from a quarter to three quarters, y from a quarter to three quarters.
+    for (auto [x, y] : { std::pair { 0, 0 }, { image->width - 1, image->height - 1 } }) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(std::vector<int>({ 0, 0, 255, 255 }), std::vector<int>(pixel(x, y), pixel(x, y) + 4));
+    }
+    const uint8_t* centre = pixel(image->width / 2, image->height / 2);
+    EXPECT_EQ(std::vector<int>({ 255, 0, 0, 255 }), std::vector<int>(centre, centre + 4));
+    auto red = boxOfPixelsUnlike(*image, 0, 0);
+    ASSERT_TRUE(red);
+    EXPECT_NEAR(red->left, image->width / 4, 2);
+    EXPECT_NEAR(red->right, image->width * 3 / 4, 2);
+    EXPECT_NEAR(red->top, image->height / 4, 2);
+    EXPECT_NEAR(red->bottom, image->height * 3 / 4, 2);
+    // Near the top corners of the box it is still blue: a triangle, not a rectangle.
+    EXPECT_EQ(0, pixel(red->left + 2, red->top + 2)[0]);
+    EXPECT_EQ(0, pixel(red->right - 2, red->top + 2)[0]);
 }
