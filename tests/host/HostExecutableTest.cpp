@@ -2,8 +2,8 @@
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/XvfbDisplay.h"
-#include "tests/support/TestHttpServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>

@@ -21,8 +21,8 @@ protected:
     // onTouch's count and the events each canvas saw since the last call.
     std::string touch(const std::string& arguments)
     {
-        return evalString("seen.length = 0; var count = vorel_native.onTouch(" + arguments
-            + "); count + ' ' + seen.join('|')");
+        return evalString(
+            "seen.length = 0; var count = vorel_native.onTouch(" + arguments + "); count + ' ' + seen.join('|')");
     }
 };
 
@@ -37,8 +37,9 @@ TEST_F(PageCanvas, TheFirstCanvasInTheDocumentIsTheScreen)
         document.getElementById('stage').appendChild(screen);
         document.body.appendChild(other);
     )JS");
-    EXPECT_EQ("960,540,true", evalString("[screen.style.width, screen.style.height, screen.parentElement === "
-                                         "document.getElementById('stage')].join()"));
+    EXPECT_EQ("960,540,true",
+        evalString("[screen.style.width, screen.style.height, screen.parentElement === "
+                   "document.getElementById('stage')].join()"));
     eval(R"JS(
         screen.style.width = '480'; screen.style.height = '270'; screen.style.top = '10'; screen.style.left = '20';
         screen.style.transform = 'rotate(90deg)';

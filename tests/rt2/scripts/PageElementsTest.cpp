@@ -35,7 +35,8 @@ TEST_F(PageElements, DocumentQueriesGiveStyledElements)
         { "var s = document.getElementById('stage').style; s.left = '5px';"
           "document.getElementById('stage').style === s && document.querySelector('stage').style.left",
             "5" },
-        { "var list = document.getElementsByTagName('div'); [list.length, list.item(1).getAttribute('id'), list.item(9),"
+        { "var list = document.getElementsByTagName('div'); [list.length, list.item(1).getAttribute('id'), "
+          "list.item(9),"
           " list[0].style instanceof Object].join()",
             "2,panel,,true" },
         { "document.querySelectorAll('.layer').length + document.getElementsByClassName('layer').length", "4" },
@@ -200,13 +201,15 @@ TEST_F(PageElements, InputFieldsOpenNativeTextFields)
         note.blur();
         t.height = '90';
     )JS");
-    EXPECT_EQ("2,2,-1,top", evalString("var f = shownFields[1]; [f.mode, f.id, f.json.maxLength, f.json.verticalAlign].join()"));
+    EXPECT_EQ("2,2,-1,top",
+        evalString("var f = shownFields[1]; [f.mode, f.id, f.json.maxLength, f.json.verticalAlign].join()"));
     EXPECT_EQ(R"(textInput.setBound("{\"y\":30,\"height\":80}") textInput.hide())",
         evalString("nativeCalls.slice(-2).join(' ')"));
     // Focusing another field blurs the first.
     eval("seen.length = 0; input.focus(); note.focus();");
     EXPECT_EQ("focus carol,blur carol", evalString("seen.join()"));
-    EXPECT_EQ("-1,middle", evalString("var i = document.createElement('input'); [i.maxLength, i.style.verticalAlign].join()"));
+    EXPECT_EQ("-1,middle",
+        evalString("var i = document.createElement('input'); [i.maxLength, i.style.verticalAlign].join()"));
 }
 
 TEST_F(PageElements, VideoPlaysThroughTheNativePlayer)
@@ -230,7 +233,8 @@ TEST_F(PageElements, VideoPlaysThroughTheNativePlayer)
                    " video.canPlayType('video/mp4'), video.muted, s.position, s.top, s.left, s.zIndex].join()"));
     EXPECT_EQ(R"(loadResource("intro.mp4") video.load() video.play() video.addEventListener("ended",function () {}))",
         takeCalls());
-    EXPECT_EQ("true,2", evalString("var copy = video.cloneNode(); [copy instanceof HTMLVideoElement, videos.length].join()"));
+    EXPECT_EQ(
+        "true,2", evalString("var copy = video.cloneNode(); [copy instanceof HTMLVideoElement, videos.length].join()"));
 
     eval("var other = document.createElement('video'); other.src = 'gone.mp4'; other.load();"
          "downloads[1].listener.onHeader('{}', 404); downloads[1].listener.onSuccess('gone.mp4', '/cache/gone');");

@@ -48,9 +48,10 @@ TEST_F(WindowShim, FiringOrderOfPropertiesListenersAndHandleEvent)
               "\"type\":\"hit\",\"detail\":7}",
         evalString("JSON.stringify(new CustomEvent('hit', { detail: 7 }))"));
     EXPECT_EQ("true,true,,true",
-        evalString("var e = document.createEvent('CustomEvent'); var f = document.createEvent('Events');"
-                   "e.initCustomEvent('x'); [e instanceof CustomEvent, f instanceof Event && !(f instanceof CustomEvent),"
-                   " f.type, e.type === 'x'].join()"));
+        evalString(
+            "var e = document.createEvent('CustomEvent'); var f = document.createEvent('Events');"
+            "e.initCustomEvent('x'); [e instanceof CustomEvent, f instanceof Event && !(f instanceof CustomEvent),"
+            " f.type, e.type === 'x'].join()"));
 }
 
 TEST_F(WindowShim, HtmlLoadedFiresTheDocumentEventsInOrder)
@@ -58,7 +59,8 @@ TEST_F(WindowShim, HtmlLoadedFiresTheDocumentEventsInOrder)
     startPage("", R"(
         var seen = [];
         function note(where) { return function (e) { seen.push(e.type + ':' + where + ':' + document.readyState); }; }
-    )", false);
+    )",
+        false);
     eval(R"(
         document.addEventListener('readystatechange', note('document'));
         document.addEventListener('DOMContentLoaded', note('document'));
@@ -142,7 +144,8 @@ TEST_F(WindowShim, ArchivesAreDownloadedAndMounted)
     )");
     EXPECT_EQ("success,error,error,error", evalString("results.join()"));
     const std::string calls = takeCalls();
-    EXPECT_NE(std::string::npos, calls.find("loadArchive(\"/cache/good.zip\") loadArchive(\"/cache/bad.zip\")")) << calls;
+    EXPECT_NE(std::string::npos, calls.find("loadArchive(\"/cache/good.zip\") loadArchive(\"/cache/bad.zip\")"))
+        << calls;
     EXPECT_EQ(std::string::npos, calls.find("loadArchive(\"/cache/c.zip")) << calls;
     const std::string logged = loggedSince(0);
     EXPECT_NE(std::string::npos, logged.find("Downloading c.zip FAILED. errorCode: 404")) << logged;

@@ -22,8 +22,9 @@ function item(index) {
 // answers item(i).
 function elementList(array) {
     var list = Array.isArray(array) ? array : [];
+    // The native queries answer elements only.
     for (var i = 0; i < list.length; ++i)
-        withStyle(list[i]);
+        style.ensureStyle(list[i]);
     Object.defineProperty(list, "item", { value: item });
     return list;
 }

@@ -165,13 +165,27 @@ Style.prototype.rgb = function () {
     return this.values.color === "" ? 0 : this.values.colorValue >>> 8;
 };
 
-// The style of `element`, made on first use.
+// The elements given a style, so that a query over many elements asks no
+// native object for its properties.
+var styled = new WeakMap();
+
+// The style of `element`, made on first use (and again if the game replaced it).
 function styleOf(element) {
     if (element === null || typeof element !== "object")
         return null;
-    if (!(element.style instanceof Style))
-        element.style = new Style(element);
-    return element.style;
+    var made = styled.get(element);
+    if (made !== undefined && element.style === made)
+        return made;
+    made = new Style(element);
+    element.style = made;
+    styled.set(element, made);
+    return made;
+}
+
+// Gives `element` its style unless it has had one.
+function ensureStyle(element) {
+    if (!styled.has(element))
+        styleOf(element);
 }
 
 function isElement(node) {
@@ -209,4 +223,5 @@ function screenPosition(element) {
 
 exports.Style = Style;
 exports.styleOf = styleOf;
+exports.ensureStyle = ensureStyle;
 exports.screenPosition = screenPosition;
