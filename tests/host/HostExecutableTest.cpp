@@ -392,3 +392,33 @@ TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
     EXPECT_EQ(0, pixel(red->left + 2, red->top + 2)[0]);
     EXPECT_EQ(0, pixel(red->right - 2, red->top + 2)[0]);
 }
+
+// A page of an engine from npm (three.js r149, pinned in package.json) runs
+// unmodified: its first manual scene shows the green cube in the middle.
+TEST(HostExecutable, RunsAThreeJsPage)
+{
+    TestHttpServer server;
+    const std::filesystem::path pages = VOREL_TEST_PAGES;
+    server.route("/game/index.html", TestResponse::withBody(readFile(pages / "three-cube.html")));
+    server.route("/game/three-cube.js", TestResponse::withBody(readFile(pages / "three-cube.js")));
+    server.route("/game/three.min.js", TestResponse::withBody(readFile(VOREL_THREE_JS)));
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "20", "--data",
+            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("three scene running"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("JS:ERROR"), std::string::npos) << run.output;
+
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    auto pixel = [&](int x, int y) { return &image->pixels[(size_t(y) * image->width + x) * 4]; };
+    EXPECT_EQ(std::vector<int>({ 0, 0, 0, 255 }), std::vector<int>(pixel(0, 0), pixel(0, 0) + 4));
+    const uint8_t* centre = pixel(image->width / 2, image->height / 2);
+    EXPECT_EQ(std::vector<int>({ 0, 255, 0, 255 }), std::vector<int>(centre, centre + 4));
+    auto cube = boxOfPixelsUnlike(*image, 0, 0);
+    ASSERT_TRUE(cube);
+    EXPECT_LT(cube->right - cube->left, image->width / 4);
+    EXPECT_GT(cube->right - cube->left, image->width / 20);
+}
