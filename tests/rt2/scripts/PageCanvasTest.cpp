@@ -106,6 +106,10 @@ TEST_F(PageCanvas, TouchesAndClicksReachTheListeningCanvases)
     EXPECT_EQ("2 a1 touchend /2|b touchend /2", touch("1, [2], [12], [42]"));
     EXPECT_EQ("1 a-onclick click 5,6|a1 click 5,6", touch("4, [0], [5], [6]"));
     EXPECT_EQ("0 ", touch("7, [0], [5], [6]"));
+    // An end the runtime never started leaves no negative count behind.
+    EXPECT_EQ("2 a1 touchend /9|b touchend /9", touch("1, [9], [1], [1]"));
+    EXPECT_EQ("1 a1 touchstart 5/5|a2 touchstart 5/5", touch("0, [5], [1], [1]"));
+    touch("1, [5], [1], [1]");
     // One listener off leaves the other; the last one off takes the canvas off.
     eval("a.removeEventListener('touchstart', a1);");
     EXPECT_EQ("1 a2 touchstart 3/3", touch("0, [3], [1], [1]"));

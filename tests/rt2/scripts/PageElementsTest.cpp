@@ -212,6 +212,23 @@ TEST_F(PageElements, InputFieldsOpenNativeTextFields)
         evalString("var i = document.createElement('input'); [i.maxLength, i.style.verticalAlign].join()"));
 }
 
+// A runtime without native fields: the element still focuses, blurs and keeps its value.
+TEST_F(PageElements, InputFieldsWithoutNativeFields)
+{
+    eval(R"JS(
+        vorel_native.textInput = {};
+        var seen = [];
+        var input = document.getElementById('name');
+        input.onfocus = function () { seen.push('focus'); };
+        input.onblur = function () { seen.push('blur'); };
+        input.focus();
+        input.value = 'kept';
+        input.blur();
+    )JS");
+    EXPECT_EQ("focus,blur,kept", evalString("seen.concat(input.value).join()"));
+    EXPECT_TRUE(m_reports.empty()) << m_reports.front();
+}
+
 TEST_F(PageElements, VideoPlaysThroughTheNativePlayer)
 {
     eval(R"JS(
@@ -240,6 +257,12 @@ TEST_F(PageElements, VideoPlaysThroughTheNativePlayer)
          "downloads[1].listener.onHeader('{}', 404); downloads[1].listener.onSuccess('gone.mp4', '/cache/gone');");
     EXPECT_EQ("undefined", evalString("String(videos[2].src)"));
     EXPECT_NE(std::string::npos, loggedSince(0).find("Downloading gone.mp4 FAILED. errorCode: 404"));
+
+    // A runtime without a video player: the element answers nothing and throws nothing.
+    eval("delete vorel_native.NativeVideo; var bare = document.createElement('video'); bare.play(); bare.volume = 1;");
+    EXPECT_EQ("undefined,absolute", evalString("[String(bare.volume), bare.style.position].join()"));
+    EXPECT_NE(std::string::npos, loggedSince(0).find("HTMLVideoElement: this runtime plays no video"));
+    EXPECT_TRUE(m_reports.empty()) << m_reports.front();
 }
 
 TEST_F(PageElements, AnchorClickSavesItsTarget)

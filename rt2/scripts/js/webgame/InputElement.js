@@ -23,8 +23,13 @@ function stateOf(element) {
     return state;
 }
 
-function textInput() {
-    return native.textInput;
+// Calls the runtime's text input; a runtime without native fields has none
+// of its methods, and the element then keeps its state alone.
+function textInput(method) {
+    var input = native.textInput;
+    if (input === null || typeof input !== "object" || typeof input[method] !== "function")
+        return;
+    input[method].apply(input, Array.prototype.slice.call(arguments, 1));
 }
 
 function number(text) {
@@ -86,7 +91,7 @@ function focus() {
         textAlign: s.textAlign,
         verticalAlign: s.verticalAlign
     };
-    textInput().show(isTextArea(this) ? 2 : 1, lastId, JSON.stringify(json));
+    textInput("show", isTextArea(this) ? 2 : 1, lastId, JSON.stringify(json));
     events.fire(this, new events.Event("focus"), false);
 }
 
@@ -94,7 +99,7 @@ function blur() {
     if (focused !== this)
         return;
     focused = null;
-    textInput().hide();
+    textInput("hide");
     events.fire(this, new events.Event("blur"), false);
 }
 
@@ -112,7 +117,7 @@ function onHeightChanged(height) {
         return;
     var boundHeight = height * keptScaleY;
     var y = alignedY(this, keptY, keptScaleY, boundHeight);
-    textInput().setBound(JSON.stringify({ y: y, height: boundHeight }));
+    textInput("setBound", JSON.stringify({ y: y, height: boundHeight }));
 }
 
 function extend(proto, textArea) {
@@ -124,7 +129,7 @@ function extend(proto, textArea) {
             set: function (value) {
                 stateOf(this).value = value;
                 if (focused === this)
-                    textInput().setText(String(value), style.styleOf(this).rgb());
+                    textInput("setText", String(value), style.styleOf(this).rgb());
             },
             configurable: true
         },
@@ -162,7 +167,7 @@ function install() {
         extend(native.HTMLInputElement.prototype, false);
     if (native.HTMLTextAreaElement)
         extend(native.HTMLTextAreaElement.prototype, true);
-    var input = textInput();
+    var input = native.textInput;
     if (input === null || typeof input !== "object")
         return;
     input.notify = function (code, value) {
