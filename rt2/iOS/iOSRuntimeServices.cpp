@@ -22,9 +22,9 @@
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/iOS/FPSBoardIos.h"
-#include "rt2/iOS/FsBinding.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/ScreenFrame.h"
+#include "rt2/iOS/WebSocketBinding.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
 #include "rt2/media/DeviceSensors.h"
 #include "rt2/media/DocumentEnvironment.h"
@@ -170,7 +170,7 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         registerIndexedDB(ctx, vorelNative);
         break;
     case ScriptBindingGroup::FsAndWebSocket:
-        registerFsBinding(ctx, vorelNative);
+        registerFsAndWebSocket(ctx, vorelNative);
         break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);
