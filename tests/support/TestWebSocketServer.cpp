@@ -215,6 +215,7 @@ struct TestWebSocketServer::Impl {
             }
             current(peer, message);
         }
+        record("ended by server");
     }
 
     void stop()

@@ -56,8 +56,9 @@ public:
     // What the server saw, in order: "open <target>", "sni <name>" (wss, when
     // the client named a server), "text <data>", "binary <byte count>",
     // "close <code>" (the client's close frame; 1005 without a code), "gone"
-    // (the connection ended without a close frame from the client), "refused"
-    // (a TLS or WebSocket handshake that failed).
+    // (the connection ended without a close frame from the client), "ended by
+    // server" (a handler closed or dropped the connection; after a close, the
+    // client has answered it), "refused" (a TLS or WebSocket handshake that failed).
     std::vector<std::string> log() const;
     // Waits until `entry` is in the log; false after 30 seconds, so that a
     // broken test fails instead of hanging.
