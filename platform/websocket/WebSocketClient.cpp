@@ -232,6 +232,9 @@ public:
                     endpoints, [this](const boost::system::error_code& error, const tcp::endpoint&) {
                         if (error)
                             return fail("connect", error);
+                        // Game messages are small and latency-bound: no Nagle delay.
+                        boost::system::error_code ignored;
+                        beast::get_lowest_layer(m_ws).socket().set_option(tcp::no_delay(true), ignored);
                         secureThenUpgrade();
                     });
             });

@@ -131,6 +131,7 @@ struct TestWebSocketServer::Impl {
             if (error)
                 continue;
             reapFinished();
+            socket.set_option(tcp::no_delay(true), error);
             auto& connection = connections.emplace_back();
             connection.descriptor = socket.native_handle();
             connection.thread = std::thread([this, &connection, socket = std::move(socket)]() mutable {
