@@ -226,6 +226,34 @@ TEST_F(WebSocketTest, MessageAfterCloseCallIsDeliveredOneAfterCloseEventIsNot)
     impl->release();
 }
 
+TEST_F(WebSocketTest, ClosingWhileMessagesStreamInKeepsOrderAndEndsWithOnClose)
+{
+    ws.setHandler([](TestWebSocketPeer& peer, const TestWebSocketMessage& message) {
+        if (message.data != "flood")
+            return;
+        for (int i = 0; i < 500; ++i)
+            peer.sendText(std::to_string(i));
+    });
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        eval("var r = sock('" + ws.url("/")
+            + "');"
+              "r.ws.open('', '', { onOpen: function () { r.calls.push('open'); r.ws.send('flood'); "
+              "},"
+              "  onMsg: function (m) { r.calls.push(m); if (m == '3') r.ws.close(); },"
+              "  onError: function (e) { r.calls.push('error'); }, onClose: function () { r.calls.push('close'); } })");
+        drainUntil("has(r, 'close')");
+        // Messages came in order, from 0, and nothing after the close.
+        EXPECT_EQ("true",
+            evalString("var n = r.calls.slice(1, -1);"
+                       "r.calls[0] == 'open' && r.calls[r.calls.length - 1] == 'close' && n.length >= 4"
+                       " && n.every(function (m, i) { return m == String(i); })"))
+            << calls("r");
+        AsyncTaskPool::runMainThreadCallbacks();
+        EXPECT_EQ("close", evalString("r.calls[r.calls.length - 1]"));
+    }
+}
+
 TEST_F(WebSocketTest, ACollectedConnectedSocketClosesWithoutCallingHandlers)
 {
     eval("var seen = [], kept = new vorel_native.WebSocket();"
