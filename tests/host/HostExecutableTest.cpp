@@ -395,6 +395,8 @@ vorel_native.loadResource('ding.wav', {
     EXPECT_NE(end, std::string::npos) << run.output;
     EXPECT_LT(canplay, end);
     EXPECT_EQ(run.output.find("audio: error"), std::string::npos) << run.output;
+}
+
 // A browser page from a loopback server, unmodified: its script makes a
 // canvas, appends it to the body after "load" and draws a red triangle on
 // blue with WebGL on each animation frame; the screenshot shows it.
