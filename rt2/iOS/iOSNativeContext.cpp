@@ -10,6 +10,7 @@
 #include "rt2/core/TextInput.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
+#include "rt2/iOS/VorelWebSocketIOS.h"
 #include "rt2/iOS/iOSDeviceFacts.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
@@ -26,6 +27,9 @@ iOSNativeContext::iOSNativeContext(std::shared_ptr<RuntimeServices> services, Pl
 iOSNativeContext::~iOSNativeContext()
 {
     sensors.reset();
+    // Connections still open report on jsQueue: end them before it goes.
+    if (jsQueue)
+        VorelWebSocketIOS::cancelAllOnQueue(*jsQueue);
     jsQueue.reset();
     player = nullptr;
 }

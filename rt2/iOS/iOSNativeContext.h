@@ -7,6 +7,7 @@
 #include "rt2/core/NativeContext.h"
 
 #include <memory>
+#include <string>
 
 namespace vorel {
 
@@ -41,6 +42,9 @@ public:
     // The owning player (set by the player right after construction).
     VorelNativePlayer_ios* player { nullptr };
     std::unique_ptr<DispatchQueue> jsQueue;
+    // A PEM file of authorities that WebSocket clients trust besides the
+    // system's (tests trust their own this way); empty: the system's only.
+    std::string webSocketTrustedCAFile;
     std::unique_ptr<Sensors> sensors;
 
 private:

@@ -24,13 +24,13 @@
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/iOS/FPSBoardIos.h"
-#include "rt2/iOS/FsBinding.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/InputBoxImp.h"
 #include "rt2/iOS/NativeVideoBinding.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/ScreenFrame.h"
 #include "rt2/iOS/TextInputBinding.h"
+#include "rt2/iOS/WebSocketBinding.h"
 #include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSNetworkStateListener.h"
 #include "rt2/media/DeviceSensors.h"
@@ -197,7 +197,7 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         registerIndexedDB(ctx, vorelNative);
         break;
     case ScriptBindingGroup::FsAndWebSocket:
-        registerFsBinding(ctx, vorelNative);
+        registerFsAndWebSocket(ctx, vorelNative);
         break;
     case ScriptBindingGroup::TextInput:
         registerTextInputBinding(ctx, vorelNative);

@@ -4,6 +4,7 @@
 #include "tests/host/XvfbDisplay.h"
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -17,6 +18,8 @@ using namespace vorel;
 using vorel::test::readFile;
 using vorel::test::TempDir;
 using vorel::test::ToneSpec;
+using vorel::test::TestHttpServer;
+using vorel::test::TestResponse;
 using vorel::test::writeFile;
 using vorel::test::writeWav;
 using vorel::test::XvfbDisplay;
@@ -392,4 +395,74 @@ vorel_native.loadResource('ding.wav', {
     EXPECT_NE(end, std::string::npos) << run.output;
     EXPECT_LT(canplay, end);
     EXPECT_EQ(run.output.find("audio: error"), std::string::npos) << run.output;
+}
+
+// A browser page from a loopback server, unmodified: its script makes a
+// canvas, appends it to the body after "load" and draws a red triangle on
+// blue with WebGL on each animation frame; the screenshot shows it.
+TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
+{
+    TestHttpServer server;
+    const std::filesystem::path pages = VOREL_TEST_PAGES;
+    server.route("/game/index.html", TestResponse::withBody(readFile(pages / "triangle.html")));
+    server.route("/game/triangle.js", TestResponse::withBody(readFile(pages / "triangle.js")));
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "20", "--data",
+            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("triangle page loaded at /game/index.html complete"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
+
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    auto pixel = [&](int x, int y) { return &image->pixels[(size_t(y) * image->width + x) * 4]; };
+    // Blue corners, a red centre, and the red confined to the triangle's box:
+    // x from a quarter to three quarters, y from a quarter to three quarters.
+    for (auto [x, y] : { std::pair { 0, 0 }, { image->width - 1, image->height - 1 } }) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(std::vector<int>({ 0, 0, 255, 255 }), std::vector<int>(pixel(x, y), pixel(x, y) + 4));
+    }
+    const uint8_t* centre = pixel(image->width / 2, image->height / 2);
+    EXPECT_EQ(std::vector<int>({ 255, 0, 0, 255 }), std::vector<int>(centre, centre + 4));
+    auto red = boxOfPixelsUnlike(*image, 0, 0);
+    ASSERT_TRUE(red);
+    EXPECT_NEAR(red->left, image->width / 4, 2);
+    EXPECT_NEAR(red->right, image->width * 3 / 4, 2);
+    EXPECT_NEAR(red->top, image->height / 4, 2);
+    EXPECT_NEAR(red->bottom, image->height * 3 / 4, 2);
+    // Near the top corners of the box it is still blue: a triangle, not a rectangle.
+    EXPECT_EQ(0, pixel(red->left + 2, red->top + 2)[0]);
+    EXPECT_EQ(0, pixel(red->right - 2, red->top + 2)[0]);
+}
+
+// A page of an engine from npm (three.js r149, pinned in package.json) runs
+// unmodified: its first manual scene shows the green cube in the middle.
+TEST(HostExecutable, RunsAThreeJsPage)
+{
+    TestHttpServer server;
+    const std::filesystem::path pages = VOREL_TEST_PAGES;
+    server.route("/game/index.html", TestResponse::withBody(readFile(pages / "three-cube.html")));
+    server.route("/game/three-cube.js", TestResponse::withBody(readFile(pages / "three-cube.js")));
+    server.route("/game/three.min.js", TestResponse::withBody(readFile(VOREL_THREE_JS)));
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "20", "--data",
+            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("three scene running"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("JS:ERROR"), std::string::npos) << run.output;
+
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    auto pixel = [&](int x, int y) { return &image->pixels[(size_t(y) * image->width + x) * 4]; };
+    EXPECT_EQ(std::vector<int>({ 0, 0, 0, 255 }), std::vector<int>(pixel(0, 0), pixel(0, 0) + 4));
+    const uint8_t* centre = pixel(image->width / 2, image->height / 2);
+    EXPECT_EQ(std::vector<int>({ 0, 255, 0, 255 }), std::vector<int>(centre, centre + 4));
+    auto cube = boxOfPixelsUnlike(*image, 0, 0);
+    ASSERT_TRUE(cube);
+    EXPECT_LT(cube->right - cube->left, image->width / 4);
+    EXPECT_GT(cube->right - cube->left, image->width / 20);
 }

@@ -133,7 +133,7 @@ TEST_F(BuiltinScriptLaunch, EachModeGetsItsScripts)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         restart({});
         m_runtime = test::FakeRuntime::create();
-        startRuntime(c.mode);
+        startRuntime(c.mode, test::FakeRuntime::pageNatives);
         for (BuiltinScriptId id : builtinScriptsForMode(c.mode))
             evaluate(id);
         EXPECT_EQ(c.xmlParser, evalBool("typeof DOMParser === 'function'"));
@@ -153,7 +153,7 @@ TEST_F(BuiltinScriptLaunch, EachModeGetsItsScripts)
 // In mode 2 the mini-game shim leaves the window shim's services in place.
 TEST_F(BuiltinScriptLaunch, MiniGameShimInstallsServicesOnlyInMode1)
 {
-    startRuntime(2);
+    startRuntime(2, test::FakeRuntime::pageNatives);
     evaluate(BuiltinScriptId::XmlParser);
     evaluate(BuiltinScriptId::WindowShim);
     eval("var installed = [requestAnimationFrame, setTimeout, Promise, vorel_native.onTick];");

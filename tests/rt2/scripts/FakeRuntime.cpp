@@ -14,6 +14,62 @@
 
 namespace vorel::test {
 
+const char* const FakeRuntime::pageNatives = R"JS(
+var nativeCalls = [];
+var downloads = [];
+var videos = [];
+var shownFields = [];
+(function (native) {
+    function record(name, result) {
+        return function () {
+            nativeCalls.push(name + '(' + Array.prototype.map.call(arguments, function (value) {
+                return typeof value === 'string' ? JSON.stringify(value) : String(value);
+            }).join(',') + ')');
+            return typeof result === 'function' ? result.apply(null, arguments) : result;
+        };
+    }
+    var canvasStyle = { width: 960, height: 540, top: 0, left: 0 };
+    native.getWindowInnerWidth = function () { return 960; };
+    native.getWindowInnerHeight = function () { return 540; };
+    native.getDevicePixelRatio = function () { return 2; };
+    native.getUserAgent = function () { return 'Mozilla/5.0 (Linux) Vorel/1.1.2'; };
+    native.getPlatform = function () { return 'Linux'; };
+    native.getSystemInfo = function () { return '{"brand":"desktop","pixelRatio":2}'; };
+    ['Width', 'Height', 'Top', 'Left'].forEach(function (part) {
+        var key = part.toLowerCase();
+        native['getCanvasStyle' + part] = function () { return canvasStyle[key]; };
+        native['setCanvasStyle' + part] = record('setCanvasStyle' + part, function (value) { canvasStyle[key] = value; });
+    });
+    native.setCanvasStyleTransform = record('setCanvasStyleTransform');
+    native.reload = record('reload');
+    native.alert = record('alert');
+    native.saveToFile = record('saveToFile');
+    native.sendFpsLog = record('sendFpsLog');
+    native.sendInfoToPlugin = record('sendInfoToPlugin');
+    native.loadArchive = record('loadArchive', function (path) { return path.indexOf('good') >= 0; });
+    native.btoa_atob = function (text, encode) { return encode ? 'b64:' + text : 'text:' + text; };
+    native.loadResource = function (url, listener) {
+        nativeCalls.push('loadResource(' + JSON.stringify(url) + ')');
+        downloads.push({ url: url, listener: listener });
+    };
+    native.require = record('require');
+    native.requireSource = record('requireSource', function (text) { (0, eval)(text); });
+    native.textInput = {
+        show: record('textInput.show', function (mode, id, json) {
+            shownFields.push({ mode: mode, id: id, text: json, json: JSON.parse(json) });
+        }),
+        hide: record('textInput.hide'),
+        setText: record('textInput.setText'),
+        setBound: record('textInput.setBound')
+    };
+    function NativeVideo() { this.width = 320; this.height = 180; this.currentTime = 0; videos.push(this); }
+    ['load', 'play', 'pause', 'addEventListener', 'removeEventListener'].forEach(function (name) {
+        NativeVideo.prototype[name] = record('video.' + name);
+    });
+    native.NativeVideo = NativeVideo;
+})(vorel_native);
+)JS";
+
 void FakeRuntime::createScriptObject(JSContextRef ctx)
 {
     static JSClassRef jsClass = [] {

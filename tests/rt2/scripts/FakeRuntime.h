@@ -28,6 +28,15 @@ public:
         std::string text;
     };
 
+    // Script stand-ins for the runtime functions the window/document shim
+    // calls, each writing its call into the global `nativeCalls`: the window's
+    // size (960 x 540, ratio 2), the canvas placement, reload, alert, base64,
+    // downloads (kept in `downloads` as {url, listener} for the test to
+    // answer), script evaluation, the text input fields (whose shown fields are kept in `shownFields` as
+    // {mode, id, text, json}) and a video player
+    // class (`NativeVideo`, whose instances are kept in `videos`).
+    static const char* const pageNatives;
+
     static ObjectRef<FakeRuntime> create() { return ObjectRef<FakeRuntime>(Adopt, new FakeRuntime); }
     void createScriptObject(JSContextRef ctx) override;
 

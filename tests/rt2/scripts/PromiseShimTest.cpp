@@ -48,7 +48,8 @@ TEST_F(PromiseShim, KeepsTheEnginePromiseForOtherEngines)
 {
     restart({});
     m_runtime = test::FakeRuntime::create();
-    startRuntime(0, "var EnginePromise = Promise; vorel_native.jsengine = 'other';");
+    startRuntime(0,
+        std::string(test::FakeRuntime::pageNatives) + "var EnginePromise = Promise; vorel_native.jsengine = 'other';");
     evaluate(BuiltinScriptId::WindowShim);
     EXPECT_TRUE(evalBool("Promise === EnginePromise"));
 }

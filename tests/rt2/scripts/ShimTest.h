@@ -48,10 +48,11 @@ protected:
         JSEvaluateScript(ctx(), source.get(), nullptr, name.get(), 1, &exception);
         ASSERT_EQ(nullptr, exception) << script.sourceName << ": " << formatJSException(ctx(), exception);
     }
-    // Mode 0 with the window/document shim, as most tests need it.
+    // Mode 0 with the window/document shim, as most tests need it; the fake
+    // page natives go in first, so that `setup` can replace any of them.
     void startWindowShim(const std::string& setup = {})
     {
-        startRuntime(0, setup);
+        startRuntime(0, std::string(FakeRuntime::pageNatives) + setup);
         evaluate(BuiltinScriptId::XmlParser);
         evaluate(BuiltinScriptId::WindowShim);
     }

@@ -120,3 +120,8 @@ function install(contextMade, beforeReadBack) {
 
 exports.install = install;
 exports.attributeBits = attributeBits;
+// The context the canvas has, or null; makes none.
+exports.contextOf = function (canvas) {
+    var context = contexts.get(canvas);
+    return context === undefined ? null : context;
+};

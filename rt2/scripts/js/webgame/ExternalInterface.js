@@ -16,6 +16,19 @@ function install(window) {
         }
     };
 
+    // Tells the host the game has taken over from the loading view: through
+    // the engine's external interface, or straight to the host without one.
+    if (native.mode === 0) {
+        window.closeLoadingView = function () {
+            var engine = window.vorel;
+            if (engine !== undefined && engine !== null && engine.ExternalInterface
+                && typeof engine.ExternalInterface.call === "function")
+                engine.ExternalInterface.call("@vorelCustomGameStarted", "1");
+            else
+                window.ExternalInterface.call("@vorelCustomGameStarted", "1");
+        };
+    }
+
     native.invokeCallback = function (text) {
         // The canvas layer makes a `vorel` of its own for font mappings: only
         // an engine that brought its receiver takes the messages.

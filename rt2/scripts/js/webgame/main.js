@@ -1,14 +1,42 @@
 "use strict";
-// Entry of the window/document shim: evaluated in runtime modes 0 and 2.
-require("../common/Native");
+// Entry of the window/document shim: evaluated in runtime modes 0 and 2. The
+// script global becomes the page's window.
+var native = require("../common/Native");
 var sharedServices = require("../common/SharedServices");
+var events = require("./EventTarget");
+var window_ = require("./Window");
+var document_ = require("./Document");
+var scriptElement = require("./ScriptElement");
+var anchorElement = require("./AnchorElement");
+var inputElement = require("./InputElement");
+var videoElement = require("./VideoElement");
+var pageCanvas = require("./PageCanvas");
+var touchDispatcher = require("./TouchDispatcher");
 var externalInterface = require("./ExternalInterface");
+var location = require("./Location");
 
-// The window object arrives with the window module; until then the shim's
-// window is the global object itself, as pages expect to find it.
 var window = global;
-if (global.window === undefined)
-    global.window = global;
 
+["Node", "Text", "HTMLElement", "HTMLAnchorElement", "HTMLCanvasElement", "HTMLVideoElement", "HTMLInputElement",
+    "HTMLTextAreaElement", "HTMLScriptElement"].forEach(function (name) {
+    if (native[name] !== undefined)
+        window[name] = native[name];
+});
+
+window_.install(window);
+document_.install(window);
+scriptElement.install();
+anchorElement.install();
+inputElement.install();
+videoElement.install();
+pageCanvas.install(window);
+touchDispatcher.install();
+window.Event = events.Event;
+window.CustomEvent = events.CustomEvent;
 sharedServices.install(window);
 externalInterface.install(window);
+window.window = window;
+
+native.launch = function (url) {
+    window.location = new location.Location(url);
+};

@@ -1,0 +1,117 @@
+// State changes happen here, on the main thread; the listener only carries
+// events across. Every path that ends the connection clears the listener's
+// owner first, so a step still on its way finds nobody to call.
+#include "rt2/iOS/WebSocket.h"
+
+#include "rt2/core/BindingCalls.h"
+#include "rt2/iOS/WebSocketImpl.h"
+
+#include <utility>
+
+namespace vorel {
+
+std::string fixWebSocketUrl(std::string url)
+{
+    size_t colon = url.find(':');
+    if (colon == std::string::npos)
+        colon = 0;
+    size_t end = colon + 1;
+    while (end < url.size() && (url[end] == '/' || url[end] == '\\'))
+        ++end;
+    url.replace(colon, std::min(end, url.size()) - colon, "://");
+    return url;
+}
+
+ObjectRef<WebSocket> WebSocket::create()
+{
+    return ObjectRef<WebSocket>(Adopt, new WebSocket);
+}
+
+WebSocket::~WebSocket()
+{
+    if (WebSocketImpl* impl = std::exchange(m_impl, nullptr)) {
+        impl->clearOwner();
+        impl->close();
+        impl->release();
+    }
+}
+
+void WebSocket::open(const std::string& url, const std::string& protocols, const ObjectRef<CoreObject>& listener)
+{
+    m_listener.assign(listener.get());
+    if (m_impl)
+        return;
+    m_impl = new WebSocketImpl(this);
+    m_impl->connect(fixWebSocketUrl(url), protocols);
+}
+
+void WebSocket::sendText(const std::string& text)
+{
+    if (m_impl)
+        m_impl->sendText(text);
+}
+
+void WebSocket::sendBinary(const uint8_t* bytes, size_t length)
+{
+    if (m_impl)
+        m_impl->sendBinary(bytes, length);
+}
+
+void WebSocket::close()
+{
+    if (m_readyState == Closing || m_readyState == Closed)
+        return;
+    m_readyState = Closing;
+    if (m_impl)
+        m_impl->close();
+}
+
+void WebSocket::didOpen()
+{
+    if (m_readyState != Connecting)
+        return;
+    m_readyState = Open;
+    callJSMethodById(ScriptValueType::Undefined, m_listener.get(), ScriptPropertyNameId::OnOpen, 0, nullptr);
+}
+
+void WebSocket::didReceiveMessage(const std::string& text)
+{
+    if (m_readyState != Open && m_readyState != Closing)
+        return;
+    ScriptValue argument;
+    argument.setString(text.data(), text.size(), false);
+    callJSMethodById(ScriptValueType::Undefined, m_listener.get(), ScriptPropertyNameId::OnMsg, 1, &argument);
+}
+
+void WebSocket::didReceiveData(const std::string& bytes)
+{
+    if (m_readyState != Open && m_readyState != Closing)
+        return;
+    ScriptValue argument;
+    // Copied: the script keeps the buffer.
+    argument.setTypedArray(ScriptValueType::ArrayBuffer, const_cast<char*>(bytes.data()), bytes.size(), false);
+    callJSMethodById(ScriptValueType::Undefined, m_listener.get(), ScriptPropertyNameId::OnMsg, 1, &argument);
+}
+
+void WebSocket::didFail(const std::string& description)
+{
+    if (m_readyState == Closed)
+        return;
+    callJSWithCString(m_listener.get(), ScriptPropertyNameId::OnError, description.c_str());
+}
+
+void WebSocket::didClose()
+{
+    if (m_readyState == Closed)
+        return;
+    m_readyState = Closed;
+    if (WebSocketImpl* impl = std::exchange(m_impl, nullptr)) {
+        impl->clearOwner();
+        impl->release();
+    }
+    // The listener stays pinned through its own handler, then goes.
+    ScriptRef<CoreObject> listener = std::move(m_listener);
+    callJSMethodById(ScriptValueType::Undefined, listener.get(), ScriptPropertyNameId::OnClose, 0, nullptr);
+}
+
+} // namespace vorel
