@@ -4,6 +4,7 @@
 #include "rt2/core/Log.h"
 #include "rt2/media/CanvasElement.h"
 #include "rt2/media/DocumentEnvironment.h"
+#include "rt2/media/ParseState.h"
 #include "rt2/resources/RequestInfo.h"
 #include "tests/rt2/media/DocumentTestHost.h"
 #include "tests/support/TempDir.h"
@@ -199,9 +200,39 @@ TEST_F(HtmlDocumentTest, ThousandsOfInlineScriptsRunInOrder)
         page += "<script>n.push(" + std::to_string(i) + ")</script>";
     eval("var n = [];");
     parse(page + "</body>");
+    host->runAllPostedSteps();
     EXPECT_EQ(scriptCount, int(JSValueToNumber(ctx(), eval("n.length"), nullptr)));
     EXPECT_TRUE(evalBool("n.every(function (v, i) { return v === i; })"));
     EXPECT_EQ(1, host->finishedCount);
+}
+
+// Before: the whole page was parsed in the tick that started it, so a long
+// page drew no frame until its last token.
+TEST_F(HtmlDocumentTest, LongPageIsParsedInSlices)
+{
+    constexpr size_t paragraphs = 200;
+    const std::string text(ParseState::tokensPerSlice / 10, 'x');
+    std::string page = "<body><script>log('first')</script>";
+    for (size_t i = 0; i < paragraphs; ++i)
+        page += "<p>" + text + "</p>";
+    page += "<script>log('last ' + doc.getElementsByTagName('p').length)</script></body>";
+    parse(page);
+    EXPECT_EQ("first", calls()) << "the first slice runs at once";
+    EXPECT_EQ(0, host->finishedCount);
+    const int ticks = host->runAllPostedSteps();
+    EXPECT_EQ("first,last " + std::to_string(paragraphs), calls());
+    EXPECT_EQ(1, host->finishedCount);
+    EXPECT_GE(ticks, int(paragraphs * text.size() / ParseState::tokensPerSlice));
+    EXPECT_LE(ticks, int(page.size() / ParseState::tokensPerSlice) + 1);
+
+    // A continuation that runs after its document closed does nothing.
+    eval("calls = []");
+    parse(page);
+    std::vector<std::function<void()>> steps = host->takePostedSteps();
+    ASSERT_EQ(1u, steps.size());
+    document->close();
+    steps.front()();
+    EXPECT_EQ("first", calls());
 }
 
 TEST_F(HtmlDocumentTest, WriteAfterFinishIsDropped)
