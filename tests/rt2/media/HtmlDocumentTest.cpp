@@ -235,6 +235,27 @@ TEST_F(HtmlDocumentTest, LongPageIsParsedInSlices)
     EXPECT_EQ("first", calls());
 }
 
+// Before: every scope check walked the whole stack of open elements and
+// every parse error copied it, so 40,000 nested elements took minutes (and
+// 5,000 took seconds). Now
+// the tree is at most 512 elements deep, as in browsers: past that, a plain
+// container is closed before the next one opens.
+TEST_F(HtmlDocumentTest, NestingIsCappedAsInBrowsers)
+{
+    constexpr int depth = 5000;
+    std::string page = "<body>";
+    for (int i = 0; i < depth; ++i)
+        page += "<div>";
+    page += "<script>var deepest = doc.getElementsByTagName('div'); var d = deepest[deepest.length - 1];"
+            "var levels = 0; for (var n = d; n; n = n.parentNode) ++levels; log(deepest.length + ' ' + levels)"
+            "</script>";
+    parse(page);
+    host->runAllPostedSteps();
+    EXPECT_EQ(1, host->finishedCount);
+    // html, body and 510 divs fill the 512 open elements; the last div is the deepest.
+    EXPECT_EQ(std::to_string(depth) + " 512", calls());
+}
+
 TEST_F(HtmlDocumentTest, WriteAfterFinishIsDropped)
 {
     parse("<body><p id=a></p></body>");
