@@ -256,6 +256,21 @@ TEST_F(HtmlDocumentTest, NestingIsCappedAsInBrowsers)
     EXPECT_EQ(std::to_string(depth) + " 512", calls());
 }
 
+// Before: each attribute name was compared with every earlier one of its tag,
+// so a tag of 300,000 attributes took minutes. Now a tag keeps its first 1024
+// attributes and drops the rest, as it drops duplicates.
+TEST_F(HtmlDocumentTest, AttributesPerTagAreCapped)
+{
+    std::string page = "<body><div id=first";
+    for (int i = 0; i < 300000; ++i)
+        page += " a" + std::to_string(i);
+    page += "></div><script>var d = doc.getElementById('first');"
+            "log(d.attributes.length + ' ' + d.getAttribute('a1022') + ' ' + d.getAttribute('a1023'))</script>";
+    parse(page);
+    host->runAllPostedSteps();
+    EXPECT_EQ("1024  null", calls());
+}
+
 TEST_F(HtmlDocumentTest, WriteAfterFinishIsDropped)
 {
     parse("<body><p id=a></p></body>");
