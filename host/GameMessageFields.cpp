@@ -22,11 +22,7 @@ const JsonValue* memberOf(const JsonValue& message, const char* key)
 
 std::optional<JsonDocument> parseGameMessage(std::string_view text)
 {
-    JsonDocument document;
-    document.Parse<rapidjson::kParseNumbersAsStringsFlag>(text.data(), text.size());
-    if (document.HasParseError())
-        return std::nullopt;
-    return document;
+    return parseJson(text, JsonNumbers::AsText);
 }
 
 std::string gameText(const JsonValue& message, const char* key)

@@ -11,8 +11,6 @@
 #include "rt2/core/Log.h"
 #include "rt2/iOS/VorelNativeIOS.h"
 
-#include <rapidjson/error/en.h>
-
 namespace vorel {
 
 namespace {
@@ -21,10 +19,9 @@ constexpr int32_t productListChannelType = 9999;
 
 void logParseError(std::string_view value)
 {
-    JsonDocument document;
-    document.Parse(value.data(), value.size());
-    log(LogLevel::Warning, "json解析失败：%s at offset %zu", rapidjson::GetParseError_En(document.GetParseError()),
-        document.GetErrorOffset());
+    std::string error;
+    (void)parseJson(value, JsonNumbers::AsText, &error);
+    log(LogLevel::Warning, "json解析失败：%s", error.c_str());
 }
 
 void postTips(NotificationCenter& center, const char* tips)

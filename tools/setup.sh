@@ -32,6 +32,10 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 command -v npm >/dev/null 2>&1 || missing+=(npm)
+# Optional: clang (and its libFuzzer) for tools/fuzz.sh, with VOREL_SETUP_FUZZ=1.
+if [ "${VOREL_SETUP_FUZZ:-0}" = 1 ]; then
+  dpkg-query -W -f='${Status}' clang 2>/dev/null | grep -q 'install ok installed' || missing+=(clang)
+fi
 
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"

@@ -4,6 +4,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,10 @@ public:
     virtual void documentFinished() = 0;
     // A parse error of the document; `format` takes `argument` as its one %s.
     virtual void logError(const char* format, const char* argument) = 0;
+    // Runs `step` on a later tick of the main thread, so that a long page is
+    // parsed a slice per frame. The step checks itself whether the document
+    // is still there.
+    virtual void postParseStep(std::function<void()> step) = 0;
 };
 
 } // namespace vorel

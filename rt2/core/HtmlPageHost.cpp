@@ -4,6 +4,7 @@
 // member that is gone.
 #include "rt2/core/HtmlPageHost.h"
 
+#include "rt2/core/AsyncTaskPool.h"
 #include "rt2/core/BindingCalls.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/NativeContext.h"
@@ -34,6 +35,11 @@ void HtmlPageHost::runInlineScript(const std::string& text, const std::string& p
 {
     if (m_context.scriptEngine)
         m_context.scriptEngine->loadScript(text, pageUrl, line);
+}
+
+void HtmlPageHost::postParseStep(std::function<void()> step)
+{
+    AsyncTaskPool::postToMainThread(std::move(step));
 }
 
 void HtmlPageHost::documentFinished()

@@ -24,6 +24,9 @@ public:
     void runInlineScript(const std::string& text, const std::string& pageUrl, int line) override;
     void documentFinished() override;
     void logError(const char* format, const char* argument) override;
+    // Through the main-thread task list, which the frame loop drains within
+    // its time budget.
+    void postParseStep(std::function<void()> step) override;
 
 private:
     NativeContext& m_context;

@@ -22,6 +22,7 @@
 #include "rt2/core/ScriptValueEncoding.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/core/VorelNative.h"
+#include "rt2/core/Wtf8.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/ResourceCache.h"
 
@@ -195,6 +196,14 @@ JSValueRef ScriptEngine::run(std::string_view source, std::string_view url, int 
     JSGlobalContextRef ctx = m_globalContext.get();
     if (!ctx)
         return nullptr;
+    // Before: a text of more than INT_MAX bytes reached the engine's string
+    // constructor, which aborts the process. Now it is refused as a load error.
+    if (source.size() > maxScriptStringLength && utf16LengthOfWtf8(source) > maxScriptStringLength) {
+        std::string message = "load " + std::string(url) + " error: the script is longer than the engine takes";
+        log(LogLevel::Error, "%s", message.c_str());
+        m_context.services().fpsBoardSendLog(message, 2);
+        return nullptr;
+    }
     JSString script = stdStringToJSString(source);
     JSString sourceUrl = stdStringToJSString(url);
     JSValueRef exception = nullptr;
@@ -300,17 +309,23 @@ void ScriptEngine::tickPendingReject(bool run)
 void requireScriptFile(ScriptEngine& engine, const std::string& path)
 {
     std::string localPath;
+    std::string charset;
     if (ResourceCache* cache = engine.context().getResourceCache()) {
         CacheRecord record;
-        if (cache->find(cache->resolveUrl(path), record, nullptr))
+        const std::string url = cache->resolveUrl(path);
+        if (cache->find(url, record, nullptr))
             localPath = record.path;
+        charset = cache->getCharset(url);
     }
     FileUtils& files = FileUtils::getInstance();
     if (!files.isFileExist(localPath)) {
         log(LogLevel::Error, "%s does not exist.", localPath.c_str());
         return;
     }
-    DataBuffer text = files.getFileData(localPath, false);
+    // Before: the text was taken as UTF-8 whatever character set the server
+    // named, so a script served as UTF-16 ran as bytes cut at its first NUL.
+    // Pinned by ScriptRequestsTest.ScriptServedAsUtf16RunsDecoded.
+    DataBuffer text = files.getFileData(localPath, false, charset.c_str());
     if (text.isNull()) {
         log(LogLevel::Error, "%s is empty.", localPath.c_str());
         return;

@@ -6,8 +6,10 @@
 #include "rt2/core/BindingException.h"
 #include "rt2/core/CoreObject.h"
 #include "rt2/core/JSValueHolder.h"
+#include "rt2/core/Log.h"
 #include "rt2/core/ScriptPropertyName.h"
 #include "rt2/core/ScriptValueEncoding.h"
+#include "rt2/core/Wtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,8 +79,7 @@ JSValueRef stringToJSValue(JSContextRef ctx, const ScriptValue& value)
     const char* text = value.stringValue();
     if (!text)
         return JSValueMakeString(ctx, ScriptPropertyName::get(ScriptPropertyNameId::Empty));
-    // Owned texts end in NUL at count; borrowed ones may run on.
-    JSString string = value.isOwned() ? JSString(text) : stdStringToJSString(std::string_view(text, value.count()));
+    JSString string = stdStringToJSString(std::string_view(text, value.count()));
     return JSValueMakeString(ctx, string.get());
 }
 
@@ -282,21 +283,32 @@ JSValueRef scriptValueToJSValue(JSContextRef ctx, const ScriptValue& value)
     return JSValueMakeUndefined(ctx);
 }
 
+// Before: strings crossed as C strings (JSStringCreateWithUTF8CString and
+// JSStringGetUTF8CString), so U+0000 ended a native text on its way to the
+// script, an unpaired surrogate ended a script text on its way in (two keys
+// could become one), and a text of more than INT_MAX bytes aborted the engine.
+// Now both directions carry explicit lengths in WTF-8, and an over-long text
+// is refused with a logged error. Pinned by
+// StorageFunctionsTest.ValuesKeepNulsAndLoneSurrogates and
+// ScriptValueTest.StringsRoundTripNulsAndLoneSurrogates.
 JSString stdStringToJSString(std::string_view text)
 {
-    const std::string terminated(text);
-    return JSString(Adopt, JSStringCreateWithUTF8CString(terminated.c_str()));
+    if (text.size() > maxScriptStringLength && utf16LengthOfWtf8(text) > maxScriptStringLength) {
+        log(LogLevel::Error, "Script string of %zu bytes is longer than the engine takes; passed on empty",
+            text.size());
+        text = {};
+    }
+    const std::u16string units = utf16FromWtf8(text);
+    static_assert(sizeof(JSChar) == sizeof(char16_t));
+    return JSString(Adopt, JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), units.size()));
 }
 
 std::string jsStringToStdString(JSStringRef string)
 {
     if (!string)
         return {};
-    const size_t capacity = JSStringGetMaximumUTF8CStringSize(string);
-    std::string text(capacity, '\0');
-    const size_t written = JSStringGetUTF8CString(string, text.data(), capacity);
-    text.resize(written ? written - 1 : 0);
-    return text;
+    const JSChar* units = JSStringGetCharactersPtr(string);
+    return wtf8FromUtf16(reinterpret_cast<const char16_t*>(units), JSStringGetLength(string));
 }
 
 std::string jsValueToUtf8String(JSContextRef ctx, JSValueRef value, JSValueRef* exception)

@@ -33,9 +33,14 @@ TypedArrayKind typedArrayKindFor(ScriptValueType type);
 // The typed ScriptValue type of an engine kind; Undefined for None.
 ScriptValueType scriptValueTypeFor(TypedArrayKind kind);
 
-// A new engine string of the UTF-8 `text` (up to its first NUL).
+// The longest string the engine makes, in UTF-16 units.
+inline constexpr size_t maxScriptStringLength = 0x7FFFFFFF;
+// A new engine string of the WTF-8 `text`, all of it (NULs included). A text
+// longer than maxScriptStringLength units becomes the empty string, with a
+// logged error.
 JSString stdStringToJSString(std::string_view text);
-// The UTF-8 text of an engine string; empty for null.
+// The WTF-8 text of an engine string, all of it (NULs and lone surrogates
+// included); empty for null.
 std::string jsStringToStdString(JSStringRef string);
 // The engine's text of `value` as UTF-8. On failure prints "Failed toString" and
 // reports the exception, or stores it in `exception` when the caller gives a slot,

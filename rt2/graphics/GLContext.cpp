@@ -5,6 +5,7 @@
 #include "rt2/graphics/GLContext.h"
 
 #include "platform/eagl/ExtensionList.h"
+#include "rt2/core/Assert.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/NumericClamp.h"
 #include "rt2/core/ScreenMetrics.h"
@@ -75,8 +76,17 @@ GLContext::GLContext(GLContext* parent, uint32_t attributes, std::unique_ptr<EAG
     m_stateCache->initVertexAttribs();
 }
 
+// Before: the state cache went last, after this context had stopped being
+// current, and its bound textures were deleted from there: the deletion made
+// the half-destroyed context current again (a member call through the null
+// state cache) and could leave the current-context pointer at freed memory.
+// Now the bound textures are released first, while this context is whole and
+// current, and nothing here can leave it current. Pinned by
+// GLContextTest.ContextWithABoundTextureIsDestroyedCleanly.
 GLContext::~GLContext()
 {
+    makeCurrent();
+    m_stateCache->releaseTextureObjects();
     makeCurrent();
     m_defaultFramebuffer.reset();
     m_ownStencilRenderbuffer.reset();
@@ -94,6 +104,7 @@ GLContext::~GLContext()
     }
     m_stateCache = nullptr;
     m_platformContext = nullptr;
+    VOREL_ASSERT(s_current != this && "a GL object deleted during ~GLContext made the dying context current");
 }
 
 GLContext* GLContext::current()

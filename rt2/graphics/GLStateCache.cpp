@@ -164,6 +164,19 @@ void GLStateCache::makeCurrent()
     s_current = this;
 }
 
+void GLStateCache::releaseTextureObjects()
+{
+    // Moved out first: a deletion that comes back into the record finds it
+    // already empty.
+    std::vector<ObjectRef<GLTextureObject>> released;
+    for (GLTextureUnitState& unit : m_record.units) {
+        for (ObjectRef<GLTextureObject>& object : unit.objects) {
+            if (object)
+                released.push_back(std::move(object));
+        }
+    }
+}
+
 GLStateCache* GLStateCache::current()
 {
     return s_current;

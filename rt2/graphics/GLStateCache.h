@@ -44,6 +44,11 @@ public:
     void initVertexAttribs();
     // Makes this the current record; no GL is issued.
     void makeCurrent();
+    // Drops the texture objects the record holds bound (their names stay in
+    // the record). Dropping the last reference deletes a texture, which
+    // switches contexts, so the owning GLContext calls this while it can still
+    // be made current.
+    void releaseTextureObjects();
     // The current record's cache, or null before any GLContext is current.
     static GLStateCache* current();
 

@@ -22,13 +22,22 @@ int64_t wallClockMicroseconds()
     return now.seconds * 1000000 + now.microseconds;
 }
 
+// Uploads never decode more than a texture can hold.
+int32_t textureLimit()
+{
+    GLContext* context = GLContext::current();
+    return context ? context->maxTextureSize() : 0;
+}
+
 ImagePixelBlock decodeImageSource(
     const Image& image, int32_t& width, int32_t& height, GLenum type, GLenum format, bool premultiply, bool flipY)
 {
     int32_t channels = bytesPerPixelForFormat(format);
     if (image.sourceType() == Image::FileSource)
-        return decodeImageFile(image.sourcePath().c_str(), width, height, type, channels, premultiply, flipY);
-    return decodeImageData(image.data(), image.dataSize(), width, height, type, channels, premultiply, flipY);
+        return decodeImageFile(
+            image.sourcePath().c_str(), width, height, type, channels, premultiply, flipY, textureLimit());
+    return decodeImageData(
+        image.data(), image.dataSize(), width, height, type, channels, premultiply, flipY, textureLimit());
 }
 
 } // namespace
@@ -170,7 +179,7 @@ void ImageCacheManager::restore(WebGLTexture& texture)
     int32_t width = 0;
     int32_t height = 0;
     ImagePixelBlock pixels = decodeImageFile(texture.sourcePath().c_str(), width, height, texture.type(),
-        bytesPerPixelForFormat(texture.internalFormat()), texture.isPremultiplied(), texture.isFlipY());
+        bytesPerPixelForFormat(texture.internalFormat()), texture.isPremultiplied(), texture.isFlipY(), textureLimit());
     if (!pixels)
         return;
     glBindTexture(GL_TEXTURE_2D, texture.name());

@@ -9,6 +9,7 @@
 #include <png.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstring>
@@ -32,6 +33,21 @@ bool validChannels(int32_t channels)
     if (channels >= 1 && channels <= 4)
         return true;
     log(LogLevel::Error, "Image: cannot decode to %d channels", channels);
+    return false;
+}
+
+// Before: any size a header claimed was decoded, so a 1 MB PNG of 16384 x
+// 16384 became 1 GiB of pixels at every upload, and a BMP header of
+// -2147483648 x -2147483648 was taken as a size. Now a header whose size is
+// not positive or exceeds `maxDimension` (the texture limit for uploads) is
+// refused before any pixel is decoded. Pinned by
+// WebGLTextureTest.ImageLargerThanTheTextureLimitIsNotDecoded and
+// ImageCodecTest.HeadersOutOfRangeAreRefused.
+bool headerSizeFits(int width, int height, int32_t maxDimension)
+{
+    if (width > 0 && height > 0 && (maxDimension <= 0 || (width <= maxDimension && height <= maxDimension)))
+        return true;
+    log(LogLevel::Error, "Image: refused to decode %d x %d pixels (limit %d)", width, height, maxDimension);
     return false;
 }
 
@@ -76,11 +92,17 @@ ImagePixelBlock postProcess(
     return convert_pixels(pixels.get(), width, height, channels, type);
 }
 
-ImagePixelBlock decodeFromMemory(const uint8_t* bytes, size_t length, int32_t& width, int32_t& height, int32_t channels)
+ImagePixelBlock decodeFromMemory(
+    const uint8_t* bytes, size_t length, int32_t& width, int32_t& height, int32_t channels, int32_t maxDimension)
 {
+    int w = 0, h = 0, fileChannels = 0;
+    if (bytes && length && length <= INT_MAX
+        && stbi_info_from_memory(bytes, static_cast<int>(length), &w, &h, &fileChannels)
+        && !headerSizeFits(w, h, maxDimension))
+        return nullptr;
     ImagePixelBlock pixels = decodeWithStb(bytes, length, width, height, channels);
     if (!pixels)
-        pixels = decodePngWithLibpng(bytes, length, width, height, channels);
+        pixels = decodePngWithLibpng(bytes, length, width, height, channels, maxDimension);
     return pixels;
 }
 
@@ -142,13 +164,13 @@ struct PngDecodeState {
 
 // Everything that libpng may longjmp out of lives in `state` and `structs`,
 // outside this frame, so nothing here needs unwinding.
-bool readPngRows(PngReadStructs& structs, PngMemorySource& source, PngDecodeState& state)
+bool readPngRows(PngReadStructs& structs, PngMemorySource& source, PngDecodeState& state, png_uint_32 maxDimension)
 {
     png_structp png = structs.png();
     png_infop info = structs.info();
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_user_limits(png, maxPngDimension, maxPngDimension);
+    png_set_user_limits(png, maxDimension, maxDimension);
     png_set_read_fn(png, &source, libpng_user_read_data);
     png_read_info(png, info);
     png_byte colorType = png_get_color_type(png, info);
@@ -218,7 +240,7 @@ ImagePixelBlock convertImageChannels(
 }
 
 ImagePixelBlock decodePngWithLibpng(
-    const uint8_t* bytes, size_t length, int32_t& width, int32_t& height, int32_t channels)
+    const uint8_t* bytes, size_t length, int32_t& width, int32_t& height, int32_t channels, int32_t maxDimension)
 {
     if (!bytes || length < pngSignatureBytes || png_sig_cmp(bytes, 0, pngSignatureBytes) || !validChannels(channels))
         return nullptr;
@@ -227,7 +249,8 @@ ImagePixelBlock decodePngWithLibpng(
         return nullptr;
     PngMemorySource source { bytes, length, 0 };
     PngDecodeState state;
-    if (!readPngRows(structs, source, state))
+    const png_uint_32 limit = maxDimension > 0 ? std::min(png_uint_32(maxDimension), maxPngDimension) : maxPngDimension;
+    if (!readPngRows(structs, source, state, limit))
         return nullptr;
     ImagePixelBlock pixels = std::move(state.pixels);
     if (state.channels != channels)
@@ -240,16 +263,16 @@ ImagePixelBlock decodePngWithLibpng(
 }
 
 ImagePixelBlock decodeImageData(const uint8_t* bytes, size_t length, int32_t& width, int32_t& height, GLenum type,
-    int32_t channels, bool premultiply, bool flipY)
+    int32_t channels, bool premultiply, bool flipY, int32_t maxDimension)
 {
     if (!validChannels(channels))
         return nullptr;
-    ImagePixelBlock pixels = decodeFromMemory(bytes, length, width, height, channels);
+    ImagePixelBlock pixels = decodeFromMemory(bytes, length, width, height, channels, maxDimension);
     return postProcess(std::move(pixels), width, height, type, channels, premultiply, flipY);
 }
 
-ImagePixelBlock decodeImageFile(
-    const char* path, int32_t& width, int32_t& height, GLenum type, int32_t channels, bool premultiply, bool flipY)
+ImagePixelBlock decodeImageFile(const char* path, int32_t& width, int32_t& height, GLenum type, int32_t channels,
+    bool premultiply, bool flipY, int32_t maxDimension)
 {
     if (!path || !validChannels(channels))
         return nullptr;
@@ -259,6 +282,9 @@ ImagePixelBlock decodeImageFile(
     FileHandle file = isAbsolutePath(path) ? openFile(path, "rb") : nullptr;
     if (file) {
         int w = 0, h = 0, fileChannels = 0;
+        // The info call puts the file position back.
+        if (stbi_info_from_file(file.get(), &w, &h, &fileChannels) && !headerSizeFits(w, h, maxDimension))
+            return nullptr;
         // Loaded before the call: its arguments may be read in any order, and
         // the size must be the one the load wrote.
         StbPixels loaded(stbi_load_from_file(file.get(), &w, &h, &fileChannels, channels));
@@ -272,7 +298,7 @@ ImagePixelBlock decodeImageFile(
         DataBuffer data = FileUtils::getInstance().getFileData(path, true);
         if (data.isNull())
             return nullptr;
-        pixels = decodeFromMemory(data.getBytes(), data.getSize(), width, height, channels);
+        pixels = decodeFromMemory(data.getBytes(), data.getSize(), width, height, channels, maxDimension);
     }
     return postProcess(std::move(pixels), width, height, type, channels, premultiply, flipY);
 }

@@ -22,11 +22,23 @@ void logCouldNotLoad(const char* reason)
     log(LogLevel::Error, "%s%s", "Could not load image ", reason ? reason : "unknown image type");
 }
 
+// Before: a header the library took was kept whatever it said, so a BMP of
+// -2147483648 x -2147483648 pixels was reported loaded. Now a size that is
+// not positive makes the header unreadable. Pinned by
+// ImageElementTest.HeaderWithoutAPositiveSizeFails.
+bool hasPositiveSize(const ImageHeader& header)
+{
+    return header.width > 0 && header.height > 0;
+}
+
+constexpr const char* badSizeReason = "bad image size";
+
 std::optional<ImageHeader> headerFromMemory(const uint8_t* bytes, size_t length)
 {
     ImageHeader header;
     if (!bytes || !length || length > INT_MAX
-        || !stbi_info_from_memory(bytes, static_cast<int>(length), &header.width, &header.height, &header.channels))
+        || !stbi_info_from_memory(bytes, static_cast<int>(length), &header.width, &header.height, &header.channels)
+        || !hasPositiveSize(header))
         return std::nullopt;
     return header;
 }
@@ -50,8 +62,12 @@ std::optional<ImageHeader> readImageFileHeader(const std::string& path)
     if (isAbsolutePath(path)) {
         if (FileHandle file = openFile(path.c_str(), "rb")) {
             ImageHeader header;
-            if (stbi_info_from_file(file.get(), &header.width, &header.height, &header.channels))
-                return header;
+            if (stbi_info_from_file(file.get(), &header.width, &header.height, &header.channels)) {
+                if (hasPositiveSize(header))
+                    return header;
+                logCouldNotLoad(badSizeReason);
+                return std::nullopt;
+            }
             reason = stbi_failure_reason();
         }
     }
@@ -59,7 +75,7 @@ std::optional<ImageHeader> readImageFileHeader(const std::string& path)
     if (!data.isNull()) {
         if (auto header = headerFromMemory(data.getBytes(), data.getSize()))
             return header;
-        reason = stbi_failure_reason();
+        reason = data.getSize() ? stbi_failure_reason() : nullptr;
     }
     logCouldNotLoad(reason);
     return std::nullopt;

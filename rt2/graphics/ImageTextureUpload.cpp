@@ -3,6 +3,11 @@
 #include "rt2/core/Log.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"
+#include "rt2/graphics/PixelStoreLayout.h"
+#include "rt2/graphics/ScopedPixelAlignment.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace vorel {
 
@@ -17,18 +22,17 @@ void uploadTexImage2D(GLContext* context, GLenum target, GLint level, GLenum int
     if (maxSize > 0 && (width > maxSize || height > maxSize))
         log(LogLevel::Warning, "The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width,
             height, maxSize);
-    GLint alignment = GLStateCache::current() ? GLStateCache::current()->record().unpackAlignment : 4;
-    // Before: only formats other than RGBA were uploaded with alignment 1, so
-    // RGBA in a 16-bit packed type (2 bytes a pixel) with an odd width made GL
-    // read padded rows past the end of the tightly packed block. Now only
-    // 4-byte RGBA pixels, whose rows never need padding, skip the change.
-    // Pinned by WebGLTextureTest.PackedImageUploadsReadTightRows.
-    if (!(format == GL_RGBA && type == GL_UNSIGNED_BYTE) && alignment != 1) {
-        GLStateCache::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(target, level, static_cast<GLint>(internalFormat), width, height, border, format, type, pixels);
-        GLStateCache::pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        return;
-    }
+    // Before: 4-byte RGBA kept the script's unpack alignment, so with an
+    // alignment of 8 and an odd width GL read padded rows past the end of the
+    // tightly packed block (and readPixels could hand those bytes back). Now
+    // any image whose rows are not a multiple of the alignment is uploaded
+    // with an alignment of 1. Pinned by WebGLTextureTest.PackedImageUploadsReadTightRows
+    // and WebGLTextureTest.OddWidthImageUploadsIgnoreAlignmentEight.
+    const uint64_t rowBytes = uint64_t(std::max(width, 0)) * uploadBytesPerPixel(format, type);
+    const GLint alignment = GLStateCache::current() ? GLStateCache::current()->record().unpackAlignment : 4;
+    std::optional<ScopedPixelAlignment> tightRows;
+    if (alignment > 1 && rowBytes % uint64_t(alignment))
+        tightRows.emplace(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(target, level, static_cast<GLint>(internalFormat), width, height, border, format, type, pixels);
 }
 

@@ -11,8 +11,9 @@ namespace vorel {
 class GLContext;
 
 // glTexImage2D on `context` (made current first; null: the current one). Warns
-// about sizes above the device limit and uploads anyway; pixels other than
-// 4-byte RGBA are uploaded with an unpack alignment of 1, restored afterwards.
+// about sizes above the device limit and uploads anyway. `pixels` are tightly
+// packed rows: when a row is not a multiple of the unpack alignment, the
+// upload runs with an alignment of 1, restored afterwards.
 void uploadTexImage2D(GLContext* context, GLenum target, GLint level, GLenum internalFormat, GLsizei width,
     GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels);
 // A 1 x 1 image of zeros in `internalFormat` and `type` at level 0 of the

@@ -36,15 +36,17 @@ constexpr GLenum unpackPremultiplyAlphaWebGL = 37441;
 // Largest pixel size of an upload: four FLOAT components.
 constexpr size_t maxBytesPerPixel = 16;
 
-ImagePixelBlock decodeImagePixels(
-    const Image& image, int32_t& width, int32_t& height, GLenum format, GLenum type, bool premultiply, bool flipY)
+// Decodes no more than a texture of `maxDimension` can hold.
+ImagePixelBlock decodeImagePixels(const Image& image, int32_t& width, int32_t& height, GLenum format, GLenum type,
+    bool premultiply, bool flipY, int32_t maxDimension)
 {
     const int32_t channels = bytesPerPixelForFormat(format);
     if (image.sourceType() == Image::FileSource)
-        return decodeImageFile(image.sourcePath().c_str(), width, height, type, channels, premultiply, flipY);
+        return decodeImageFile(
+            image.sourcePath().c_str(), width, height, type, channels, premultiply, flipY, maxDimension);
     if (image.sourceType() == Image::EncodedSource && image.data())
         return decodeImageData(
-            image.data(), size_t(image.dataSize()), width, height, type, channels, premultiply, flipY);
+            image.data(), size_t(image.dataSize()), width, height, type, channels, premultiply, flipY, maxDimension);
     return nullptr;
 }
 
@@ -226,8 +228,8 @@ void WebGLRenderingContext::texSubImage2DImage(
         return;
     int32_t width = 0;
     int32_t height = 0;
-    ImagePixelBlock pixels
-        = decodeImagePixels(*image, width, height, format, type, m_unpackPremultiplyAlpha, m_unpackFlipY);
+    ImagePixelBlock pixels = decodeImagePixels(
+        *image, width, height, format, type, m_unpackPremultiplyAlpha, m_unpackFlipY, m_glContext->maxTextureSize());
     if (!pixels)
         return;
     ScopedPixelAlignment alignment(GL_UNPACK_ALIGNMENT, 1);

@@ -20,6 +20,9 @@
 //   made from a token when that was an earlier script, running it twice; only
 //   the script element the end tag closed runs. Pinned by
 //   HtmlDocumentTest.EmptyAndStrayScriptTagsDoNotStallOrRepeat.
+// - The whole page was parsed in one tick, so a long page drew no frame until
+//   it was done; the page is now parsed a slice per continuation posted to the
+//   host. Pinned by HtmlDocumentTest.LongPageIsParsedInSlices.
 #include "rt2/media/ParseState.h"
 
 #include "rt2/core/DomParserHost.h"
@@ -33,10 +36,29 @@
 
 namespace vorel {
 
+namespace {
+
+// The parser's default options keep every parse error with a copy of the
+// whole stack of open elements, time and memory that grow with the square of
+// the nesting depth (seconds for a few thousand nested elements). Nothing
+// reads those records: the document only logs that there were errors, which
+// the steps report on their own.
+const GumboOptions& parseOptions()
+{
+    static const GumboOptions options = [] {
+        GumboOptions made = kGumboDefaultOptions;
+        made.max_errors = 0;
+        return made;
+    }();
+    return options;
+}
+
+} // namespace
+
 ParseState::ParseState(HtmlDocument& document, DomParserHost& host)
     : m_document(document)
     , m_host(host)
-    , m_stepper(gumbo_stepper_create(&kGumboDefaultOptions))
+    , m_stepper(gumbo_stepper_create(&parseOptions()))
 {
 }
 
@@ -140,8 +162,24 @@ void ParseState::resume(bool continueOuter)
     // made meanwhile is parsed when the download's answer resumes it.
     if (m_waitingForScript || !isParsing())
         return;
+    // Every resume of the page parse comes on a tick of its own.
+    if (continueOuter)
+        m_sliceTokens = 0;
     pushPendingWrite();
     pump(continueOuter);
+}
+
+void ParseState::yieldToNextTick()
+{
+    if (m_continuationPosted)
+        return;
+    m_continuationPosted = true;
+    m_host.postParseStep([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.expired())
+            return;
+        m_continuationPosted = false;
+        resume(true);
+    });
 }
 
 void ParseState::pushPendingWrite()
@@ -169,6 +207,12 @@ void ParseState::pump(bool continueOuter)
         GumboNode* openBefore = nullptr;
         GumboStepResult result;
         do {
+            // A flushed write is parsed whole: its script waits for the elements.
+            if (continueOuter && m_sliceTokens == tokensPerSlice) {
+                yieldToNextTick();
+                return;
+            }
+            ++m_sliceTokens;
             openBefore = gumbo_stepper_current_node(m_stepper.get());
             result = gumbo_stepper_step(m_stepper.get(), &m_hadError);
         } while (result == GUMBO_STEP_TOKEN);

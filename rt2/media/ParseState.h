@@ -8,13 +8,17 @@
 // The pump is a loop: an inline script runs from inside it and parsing goes
 // on in the same loop afterwards, so that a page of many (or deeply written)
 // inline scripts does not grow the native stack. It re-enters only when a
-// running script needs the tree while a write is pending.
+// running script needs the tree while a write is pending. The page itself is
+// parsed tokensPerSlice tokens at a time: after each slice the pump posts its
+// continuation through the host and returns, so frames go on while a long
+// page parses. A written text that a script flushes is parsed whole.
 // REQUIRES: main thread only.
 #pragma once
 
 #include "rt2/media/GumboStepperHandle.h"
 #include "rt2/media/InputStreamStack.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +31,10 @@ class HtmlDocument;
 
 class ParseState {
 public:
+    // Tokens parsed before the pump yields to the next tick (a character of
+    // text is a token, so about as many bytes of page).
+    static constexpr size_t tokensPerSlice = 10000;
+
     // `document` owns the state; `host` outlives it.
     ParseState(HtmlDocument& document, DomParserHost& host);
     // Detaches every wrapper, frees the nodes out of the tree and the tree.
@@ -71,6 +79,8 @@ private:
     // Runs (or starts downloading) the script that `endTag` closed; true when
     // the parse must wait for a download.
     bool runScript(GumboNode* closedElement);
+    // Posts the continuation of the page parse to the host, once.
+    void yieldToNextTick();
     void finish();
 
     HtmlDocument& m_document;
@@ -86,6 +96,10 @@ private:
     bool m_ready { false };
     bool m_restoreTop { false };
     bool m_waitingForScript { false };
+    bool m_continuationPosted { false };
+    size_t m_sliceTokens { 0 };
+    // Expires with the state, so that a continuation that runs later sees it is gone.
+    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
 };
 
 } // namespace vorel

@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorel {
 
@@ -165,6 +167,30 @@ bool removeFile(const std::string& path)
 bool renameFile(const std::string& from, const std::string& to)
 {
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool replaceFileDurably(const std::string& path, const std::string& temporary, const void* bytes, uint64_t size)
+{
+    if (!bytes && size)
+        return false;
+    File file(std::fopen(temporary.c_str(), "wb"));
+    if (!file)
+        return false;
+    const bool written = (!size || std::fwrite(bytes, 1, size, file.get()) == size) && std::fflush(file.get()) == 0
+        && ::fsync(fileno(file.get())) == 0;
+    if (std::fclose(file.release()) != 0 || !written || !renameFile(temporary, path)) {
+        removeFile(temporary);
+        return false;
+    }
+    // The rename itself lives in the folder's entries.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return false;
+    const bool synced = ::fsync(directory) == 0;
+    ::close(directory);
+    return synced;
 }
 
 bool makeDirectories(const std::string& path)

@@ -46,6 +46,11 @@ bool appendFile(const std::string& path, const void* bytes, uint64_t size);
 // remove(): a file or an empty directory.
 bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
+// Replaces the file at `path` with `size` bytes so that a crash or power cut
+// leaves either the old or the new content whole: writes them to `temporary`,
+// flushes it to the disk, renames it over `path` and flushes the folder.
+// False (and `temporary` removed) when a step fails.
+bool replaceFileDurably(const std::string& path, const std::string& temporary, const void* bytes, uint64_t size);
 
 // Creates `path` and every missing parent (mode 0777). True when it already is a
 // directory. A relative path whose first component is missing fails.

@@ -163,6 +163,16 @@ bool HttpTask::onData(const uint8_t* bytes, size_t size)
         return false;
     if (!m_headersReported && !isFollowedRedirect())
         reportHeaders(m_status);
+    // Before: a response without a length that never ended was written (or
+    // collected) without limit until the disk or memory ran out. Now it fails
+    // once it passes the limit. Pinned by NetworkTest.EndlessResponseFailsAtTheSizeLimit.
+    const uint64_t received = m_file ? uint64_t(m_written) : m_body.size();
+    if (m_maxResponseBytes && (size > m_maxResponseBytes || received > m_maxResponseBytes - size)) {
+        log(LogLevel::Error, "Network: the response of %s is larger than %llu bytes (option \"maxResponseSize\")",
+            m_request->url.c_str(), static_cast<unsigned long long>(m_maxResponseBytes));
+        m_writeFailed = true;
+        return false;
+    }
     if (!m_file) {
         if (isFileMethod(m_request->method))
             return false; // the file was lost when the body started over

@@ -68,6 +68,10 @@ public:
     void setTransport(std::unique_ptr<HttpTransportHolder> holder) { m_transport = std::move(holder); }
     HttpTransportHolder* transport() const { return m_transport.get(); }
 
+    // The most body bytes one response may bring (0: no limit). A response
+    // that goes past it fails the transfer, and what it wrote is removed.
+    void setMaxResponseBytes(uint64_t bytes) { m_maxResponseBytes = bytes; }
+
     // Redirects followed so far; the manager counts them.
     int32_t redirectCount() const { return m_redirectCount; }
     void countRedirect() { ++m_redirectCount; }
@@ -118,6 +122,7 @@ private:
     std::vector<uint8_t> m_body;
     int64_t m_written { 0 };
     int64_t m_total { 0 };
+    uint64_t m_maxResponseBytes { 0 };
     bool m_waiting { false };
     int32_t m_syncResult { 0 };
     bool m_hasBody { false };

@@ -2,6 +2,7 @@
 
 #include "rt2/core/Json.h"
 #include "rt2/core/Log.h"
+#include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 
 #include <cstdio>
@@ -70,11 +71,13 @@ void LocalStorage::synchronize()
     writer.EndObject();
 
     // Written beside the suite and renamed over it, so that a crash keeps
-    // either the old or the new suite whole.
+    // either the old or the new suite whole. Before, nothing was flushed
+    // before the rename, so after a power cut the renamed file could be
+    // empty; now the file and its folder reach the disk. Pinned by
+    // LocalStorageTest.SuiteIsFlushedBeforeAndAfterTheRename.
     FileUtils& files = FileUtils::getInstance();
-    const std::string temporary = m_path + ".tmp";
-    if (!files.createParentDirectory(m_path) || !files.writeFile(temporary, text.GetString(), text.GetSize())
-        || !files.renameFile(temporary, m_path))
+    if (!files.createParentDirectory(m_path)
+        || !replaceFileDurably(m_path, m_path + ".tmp", text.GetString(), text.GetSize()))
         log(LogLevel::Error, "LocalStorage: cannot write %s", m_path.c_str());
 }
 

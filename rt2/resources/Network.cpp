@@ -22,7 +22,9 @@
 #include "rt2/resources/NetworkCallbackProxy.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vorel {
 
@@ -39,6 +41,9 @@ Network::Network(NetworkEnvironment environment)
     const int timeout = RuntimeOptions::getInt("defaultTimeout", 0);
     m_defaultTimeout = timeout > 0 ? uint32_t(timeout) : 0;
     log(LogLevel::Debug, "Network defaultTimeout: %u", m_defaultTimeout);
+    const long long maxResponse = std::atoll(RuntimeOptions::get("maxResponseSize").c_str());
+    if (maxResponse > 0)
+        m_maxResponseBytes = uint64_t(maxResponse);
     if (!m_cache) {
         std::string directory = environment.cacheDirectory.empty() ? FileUtils::getInstance().getWorkDirectory()
                                                                    : environment.cacheDirectory;
@@ -81,6 +86,7 @@ int32_t Network::submit(std::unique_ptr<RequestInfo> info, std::unique_ptr<Reque
     NetworkCallbackProxy& callback = *proxy;
     auto owned = std::make_unique<HttpTask>(std::move(info), std::move(proxy));
     HttpTask& task = *owned;
+    task.setMaxResponseBytes(m_maxResponseBytes);
     callback.setTask(task);
     m_tasks.emplace(&task, std::move(owned));
 
@@ -119,14 +125,29 @@ int32_t Network::submit(std::unique_ptr<RequestInfo> info, std::unique_ptr<Reque
     return -1;
 }
 
+// Before: the caller waited for as long as the transfer ran, and the
+// transport's time-out only counts idle time, so a server sending a byte a
+// second held the main thread indefinitely. Now the time-out bounds the whole
+// request, redirects included: past it the transfer is aborted and the
+// request ends as timed out. Pinned by NetworkTest.TricklingSyncRequestTimesOutInAll.
 void Network::waitForSync(HttpTask& task, Next next)
 {
+    const uint32_t timeout = task.request().timeout ? task.request().timeout : defaultSyncDeadlineMilliseconds;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     while (next != Next::Done) {
         int32_t result = HttpTask::Finished;
         if (next == Next::Transferring) {
             std::unique_lock lock(m_syncMutex);
-            m_syncDone.wait(lock, [&] { return !task.waiting(); });
-            result = task.syncResult();
+            if (!m_syncDone.wait_until(lock, deadline, [&] { return !task.waiting(); })) {
+                lock.unlock();
+                if (task.transport())
+                    task.transport()->transport().abort();
+                lock.lock();
+                m_syncDone.wait(lock, [&] { return !task.waiting(); });
+                result = task.syncResult() == HttpTask::Aborted ? int32_t(HttpTask::TimedOut) : task.syncResult();
+            } else {
+                result = task.syncResult();
+            }
         }
         next = onTaskComplete(result, task);
     }

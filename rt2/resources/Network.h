@@ -47,8 +47,15 @@ struct NetworkEnvironment {
 
 class Network {
 public:
-    // Reads the option "defaultTimeout" (milliseconds). The queue is not
-    // started until applyPreloadPath().
+    static constexpr uint64_t defaultMaxResponseSize = uint64_t(512) << 20;
+    // How long a synchronous request may take in all when neither it nor
+    // "defaultTimeout" names a time-out (the transport's idle default).
+    static constexpr uint32_t defaultSyncDeadlineMilliseconds = 60000;
+
+    // Reads the options "defaultTimeout" (milliseconds) and
+    // "maxResponseSize" (bytes one response may bring; defaultMaxResponseSize
+    // when absent, 0 or negative). The queue is not started until
+    // applyPreloadPath().
     explicit Network(NetworkEnvironment environment);
     // Shuts down when that was not done, then deletes the queue and the cache.
     ~Network();
@@ -115,6 +122,7 @@ private:
     std::condition_variable m_syncDone;
     std::mutex m_syncMutex;
     uint32_t m_defaultTimeout { 0 };
+    uint64_t m_maxResponseBytes { defaultMaxResponseSize };
     std::function<void(const std::string&, int32_t)> m_sendBoardLog;
     // Every live task, served locally or transferring. Main thread only.
     std::map<HttpTask*, std::unique_ptr<HttpTask>> m_tasks;

@@ -2,10 +2,11 @@
 
 #include "rt2/core/AsyncTaskPool.h"
 #include "rt2/core/BindingCalls.h"
+#include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/ResourceCache.h"
 
-#include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace vorel {
@@ -16,6 +17,19 @@ namespace {
 void readResourceTask(const std::shared_ptr<ReadResourceRequest>& request)
 {
     finishReadResource(*request);
+}
+
+// Whether the file at `path` (a disk path, a package entry or a bundle asset)
+// holds any bytes.
+bool hasBytes(FileUtils& files, const std::string& path)
+{
+    std::error_code error;
+    if (isAbsolutePath(path))
+        return std::filesystem::file_size(path, error) > 0 && !error;
+    if (files.getPackageEntryInfo(path).uncompressedSize > 0)
+        return true;
+    const std::string bundled = getResourcePath() + "/" + path;
+    return std::filesystem::file_size(bundled, error) > 0 && !error;
 }
 
 } // namespace
@@ -54,6 +68,10 @@ void readResourceFile(ReadResourceRequest& request)
         request.data = files.getFileData(request.path, true);
     else
         request.data = files.getFileData(request.path, false, request.charset.c_str());
+    // Empty files read as null too; only a file that has bytes but gave
+    // none failed (a package entry that fails its CRC or size check).
+    if (request.data.isNull())
+        request.failed = hasBytes(files, request.path);
 }
 
 void finishReadResource(ReadResourceRequest& request)
@@ -61,7 +79,13 @@ void finishReadResource(ReadResourceRequest& request)
     CoreObject* callback = std::exchange(request.callback, nullptr);
     if (!callback)
         return;
-    if (!request.found) {
+    // Before: a package entry that failed its CRC or size check (or a file
+    // that could not be read) answered "onSuccess" with no bytes or null text.
+    // Now a failed read is an error, and text keeps every byte of its length,
+    // NULs included. Empty text stays null, as before. Pinned by
+    // ReadResourceTest.CorruptPackageEntryIsAnError and
+    // ReadResourceTest.TextKeepsItsNulCharacters.
+    if (!request.found || request.failed) {
         callJSWithCString(callback, ScriptPropertyNameId::OnError, "");
     } else if (request.binary == 1) {
         ScriptValue bytes;
@@ -70,9 +94,8 @@ void finishReadResource(ReadResourceRequest& request)
     } else if (request.data.isNull()) {
         callJSWithCString(callback, ScriptPropertyNameId::OnSuccess, nullptr);
     } else {
-        const char* text = reinterpret_cast<const char*>(request.data.getBytes());
         ScriptValue value;
-        value.setString(text, strnlen(text, request.data.getSize()), false);
+        value.setString(reinterpret_cast<const char*>(request.data.getBytes()), request.data.getSize(), false);
         callJSMethodById(ScriptValueType::Undefined, callback, ScriptPropertyNameId::OnSuccess, 1, &value);
     }
     callback->release();

@@ -20,6 +20,7 @@ class ResourceCache;
 
 struct ReadResourceRequest {
     bool found { false }; // the local file exists
+    bool failed { false }; // it exists but its bytes could not be read (a corrupt package entry)
     DataBuffer data; // what was read
     // The script's request object, retained (one reference and one pin) until
     // finishReadResource. Held by hand, not by ScriptRef: a request whose
@@ -39,9 +40,9 @@ void readResource(
     ResourceCache* cache, const std::string& url, const ObjectRef<CoreObject>& callback, int32_t binary, bool async);
 // The read step: found, then data (package entries unconverted).
 void readResourceFile(ReadResourceRequest& request);
-// The answer step: "onSuccess" with an ArrayBuffer (binary 1) or the text up
-// to its first NUL (null when nothing was read), or "onError" with "" when the
-// file was not found; then the callback is released.
+// The answer step: "onSuccess" with an ArrayBuffer (binary 1) or the whole
+// text (null when it is empty), or "onError" with "" when the file was not
+// found or could not be read; then the callback is released.
 void finishReadResource(ReadResourceRequest& request);
 
 } // namespace vorel

@@ -13,6 +13,7 @@
 #include <boost/beast/ssl.hpp>
 
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <map>
@@ -228,7 +229,7 @@ struct TestHttpServer::Impl {
             hasLength = hasLength || sameName(name, "Content-Length");
         }
         const bool bodyless = response.status == 204 || response.status == 304 || response.status < 200;
-        if (!hasLength && !bodyless)
+        if (!hasLength && !bodyless && response.fault != TestResponse::Fault::Endless)
             head.set(http::field::content_length, std::to_string(response.body.size()));
         head.keep_alive(keepAlive && response.fault == TestResponse::Fault::None);
         http::response_serializer<http::empty_body> serializer(head);
@@ -260,6 +261,26 @@ struct TestHttpServer::Impl {
             net::write(stream, net::buffer(body.data() + first, body.size() - first), error);
             return false;
         }
+        case TestResponse::Fault::TrickleAfter:
+            for (size_t at = first; at < body.size() && !error; ++at) {
+                std::unique_lock lock(mutex);
+                if (stallReleased.wait_for(
+                        lock, std::chrono::milliseconds(response.trickleMilliseconds), [&] { return stopping; }))
+                    return false;
+                lock.unlock();
+                net::write(stream, net::buffer(body.data() + at, 1), error);
+            }
+            return false;
+        case TestResponse::Fault::Endless:
+            while (!error && !body.empty()) {
+                {
+                    std::lock_guard lock(mutex);
+                    if (stopping)
+                        return false;
+                }
+                net::write(stream, net::buffer(body.data(), body.size()), error);
+            }
+            return false;
         }
         return false;
     }

@@ -1,9 +1,9 @@
 // A loopback HTTP/1.1 server for network tests, plain or over TLS, on
 // 127.0.0.1 with an ephemeral port. Tests register routes (a fixed response or
 // a handler), then read back every request the server received. Responses can
-// honour "Range", drop the connection or stall part-way through the body; a
-// stalled response waits until the test releases it or the server stops, so no
-// test depends on how long anything takes. Stopping joins every thread.
+// honour "Range", drop the connection, stall or trickle part-way through the
+// body, or never end; a stalled response waits until the test releases it or
+// the server stops, so no test depends on how long anything takes. Stopping joins every thread.
 #pragma once
 
 #include "tests/support/TestCertificateAuthority.h"
@@ -36,6 +36,8 @@ struct TestResponse {
         None,
         DropAfter, // send `faultOffset` body bytes, then close the connection
         StallAfter, // send `faultOffset` body bytes, then wait for release or stop
+        TrickleAfter, // send `faultOffset` body bytes, then one byte every `trickleMilliseconds`
+        Endless, // no length: send the body over and over until the client or the server closes
     };
 
     unsigned status { 200 };
@@ -43,6 +45,7 @@ struct TestResponse {
     std::string body;
     Fault fault { Fault::None };
     size_t faultOffset { 0 };
+    unsigned trickleMilliseconds { 100 };
     // A GET with "Range: bytes=N-" or "bytes=N-M" on a 200 response gets 206
     // with that part of the body (416 when it starts past the end).
     bool honoursRange { true };

@@ -1,5 +1,7 @@
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/DrawingBuffer.h"
+#include "rt2/graphics/GLObjectHome.h"
+#include "rt2/graphics/WebGLTexture.h"
 #include "tests/rt2/graphics/ScreenContextFixture.h"
 
 using namespace vorel;
@@ -276,4 +278,40 @@ TEST_F(GLContextTest, FirstDrawingBufferCallFixesTheOrientation)
     EXPECT_EQ(m_screen->drawingBuffer(9, true), buffer);
     EXPECT_FALSE(buffer->isFlipped());
     EXPECT_EQ(buffer->texture(), 9u);
+}
+
+// Before: the bound texture was deleted from the dying context's state cache
+// after the context had stopped being current; the deletion made it current
+// again through its null cache (a crash) and could leave the current-context
+// pointer at freed memory. Runs on every reload and exit with a bound texture.
+TEST_F(GLContextTest, ContextWithABoundTextureIsDestroyedCleanly)
+{
+    struct {
+        const char* name;
+        bool child;
+    } cases[] = { { "screen context", false }, { "offscreen child", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!m_screen) {
+            m_screen = iOSGLContext::create();
+            ASSERT_TRUE(m_screen);
+        }
+        std::unique_ptr<GLContext> child = c.child ? GLContext::create(m_screen.get(), 0) : nullptr;
+        GLContext& dying = child ? *child : *m_screen;
+        dying.makeCurrent();
+        {
+            ObjectRef<WebGLTexture> texture = WebGLTexture::create(GLObjectHome::create(dying));
+            GLStateCache::activeTexture(GL_TEXTURE0 + 1);
+            GLStateCache::bindTextureObject(GL_TEXTURE_2D, texture.get());
+        } // the record holds the last reference
+        if (child) {
+            child = nullptr;
+            EXPECT_EQ(m_screen.get(), GLContext::current()) << "the parent takes over";
+            EXPECT_EQ(&m_screen->stateCache(), GLStateCache::current());
+        } else {
+            m_screen = nullptr;
+            EXPECT_EQ(nullptr, GLContext::current());
+            EXPECT_EQ(nullptr, GLStateCache::current());
+        }
+    }
 }

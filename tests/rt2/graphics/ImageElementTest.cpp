@@ -123,6 +123,51 @@ TEST_F(ImageElementTest, LoadsFromEachSourceAndReportsFailures)
     }
 }
 
+// A 24-bit BMP header (and one row of pixel bytes) claiming `width` x `height`.
+std::string bmpHeader(int32_t width, int32_t height)
+{
+    std::string bytes(54 + 4, '\0');
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    return bytes;
+}
+
+// Before: a BMP header of -2147483648 x -2147483648 was accepted and the
+// image reported loaded.
+TEST_F(ImageElementTest, HeaderWithoutAPositiveSizeFails)
+{
+    test::writeFile(m_dir.path() / "good.bmp", bmpHeader(1, 1));
+    test::writeFile(m_dir.path() / "min.bmp", bmpHeader(INT32_MIN, INT32_MIN));
+    test::writeFile(m_dir.path() / "minwidth.bmp", bmpHeader(INT32_MIN, 1));
+    const std::string min = bmpHeader(INT32_MIN, INT32_MIN);
+    const std::string minBase64 = "data:image/bmp;base64," + base64EncodeToString(min.data(), min.size());
+    struct Row {
+        const char* method;
+        std::string argument;
+        const char* event;
+    } rows[] = {
+        { "loadByPath", m_dir.withSlash() + "good.bmp", "load 1x1" },
+        { "loadByPath", m_dir.withSlash() + "min.bmp", "error" },
+        { "loadByPath", m_dir.withSlash() + "minwidth.bmp", "error" },
+        { "loadByBase64", minBase64, "error" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.argument.substr(0, 60));
+        EXPECT_EQ(row.event, load(row.method, row.argument));
+    }
+}
+
 TEST_F(ImageElementTest, HttpSourcesStartNoLoad)
 {
     eval("var img = watch(new Image()); img.loadByPath('http://example.invalid/a.png');"

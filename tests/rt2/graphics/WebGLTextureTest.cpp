@@ -368,6 +368,56 @@ TEST_F(WebGLTextureTest, PackedImageUploadsReadTightRows)
     EXPECT_EQ(4, m_gl->glContext()->stateCache().record().unpackAlignment);
 }
 
+TEST_F(WebGLTextureTest, OddWidthImageUploadsIgnoreAlignmentEight)
+{
+    // A 3 x 2 RGBA image has 12-byte rows: with alignment 8 GL would read the
+    // second row from byte 16 and run 4 bytes past the decoded block (a heap
+    // over-read under AddressSanitizer; shifted colours without it).
+    const uint8_t pixels[24]
+        = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 0, 255, 0, 255, 255, 255 };
+    const std::string path = (m_dir.path() / "odd.png").string();
+    savePixelsToFile(path.c_str(), pixels, 3, 2, false, 3, 2, 4, false, 0);
+    ObjectRef<Image> image = Image::create();
+    ASSERT_TRUE(image->setSourceFile(path));
+    image->retain();
+    image->fireLoadEvent(true);
+    setGlobal("odd", coreObjectToJSValue(ctx(), image.get()));
+    eval("var t = newTexture(); gl.pixelStorei(GL.UNPACK_ALIGNMENT, 8);"
+         "gl.texImage2D(GL.TEXTURE_2D, 0, GL.RGBA, GL.RGBA, GL.UNSIGNED_BYTE, odd);");
+    EXPECT_EQ("255,255,255,255|255,255,0,255|0,255,255,255", evalString("texels(t, 3, 2).slice(3).join('|')"));
+    EXPECT_EQ(8, m_gl->glContext()->stateCache().record().unpackAlignment) << "the script's alignment is kept";
+}
+
+// Before: an image was decoded whatever size its header claimed (a 1 MB PNG
+// of 16384 x 16384 became 1 GiB of pixels on the main thread at every upload)
+// and handed to GL, which refuses sizes past its limit anyway.
+TEST_F(WebGLTextureTest, ImageLargerThanTheTextureLimitIsNotDecoded)
+{
+    const int limit = m_screen->maxTextureSize();
+    ASSERT_GT(limit, 0);
+    std::vector<uint8_t> row(size_t(limit + 1) * 4, 255);
+    const std::string path = (m_dir.path() / "wide.png").string();
+    savePixelsToFile(path.c_str(), row.data(), limit + 1, 1, false, limit + 1, 1, 4, false, 0);
+    ObjectRef<Image> image = Image::create();
+    ASSERT_TRUE(image->setSourceFile(path));
+    image->retain();
+    image->fireLoadEvent(true);
+    setGlobal("wide", coreObjectToJSValue(ctx(), image.get()));
+    const std::string refused
+        = "Image: refused to decode " + std::to_string(limit + 1) + " x 1 pixels (limit " + std::to_string(limit) + ")";
+    for (const char* call : { "gl.texImage2D(GL.TEXTURE_2D, 0, GL.RGBA, GL.RGBA, GL.UNSIGNED_BYTE, wide)",
+             "gl.texSubImage2D(GL.TEXTURE_2D, 0, 0, 0, GL.RGBA, GL.UNSIGNED_BYTE, wide)" }) {
+        SCOPED_TRACE(call);
+        eval("var t = newTexture();");
+        while (glGetError() != GL_NO_ERROR) { }
+        testing::internal::CaptureStderr();
+        eval(call);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, logged.find(refused)) << logged;
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << "nothing reached GL";
+    }
+}
+
 TEST_F(WebGLTextureTest, ImageUploadRecordsTheTextureOfItsTarget)
 {
     loadedImage("img");

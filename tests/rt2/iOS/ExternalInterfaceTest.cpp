@@ -123,6 +123,8 @@ TEST_F(ExternalInterfaceTest, MalformedScriptMessagesAreLoggedAndDropped)
         { "vorel_native.sendInfoToPlugin('{\"functionName\":\"\",\"value\":\"v\"}')",
             "ExternalInterface: length of functionName is 0." },
         { "vorel_native.sendInfoToPlugin('{\"functionName\":\"missing\",\"value\":\"v\"}')", "missing is not found." },
+        // Before: a stack overflow (SIGSEGV) in the recursive JSON parser.
+        { "vorel_native.sendInfoToPlugin('['.repeat(1000000))", "is not a JSON object" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);

@@ -258,6 +258,27 @@ TEST_F(LaunchTest, WebPageGameRunsThePageScriptsInOrderAndStarts)
     EXPECT_EQ(RuntimeState::Starting, context().state) << "a page script failure leaves the state alone";
 }
 
+// Before: a page script was taken as UTF-8 whatever its character set, so a
+// script served as UTF-16 ran as raw bytes cut at the first NUL; and script
+// text crossed as a C string, so a NUL inside a UTF-8 script cut it too.
+TEST_F(LaunchTest, PageScriptsRunWhateverTheirEncodingAndNuls)
+{
+    TestHttpServer server;
+    server.route("/game/index.html",
+        TestResponse::withBody("<html><script src=\"wide.js\"></script><script src=\"nul.js\"></script></html>"));
+    std::string wide;
+    for (char16_t unit : std::u16string(u"order.push('utf16 \u00e9');")) {
+        wide += char(unit & 0xFF);
+        wide += char(unit >> 8);
+    }
+    server.route("/game/wide.js",
+        TestResponse { 200, { { "Content-Type", "application/javascript; charset=utf-16le" } }, wide });
+    server.route("/game/nul.js", TestResponse::withBody(std::string("order.push('nul ' + 'a\0b'.length);", 34)));
+    embedding->startGame(server.url("/game/index.html"));
+    ASSERT_TRUE(runFramesUntil([&] { return !services->states.empty() && services->states.back() == "starting"; }));
+    EXPECT_EQ("xml, web, launch " + server.url("/game/index.html") + ", utf16 \u00e9, nul 3, htmlLoaded", order());
+}
+
 TEST_F(LaunchTest, MissingEntryPageReportsTheLoadErrorAndRunsNothing)
 {
     TestHttpServer server;

@@ -367,6 +367,58 @@ TEST_F(NetworkTest, SynchronousRequestEndsBeforeTheCallReturns)
     }
 }
 
+// Before: a response without a length that never ended was written to the
+// cache (or collected in memory) until the disk or memory ran out.
+TEST_F(NetworkTest, EndlessResponseFailsAtTheSizeLimit)
+{
+    TestHttpServer server;
+    TestResponse endless = TestResponse::withBody(bigBody(64 * 1024));
+    endless.fault = TestResponse::Fault::Endless;
+    server.route("/endless", endless);
+    server.route("/small", TestResponse::withBody(bigBody(1000)));
+    RuntimeOptions::set("maxResponseSize", "1048576");
+    start();
+    for (int32_t method : { int32_t(HttpMethodCode::CachedGet), int32_t(HttpMethodCode::MemoryGet) }) {
+        SCOPED_TRACE(method == HttpMethodCode::CachedGet ? "to the cache" : "to memory");
+        const std::string path = cachePathOf(server.url("/endless"));
+        auto events = submit(info(server.url("/endless"), method));
+        drainUntilFinal(*events);
+        ASSERT_EQ(events->calls, (std::vector<std::string> { "header", "error" }));
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_FALSE(fs::exists(path + "#temp"));
+        EXPECT_TRUE(events->data.empty());
+
+        auto small = submit(info(server.url("/small"), method));
+        drainUntilFinal(*small);
+        EXPECT_EQ(small->calls.back(), method == HttpMethodCode::CachedGet ? "success" : "data");
+    }
+}
+
+// Before: the synchronous wait ended only with the transfer, and the
+// transport's time-out counts idle time alone, so a server sending a byte now
+// and then held the main thread as long as it liked.
+TEST_F(NetworkTest, TricklingSyncRequestTimesOutInAll)
+{
+    TestHttpServer server;
+    TestResponse trickle = TestResponse::withBody(bigBody(100));
+    trickle.fault = TestResponse::Fault::TrickleAfter;
+    trickle.faultOffset = 10;
+    trickle.trickleMilliseconds = 50; // 4.5 s in all, never idle for the time-out
+    server.route("/trickle", trickle);
+    start();
+    for (int32_t method : { int32_t(HttpMethodCode::MemoryGet), int32_t(HttpMethodCode::CachedGet) }) {
+        SCOPED_TRACE(method == HttpMethodCode::CachedGet ? "to the cache" : "to memory");
+        auto request = info(server.url("/trickle"), method);
+        request->timeout = 300;
+        const std::string path = cachePathOf(server.url("/trickle"));
+        auto events = std::make_shared<Events>();
+        EXPECT_EQ(-1, network->requestSync(std::move(request), std::make_unique<RecordingListener>(events)));
+        EXPECT_EQ(events->calls, (std::vector<std::string> { "timeout" }));
+        EXPECT_FALSE(fs::exists(path + "#temp"));
+    }
+    network.reset();
+}
+
 TEST_F(NetworkTest, UntrustedCertificateAndUnsupportedUrlsFail)
 {
     TestHttpServer wrongHost(authority.issue({ "DNS:wrong.example.invalid" }));

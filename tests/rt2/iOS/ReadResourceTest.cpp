@@ -137,6 +137,45 @@ TEST_F(ReadResourceTest, PackageEntriesAreReadFromThePackageUnconverted)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// Before: an entry failing its CRC or size check answered "onSuccess" with no
+// bytes (binary) or null (text).
+TEST_F(ReadResourceTest, CorruptPackageEntryIsAnError)
+{
+    std::string bytes = writeZip(dir.path() / "bad.zip",
+        { { "pkg/good.txt", "intact", true }, { "pkg/bad.txt", "damaged text", true }, { "pkg/empty.txt", "", true } });
+    const size_t at = bytes.find("damaged text");
+    ASSERT_NE(std::string::npos, at);
+    bytes[at] = 'D'; // the stored bytes no longer match the CRC
+    vorel::test::writeFile(dir.path() / "bad.zip", bytes);
+    ASSERT_TRUE(FileUtils::getInstance().mountPackage((dir.path() / "bad.zip").string()));
+
+    const struct {
+        const char* call;
+        const char* expected;
+    } rows[] = {
+        { "'pkg/bad.txt', q, 0, false", "error []" },
+        { "'pkg/bad.txt', q, 1, false", "error []" },
+        { "'pkg/good.txt', q, 0, false", "success string intact" },
+        { "'pkg/empty.txt', q, 0, false", "success null" },
+        { "'pkg/empty.txt', q, 1, false", "success ArrayBuffer " },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        eval(std::string("var q = rec(); vorel_native.readResource(") + row.call + ")");
+        EXPECT_EQ(row.expected, answer());
+    }
+}
+
+// Before: text was cut at its first NUL on the way to the script.
+TEST_F(ReadResourceTest, TextKeepsItsNulCharacters)
+{
+    writeZip(dir.path() / "nul.zip", { { "pkg/nul.txt", std::string("before\0after", 12) } });
+    ASSERT_TRUE(FileUtils::getInstance().mountPackage((dir.path() / "nul.zip").string()));
+    eval("var q = rec(); vorel_native.readResource('pkg/nul.txt', q, 0, false)");
+    EXPECT_EQ("12", evalString("q.url.length"));
+    EXPECT_EQ("true", evalString("q.url === 'before\\0after'"));
+}
+
 TEST_F(ReadResourceTest, LoadArchiveMountsTheGamesOwnPackages)
 {
     const auto work = dir.path() / "work";

@@ -129,6 +129,42 @@ TEST_F(StorageFunctionsTest, LocalStorageSurvivesAResetButNotWithoutAStore)
     EXPECT_EQ("true", evalString("vorel_native.sessionStorageGetItem('b') === null"));
 }
 
+// Before: values came back cut at their first NUL, and texts with an unpaired
+// surrogate were cut there on the way in, so "k\uD800" and "k\uDFFF\uD800"
+// were one key "k" (one value lost).
+TEST_F(StorageFunctionsTest, ValuesKeepNulsAndLoneSurrogates)
+{
+    const struct {
+        const char* key;
+        const char* value;
+    } rows[] = {
+        { "'nul'", "'before\\0after'" },
+        { "'k\\uD800'", "'high'" },
+        { "'k\\uDFFF\\uD800'", "'low then high'" },
+        { "'k'", "'plain'" },
+        { "'pair'", "'before\\uD800after \\uD83D\\uDE00 \\uDC00'" },
+    };
+    for (const char* database : { "", "db/ls.db" }) {
+        SCOPED_TRACE(*database ? "database store" : "suite file store");
+        if (*database)
+            RuntimeOptions::set("localStorageDb", database);
+        startGame("http://text.example/", 0);
+        for (const auto& row : rows) {
+            eval(std::string("vorel_native.localStorageSetItem(") + row.key + ", " + row.value + ");"
+                + "vorel_native.sessionStorageSetItem(" + row.key + ", " + row.value + ")");
+        }
+        // A new start reads the store back from its file.
+        startGame("http://text.example/", 0);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.key);
+            EXPECT_EQ(
+                "true", evalString(std::string("vorel_native.localStorageGetItem(") + row.key + ") === " + row.value));
+            EXPECT_EQ("true",
+                evalString(std::string("vorel_native.sessionStorageGetItem(") + row.key + ") === " + row.value));
+        }
+    }
+}
+
 TEST_F(StorageFunctionsTest, UserDefaultsStoreListsNoKeysAndLogsIt)
 {
     startGame("http://list.example/", 0);

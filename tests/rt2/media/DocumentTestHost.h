@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorel::test {
@@ -46,6 +47,26 @@ public:
         evaluate("typeof onHtmlLoaded == 'function' && onHtmlLoaded()", "finished", 0);
     }
     void logError(const char*, const char*) override { }
+    void postParseStep(std::function<void()> step) override { m_steps.push_back(std::move(step)); }
+
+    std::vector<std::function<void()>> takePostedSteps() { return std::exchange(m_steps, {}); }
+    // Runs the parse continuations posted so far (one tick); false when none was.
+    bool runPostedSteps()
+    {
+        auto steps = std::move(m_steps);
+        m_steps.clear();
+        for (auto& step : steps)
+            step();
+        return !steps.empty();
+    }
+    // Ticks until the parse posts no continuation; the number of ticks.
+    int runAllPostedSteps()
+    {
+        int ticks = 0;
+        while (runPostedSteps())
+            ++ticks;
+        return ticks;
+    }
 
     int finishedCount { 0 };
     std::vector<std::string> exceptions;
@@ -63,6 +84,7 @@ private:
 
     JSContextRef m_context;
     Loader m_load;
+    std::vector<std::function<void()>> m_steps;
     std::function<std::string(const std::string&)> m_readScript;
 };
 

@@ -4,6 +4,7 @@
 #include "rt2/core/Log.h"
 #include "rt2/media/CanvasElement.h"
 #include "rt2/media/DocumentEnvironment.h"
+#include "rt2/media/ParseState.h"
 #include "rt2/resources/RequestInfo.h"
 #include "tests/rt2/media/DocumentTestHost.h"
 #include "tests/support/TempDir.h"
@@ -199,9 +200,75 @@ TEST_F(HtmlDocumentTest, ThousandsOfInlineScriptsRunInOrder)
         page += "<script>n.push(" + std::to_string(i) + ")</script>";
     eval("var n = [];");
     parse(page + "</body>");
+    host->runAllPostedSteps();
     EXPECT_EQ(scriptCount, int(JSValueToNumber(ctx(), eval("n.length"), nullptr)));
     EXPECT_TRUE(evalBool("n.every(function (v, i) { return v === i; })"));
     EXPECT_EQ(1, host->finishedCount);
+}
+
+// Before: the whole page was parsed in the tick that started it, so a long
+// page drew no frame until its last token.
+TEST_F(HtmlDocumentTest, LongPageIsParsedInSlices)
+{
+    constexpr size_t paragraphs = 200;
+    const std::string text(ParseState::tokensPerSlice / 10, 'x');
+    std::string page = "<body><script>log('first')</script>";
+    for (size_t i = 0; i < paragraphs; ++i)
+        page += "<p>" + text + "</p>";
+    page += "<script>log('last ' + doc.getElementsByTagName('p').length)</script></body>";
+    parse(page);
+    EXPECT_EQ("first", calls()) << "the first slice runs at once";
+    EXPECT_EQ(0, host->finishedCount);
+    const int ticks = host->runAllPostedSteps();
+    EXPECT_EQ("first,last " + std::to_string(paragraphs), calls());
+    EXPECT_EQ(1, host->finishedCount);
+    EXPECT_GE(ticks, int(paragraphs * text.size() / ParseState::tokensPerSlice));
+    EXPECT_LE(ticks, int(page.size() / ParseState::tokensPerSlice) + 1);
+
+    // A continuation that runs after its document closed does nothing.
+    eval("calls = []");
+    parse(page);
+    std::vector<std::function<void()>> steps = host->takePostedSteps();
+    ASSERT_EQ(1u, steps.size());
+    document->close();
+    steps.front()();
+    EXPECT_EQ("first", calls());
+}
+
+// Before: every scope check walked the whole stack of open elements and
+// every parse error copied it, so 40,000 nested elements took minutes (and
+// 5,000 took seconds). Now
+// the tree is at most 512 elements deep, as in browsers: past that, a plain
+// container is closed before the next one opens.
+TEST_F(HtmlDocumentTest, NestingIsCappedAsInBrowsers)
+{
+    constexpr int depth = 5000;
+    std::string page = "<body>";
+    for (int i = 0; i < depth; ++i)
+        page += "<div>";
+    page += "<script>var deepest = doc.getElementsByTagName('div'); var d = deepest[deepest.length - 1];"
+            "var levels = 0; for (var n = d; n; n = n.parentNode) ++levels; log(deepest.length + ' ' + levels)"
+            "</script>";
+    parse(page);
+    host->runAllPostedSteps();
+    EXPECT_EQ(1, host->finishedCount);
+    // html, body and 510 divs fill the 512 open elements; the last div is the deepest.
+    EXPECT_EQ(std::to_string(depth) + " 512", calls());
+}
+
+// Before: each attribute name was compared with every earlier one of its tag,
+// so a tag of 300,000 attributes took minutes. Now a tag keeps its first 1024
+// attributes and drops the rest, as it drops duplicates.
+TEST_F(HtmlDocumentTest, AttributesPerTagAreCapped)
+{
+    std::string page = "<body><div id=first";
+    for (int i = 0; i < 300000; ++i)
+        page += " a" + std::to_string(i);
+    page += "></div><script>var d = doc.getElementById('first');"
+            "log(d.attributes.length + ' ' + d.getAttribute('a1022') + ' ' + d.getAttribute('a1023'))</script>";
+    parse(page);
+    host->runAllPostedSteps();
+    EXPECT_EQ("1024  null", calls());
 }
 
 TEST_F(HtmlDocumentTest, WriteAfterFinishIsDropped)
