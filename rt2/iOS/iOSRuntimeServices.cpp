@@ -32,6 +32,7 @@
 #include "rt2/media/DomParserBinding.h"
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/media/TouchTracker.h"
+#include "rt2/render2d/FontFace.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FsTask.h"
 #include "rt2/resources/IndexedDB.h"
@@ -202,6 +203,11 @@ VorelNativeServices& iOSRuntimeServices::vorelNativeServices()
 void iOSRuntimeServices::dismissAlerts()
 {
     AlertQueue::shared().clear();
+}
+
+void iOSRuntimeServices::clearFontCaches()
+{
+    vorel::clearFontCaches();
 }
 
 void iOSRuntimeServices::initStorage(const std::string& gameUrl)

@@ -7,7 +7,7 @@
 // through the touch tracker and the device sensors, and the player's
 // reachability listener watches the machine's network interfaces
 // (or the monitor the maker gives); localStorage, sessionStorage and indexedDB
-// are the resources area's.
+// are the resources area's, and the font caches the 2D text system's.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -50,6 +50,8 @@ public:
     ScreenFrameState screenFrameState(NativeContext& context) override;
     VorelNativeServices& vorelNativeServices() override;
     void dismissAlerts() override;
+    // The 2D text system's faces, font files and text texture (rt2/render2d/FontFace.h).
+    void clearFontCaches() override;
     // localStorage and sessionStorage (rt2/resources/Storage.h).
     void initStorage(const std::string& gameUrl) override;
     void resetStorage() override;

@@ -12,6 +12,8 @@
 #include "rt2/graphics/ImageSource.h"
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/media/HtmlDocument.h"
+#include "rt2/render2d/CanvasFont.h"
+#include "rt2/render2d/FontFace.h"
 #include "rt2/resources/GameArchive.h"
 #include "rt2/resources/NativeRequestListener.h"
 #include "rt2/resources/Network.h"
@@ -158,6 +160,19 @@ ObjectRef<HTMLCanvasElement> iOSVorelNativeServices::createCanvasElement(NativeC
 {
     auto* document = dynamic_cast<HtmlDocument*>(context.domParser.get());
     return document ? document->createCanvasElement() : ObjectRef<HTMLCanvasElement>();
+}
+
+std::string iOSVorelNativeServices::registerFontFile(const std::string& path)
+{
+    return vorel::registerFontFile(path);
+}
+
+double iOSVorelNativeServices::getTextHeight(
+    const std::string& font, const std::string& text, float size, bool bold, bool italic)
+{
+    CanvasFont canvasFont;
+    canvasFont.setFontPath(font);
+    return canvasFont.fontHeight(text, bold, italic, size);
 }
 
 std::string iOSVorelNativeServices::toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height)
