@@ -85,7 +85,9 @@ CTFontManager& CTFontManager::shared()
 std::string CTFontManager::registerFontsForURL(const std::filesystem::path& path)
 {
     const std::optional<RegisteredFont> font = registerFontFile(path);
-    return font ? font->family : std::string();
+    if (font && !font->registered)
+        vorel::log(LogLevel::Error, "Font: cannot register %s", path.c_str());
+    return font && font->registered ? font->family : std::string();
 }
 
 std::optional<CTFontManager::RegisteredFont> CTFontManager::registerFontFile(const std::filesystem::path& path)
@@ -104,14 +106,14 @@ std::optional<CTFontManager::RegisteredFont> CTFontManager::registerFontFile(con
     }
     FreeTypeFace owned(face);
     const char* postScriptName = FT_Get_Postscript_Name(face);
-    if (!FcConfigAppFontAddFile(m_config.get(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
-        vorel::log(LogLevel::Error, "Font: cannot register %s", path.c_str());
-        return std::nullopt;
-    }
+    RegisteredFont font { query.family, postScriptName ? postScriptName : "", false };
+    if (!FcConfigAppFontAddFile(m_config.get(), reinterpret_cast<const FcChar8*>(path.c_str())))
+        return font;
+    font.registered = true;
     m_appFontFiles.push_back(path.string());
     // A cached font of this family was resolved without the new file.
     m_fonts.clear();
-    return RegisteredFont { query.family, postScriptName ? postScriptName : "" };
+    return font;
 }
 
 void CTFontManager::unregisterFontFile(const std::filesystem::path& path)

@@ -44,6 +44,9 @@ public:
     struct RegisteredFont {
         std::string family;
         std::string postScriptName;
+        // False when fontconfig refused the file: the font is still usable
+        // from its file, but not by its family name.
+        bool registered { false };
     };
     // registerFontsForURL, also giving the font's PostScript name; nullopt
     // when the file is no font. Each registration is undone by one

@@ -4,6 +4,7 @@
 #include "rt2/render2d/FontFace.h"
 
 #include "platform/coretext/CTFontManager.h"
+#include "rt2/core/Log.h"
 #include "rt2/render2d/TextTexture.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
@@ -62,6 +63,9 @@ std::shared_ptr<FontFileRecord> FontFileRecord::create(const std::string& path)
     const std::optional<CTFontManager::RegisteredFont> registered = CTFontManager::shared().registerFontFile(path);
     if (!registered)
         return nullptr;
+    // The font is used from its file all the same.
+    if (!registered->registered)
+        vorel::log(LogLevel::Error, "Failed to load font: %s cannot be registered with the font manager", path.c_str());
     return std::shared_ptr<FontFileRecord>(new FontFileRecord(path, registered->postScriptName));
 }
 
