@@ -9,12 +9,13 @@
 
 namespace vorel {
 
-CTFont::CTFont(FT_Library library, std::vector<FaceSource> chain, float pixelSize)
+CTFont::CTFont(FT_Library library, std::vector<FaceSource> chain, float pixelSize, bool oblique)
     : m_library(library)
     , m_chain(std::move(chain))
     , m_faces(m_chain.size())
     , m_tried(m_chain.size(), false)
     , m_size(pixelSize)
+    , m_oblique(oblique)
 {
     VOREL_ASSERT(!m_chain.empty() && "a font needs at least one face; CTFontManager returns null instead");
 }
@@ -23,7 +24,9 @@ CTFontFace* CTFont::face(size_t index)
 {
     if (!m_tried[index]) {
         m_tried[index] = true;
-        m_faces[index] = CTFontFace::create(m_library, m_chain[index].path, m_chain[index].index, m_size);
+        const FaceSource& source = m_chain[index];
+        m_faces[index]
+            = CTFontFace::create(m_library, source.path, source.index, m_size, { m_oblique, source.embolden });
     }
     return m_faces[index].get();
 }

@@ -20,15 +20,19 @@ public:
     struct FaceSource {
         std::string path;
         int index { 0 };
+        // Drawn synthetically bold: bold was asked and the face is lighter.
+        bool embolden { false };
     };
 
     // `chain` in order of preference; `library` must outlive the font.
+    // `oblique`: every face is slanted by the italic text matrix.
     // REQUIRES: `chain` is not empty.
-    CTFont(FT_Library library, std::vector<FaceSource> chain, float pixelSize);
+    CTFont(FT_Library library, std::vector<FaceSource> chain, float pixelSize, bool oblique = false);
     CTFont(const CTFont&) = delete;
     CTFont& operator=(const CTFont&) = delete;
 
     float size() const { return m_size; }
+    bool isOblique() const { return m_oblique; }
     // The first face of the chain that opens; null when none does.
     CTFontFace* primaryFace();
     // The family name of the primary face; empty when there is none.
@@ -65,6 +69,7 @@ private:
     std::vector<std::unique_ptr<CTFontFace>> m_faces;
     std::vector<bool> m_tried;
     float m_size;
+    bool m_oblique;
 };
 
 } // namespace vorel

@@ -7,7 +7,12 @@
 #include "rt2/core/Log.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <hb-ft.h>
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
 
 namespace vorel {
 
@@ -20,10 +25,50 @@ constexpr float fixedPointScale = 64.0f;
 // sizes overflow long before the upper bound's square does.
 constexpr float minimumPixelSize = 1;
 constexpr float maximumPixelSize = 2048;
+// A stroke wider than a few ems is no outline any more; it also bounds the
+// stroked bitmap.
+constexpr float maximumStrokeEms = 4;
+// Glyph bitmaps kept per face; a face showing more distinct glyphs than this
+// (a long CJK text) starts over rather than grow.
+constexpr size_t maximumCachedGlyphs = 2048;
+
+struct GlyphDeleter {
+    void operator()(FT_Glyph glyph) const { FT_Done_Glyph(glyph); }
+};
+using OwnedGlyph = std::unique_ptr<FT_GlyphRec_, GlyphDeleter>;
+
+struct StrokerDeleter {
+    void operator()(FT_Stroker stroker) const { FT_Stroker_Done(stroker); }
+};
+using OwnedStroker = std::unique_ptr<FT_StrokerRec_, StrokerDeleter>;
+
+CTGlyphBitmap copyBitmap(const FT_Bitmap& source, int left, int top)
+{
+    CTGlyphBitmap bitmap;
+    const bool gray = source.pixel_mode == FT_PIXEL_MODE_GRAY;
+    const bool mono = source.pixel_mode == FT_PIXEL_MODE_MONO;
+    // FreeType's renderers write rows top-down (a positive pitch); anything
+    // else comes from a bitmap font format we do not draw.
+    if ((!gray && !mono) || !source.width || !source.rows || source.pitch <= 0)
+        return bitmap;
+    bitmap.left = left;
+    bitmap.top = top;
+    bitmap.width = int(source.width);
+    bitmap.height = int(source.rows);
+    bitmap.coverage.resize(size_t(bitmap.width) * size_t(bitmap.height));
+    for (int y = 0; y < bitmap.height; ++y) {
+        const unsigned char* row = source.buffer + ptrdiff_t(y) * source.pitch;
+        uint8_t* out = bitmap.coverage.data() + size_t(y) * size_t(bitmap.width);
+        for (int x = 0; x < bitmap.width; ++x)
+            out[x] = gray ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255;
+    }
+    return bitmap;
+}
 
 } // namespace
 
-std::unique_ptr<CTFontFace> CTFontFace::create(FT_Library library, const std::string& path, int index, float pixelSize)
+std::unique_ptr<CTFontFace> CTFontFace::create(
+    FT_Library library, const std::string& path, int index, float pixelSize, CTFontSynthesis synthesis)
 {
     if (!library)
         return nullptr;
@@ -41,25 +86,41 @@ std::unique_ptr<CTFontFace> CTFontFace::create(FT_Library library, const std::st
     } else if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, 0)) {
         return nullptr;
     }
-    return std::unique_ptr<CTFontFace>(new CTFontFace(std::move(owned), path, size));
+    if (synthesis.oblique) {
+        FT_Matrix shear { 0x10000, FT_Fixed(obliqueShear * 0x10000), 0, 0x10000 };
+        FT_Set_Transform(face, &shear, nullptr);
+    }
+    return std::unique_ptr<CTFontFace>(new CTFontFace(std::move(owned), path, size, synthesis));
 }
 
-CTFontFace::CTFontFace(FreeTypeFace face, std::string path, float pixelSize)
+CTFontFace::CTFontFace(FreeTypeFace face, std::string path, float pixelSize, CTFontSynthesis synthesis)
     : m_face(std::move(face))
     , m_font(hb_ft_font_create_referenced(m_face.get()))
     , m_path(std::move(path))
     , m_pixelSize(pixelSize)
+    , m_synthesis(synthesis)
 {
     hb_ft_font_set_load_flags(m_font.get(), loadFlags);
     const FT_Size_Metrics& metrics = m_face->size->metrics;
     m_ascent = float(metrics.ascender) / fixedPointScale;
     m_descent = float(-metrics.descender) / fixedPointScale;
     m_leading = std::max(0.0f, float(metrics.height) / fixedPointScale - m_ascent - m_descent);
+    // FreeType's own synthetic bold strength (FT_GlyphSlot_Embolden): 1/24 em.
+    if (synthesis.embolden && FT_IS_SCALABLE(m_face.get()))
+        m_emboldenStrength = std::round(float(FT_MulFix(m_face->units_per_EM, metrics.y_scale)) / 24) / fixedPointScale;
 }
+
+CTFontFace::~CTFontFace() = default;
 
 std::string CTFontFace::familyName() const
 {
     return m_face->family_name ? m_face->family_name : "";
+}
+
+std::string CTFontFace::postScriptName() const
+{
+    const char* name = FT_Get_Postscript_Name(m_face.get());
+    return name ? name : "";
 }
 
 uint32_t CTFontFace::glyphForCharacter(char32_t c) const
@@ -67,31 +128,52 @@ uint32_t CTFontFace::glyphForCharacter(char32_t c) const
     return FT_Get_Char_Index(m_face.get(), FT_ULong(c));
 }
 
-CTGlyphBitmap CTFontFace::rasterizeGlyph(uint32_t glyph) const
+const CTGlyphBitmap& CTFontFace::rasterizeGlyph(uint32_t glyph, float strokeWidth) const
 {
-    CTGlyphBitmap bitmap;
-    if (FT_Load_Glyph(m_face.get(), glyph, loadFlags | FT_LOAD_RENDER))
-        return bitmap;
-    const FT_GlyphSlot slot = m_face->glyph;
-    const FT_Bitmap& source = slot->bitmap;
-    const bool gray = source.pixel_mode == FT_PIXEL_MODE_GRAY;
-    const bool mono = source.pixel_mode == FT_PIXEL_MODE_MONO;
-    // FreeType's renderers write rows top-down (a positive pitch); anything
-    // else comes from a bitmap font format we do not draw.
-    if ((!gray && !mono) || !source.width || !source.rows || source.pitch <= 0)
-        return bitmap;
-    bitmap.left = slot->bitmap_left;
-    bitmap.top = slot->bitmap_top;
-    bitmap.width = int(source.width);
-    bitmap.height = int(source.rows);
-    bitmap.coverage.resize(size_t(bitmap.width) * size_t(bitmap.height));
-    for (int y = 0; y < bitmap.height; ++y) {
-        const unsigned char* row = source.buffer + ptrdiff_t(y) * source.pitch;
-        uint8_t* out = bitmap.coverage.data() + size_t(y) * size_t(bitmap.width);
-        for (int x = 0; x < bitmap.width; ++x)
-            out[x] = gray ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255;
+    const float stroke
+        = std::isfinite(strokeWidth) && strokeWidth > 0 ? std::min(strokeWidth, m_pixelSize * maximumStrokeEms) : 0;
+    const uint64_t key = uint64_t(glyph) << 32 | std::bit_cast<uint32_t>(stroke);
+    if (auto found = m_glyphs.find(key); found != m_glyphs.end())
+        return found->second;
+    if (m_glyphs.size() >= maximumCachedGlyphs)
+        m_glyphs.clear();
+    return m_glyphs.emplace(key, renderGlyph(glyph, stroke)).first->second;
+}
+
+CTGlyphBitmap CTFontFace::renderGlyph(uint32_t glyph, float strokeWidth) const
+{
+    FT_Face face = m_face.get();
+    if (FT_Load_Glyph(face, glyph, loadFlags))
+        return {};
+    FT_GlyphSlot slot = face->glyph;
+    if (m_emboldenStrength > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        const FT_Pos strength = FT_Pos(m_emboldenStrength * fixedPointScale);
+        FT_Outline_EmboldenXY(&slot->outline, strength, strength);
     }
-    return bitmap;
+    if (strokeWidth <= 0 || slot->format != FT_GLYPH_FORMAT_OUTLINE) {
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT))
+            return {};
+        return copyBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
+    }
+    FT_Stroker rawStroker = nullptr;
+    if (FT_Stroker_New(slot->library, &rawStroker))
+        return {};
+    OwnedStroker stroker(rawStroker);
+    FT_Stroker_Set(stroker.get(), FT_Fixed(strokeWidth / 2 * fixedPointScale), FT_STROKER_LINECAP_ROUND,
+        FT_STROKER_LINEJOIN_ROUND, 0);
+    FT_Glyph rawGlyph = nullptr;
+    if (FT_Get_Glyph(slot, &rawGlyph))
+        return {};
+    // FT_Glyph_Stroke and FT_Glyph_To_Bitmap replace the glyph they are given,
+    // freeing the old one; on failure it is left as it was.
+    if (FT_Glyph_Stroke(&rawGlyph, stroker.get(), 1)
+        || FT_Glyph_To_Bitmap(&rawGlyph, FT_RENDER_MODE_LIGHT, nullptr, 1)) {
+        FT_Done_Glyph(rawGlyph);
+        return {};
+    }
+    OwnedGlyph owned(rawGlyph);
+    const auto* bitmapGlyph = reinterpret_cast<const FT_BitmapGlyphRec*>(owned.get());
+    return copyBitmap(bitmapGlyph->bitmap, bitmapGlyph->left, bitmapGlyph->top);
 }
 
 } // namespace vorel

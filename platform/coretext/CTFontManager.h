@@ -1,7 +1,9 @@
 // CTFontManager: the fonts text can use: the system's, found through
 // fontconfig, and the font files registered at run time (a game's own fonts).
 // Fonts are made by family name, weight and size, with the fallback chain
-// fontconfig orders for that request.
+// fontconfig orders for that request. The platform's Chinese families
+// ("PingFang SC/TC", "Songti SC/TC") are aliases of the Noto CJK families,
+// or of WenQuanYi Micro Hei when those are not installed.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -11,9 +13,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace vorel {
 
@@ -37,18 +41,45 @@ public:
     // FreeType can read.
     std::string registerFontsForURL(const std::filesystem::path& path);
 
+    struct RegisteredFont {
+        std::string family;
+        std::string postScriptName;
+        // False when fontconfig refused the file: the font is still usable
+        // from its file, but not by its family name.
+        bool registered { false };
+    };
+    // registerFontsForURL, also giving the font's PostScript name; nullopt
+    // when the file is no font. Each registration is undone by one
+    // unregisterFontFile of the same path.
+    std::optional<RegisteredFont> registerFontFile(const std::filesystem::path& path);
+    // Drops one registration of `path`; its fonts leave the lookups when the
+    // last one goes. Fonts already made keep their faces.
+    void unregisterFontFile(const std::filesystem::path& path);
+
     // The font of `family` (any fontconfig family or generic name) at
-    // `pixelSize`, bold or regular; an unknown family gets fontconfig's
-    // default. Null when the system has no fonts at all. Fonts are shared:
+    // `pixelSize`, bold or regular, upright or slanted; an unknown family
+    // gets fontconfig's default. Bold of a family without a bold face is
+    // emboldened. Null when the system has no fonts at all. Fonts are shared:
     // the same request returns the same font while the manager lives.
-    std::shared_ptr<CTFont> createFont(std::string_view family, float pixelSize, bool bold = false);
+    std::shared_ptr<CTFont> createFont(
+        std::string_view family, float pixelSize, bool bold = false, bool italic = false);
+    // The font of face 0 of the file at `path`, followed by the system
+    // font's chain for the characters it lacks; bold is emboldened unless
+    // the file's face is bold. Null when the file is no font.
+    std::shared_ptr<CTFont> createFontFromFile(
+        const std::filesystem::path& path, float pixelSize, bool bold = false, bool italic = false);
 
 private:
-    using FontKey = std::tuple<std::string, float, bool>;
+    using FontKey = std::tuple<std::string, float, bool, bool>;
+
+    std::vector<CTFont::FaceSource> sortedChain(std::string_view family, bool bold);
+    void rebuildAppFonts();
 
     FreeTypeLibrary m_library;
     FontConfig m_config;
     std::map<FontKey, std::shared_ptr<CTFont>> m_fonts;
+    // Registered files, once per registration, in order.
+    std::vector<std::string> m_appFontFiles;
 };
 
 } // namespace vorel

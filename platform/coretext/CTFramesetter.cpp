@@ -84,8 +84,9 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
         for (unsigned i = 0; i < count; ++i) {
             const UChar32 c = characterAt(paragraph, infos[i].cluster);
             glyphs.push_back({ face, attribute, infos[i].codepoint, start + infos[i].cluster,
-                float(positions[i].x_advance) / fixedPointScale, float(positions[i].x_offset) / fixedPointScale,
-                float(positions[i].y_offset) / fixedPointScale, c >= 0 && u_isWhitespace(c) });
+                float(positions[i].x_advance) / fixedPointScale + face->syntheticAdvance(),
+                float(positions[i].x_offset) / fixedPointScale, float(positions[i].y_offset) / fixedPointScale,
+                c >= 0 && u_isWhitespace(c) });
         }
     };
 
@@ -158,7 +159,7 @@ CTLine CTFramesetter::makeLine(std::span<const ShapedGlyph> glyphs) const
         if (!glyph.isSpace)
             width = pen;
     }
-    return CTLine(std::move(runs), width, ascent, descent, leading);
+    return CTLine(std::move(runs), width, pen, ascent, descent, leading);
 }
 
 void CTFramesetter::layoutParagraph(size_t start, size_t end, float width, size_t maxLines,
@@ -205,6 +206,14 @@ std::vector<CTLine> CTFramesetter::createLines(float width, size_t maxLines) con
         start = end + 1;
     }
     return lines;
+}
+
+CTLine CTFramesetter::createLine() const
+{
+    if (!m_font.primaryFace())
+        return CTLine({}, 0, 0, 0, 0, 0);
+    const std::vector<ShapedGlyph> glyphs = shapeParagraph(0, m_text.size());
+    return makeLine(glyphs);
 }
 
 CTFrameSize CTFramesetter::suggestFrameSize(float width, size_t maxLines) const

@@ -34,6 +34,9 @@ public:
     // breaks), at most `maxLines` of them (0: all). A final line break opens
     // no new line; empty text has no lines. The lines borrow the font's faces.
     std::vector<CTLine> createLines(float width, size_t maxLines = 0) const;
+    // The whole text as one line, without wrapping and without looking for
+    // break opportunities (line breaks are shaped as the characters they are).
+    CTLine createLine() const;
     // The widest line and the lines' total height for the same layout.
     CTFrameSize suggestFrameSize(float width, size_t maxLines = 0) const;
 

@@ -28,9 +28,10 @@ struct CTRun {
 
 class CTLine {
 public:
-    CTLine(std::vector<CTRun> runs, float width, float ascent, float descent, float leading)
+    CTLine(std::vector<CTRun> runs, float width, float advance, float ascent, float descent, float leading)
         : m_runs(std::move(runs))
         , m_width(width)
+        , m_advance(advance)
         , m_ascent(ascent)
         , m_descent(descent)
         , m_leading(leading)
@@ -40,6 +41,8 @@ public:
     const std::vector<CTRun>& runs() const { return m_runs; }
     // The advance of the line without its trailing white space.
     float typographicWidth() const { return m_width; }
+    // The advance of the whole line, trailing white space included.
+    float advanceWidth() const { return m_advance; }
     float ascent() const { return m_ascent; }
     float descent() const { return m_descent; }
     float leading() const { return m_leading; }
@@ -48,6 +51,7 @@ public:
 private:
     std::vector<CTRun> m_runs;
     float m_width;
+    float m_advance;
     float m_ascent;
     float m_descent;
     float m_leading;

@@ -29,7 +29,7 @@ public:
     // Registers the font file at `diskPath`; its family name, empty on failure.
     virtual std::string registerFontFile(const std::string& diskPath) = 0;
     // The height of `text` in `font` (a font file or family) at `size`.
-    virtual double getTextHeight(const std::string& text, const std::string& font, float size, bool bold, bool italic)
+    virtual double getTextHeight(const std::string& font, const std::string& text, float size, bool bold, bool italic)
         = 0;
     // A PNG data URL of `width` x `height` RGBA pixels.
     virtual std::string toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height) = 0;

@@ -64,7 +64,7 @@ public:
 
     ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override;
     std::string registerFontFile(const std::string& diskPath) override;
-    double getTextHeight(const std::string& text, const std::string& font, float size, bool bold, bool italic) override;
+    double getTextHeight(const std::string& font, const std::string& text, float size, bool bold, bool italic) override;
     std::string toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height) override;
     void saveToFile(const std::string& dataUrl, const std::string& name) override;
 

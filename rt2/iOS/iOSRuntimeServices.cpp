@@ -40,6 +40,7 @@
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/media/NativeAudioBinding.h"
 #include "rt2/media/TouchTracker.h"
+#include "rt2/render2d/FontFace.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FsTask.h"
 #include "rt2/resources/IndexedDB.h"
@@ -248,6 +249,11 @@ void iOSRuntimeServices::setStatusBarOrientation(int32_t orientation)
 void iOSRuntimeServices::dismissAlerts()
 {
     AlertQueue::shared().clear();
+}
+
+void iOSRuntimeServices::clearFontCaches()
+{
+    vorel::clearFontCaches();
 }
 
 void iOSRuntimeServices::initStorage(const std::string& gameUrl)

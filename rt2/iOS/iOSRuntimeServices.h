@@ -8,7 +8,8 @@
 // reachability listener watches the machine's network interfaces
 // (or the monitor the maker gives); localStorage, sessionStorage and indexedDB
 // are the resources area's, and the media system plays sound through the
-// audio engine on the default output (or the device the maker gives).
+// audio engine on the default output (or the device the maker gives); the font
+// caches are the 2D text system's.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -68,6 +69,8 @@ public:
     void resetDrawCallCounters() override;
     // The application's status-bar orientation (1, 3, 4; other values are ignored).
     void setStatusBarOrientation(int32_t orientation) override;
+    // The 2D text system's faces, font files and text texture (rt2/render2d/FontFace.h).
+    void clearFontCaches() override;
     // localStorage and sessionStorage (rt2/resources/Storage.h).
     void initStorage(const std::string& gameUrl) override;
     void resetStorage() override;

@@ -13,6 +13,8 @@
 #include "rt2/graphics/ImageSource.h"
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/media/HtmlDocument.h"
+#include "rt2/render2d/CanvasFont.h"
+#include "rt2/render2d/FontFace.h"
 #include "rt2/resources/GameArchive.h"
 #include "rt2/resources/NativeRequestListener.h"
 #include "rt2/resources/Network.h"
@@ -161,15 +163,17 @@ ObjectRef<HTMLCanvasElement> iOSVorelNativeServices::createCanvasElement(NativeC
     return document ? document->createCanvasElement() : ObjectRef<HTMLCanvasElement>();
 }
 
-std::string iOSVorelNativeServices::registerFontFile(const std::string& diskPath)
+std::string iOSVorelNativeServices::registerFontFile(const std::string& path)
 {
-    return notBuiltYet().registerFontFile(diskPath);
+    return vorel::registerFontFile(path);
 }
 
 double iOSVorelNativeServices::getTextHeight(
-    const std::string& text, const std::string& font, float size, bool bold, bool italic)
+    const std::string& font, const std::string& text, float size, bool bold, bool italic)
 {
-    return notBuiltYet().getTextHeight(text, font, size, bold, italic);
+    CanvasFont canvasFont;
+    canvasFont.setFontPath(font);
+    return canvasFont.fontHeight(text, bold, italic, size);
 }
 
 std::string iOSVorelNativeServices::toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height)

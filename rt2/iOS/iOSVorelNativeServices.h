@@ -3,7 +3,8 @@
 // the general pasteboard, the main screen's brightness), its alerts through
 // the alert queue, the game's requests through the current context's network
 // manager, resource reads through its resource cache, package mounts,
-// canvases made by the context's page document, images encoded as data URLs
+// canvases made by the context's page document, fonts and text heights
+// through the 2D text system, images encoded as data URLs
 // or saved to the photo album, and the game's localStorage and sessionStorage.
 // Fonts (registerFontFile, getTextHeight) and disk paths of game paths
 // (getDiskPath) are not built yet: they answer through NotBuiltYet.
@@ -44,8 +45,11 @@ public:
     // vorel::getDiskPath (rt2/resources/ResolvedFile.h).
     std::string getDiskPath(const std::string& gamePath) override;
     ObjectRef<HTMLCanvasElement> createCanvasElement(NativeContext& context) override;
-    std::string registerFontFile(const std::string& diskPath) override;
-    double getTextHeight(const std::string& text, const std::string& font, float size, bool bold, bool italic) override;
+    // Fonts through the 2D text system (rt2/render2d/FontFace.h): the
+    // registered file's PostScript name; the height (ascent + descent) of
+    // the font file or family at `size`.
+    std::string registerFontFile(const std::string& path) override;
+    double getTextHeight(const std::string& font, const std::string& text, float size, bool bold, bool italic) override;
     std::string toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height) override;
     void saveToFile(const std::string& dataUrl, const std::string& name) override;
     // The game's localStorage and sessionStorage (rt2/resources/Storage.h).

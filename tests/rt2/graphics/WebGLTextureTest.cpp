@@ -17,6 +17,7 @@
 #include "tests/rt2/core/ScriptTestContext.h"
 #include "tests/rt2/graphics/WebGLTestScene.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <GLES2/gl2ext.h>
@@ -410,9 +411,9 @@ TEST_F(WebGLTextureTest, ImageLargerThanTheTextureLimitIsNotDecoded)
         SCOPED_TRACE(call);
         eval("var t = newTexture();");
         while (glGetError() != GL_NO_ERROR) { }
-        testing::internal::CaptureStderr();
+        test::LogCapture capture;
         eval(call);
-        const std::string logged = testing::internal::GetCapturedStderr();
+        const std::string logged = capture.text();
         EXPECT_NE(std::string::npos, logged.find(refused)) << logged;
         EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << "nothing reached GL";
     }

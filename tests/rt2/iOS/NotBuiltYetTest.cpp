@@ -151,10 +151,8 @@ protected:
 TEST_F(NotBuiltYetTest, RealHostStillAnswersTheseHooks)
 {
     // Shrinks as subsystems land: the host issue (attachToWindow,
-    // setViewFrame), fonts and canvas text, and the display list.
+    // setViewFrame) and the display list.
     const std::set<std::string, std::less<>> expected = {
-        "CanvasServices::getTextHeight",
-        "CanvasServices::registerFontFile",
         "DisplayListServices::nrActiveBuffer",
         "DisplayListServices::nrGetPixels",
         "DisplayListServices::nrGetTextFieldHeight",
@@ -175,7 +173,6 @@ TEST_F(NotBuiltYetTest, RealHostStillAnswersTheseHooks)
         "DisplayListServices::nrUpdateCallbackList",
         "PlayerPlatform::attachToWindow",
         "PlayerPlatform::setViewFrame",
-        "RuntimeServices::clearFontCaches",
         "RuntimeServices::destroyNativeRender",
         "RuntimeServices::registerBindings(DisplayList)",
     };

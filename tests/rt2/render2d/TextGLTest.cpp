@@ -1,0 +1,176 @@
+// Text records drawn by the vector backend on Mesa: placement for every align
+// and baseline against DejaVu's metrics read through FreeType, several texts
+// in one frame, the drawing scale, and where a text's opacity comes from.
+#include "FontTestSupport.h"
+#include "VectorCanvasTarget.h"
+
+#include "rt2/render2d/CanvasFont.h"
+#include "rt2/render2d/FontFace.h"
+#include "tests/rt2/graphics/ScreenContextFixture.h"
+
+#include <cmath>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace {
+
+constexpr int size = 128;
+constexpr VectorTransform identity { 1, 0, 0, 1, 0, 0 };
+
+struct InkBox {
+    int left { size }, top { size }, right { -1 }, bottom { -1 }; // inclusive
+    bool empty() const { return right < 0; }
+};
+
+class TextGLTest : public ScreenContextFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenContextFixture::SetUp();
+        ASSERT_FALSE(dejaVuSansPath().empty()) << "DejaVu Sans is not installed";
+        m_shared = Shared2dContext::create(GLContext::create(m_screen.get(), GLContext::Alpha | GLContext::Stencil));
+        ASSERT_TRUE(m_shared);
+        target = std::make_unique<VectorCanvasTarget>(*m_shared, size, size);
+        ASSERT_TRUE(target->renderer);
+        font.setFontPath("DejaVu Sans");
+    }
+    void TearDown() override
+    {
+        if (m_shared)
+            m_shared->context().makeCurrent();
+        clearFontCaches();
+        target = nullptr;
+        m_shared = {};
+        ScreenContextFixture::TearDown();
+    }
+
+    // Draws the records made by `make` in one frame on a clear target.
+    void draw(uint32_t fillColor, const std::function<void(VectorRenderer&)>& make)
+    {
+        target->clear(0, 0, 0, 0);
+        target->frame([&](VectorRenderer& renderer) {
+            renderer.setFillColor(fillColor);
+            make(renderer);
+        });
+        target->readBack();
+    }
+    // The box of pixels whose alpha passes `threshold`, within columns [from, to).
+    InkBox ink(int threshold = 100, int from = 0, int to = size) const
+    {
+        InkBox box;
+        for (int y = 0; y < size; ++y)
+            for (int x = from; x < to; ++x)
+                if (target->pixel(x, y)[3] > threshold) {
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x);
+                    box.top = std::min(box.top, y);
+                    box.bottom = std::max(box.bottom, y);
+                }
+        return box;
+    }
+
+    // The most opaque pixel in `box`.
+    std::array<int, 4> strongest(const InkBox& box) const
+    {
+        std::array<int, 4> best {};
+        for (int y = box.top; y <= box.bottom; ++y)
+            for (int x = box.left; x <= box.right; ++x)
+                if (target->pixel(x, y)[3] > best[3])
+                    best = target->pixel(x, y);
+        return best;
+    }
+
+    CanvasFont font;
+    std::unique_ptr<VectorCanvasTarget> target;
+
+private:
+    ObjectRef<Shared2dContext> m_shared;
+};
+
+TEST_F(TextGLTest, QuadIsPlacedForEveryAlignAndBaseline)
+{
+    const float fontSize = 32;
+    const FreeTypeReference reference(fontSize);
+    const float ascent = reference.ascent(), descent = reference.descent(), advance = reference.advance(U'H');
+    const FT_GlyphSlot glyph = reference.render(U'H');
+    const int bearing = glyph->bitmap_left;
+    const int glyphWidth = int(glyph->bitmap.width);
+    const int capHeight = glyph->bitmap_top;
+    const float x = 64, y = 64;
+    // Where the baseline falls, per textBaseline; where the text's left edge
+    // falls, per textAlign (the bitmap is the advance rounded up).
+    const float baselines[6] = { y, y + ascent, y + ascent, y + (ascent - descent) / 2, y - descent, y - descent };
+    const float lefts[3] = { x, x - std::ceil(advance) / 2, x - std::ceil(advance) };
+    for (int align = 0; align < 3; ++align)
+        for (int baseline = 0; baseline < 6; ++baseline) {
+            SCOPED_TRACE(testing::Message() << "align " << align << ", baseline " << baseline);
+            draw(0xffffffff, [&](VectorRenderer& renderer) {
+                renderer.drawText(
+                    font.makeFillText("H", 0xffffffff, false, false, baseline, align, identity, x, y, fontSize, 1));
+            });
+            const InkBox box = ink();
+            ASSERT_FALSE(box.empty());
+            const float baselineY = baselines[baseline];
+            EXPECT_NEAR(baselineY - 1, box.bottom, 1.5) << "H stands on the baseline";
+            EXPECT_NEAR(baselineY - float(capHeight), box.top, 1.5);
+            EXPECT_NEAR(lefts[align] + float(bearing), box.left, 1.5);
+            EXPECT_NEAR(lefts[align] + float(bearing + glyphWidth - 1), box.right, 1.5);
+        }
+}
+
+TEST_F(TextGLTest, TwoTextsInOneFrameBothDraw)
+{
+    draw(0xffffffff, [&](VectorRenderer& renderer) {
+        renderer.drawText(font.makeFillText("A", 0xff0000ff, false, false, 0, 0, identity, 10, 60, 40, 1));
+        renderer.drawText(font.makeFillText("B", 0x00ff00ff, false, false, 0, 0, identity, 74, 60, 40, 1));
+    });
+    const InkBox left = ink(100, 0, 64), right = ink(100, 64, size);
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(right.empty());
+    EXPECT_EQ((std::array<int, 4> { 255, 0, 0, 255 }), strongest(left));
+    EXPECT_EQ((std::array<int, 4> { 0, 255, 0, 255 }), strongest(right));
+}
+
+TEST_F(TextGLTest, EnlargingTransformRasterisesAtTheDrawingScale)
+{
+    auto record = font.makeFillText("Hg", 0xffffffff, false, false, 0, 0, { 2, 0, 0, 2, 0, 0 }, 20, 40, 16, 1.5f);
+    EXPECT_FLOAT_EQ(2, record->scale);
+    EXPECT_FLOAT_EQ(32, record->face->size());
+    EXPECT_FLOAT_EQ(3, record->face->strokeWidth());
+    draw(0xffffffff, [&](VectorRenderer& renderer) { renderer.drawText(std::move(record)); });
+    const InkBox scaled = ink();
+    draw(0xffffffff, [&](VectorRenderer& renderer) {
+        renderer.drawText(font.makeFillText("Hg", 0xffffffff, false, false, 0, 0, identity, 40, 80, 32, 1));
+    });
+    const InkBox direct = ink();
+    ASSERT_FALSE(direct.empty());
+    EXPECT_NEAR(direct.left, scaled.left, 1);
+    EXPECT_NEAR(direct.right, scaled.right, 1);
+    EXPECT_NEAR(direct.top, scaled.top, 1);
+    EXPECT_NEAR(direct.bottom, scaled.bottom, 1);
+    // A shrinking transform keeps the font size.
+    EXPECT_FLOAT_EQ(
+        16, font.makeFillText("H", 0, false, false, 0, 0, { 0.5f, 0, 0, 0.5f, 0, 0 }, 0, 0, 16, 1)->face->size());
+}
+
+TEST_F(TextGLTest, OpacityComesFromTheFillPaintNotTheTextColour)
+{
+    // The record's colour has alpha 0x80 (a half-transparent strokeStyle):
+    // dropped. The fill paint's alpha is what fades the text.
+    draw(0xffffffff, [&](VectorRenderer& renderer) {
+        renderer.drawText(font.makeStrokeText("H", 0x0000ff80, false, false, 0, 0, identity, 20, 80, 64, 4));
+    });
+    ASSERT_FALSE(ink().empty());
+    EXPECT_EQ((std::array<int, 4> { 0, 0, 255, 255 }), strongest(ink())) << "opaque";
+    draw(0xffffff80, [&](VectorRenderer& renderer) {
+        renderer.drawText(font.makeFillText("H", 0x0000ffff, false, false, 0, 0, identity, 20, 80, 64, 1));
+    });
+    const InkBox box = ink(10);
+    ASSERT_FALSE(box.empty());
+    const std::array<int, 4> faded = strongest(box);
+    EXPECT_NEAR(128, faded[3], 2);
+    EXPECT_NEAR(128, faded[2], 2);
+}
+
+} // namespace
