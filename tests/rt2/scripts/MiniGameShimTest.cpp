@@ -5,8 +5,11 @@
 #include "ShimTest.h"
 
 #include "rt2/core/Json.h"
+#include "rt2/scripts/packer/ModuleBundle.h"
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 using namespace vorel;
 
@@ -517,4 +520,110 @@ TEST_F(MiniGameShim, DebugServices)
     EXPECT_TRUE(std::regex_match(
         line, std::regex(R"(\d{4}-[1-9]\d?-[1-9]\d? [1-2]?\d:[1-5]?\d:[1-5]?\d \[warn\] level 3 \{"a":\[1\]\} null)")))
         << line;
+}
+
+namespace {
+
+std::string shimModuleText(const std::string& name)
+{
+    std::ifstream file(std::string(VOREL_SHIM_SOURCE_DIR) + "/" + name + ".js", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    EXPECT_TRUE(file.good()) << name;
+    return text.str();
+}
+
+// The emitter and the calling conventions, bundled on their own from the
+// shim's sources so the tests reach them directly.
+class MiniGameShimModules : public test::ShimTest {
+protected:
+    void SetUp() override
+    {
+        ShimTest::SetUp();
+        startRuntime(1, "vorel_native.nativeConsole = false;");
+        packer::ModuleBundle bundle;
+        for (const char* name : { "common/Native", "wagame/Emitter", "wagame/Callbacks" })
+            bundle.modules.push_back({ name, shimModuleText(name) });
+        bundle.modules.push_back({ "test/expose",
+            "module.exports = { Emitter: require('../wagame/Emitter').Emitter, callbacks: "
+            "require('../wagame/Callbacks') };" });
+        bundle.entry = "test/expose";
+        bundle.globalName = "modules";
+        std::string error;
+        const std::string text = packer::moduleBundleText(bundle, error);
+        ASSERT_FALSE(text.empty()) << error;
+        eval(text);
+        // The deferred forms need setTimeout, and errors go to the runtime's log.
+        eval("var setTimeout = function (fn, delay) { return vorel_native.addTimer(fn, delay, false); };"
+             "console.error = function (text) { vorel_native.log(3, String(text)); };");
+    }
+};
+
+} // namespace
+
+TEST_F(MiniGameShimModules, EmitterChecksItsArgumentsAndEmitsOnACopy)
+{
+    struct {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        { "e.on(function () {}, function () {})", "event type undefined" },
+        { "e.on('tick', 5)", "on only accepts instances of Function" },
+        { "e.off('tick', 'x')", "off only takes instances of Function" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(c.error,
+            evalString(std::string("var e = new modules.Emitter(); (function () { try { ") + c.call
+                + "; return 'no error'; } catch (x) { return x.message; } })()"));
+    }
+    eval("var got = []; var e = new modules.Emitter();"
+         "function second(a, b) { got.push('second ' + a + b); }"
+         "e.on('tick', function (a, b, c) { got.push('first ' + a + b + c); e.off('tick', second);"
+         "  e.on('tick', function () { got.push('late'); }); });"
+         "e.on('tick', second); e.emit('tick', 1, 2, 3); e.emit('tick', 4, 5);"
+         "e.off('tick'); e.emit('tick'); e.emit('error', 'x');");
+    EXPECT_EQ("first 12undefined,second 12,first 45undefined,late", evalString("got.join()"))
+        << "two arguments at most; handlers added or removed during an emit wait for the next one";
+    ASSERT_FALSE(m_runtime->logLines().empty());
+    EXPECT_EQ("unhandled error event", m_runtime->logLines().back().text);
+}
+
+TEST_F(MiniGameShimModules, CallbackConventions)
+{
+    eval("var got = [];"
+         "function options() { return { success: function (r) { got.push('success ' + JSON.stringify(r)); },"
+         "  fail: function (r) { got.push('fail ' + JSON.stringify(r)); },"
+         "  complete: function (r) { got.push('complete'); } }; }");
+    struct {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        { "modules.callbacks.success(options(), 'getThing:ok')", R"(success {"errMsg":"getThing:ok:ok"},complete)" },
+        { "modules.callbacks.success(options(), { a: 1 }, 'getThing')",
+            R"(success {"a":1,"errMsg":"getThing:ok"},complete)" },
+        { "modules.callbacks.success(options(), { errMsg: 'own' }, 'getThing')",
+            R"(success {"errMsg":"own"},complete)" },
+        { "modules.callbacks.fail(options(), {})", R"(fail {"errMsg":"fail"},complete)" },
+        { "modules.callbacks.checkString(options(), 'key', 'setStorage')",
+            R"(fail {"errMsg":"setStorage:fail parameter.key should be String instead of Undefined"},complete)" },
+        { "var o = options(); o.key = 3; modules.callbacks.checkString(o, 'key', 'setStorage')",
+            R"(fail {"errMsg":"setStorage:fail parameter.key should be String instead of Number"},complete)" },
+        { "modules.callbacks.checkObject(options(), null, 'data', 'request')",
+            R"(fail {"errMsg":"request:fail parameter.data should be Object instead of Null"},complete)" },
+        { "modules.callbacks.success({ success: 1 }, {}, 'x')", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        eval(std::string("got = []; ") + c.call + ";");
+        EXPECT_EQ(c.result, evalString("got.join()"));
+    }
+    EXPECT_EQ("true", evalString("modules.callbacks.checkString({ key: 'k' }, 'key', 'x')"));
+
+    eval("got = []; modules.callbacks.deferredSuccess(options(), {}, 'later');"
+         "modules.callbacks.deferredFail({}, {}, 'never');");
+    EXPECT_EQ(1u, m_runtime->timerRequests().size()) << "only options with callbacks get a timer";
+    EXPECT_EQ("", evalString("got.join()"));
+    m_runtime->tick();
+    EXPECT_EQ(R"(success {"errMsg":"later:ok"},complete)", evalString("got.join()"));
 }

@@ -30,7 +30,7 @@ function install(wx) {
         if (typeof previous === "function")
             previous.apply(native, arguments);
         if (native.mode === 1)
-            delete global.vorel_native;
+            Reflect.deleteProperty(global, "vorel_native");
         delete wx.customPromise;
         delete wx.onCustomEvent;
         delete wx.offCustomEvent;

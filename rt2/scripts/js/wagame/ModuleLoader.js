@@ -8,8 +8,8 @@ var callbacks = require("./Callbacks");
 // Only the loader may evaluate game sources: the native functions leave the
 // runtime object as soon as the shim starts.
 var requireSource = native.requireSource;
-delete native.require;
-delete native.requireSource;
+Reflect.deleteProperty(native, "require");
+Reflect.deleteProperty(native, "requireSource");
 
 var NEW = 0;
 var LOADING = 1;
