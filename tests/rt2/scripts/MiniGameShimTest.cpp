@@ -247,13 +247,21 @@ TEST_F(MiniGameShim, ModulesResolveRelativeToTheRequiringModule)
         << "each module is read once";
 }
 
-TEST_F(MiniGameShim, MissingModuleThrowsAndCanBeRequiredAgainLater)
+TEST_F(MiniGameShim, FailedModulesThrowEachTimeTheyAreRequired)
 {
-    startMiniGame("files['game.js'] = 'try { require(\"x\"); } catch (e) { GameGlobal.error = e.message; }"
-                  " files[\"x.js\"] = \"exports.ok = true;\"; GameGlobal.second = require(\"x\").ok;';");
+    startMiniGame(R"(
+files['bad.js'] = 'exports.half = 1; throw new Error("bad module");';
+files['broken.js'] = 'exports.x = ;';
+files['game.js'] = 'GameGlobal.outcomes = ["x", "bad", "bad", "broken"].map(function (name) {' +
+    ' try { return JSON.stringify(require(name)); } catch (e) { return e.name + ": " + e.message; } });' +
+    ' files["x.js"] = "exports.ok = true;"; GameGlobal.second = require("x").ok;';
+)");
     eval("native.launch();");
-    EXPECT_EQ("module \"x.js\" is not defined", evalString("error"));
-    EXPECT_EQ("true", evalString("second"));
+    EXPECT_EQ("Error: module \"x.js\" is not defined|Error: bad module|Error: bad module|SyntaxError",
+        evalString("outcomes.map(function (o) { return o.split(':').slice(0, o.indexOf('Syntax') === 0 ? 1 : 2)"
+                   ".join(':'); }).join('|')"))
+        << "a module that threw is not cached with its partial exports";
+    EXPECT_EQ("true", evalString("second")) << "a module missing at first loads once it exists";
 }
 
 TEST_F(MiniGameShim, LoadSubpackage)

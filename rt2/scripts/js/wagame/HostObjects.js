@@ -10,7 +10,6 @@ var globalEmitter = require("./Emitter").globalEmitter;
 
 var nextId = 1;
 var registry = {};
-var owners = new WeakMap();
 
 function send(functionName, value) {
     native.sendInfoToPlugin(JSON.stringify({ functionName: functionName, value: JSON.stringify(value) }));
@@ -27,8 +26,6 @@ function HostObject(type, data, owner) {
     this.destroyed = false;
     this.owner = owner;
     registry[this.id] = this;
-    if (owner !== undefined && owner !== null && (typeof owner === "object" || typeof owner === "function"))
-        owners.set(owner, this);
     send("RTObjCreate", { type: type, obj: this.id, data: objectOrEmpty(data) });
 }
 
@@ -60,10 +57,6 @@ HostObject.prototype.destroy = function () {
 
 function create(type, data, owner) {
     return new HostObject(type, data, owner);
-}
-
-function hostObjectOf(owner) {
-    return owners.get(owner);
 }
 
 // A one-shot call: the host's "success" or "fail" ends it, calls the options'
@@ -171,7 +164,6 @@ function install() {
 }
 
 exports.create = create;
-exports.hostObjectOf = hostObjectOf;
 exports.oneShot = oneShot;
 exports.customPromise = customPromise;
 exports.send = send;

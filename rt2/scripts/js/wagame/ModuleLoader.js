@@ -76,12 +76,13 @@ function requireFrom(fromId, path) {
         throw new Error("module \"" + module.filename + "\" is not defined");
     }
     module.state = LOADING;
-    var factory = requireSource("(function (require, module, exports) { " + text + "\n});", "game:///" + module.filename);
-    if (typeof factory !== "function") {
-        delete modules[id];
-        throw new Error("module \"" + module.filename + "\" could not be evaluated");
-    }
+    // A module that fails leaves the cache, so a later require tries again
+    // instead of finding its partial exports.
     try {
+        var factory = requireSource("(function (require, module, exports) { " + text + "\n});",
+            "game:///" + module.filename);
+        if (typeof factory !== "function")
+            throw new Error("module \"" + module.filename + "\" could not be evaluated");
         factory.call(module.exports, boundRequire(id), module, module.exports);
     } catch (e) {
         delete modules[id];
