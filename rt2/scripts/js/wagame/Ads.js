@@ -177,9 +177,10 @@ function createLoadingAd(type, options, kindText) {
     };
     addHandlerPairs(ad, events, { Load: "load", Error: "_error", Close: "close_" });
     startLoad(false);
-    return { ad: ad, isLoaded: function () {
+    function isLoaded() {
         return loaded;
-    } };
+    }
+    return { ad: ad, isLoaded: isLoaded };
 }
 
 var rewardedVideoAd = null;
