@@ -5,6 +5,7 @@
 
 #include "host/GameMessageFields.h"
 #include "host/HostNotifications.h"
+#include "host/HostObjectAnswers.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIPasteboard.h"
@@ -85,6 +86,17 @@ void HostMessageBridge::setExternalInterfaces()
     m_native.setExternalInterfaceCallback("onClickLogin", handler(&HostMessageBridge::onClickLogin));
     m_native.setExternalInterfaceCallback("onClickPay", handler(&HostMessageBridge::onClickPay));
     m_native.setExternalInterfaceCallback("reportInfo", handler(&HostMessageBridge::reportInfo));
+    m_native.setExternalInterfaceCallback("RTObjCreate", handler(&HostMessageBridge::hostObjectCreated));
+    // Messages to and the end of host objects need nothing of this host; the
+    // handlers keep them from being logged as unknown.
+    m_native.setExternalInterfaceCallback("RTObjMsg", [](const std::string&) {});
+    m_native.setExternalInterfaceCallback("RTObjDestroy", [](const std::string&) {});
+}
+
+void HostMessageBridge::hostObjectCreated(const std::string& value)
+{
+    if (std::optional<std::string> answer = unservedHostObjectAnswer(value))
+        m_native.callExternalInterfaceValue("RTObjMsg", *answer);
 }
 
 void HostMessageBridge::sendToNative(const std::string& value)

@@ -24,8 +24,8 @@ public:
         UIPasteboard& pasteboard, std::function<void()> hideLoadingView);
 
     // Registers "sendToNative", "@onState", "@onError", "@onJSError",
-    // "@onCopy", "initializationSDK", "onClickLogin", "onClickPay" and
-    // "reportInfo", in this order.
+    // "@onCopy", "initializationSDK", "onClickLogin", "onClickPay",
+    // "reportInfo", "RTObjCreate", "RTObjMsg" and "RTObjDestroy", in this order.
     void setExternalInterfaces();
 
     void sendToNative(const std::string& value);
@@ -33,6 +33,8 @@ public:
     void onClickLogin(const std::string& value);
     void onClickPay(const std::string& value);
     void reportInfo(const std::string& value);
+    // Answers a one-shot host object at once with "fail" (HostObjectAnswers.h).
+    void hostObjectCreated(const std::string& value);
 
     // The runtime's last reported state ("starting", "running", ...); empty before the first.
     const std::string& runtimeState() const { return m_runtimeState; }

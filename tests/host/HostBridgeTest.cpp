@@ -3,6 +3,7 @@
 // sets. Channel results and host handlers run on the main queue, so each step
 // ends by serving the main run loop.
 #include "host/AppDelegate.h"
+#include "host/HostObjectAnswers.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -12,8 +13,12 @@
 #include "platform/uikit/HeadlessAlertPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
+#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/core/BindingProperties.h"
+#include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/Log.h"
 #include "rt2/core/RuntimeOptions.h"
+#include "rt2/core/ScriptEngine.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelNativeIOS.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
@@ -107,7 +112,8 @@ TEST_F(HostBridge, ReadyLibraryStartsTheGameWithTheEntryPage)
     EXPECT_EQ(RuntimeOptions::get("jsConsole"), "NO");
     EXPECT_EQ(m_services->handlerNames,
         (std::vector<std::string> { "sendToNative", "@onState", "@onError", "@onJSError", "@onCopy",
-            "initializationSDK", "onClickLogin", "onClickPay", "reportInfo" }));
+            "initializationSDK", "onClickLogin", "onClickPay", "reportInfo", "RTObjCreate", "RTObjMsg",
+            "RTObjDestroy" }));
     EXPECT_EQ(m_delegate->loadingView(), "bg");
     EXPECT_TRUE(m_alerts.shownAlerts().empty());
     EXPECT_TRUE(UIApplication::sharedApplication().isIdleTimerDisabled()) << "the screen stays on while the game runs";
@@ -375,4 +381,63 @@ TEST_F(HostBridge, LifeCycleIsForwardedAndPausesTheGame)
     m_delegate->applicationDidReceiveMemoryWarning(nullptr);
     EXPECT_EQ(alertMessages(), (std::vector<std::string> { "手机内存已满，请及时释放内存,否则游戏会有闪退风险！" }));
     EXPECT_EQ(m_delegate->native()->player()->getContext()->pauseDepth, 0);
+}
+
+TEST_F(HostBridge, UnservedOneShotHostObjectsFailAtOnce)
+{
+    launch();
+    // The mini-game shim, from the program's own bundle, in the running context.
+    iOSNativeContext& context = *m_delegate->native()->player()->getContext();
+    ScriptEngine& engine = *context.scriptEngine;
+    std::unique_ptr<BuiltinScriptSource> builtins = BuiltinScriptSource::createBundled();
+    ASSERT_TRUE(builtins->inflate());
+    const BuiltinScript shim = builtins->script(BuiltinScriptId::MiniGameShim);
+    engine.loadScript(shim.text, shim.sourceName, 0);
+    auto text = [&](const char* source) {
+        return jsValueToStdString(engine.globalContext(), engine.evaluate(source, "test.js").jsValue());
+    };
+    std::vector<std::string> toHost;
+    NotificationCenter::defaultCenter().addObserver(
+        &toHost, ExternalInterface::notificationName, nullptr, [&toHost](const Notification& notification) {
+            const JsonValue& info = notification.userInfo;
+            const std::string_view name = info["name"].GetString();
+            if (std::string_view(info["op"].GetString()) == "callnative" && name.starts_with("RTObj"))
+                toHost.emplace_back(name);
+        });
+
+    text("var got = []; wx.login({ success: function (r) { got.push('success'); },"
+         " fail: function (r) { got.push('fail ' + r.errMsg); },"
+         " complete: function (r) { got.push('complete ' + r.errMsg); } });"
+         "var button = wx.createGameClubButton({ type: 'text', text: 'club' });");
+    settle();
+    EXPECT_EQ(m_services->toGame,
+        (Messages { { "RTObjMsg", R"({"obj":1,"cmd":"fail","data":{"errMsg":"Login@ not supported"}})" } }))
+        << "the button is long-lived: no answer";
+    AsyncTaskPool::runMainThreadCallbacks(); // the runtime's delivery to the script
+    EXPECT_EQ("fail Login@ not supported,complete Login@ not supported", text("got.join()"));
+    settle();
+    EXPECT_EQ(toHost, (std::vector<std::string> { "RTObjCreate", "RTObjCreate", "RTObjDestroy" }));
+    NotificationCenter::defaultCenter().removeObserver(&toHost);
+}
+
+TEST(HostObjectAnswers, OnlyOneShotTypesAreAnswered)
+{
+    struct {
+        const char* create;
+        const char* answer; // empty: none
+    } cases[] = {
+        { R"({"type":"ShowModal@","obj":4,"data":{"title":"t"}})",
+            R"({"obj":4,"cmd":"fail","data":{"errMsg":"ShowModal@ not supported"}})" },
+        { R"({"type":"custom.rank","obj":5,"data":{}})",
+            R"({"obj":5,"cmd":"fail","data":{"errMsg":"custom.rank not supported"}})" },
+        { R"({"type":"BannerAd","obj":6,"data":{}})", "" },
+        { R"({"type":"UpdateManager","obj":7})", "" },
+        { R"({"type":"Login@"})", "" },
+        { R"({"type":7,"obj":1})", "" },
+        { "not json", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.create);
+        EXPECT_EQ(c.answer, unservedHostObjectAnswer(c.create).value_or(""));
+    }
 }

@@ -365,8 +365,79 @@ TEST_F(LaunchTest, PackedScriptsOfTheModeRunBeforeTheGame)
     };
     EXPECT_EQ("object", typeOf("wx")) << "the mini-game shim ran";
     EXPECT_EQ("function", typeOf("setTimeout")) << "and installed the shared services in mode 1";
-    EXPECT_EQ("function", typeOf("vorel_native.onTick"));
+    EXPECT_EQ("undefined", typeOf("vorel_native")) << "the launch hid the runtime object from the game";
+    JSContextRef ctx = engine.globalContext();
+    JSValueRef onTick = getJSPropertyByName(ctx, context().nativeObject->scriptObject(), "onTick");
+    EXPECT_TRUE(JSValueIsObject(ctx, onTick) && JSObjectIsFunction(ctx, JSValueToObject(ctx, onTick, nullptr)));
     EXPECT_EQ("undefined", typeOf("DOMParser")) << "no XML parser in mode 1";
+}
+
+TEST_F(LaunchTest, MiniGameRequiresItsModulesAndExitsThroughTheHost)
+{
+    const auto package = m_dir.path() / "game.zip";
+    writeZip(package,
+        {
+            { "game.json", "{}" },
+            { "game.js",
+                "var util = require('lib/util.js'); GameGlobal.result = util.twice(21) + ' ' + util.name;"
+                "wx.exitMiniProgram({ complete: function (r) { GameGlobal.exited = r.errMsg; } });" },
+            { "lib/util.js", "exports.twice = function (n) { return 2 * n; }; exports.name = require('./name').text;" },
+            { "lib/name.js", "exports.text = 'util';" },
+        });
+    int exits = 0;
+    ExternalInterface::addHandler("exitRuntime", [&exits](const std::string&) { ++exits; });
+    services->bundledScripts = true;
+    embedding->setOptionForKey(JsonValue("1"), "runtime.mode");
+    embedding->startGame(package.string());
+
+    ScriptEngine& engine = *context().scriptEngine;
+    auto text = [&](const char* source) {
+        return jsValueToStdString(engine.globalContext(), engine.evaluate(source, "test.js").jsValue());
+    };
+    EXPECT_EQ("42 util", text("GameGlobal.result"));
+    ASSERT_TRUE(runFramesUntil([&] {
+        RunLoop::main().runUntilIdle();
+        return exits > 0;
+    }));
+    EXPECT_EQ("exitMiniProgram:ok", text("GameGlobal.exited")) << "success comes first, then the host hears";
+    EXPECT_EQ(1, exits);
+}
+
+TEST_F(LaunchTest, MiniGameLoadsASubpackageFromTheServer)
+{
+    TestHttpServer server;
+    const std::string subpackage = writeZip(m_dir.path() / "stage-source.zip",
+        {
+            { "stage/game.js", "GameGlobal.stage = require('./part').v;" },
+            { "stage/part.js", "exports.v = 'loaded';" },
+        });
+    server.route("/packs/stage.zip", TestResponse::withBody(subpackage));
+    const auto package = m_dir.path() / "game.zip";
+    writeZip(package,
+        {
+            { "game.json", R"({"subpackages":[{"name":"stage","root":"stage"}]})" },
+            { "game.js",
+                "GameGlobal.progress = 0;"
+                "wx.loadSubpackage({ name: 'stage',"
+                "  success: function (r) { GameGlobal.done = r.errMsg; },"
+                "  fail: function (r) { GameGlobal.done = r.errMsg; } })"
+                ".onProgressUpdate(function (p) { GameGlobal.progress = p.progress; });" },
+        });
+    services->bundledScripts = true;
+    embedding->setOptionForKey(JsonValue("1"), "runtime.mode");
+    const std::string host = server.url("/packs/");
+    embedding->setOptionForKey(JsonValue(host.c_str(), rapidjson::SizeType(host.size())), "wx.packHost");
+    embedding->startGame(package.string());
+
+    ScriptEngine& engine = *context().scriptEngine;
+    auto text = [&](const char* source) {
+        return jsValueToStdString(engine.globalContext(), engine.evaluate(source, "test.js").jsValue());
+    };
+    ASSERT_TRUE(runFramesUntil([&] { return text("typeof GameGlobal.done") != "undefined"; }));
+    EXPECT_EQ("loadSubpackage:ok", text("GameGlobal.done"));
+    EXPECT_EQ("loaded", text("GameGlobal.stage")) << "the sub-package was mounted and its game.js ran";
+    EXPECT_EQ("100", text("String(GameGlobal.progress)"));
+    EXPECT_TRUE(FileUtils::getInstance().isFileExist("stage/part.js"));
 }
 
 TEST_F(LaunchTest, GamePackageBootReadsGameJsonAsOptionsAllow)

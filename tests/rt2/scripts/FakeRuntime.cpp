@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace vorel::test {
 
@@ -85,6 +87,7 @@ void FakeRuntime::createScriptObject(JSContextRef ctx)
         { "log", log },
         { "uncaughtPromise", uncaughtPromise },
         { "performanceNow", performanceNow },
+        { "sendInfoToPlugin", sendInfoToPlugin },
     };
     installJSFunctions(ctx, scriptObject(), functions, std::size(functions));
 }
@@ -205,6 +208,27 @@ JSValueRef FakeRuntime::performanceNow(
 {
     auto* runtime = nativeOf<FakeRuntime>(self);
     return JSValueMakeNumber(ctx, runtime ? runtime->m_now : 0);
+}
+
+JSValueRef FakeRuntime::sendInfoToPlugin(
+    JSContextRef ctx, JSObjectRef, JSObjectRef self, size_t argc, const JSValueRef argv[], JSValueRef*)
+{
+    if (auto* runtime = nativeOf<FakeRuntime>(self))
+        runtime->m_sent.push_back(Arguments(ctx, argc, argv).string(0));
+    return JSValueMakeUndefined(ctx);
+}
+
+void FakeRuntime::answer(const std::string& name, const std::string& value)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("functionName");
+    writer.String(name.c_str(), rapidjson::SizeType(name.size()));
+    writer.Key("value");
+    writer.String(value.c_str(), rapidjson::SizeType(value.size()));
+    writer.EndObject();
+    callJSWithString(this, "invokeCallback", std::string_view(buffer.GetString(), buffer.GetSize()));
 }
 
 } // namespace vorel::test

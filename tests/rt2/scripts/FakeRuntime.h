@@ -1,6 +1,7 @@
 // A stand-in for the runtime side of the built-in scripts' contract: a
 // vorel_native object with the native functions the shared services call
-// (addTimer, removeTimer, log, uncaughtPromise, performanceNow), and a tick
+// (addTimer, removeTimer, log, uncaughtPromise, performanceNow), a scripted
+// host that records sendInfoToPlugin and answers through invokeCallback, and a tick
 // that the tests step by hand in the runtime's order: tickPendingReject, then
 // onTick with the clock, then the timer pass.
 #pragma once
@@ -60,6 +61,12 @@ public:
     // Native calls in order: "uncaughtPromise <stack text>" and "log <level> <text>".
     const std::vector<std::string>& journal() const { return m_journal; }
 
+    // The texts the scripts sent with sendInfoToPlugin, in order.
+    const std::vector<std::string>& sentToHost() const { return m_sent; }
+    void clearSentToHost() { m_sent.clear(); }
+    // The host's answer: vorel_native.invokeCallback with {functionName: name, value: value}.
+    void answer(const std::string& name, const std::string& value);
+
 private:
     struct Timer {
         int32_t id;
@@ -75,6 +82,7 @@ private:
     static JSValueRef removeTimer(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
     static JSValueRef log(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
     static JSValueRef uncaughtPromise(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
+    static JSValueRef sendInfoToPlugin(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
     static JSValueRef performanceNow(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
 
     Timer* findTimer(int32_t id);
@@ -87,6 +95,7 @@ private:
     std::vector<int32_t> m_removed;
     std::vector<LogLine> m_log;
     std::vector<std::string> m_journal;
+    std::vector<std::string> m_sent;
 };
 
 } // namespace vorel::test
