@@ -13,7 +13,7 @@
 // spent waiting on the delegate does not count.
 #include "platform/urlsession/SessionEngine.h"
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 
 #include <cerrno>
 #include <chrono>

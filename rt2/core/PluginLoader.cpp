@@ -2,8 +2,8 @@
 // shadows the game's and it is released as soon as its script has run.
 #include "rt2/core/PluginLoader.h"
 
-#include "rt2/core/Log.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/PackageList.h"

@@ -1,9 +1,9 @@
 #include "rt2/graphics/GLBatchBindings.h"
 
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingClasses.h"
-#include "rt2/core/BindingException.h"
-#include "rt2/core/BindingProperties.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingClasses.h"
+#include "rt2/bindings/BindingException.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/graphics/BatchObject.h"
 #include "rt2/graphics/GLBatch.h"
 #include "rt2/graphics/RenderingContextBase.h"

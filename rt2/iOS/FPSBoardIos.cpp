@@ -3,9 +3,9 @@
 #include "rt2/iOS/FPSBoardIos.h"
 
 #include "rt2/core/ExternalInterface.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/RuntimeVersion.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/iOS/FPSBoardView.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "rt2/core/HTMLCanvasElement.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/media/Node.h"
 
 #include <cstddef>

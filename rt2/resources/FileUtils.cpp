@@ -4,7 +4,7 @@
 // games ship them already in the form they want.
 #include "rt2/resources/FileUtils.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/Rc4.h"
 #include "rt2/resources/TextDecoding.h"

@@ -8,7 +8,7 @@
 // start-up, before any worker runs, and read without a lock.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 #include "rt2/resources/PackageList.h"
 #include "rt2/resources/ZipArchive.h"
 

@@ -1,7 +1,7 @@
 #include "rt2/resources/LocalStorage.h"
 
-#include "rt2/core/Json.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Json.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileUtils.h"
 
 #include <cstdio>

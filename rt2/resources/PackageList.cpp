@@ -2,7 +2,7 @@
 // and the read that follows must see the same archive, hence one lock around both.
 #include "rt2/resources/PackageList.h"
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 
 namespace vorel {
 

@@ -3,7 +3,7 @@
 // included, so workers and the main thread may share a list.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 #include "rt2/resources/ZipArchive.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "rt2/resources/SqliteStorage.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <filesystem>
 #include <rapidjson/stringbuffer.h>

@@ -1,7 +1,7 @@
 #include "rt2/resources/Storage.h"
 
-#include "rt2/core/RuntimeOptions.h"
-#include "rt2/core/Url.h"
+#include "rt2/base/RuntimeOptions.h"
+#include "rt2/base/Url.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/LocalStorage.h"
 #include "rt2/resources/SqliteStorage.h"

@@ -5,7 +5,7 @@
 // allocate what it claims.
 #include "rt2/resources/ZipArchive.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/SafePath.h"
 
 #include <algorithm>

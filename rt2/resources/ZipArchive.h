@@ -5,7 +5,7 @@
 // Not thread-safe: a mounted archive is only used under its package list's mutex.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/ViewTreeRenderer.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/iOS/FPSBoardIos.h"

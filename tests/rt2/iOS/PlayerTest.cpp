@@ -4,8 +4,8 @@
 #include "RecordingRuntime.h"
 
 #include "rt2/core/ScriptEngine.h"
-#include "rt2/core/ScriptValueConversion.h"
-#include "rt2/core/ScriptValueEncoding.h"
+#include "rt2/bindings/ScriptValueConversion.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/FPSBoardView.h"
 #include "rt2/iOS/VorelNativeIOS.h"

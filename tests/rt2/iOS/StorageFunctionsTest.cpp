@@ -3,7 +3,7 @@
 // game start chooses it.
 #include "RunningContext.h"
 
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/iOS/iOSVorelNativeServices.h"
 #include "rt2/resources/FileUtils.h"

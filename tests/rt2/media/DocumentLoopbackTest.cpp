@@ -2,8 +2,8 @@
 // and its scripts download through the HTTP cache, as the runtime's page host
 // does it. The test's thread plays the main thread and drains the main-thread
 // task list by hand.
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/Network.h"

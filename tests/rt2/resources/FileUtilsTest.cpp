@@ -1,5 +1,5 @@
 #include "rt2/resources/FileUtils.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/support/TempDir.h"

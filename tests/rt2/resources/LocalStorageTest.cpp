@@ -1,7 +1,7 @@
 // The two localStorage back ends on their own: the SQLite file and the
 // user-defaults suites.
 #include "rt2/resources/LocalStorage.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 #include "rt2/resources/SqliteStorage.h"
 #include "tests/support/TempDir.h"
 
