@@ -39,9 +39,13 @@ DataBuffer FileUtils::getFileData(const std::string& path, bool binary, const ch
     if (isAbsolutePath(path))
         data = readDiskFile(path);
     else {
-        data = readFromPackages(path);
-        if (!data.isNull())
-            return data;
+        Result<DataBuffer> packaged = readFromPackages(path);
+        if (packaged)
+            return std::move(*packaged);
+        // A damaged entry is logged, then the bundle may still hold the file.
+        if (!packaged.status().isNotFound())
+            log(LogLevel::Error, "read %s from packages failed: %s", path.c_str(),
+                packaged.status().toString().c_str());
         data = readBundleFile(path);
     }
     if (!binary)

@@ -42,7 +42,7 @@ public:
     // Empty when nothing is found.
     DataBuffer getFileData(const std::string& path, bool binary, const char* charset = nullptr);
 
-    DataBuffer readFromPackages(std::string_view name) { return m_packages.read(name); }
+    [[nodiscard]] Result<DataBuffer> readFromPackages(std::string_view name) { return m_packages.read(name); }
     bool isFileInPackages(std::string_view name) { return m_packages.contains(name); }
     ZipEntryInfo getPackageEntryInfo(std::string_view name) { return m_packages.stat(name); }
     PackageList& packages() { return m_packages; }

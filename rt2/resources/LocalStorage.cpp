@@ -90,13 +90,11 @@ void LocalStorage::setItem(const std::string& key, const std::string& value)
     synchronize();
 }
 
-std::string LocalStorage::getItem(const std::string& key, bool& notFound)
+Result<std::string> LocalStorage::getItem(const std::string& key)
 {
     auto found = m_values.find(key);
-    if (found == m_values.end()) {
-        notFound = true;
-        return {};
-    }
+    if (found == m_values.end())
+        return Status::notFound(key);
     return found->second;
 }
 

@@ -37,11 +37,13 @@ bool PackageList::contains(std::string_view name)
     return find(name);
 }
 
-DataBuffer PackageList::read(std::string_view name)
+Result<DataBuffer> PackageList::read(std::string_view name)
 {
     std::lock_guard lock(m_mutex);
     ZipArchive* archive = find(name);
-    return archive ? archive->read(name) : DataBuffer {};
+    if (!archive)
+        return Status::notFound(std::string(name));
+    return archive->read(name);
 }
 
 ZipEntryInfo PackageList::stat(std::string_view name)

@@ -26,6 +26,9 @@ protected:
     void TearDown() override
     {
         platformServices.resetStorage();
+        // Session tables live as long as the process; the next test (or the
+        // next repetition of this one) starts its games afresh.
+        discardSessionStorage();
         FileUtils::getInstance().reset();
         RunningContextTest::TearDown();
     }

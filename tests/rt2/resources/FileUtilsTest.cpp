@@ -20,6 +20,11 @@ std::string text(const DataBuffer& buffer)
     return buffer.getBytes() ? std::string(reinterpret_cast<const char*>(buffer.getBytes()), buffer.getSize()) : "";
 }
 
+std::string text(const Result<DataBuffer>& read)
+{
+    return read ? text(*read) : "(" + read.status().toString() + ")";
+}
+
 class FileUtilsTest : public testing::Test {
 protected:
     void SetUp() override
