@@ -5,9 +5,9 @@
 // script class; the difference per frame over 30,000 calls is the binding's
 // cost per call.
 #include "platform/eagl/HeadlessDrawable.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/JSGlobalContext.h"
 #include "rt2/bindings/JSString.h"
-#include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/core/RenderingCanvas.h"
 #include "rt2/graphics/WebGLRenderingContext.h"

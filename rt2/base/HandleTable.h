@@ -31,7 +31,7 @@ public:
             return nullptr;
         return reinterpret_cast<void*>(m_slots[index]);
     }
-    template<typename T> T* getAs(uint32_t id) const { return static_cast<T*>(get(id)); }
+    template <typename T> T* getAs(uint32_t id) const { return static_cast<T*>(get(id)); }
 
     uint64_t capacity() const { return m_capacity; }
     uint64_t liveCount() const { return m_live; }

@@ -19,8 +19,8 @@ namespace vorel {
 
 namespace {
 
-constexpr const char* levelNames[] = { "DEBUG", "INFO", "WARNING", "ERROR", "ALWAYS",
-    "JS:DEBUG", "JS:INFO", "JS:WARNING", "JS:ERROR" };
+constexpr const char* levelNames[]
+    = { "DEBUG", "INFO", "WARNING", "ERROR", "ALWAYS", "JS:DEBUG", "JS:INFO", "JS:WARNING", "JS:ERROR" };
 constexpr int32_t firstJSLevel = 5;
 
 std::atomic<int32_t> s_minimumLevel { int32_t(LogLevel::Warning) };
@@ -41,8 +41,8 @@ LoggerState& loggerState()
 
 void logToConsole(uint64_t threadId, const char* name, std::string_view text)
 {
-    std::fprintf(stderr, ":%llu:%s:%.*s\n", static_cast<unsigned long long>(threadId), name, int(text.size()),
-        text.data());
+    std::fprintf(
+        stderr, ":%llu:%s:%.*s\n", static_cast<unsigned long long>(threadId), name, int(text.size()), text.data());
 }
 
 void writeLogFile(const char* name, std::string_view text)

@@ -24,9 +24,9 @@ int32_t logLevel();
 
 // What opening the log file needs to know of the runtime that starts it.
 struct LogFileSettings {
-    bool debugMode { false };        // the development folder exists
-    std::string workDirectory;       // the file system's work directory, ending in "/"
-    std::string documentsPath;       // the application's Documents folder
+    bool debugMode { false }; // the development folder exists
+    std::string workDirectory; // the file system's work directory, ending in "/"
+    std::string documentsPath; // the application's Documents folder
 };
 
 // Turns file logging on for a starting runtime: the development log in debug

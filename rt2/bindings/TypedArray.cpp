@@ -3,8 +3,8 @@
 // memory that the new array owns, so borrowed and placeholder memory is never freed.
 #include "rt2/bindings/TypedArray.h"
 
-#include "rt2/bindings/BindingException.h"
 #include "rt2/base/Log.h"
+#include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/bindings/TypedArrayLegacy.h"
 

@@ -4,9 +4,9 @@
 // whatever a script has done to the typed-array prototypes.
 #include "rt2/bindings/TypedArrayLegacy.h"
 
+#include "rt2/base/Log.h"
 #include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/JSString.h"
-#include "rt2/base/Log.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
 
 #include <cmath>

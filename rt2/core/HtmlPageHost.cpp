@@ -4,8 +4,8 @@
 // member that is gone.
 #include "rt2/core/HtmlPageHost.h"
 
-#include "rt2/bindings/BindingCalls.h"
 #include "rt2/base/Log.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/PageLoadListener.h"
 #include "rt2/core/ScriptEngine.h"

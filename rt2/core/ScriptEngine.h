@@ -12,8 +12,8 @@
 #pragma once
 
 #include "rt2/bindings/JSGlobalContext.h"
-#include "rt2/core/ScriptConsole.h"
 #include "rt2/bindings/ScriptValue.h"
+#include "rt2/core/ScriptConsole.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "rt2/core/VorelNative.h"
 
 #include "rt2/base/Assert.h"
-#include "rt2/bindings/BindingProperties.h"
 #include "rt2/base/Log.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/core/ScriptEngine.h"

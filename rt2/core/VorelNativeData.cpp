@@ -1,11 +1,11 @@
 // Rows 42-62 of vorel_native: resource and HTTP requests, file reads, timers,
 // the script log, messages to the host, the two storages, the capability test
 // and the FPS board's log.
-#include "rt2/bindings/BindingArguments.h"
-#include "rt2/core/ExternalInterface.h"
 #include "rt2/base/Log.h"
-#include "rt2/core/NativeContext.h"
+#include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/ScriptValueConversion.h"
+#include "rt2/core/ExternalInterface.h"
+#include "rt2/core/NativeContext.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/VorelNativeFunctions.h"
 #include "rt2/core/VorelNativeServices.h"

@@ -13,10 +13,10 @@
 #pragma once
 
 #include "rt2/bindings/CoreObject.h"
-#include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/bindings/ObjectRef.h"
 #include "rt2/bindings/ScriptValue.h"
 #include "rt2/bindings/TypedArrayView.h"
+#include "rt2/core/HTMLCanvasElement.h"
 
 #include <cstdint>
 #include <optional>

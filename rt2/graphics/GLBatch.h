@@ -11,8 +11,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/bindings/CoreObject.h"
 #include "rt2/base/HandleTable.h"
+#include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/GLStateCache.h"
 

@@ -6,8 +6,8 @@
 // REQUIRES: main thread only, except the header readers the workers call.
 #pragma once
 
-#include "rt2/bindings/CoreObject.h"
 #include "rt2/base/DataBuffer.h"
+#include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/ImageSource.h"
 

@@ -13,9 +13,9 @@
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
 #include "rt2/bindings/ScriptRef.h"
+#include "rt2/core/RenderingCanvas.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLContextOwner.h"
-#include "rt2/core/RenderingCanvas.h"
 
 #include <cstdint>
 #include <string>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "rt2/base/DataBuffer.h"
-#include "rt2/core/DomParser.h"
 #include "rt2/bindings/ObjectRef.h"
+#include "rt2/core/DomParser.h"
 
 #include <gumbo/gumbo.h>
 

@@ -22,8 +22,8 @@
 //   HtmlDocumentTest.EmptyAndStrayScriptTagsDoNotStallOrRepeat.
 #include "rt2/media/ParseState.h"
 
-#include "rt2/core/DomParserHost.h"
 #include "rt2/base/Log.h"
+#include "rt2/core/DomParserHost.h"
 #include "rt2/media/DomTreeSearch.h"
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/media/Node.h"

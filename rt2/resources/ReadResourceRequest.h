@@ -7,8 +7,8 @@
 // readResourceFile on whichever thread reads (a worker for asynchronous reads).
 #pragma once
 
-#include "rt2/bindings/CoreObject.h"
 #include "rt2/base/DataBuffer.h"
+#include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
 
 #include <cstdint>

@@ -8,7 +8,10 @@ using vorel::HandleTable;
 namespace {
 
 // Distinct, 2-byte aligned fake object addresses.
-void* object(uint64_t n) { return reinterpret_cast<void*>(uintptr_t(0x1000 + n * 16)); }
+void* object(uint64_t n)
+{
+    return reinterpret_cast<void*>(uintptr_t(0x1000 + n * 16));
+}
 
 void fill(HandleTable& table, uint64_t count)
 {
@@ -56,7 +59,7 @@ TEST(HandleTable, FullTableReusesOldestFreedSlotOnlyPastThreshold)
         uint64_t expectedCapacity;
     } cases[] = {
         { 100, 4097, 8192 }, // exactly 100 free: the array doubles
-        { 101, 7, 4096 },    // more than 100: the first removed id (7) comes back
+        { 101, 7, 4096 }, // more than 100: the first removed id (7) comes back
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.removed << " removed");

@@ -10,8 +10,8 @@
 #include <vector>
 
 using namespace vorel;
-using vorel::test::TempDir;
 using vorel::test::readFile;
+using vorel::test::TempDir;
 
 namespace {
 
@@ -40,9 +40,15 @@ TEST_F(LogTest, LevelFilter)
         LogLevel level;
         bool written;
     } cases[] = {
-        { 2, LogLevel::Debug, false },  { 2, LogLevel::Info, false },   { 2, LogLevel::Warning, true },
-        { 2, LogLevel::Error, true },   { 2, LogLevel::Always, true },  { 0, LogLevel::Debug, true },
-        { 5, LogLevel::Always, false }, { 4, LogLevel::Error, false },  { 4, LogLevel::Always, true },
+        { 2, LogLevel::Debug, false },
+        { 2, LogLevel::Info, false },
+        { 2, LogLevel::Warning, true },
+        { 2, LogLevel::Error, true },
+        { 2, LogLevel::Always, true },
+        { 0, LogLevel::Debug, true },
+        { 5, LogLevel::Always, false },
+        { 4, LogLevel::Error, false },
+        { 4, LogLevel::Always, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "minimum " << c.minimum << " level " << int(c.level));

@@ -19,8 +19,16 @@ TEST_F(RuntimeOptionsTest, BooleanReads)
         const char* value;
         bool expected;
     } cases[] = {
-        { "YES", true }, { "yes", true }, { "True", true }, { "TRUE", true }, { "1", true },
-        { "on", false }, { "2", false },  { "", false },    { "no", false },  { "11", false },
+        { "YES", true },
+        { "yes", true },
+        { "True", true },
+        { "TRUE", true },
+        { "1", true },
+        { "on", false },
+        { "2", false },
+        { "", false },
+        { "no", false },
+        { "11", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -21,10 +21,10 @@ TEST(StringBuffer, AppendGrowth)
         size_t before, appended;
         uint64_t capacity;
     } cases[] = {
-        { 0, 511, 512 },   // fits with its NUL
-        { 0, 512, 1056 },  // (512 + 512 + 32) rounded down to 32
+        { 0, 511, 512 }, // fits with its NUL
+        { 0, 512, 1056 }, // (512 + 512 + 32) rounded down to 32
         { 450, 100, 1024 }, // doubling wins
-        { 0, 600, 1120 },  // (512 + 600 + 32) rounded down to 32 wins
+        { 0, 600, 1120 }, // (512 + 600 + 32) rounded down to 32 wins
         { 0, 2000, 2528 },
     };
     for (const auto& c : cases) {

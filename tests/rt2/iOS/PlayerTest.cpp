@@ -3,9 +3,9 @@
 // fakes of the context's members and the states the context reports.
 #include "RecordingRuntime.h"
 
-#include "rt2/core/ScriptEngine.h"
 #include "rt2/bindings/ScriptValueConversion.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
+#include "rt2/core/ScriptEngine.h"
 #include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/FPSBoardView.h"
 #include "rt2/iOS/VorelNativeIOS.h"

@@ -6,8 +6,8 @@
 #include "RecordingRuntime.h"
 
 #include "rt2/bindings/BindingProperties.h"
-#include "rt2/core/ScriptEngine.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
+#include "rt2/core/ScriptEngine.h"
 #include "rt2/iOS/iOSNativeContext.h"
 
 #include <gtest/gtest.h>

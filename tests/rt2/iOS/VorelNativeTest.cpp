@@ -2,8 +2,8 @@
 // need no other subsystem, and the hand-over to the neighbours' operations.
 #include "RunningContext.h"
 
-#include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/base/Log.h"
+#include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/VorelNative.h"
 #include "rt2/iOS/iOSDeviceFacts.h"
 
