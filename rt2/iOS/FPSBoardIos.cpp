@@ -55,6 +55,11 @@ void FPSBoardIos::initWithEnabled(bool enabled, std::shared_ptr<FPSBoardView> vi
     s_board = std::make_unique<FPSBoardIos>(std::move(view));
 }
 
+void FPSBoardIos::forgetGameStarted()
+{
+    s_gameStartedSent = false;
+}
+
 void FPSBoardIos::update(NativeContext& context)
 {
     const int32_t nativeFps = context.debugMode ? context.tickFps.getRoundedFps() : -1;
