@@ -1,6 +1,6 @@
 // Submit-to-completion latency of the worker pool, and the main-thread drain of
 // many small completions.
-#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/base/AsyncTaskPool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,15 +2,15 @@
 // `document` (which gives each element its style object and the list its
 // item()) against the native document alone. The "us_per_query" counter is
 // the figure to compare.
-#include "rt2/core/BindingProperties.h"
-#include "rt2/core/CoreObject.h"
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/bindings/CoreObject.h"
 #include "rt2/core/DomParserHost.h"
-#include "rt2/core/JSGlobalContext.h"
-#include "rt2/core/JSString.h"
-#include "rt2/core/JSValueHolder.h"
+#include "rt2/bindings/JSGlobalContext.h"
+#include "rt2/bindings/JSString.h"
+#include "rt2/bindings/JSValueHolder.h"
 #include "rt2/core/ScriptLoadCompletion.h"
-#include "rt2/core/ScriptPropertyName.h"
-#include "rt2/core/ScriptValueEncoding.h"
+#include "rt2/bindings/ScriptPropertyName.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/media/DomNodeBindings.h"
 #include "rt2/media/DomParserBinding.h"
 #include "rt2/media/HtmlDocument.h"

@@ -2,11 +2,11 @@
 // directly: asynchronous fs.readFile tasks (worker read, main-thread answer
 // through a script callback) for 1,000 small files and for one 50 MB file,
 // against the same reads made with FileUtils::getFileData on one thread.
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/JSGlobalContext.h"
-#include "rt2/core/JSString.h"
-#include "rt2/core/JSValueHolder.h"
-#include "rt2/core/ScriptValueEncoding.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/bindings/JSGlobalContext.h"
+#include "rt2/bindings/JSString.h"
+#include "rt2/bindings/JSValueHolder.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/FsTasks.h"

@@ -3,7 +3,7 @@
 // into files with its multi interface in one process: 200 small files at once,
 // and one 50 MB file.
 #include "platform/urlsession/CurlHandles.h"
-#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/base/AsyncTaskPool.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/resources/Network.h"
 #include "tests/support/TempDir.h"

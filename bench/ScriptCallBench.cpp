@@ -2,11 +2,11 @@
 // and on the API-only path: a script calling a native function with 4 numbers,
 // and native code calling a script function, 1,000,000 times per iteration.
 // The "ns_per_call" counter is the figure to compare.
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/JSGlobalContext.h"
-#include "rt2/core/JSString.h"
-#include "rt2/core/JSValueHolder.h"
-#include "rt2/core/ScriptValueEncoding.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/JSGlobalContext.h"
+#include "rt2/bindings/JSString.h"
+#include "rt2/bindings/JSValueHolder.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

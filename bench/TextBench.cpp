@@ -5,7 +5,7 @@
 // measureText of the same labels: calls per second. TextBench.html does the
 // same with a browser's canvas for comparison.
 #include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/Shared2dContext.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/render2d/CanvasFont.h"

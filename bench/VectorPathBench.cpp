@@ -7,7 +7,7 @@
 // side alone. VectorPathBench.html draws the same scene with a browser's
 // canvas for comparison.
 #include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/Shared2dContext.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/render2d/VectorGLBackend.h"

@@ -8,11 +8,11 @@
 // call per GL call) and on (the calls become commands, run in one native call
 // at the end of the frame); both count the native calls a frame makes.
 #include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/core/JSGlobalContext.h"
-#include "rt2/core/JSString.h"
-#include "rt2/core/ScreenMetrics.h"
-#include "rt2/core/ScriptValueEncoding.h"
-#include "rt2/graphics/RenderingCanvas.h"
+#include "rt2/bindings/JSGlobalContext.h"
+#include "rt2/bindings/JSString.h"
+#include "rt2/base/ScreenMetrics.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
+#include "rt2/core/RenderingCanvas.h"
 #include "rt2/graphics/WebGLBindings.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/graphics/iOSGLContext.h"

@@ -19,6 +19,10 @@ function(vorel_test target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
+  # The whole program once more, twice over in one process: state that one
+  # test leaves behind fails the next repetition.
+  add_test(NAME ${target}.repeat COMMAND ${target} --gtest_repeat=2 --gtest_brief=1)
+  set_tests_properties(${target}.repeat PROPERTIES LABELS "${ARG_LABEL};repeat" TIMEOUT 600)
 endfunction()
 
 # vorel_bench(<target> SOURCES ... LIBS ...)
@@ -26,4 +30,9 @@ function(vorel_bench target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # Each benchmark runs once, briefly, with the tests, so that none rots.
+  if(VOREL_BUILD_TESTS)
+    add_test(NAME ${target}.brief COMMAND ${target} --benchmark_min_time=0.01)
+    set_tests_properties(${target}.brief PROPERTIES LABELS bench TIMEOUT 300)
+  endif()
 endfunction()

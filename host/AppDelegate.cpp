@@ -12,7 +12,7 @@
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/iOS/VorelNativeIOS.h"
 
 namespace vorel {

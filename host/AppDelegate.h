@@ -10,7 +10,7 @@
 #pragma once
 
 #include "host/HostSettings.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // client that stalls cannot hold the server.
 #include "host/BundledGameServer.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/channel/AggregatorRecords.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "host/HostObjectAnswers.h"
 
-#include "rt2/core/Json.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Json.h"
+#include "rt2/base/Log.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

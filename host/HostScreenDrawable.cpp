@@ -3,7 +3,7 @@
 // is drawn into.
 #include "host/HostScreenDrawable.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 namespace vorel {
 

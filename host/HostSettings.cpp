@@ -2,7 +2,7 @@
 // at start with its name rather than as an init failure from the channel.
 #include "host/HostSettings.h"
 
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <fstream>
 #include <sstream>

@@ -9,7 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIAlertPresenter.h"
 #include "platform/uikit/UIApplication.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

@@ -6,7 +6,7 @@
 // presenter outlive the controller.
 #pragma once
 
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <string>
 

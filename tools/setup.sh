@@ -25,6 +25,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb
   # packing the built-in scripts
   nodejs
+  # source checks: tools/check-format.sh, tools/check-layering.py
+  clang-format python3
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #include "platform/audio/AudioSession.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 namespace vorel {
 

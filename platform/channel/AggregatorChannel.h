@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/channel/ChannelRecords.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "platform/channel/AggregatorNotifications.h"
 #include "platform/channel/ChannelNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <charconv>
 

@@ -2,7 +2,7 @@
 // otherwise fall back to success and hide the case the test meant to play.
 #include "platform/channel/ChannelOutcomes.h"
 
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <fstream>
 #include <sstream>

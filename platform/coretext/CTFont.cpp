@@ -3,7 +3,7 @@
 // desktop with many fonts, so faces open on first use.
 #include "platform/coretext/CTFont.h"
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 
 #include <unicode/utf8.h>
 

@@ -4,7 +4,7 @@
 // with text drawn at another.
 #include "platform/coretext/CTFontFace.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <algorithm>
 #include <bit>

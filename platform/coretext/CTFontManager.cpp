@@ -5,7 +5,7 @@
 // match and the later ones fill in scripts it lacks.
 #include "platform/coretext/CTFontManager.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "platform/eagl/GLBindingRestorer.h"
 #include "platform/eagl/GLHandle.h"
 #include "platform/eagl/PixelReadback.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // fresh set, as an EAGL share group would.
 #include "platform/eagl/EAGLSharegroup.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include "platform/eagl/EGLDisplayConnection.h"
 
 #include "platform/eagl/ExtensionList.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <EGL/eglext.h>
 #include <cstdlib>

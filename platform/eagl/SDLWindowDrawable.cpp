@@ -4,7 +4,7 @@
 // made between a switch to the window's context and the switch back.
 #include "platform/eagl/SDLWindowDrawable.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>

@@ -2,7 +2,7 @@
 // keeps the bundle next to the executable, so that a build tree runs as is.
 #include "platform/foundation/ApplicationPaths.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <cstdlib>
 #include <system_error>

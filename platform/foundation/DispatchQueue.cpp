@@ -5,7 +5,7 @@
 // RunLoop::perform(), which already keeps order across posting threads.
 #include "platform/foundation/DispatchQueue.h"
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 
 #include <algorithm>
 #include <condition_variable>

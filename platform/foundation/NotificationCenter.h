@@ -2,7 +2,7 @@
 // user info, delivered synchronously to the observers on the posting thread.
 #pragma once
 
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "platform/reachability/ReachabilityFlags.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 namespace vorel {
 

@@ -1,6 +1,6 @@
 #include "platform/uikit/PhotoAlbum.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/uikit/CGGeometry.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <optional>
 

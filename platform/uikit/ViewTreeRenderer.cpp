@@ -6,7 +6,7 @@
 
 #include "platform/coretext/CTFont.h"
 #include "platform/uikit/UILabel.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <algorithm>
 #include <cmath>

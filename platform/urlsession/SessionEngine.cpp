@@ -13,7 +13,7 @@
 // spent waiting on the delegate does not count.
 #include "platform/urlsession/SessionEngine.h"
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 
 #include <cerrno>
 #include <chrono>
@@ -679,7 +679,7 @@ bool SessionEngine::onHeadersComplete(Transfer& transfer)
                   });
           };
     m_delegateQueue.async([delegate = m_delegate, task = transfer.task, response = transfer.response,
-                             next = std::move(next), handler = once(std::move(handler))] {
+                              next = std::move(next), handler = once(std::move(handler))] {
         delegate->URLSessionTaskWillPerformHTTPRedirectionNewRequestCompletionHandler(*task, response, next, handler);
     });
     return true;
@@ -697,7 +697,7 @@ void SessionEngine::askResponseDecision(Transfer& transfer)
                   });
           };
     m_delegateQueue.async([delegate = m_delegate, task = transfer.task, response = transfer.response,
-                             handler = once(std::move(handler))] {
+                              handler = once(std::move(handler))] {
         delegate->URLSessionDataTaskDidReceiveResponseCompletionHandler(*task, response, handler);
     });
 }

@@ -4,8 +4,8 @@
 // task state is only ever touched there and needs no lock.
 #pragma once
 
-#include "platform/urlsession/CurlHandles.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/urlsession/CurlHandles.h"
 #include "platform/urlsession/URLSessionConfiguration.h"
 #include "platform/urlsession/URLSessionDataTask.h"
 #include "platform/urlsession/URLSessionDelegate.h"

@@ -3,8 +3,8 @@
 // a stop joins every worker before the members their work refers to go.
 #include "rt2/core/AsyncTaskSystem.h"
 
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/Log.h"
 
 namespace vorel {
 

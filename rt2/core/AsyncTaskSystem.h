@@ -5,7 +5,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/base/AsyncTaskPool.h"
 
 namespace vorel {
 

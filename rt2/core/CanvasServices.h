@@ -6,8 +6,8 @@
 #pragma once
 
 #include "rt2/core/HTMLCanvasElement.h"
-#include "rt2/core/ObjectRef.h"
-#include "rt2/core/TypedArrayView.h"
+#include "rt2/bindings/ObjectRef.h"
+#include "rt2/bindings/TypedArrayView.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // REQUIRES: main thread only, inside a script call.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
+#include "rt2/bindings/CoreObject.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // REQUIRES: main thread only, inside a script call.
 #pragma once
 
-#include "rt2/core/TypedArrayView.h"
+#include "rt2/bindings/TypedArrayView.h"
 
 #include <cstdint>
 #include <string>

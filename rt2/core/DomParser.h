@@ -6,7 +6,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
+#include "rt2/bindings/CoreObject.h"
 
 #include <string>
 

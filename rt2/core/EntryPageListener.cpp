@@ -3,12 +3,12 @@
 // the page's scripts resolve against it.
 #include "rt2/core/EntryPageListener.h"
 
-#include "rt2/core/BindingCalls.h"
+#include "rt2/base/Json.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/DomParser.h"
-#include "rt2/core/Json.h"
-#include "rt2/core/Log.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/RuntimeOptions.h"
 #include "rt2/resources/Network.h"
 
 #include <algorithm>

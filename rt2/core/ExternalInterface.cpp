@@ -11,13 +11,13 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/BindingCalls.h"
-#include "rt2/core/Json.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/Json.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/NumericClamp.h"
+#include "rt2/base/StringBuffer.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/NumericClamp.h"
-#include "rt2/core/StringBuffer.h"
 
 #include <map>
 #include <memory>

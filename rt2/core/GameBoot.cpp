@@ -3,9 +3,9 @@
 // before it is read.
 #include "rt2/core/GameBoot.h"
 
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/GameJson.h"
-#include "rt2/core/Log.h"
-#include "rt2/core/RuntimeOptions.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/resources/FileUtils.h"
 

@@ -2,7 +2,7 @@
 // own document rather than in place over the file bytes.
 #include "rt2/core/GameJson.h"
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 #include "rt2/resources/FileUtils.h"
 
 #include <string_view>

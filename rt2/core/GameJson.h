@@ -4,7 +4,7 @@
 // REQUIRES: main thread only; made and dropped within the game boot.
 #pragma once
 
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <optional>
 #include <string>

@@ -7,9 +7,9 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/ObjectRef.h"
-#include "rt2/graphics/RenderingCanvas.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
+#include "rt2/core/RenderingCanvas.h"
 
 #include <cstdint>
 

@@ -11,15 +11,15 @@
 // operation here).
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/FpsCounter.h"
+#include "rt2/base/FpsCounter.h"
+#include "rt2/base/Performance.h"
+#include "rt2/base/ScreenMetrics.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
+#include "rt2/bindings/ScriptRef.h"
 #include "rt2/core/HTMLCanvasElement.h"
-#include "rt2/core/ObjectRef.h"
-#include "rt2/core/Performance.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/core/RuntimeState.h"
-#include "rt2/core/ScreenMetrics.h"
-#include "rt2/core/ScriptRef.h"
 #include "rt2/core/SystemInfo.h"
 
 #include <cstdint>

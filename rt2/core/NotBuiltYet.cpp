@@ -2,7 +2,7 @@
 // empty result of its type (false, 0, the empty text, no value, a null object).
 #include "rt2/core/NotBuiltYet.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 namespace vorel {
 

@@ -2,8 +2,8 @@
 // shadows the game's and it is released as soon as its script has run.
 #include "rt2/core/PluginLoader.h"
 
-#include "rt2/core/Log.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/PackageList.h"
@@ -24,12 +24,12 @@ void loadPlugin(ScriptEngine& engine)
         log(LogLevel::Error, "load plugin package(%s) failed", path.c_str());
         return;
     }
-    DataBuffer script = plugin.read("plugin.js");
-    if (script.isNull()) {
+    Result<DataBuffer> script = plugin.read("plugin.js");
+    if (!script) {
         log(LogLevel::Error, "load plugin(%s) failed", path.c_str());
         return;
     }
-    engine.loadScript(std::string_view(reinterpret_cast<const char*>(script.getBytes()), size_t(script.getSize())),
+    engine.loadScript(std::string_view(reinterpret_cast<const char*>(script->getBytes()), size_t(script->getSize())),
         "vorel://native/plugin.js", 0);
     const auto cost = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     log(LogLevel::Warning, "load plugin cost %ums", unsigned(cost.count()));

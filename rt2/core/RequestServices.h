@@ -4,9 +4,9 @@
 // REQUIRES: main thread only, inside a script call.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/ObjectRef.h"
-#include "rt2/core/ScriptValue.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
+#include "rt2/bindings/ScriptValue.h"
 
 #include <cstdint>
 #include <string>

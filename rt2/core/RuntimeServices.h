@@ -15,7 +15,7 @@
 // REQUIRES: main thread only. The services outlive every context made with them.
 #pragma once
 
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/ObjectRef.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <cstdint>

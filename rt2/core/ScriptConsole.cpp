@@ -4,15 +4,15 @@
 // of the JSON record are printed or logged and the call carries on.
 #include "rt2/core/ScriptConsole.h"
 
-#include "rt2/core/BindingException.h"
-#include "rt2/core/BindingProperties.h"
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/JSString.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/StringBuffer.h"
+#include "rt2/bindings/BindingException.h"
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/JSString.h"
+#include "rt2/bindings/ScriptValueConversion.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/ScriptEngine.h"
-#include "rt2/core/ScriptValueConversion.h"
-#include "rt2/core/StringBuffer.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/JSProtectedValue.h"
+#include "rt2/bindings/JSProtectedValue.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <array>

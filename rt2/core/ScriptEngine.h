@@ -11,9 +11,9 @@
 // REQUIRES: main thread only; one engine per runtime context, which owns it.
 #pragma once
 
-#include "rt2/core/JSGlobalContext.h"
+#include "rt2/bindings/JSGlobalContext.h"
+#include "rt2/bindings/ScriptValue.h"
 #include "rt2/core/ScriptConsole.h"
-#include "rt2/core/ScriptValue.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // TimerRecord: one script timer of the context's timer list (Timers).
 #pragma once
 
-#include "rt2/core/JSValueHolder.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/JSValueHolder.h"
+#include "rt2/bindings/ObjectRef.h"
 
 #include <cstdint>
 

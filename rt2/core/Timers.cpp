@@ -3,7 +3,7 @@
 // records present when it began, and new ones wait in the pending list.
 #include "rt2/core/Timers.h"
 
-#include "rt2/core/NumericClamp.h"
+#include "rt2/base/NumericClamp.h"
 
 #include <algorithm>
 #include <limits>

@@ -10,8 +10,8 @@
 // REQUIRES: main thread only; no lock.
 #pragma once
 
-#include "rt2/core/JSValueHolder.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/JSValueHolder.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/core/TimerRecord.h"
 
 #include <cstdint>

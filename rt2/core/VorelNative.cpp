@@ -3,9 +3,9 @@
 // order the runtime has always listed them.
 #include "rt2/core/VorelNative.h"
 
-#include "rt2/core/Assert.h"
-#include "rt2/core/BindingProperties.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Assert.h"
+#include "rt2/base/Log.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/core/ScriptEngine.h"

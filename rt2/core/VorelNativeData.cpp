@@ -1,14 +1,16 @@
 // Rows 42-62 of vorel_native: resource and HTTP requests, file reads, timers,
 // the script log, messages to the host, the two storages, the capability test
 // and the FPS board's log.
-#include "rt2/core/BindingArguments.h"
+#include "rt2/base/Log.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/ScriptValueConversion.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/FileServices.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RequestServices.h"
 #include "rt2/core/RuntimeServices.h"
-#include "rt2/core/ScriptValueConversion.h"
+#include "rt2/bindings/ScriptValueConversion.h"
 #include "rt2/core/StorageServices.h"
 #include "rt2/core/Timers.h"
 #include "rt2/core/VorelNativeFunctions.h"

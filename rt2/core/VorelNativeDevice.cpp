@@ -1,13 +1,13 @@
 // Rows 0-24 of vorel_native: what the game learns of the system and the
 // device, the device switches, alerts and the console, game packages, and the
 // loading and evaluation of scripts.
-#include "rt2/core/Base64.h"
-#include "rt2/core/BindingArguments.h"
+#include "rt2/base/Base64.h"
+#include "rt2/bindings/BindingArguments.h"
 #include "rt2/core/DeviceServices.h"
 #include "rt2/core/FileServices.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/core/RuntimeVersion.h"
 #include "rt2/core/ScriptEngine.h"

@@ -5,7 +5,7 @@
 // REQUIRES: main thread only; used by installVorelNative.
 #pragma once
 
-#include "rt2/core/BindingClasses.h"
+#include "rt2/bindings/BindingClasses.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <span>

@@ -1,6 +1,6 @@
 // Rows 63-84 of vorel_native: the native display list, PNG data URLs and the
 // photo album, game fonts and text heights.
-#include "rt2/core/BindingArguments.h"
+#include "rt2/bindings/BindingArguments.h"
 #include "rt2/core/CanvasServices.h"
 #include "rt2/core/DisplayListServices.h"
 #include "rt2/core/NativeContext.h"

@@ -1,11 +1,11 @@
 // Rows 25-41 of vorel_native: the window and main-canvas layout kept by the
 // screen metrics, canvases and their rendering contexts, runtime options and
 // the frame rate.
-#include "rt2/core/BindingArguments.h"
+#include "rt2/base/RuntimeOptions.h"
+#include "rt2/base/ScreenMetrics.h"
+#include "rt2/bindings/BindingArguments.h"
 #include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/RuntimeOptions.h"
-#include "rt2/core/ScreenMetrics.h"
 #include "rt2/core/VorelNativeFunctions.h"
 
 namespace vorel {

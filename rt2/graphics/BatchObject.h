@@ -6,8 +6,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/WebGLBuffer.h"
 #include "rt2/graphics/WebGLFramebuffer.h"
 #include "rt2/graphics/WebGLProgram.h"

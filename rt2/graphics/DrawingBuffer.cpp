@@ -4,9 +4,9 @@
 // on the screen, say) applies to the blit too.
 #include "rt2/graphics/DrawingBuffer.h"
 
-#include "rt2/core/Log.h"
-#include "rt2/core/NumericClamp.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/NumericClamp.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/DrawingBufferProgram.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"

@@ -2,6 +2,8 @@
 // drawing buffer binds its texture to before every draw.
 #include "rt2/graphics/DrawingBufferProgram.h"
 
+#include "rt2/base/Log.h"
+#include "rt2/graphics/DrawingBuffer.h"
 namespace vorel {
 
 namespace {

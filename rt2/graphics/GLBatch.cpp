@@ -1,6 +1,6 @@
 #include "rt2/graphics/GLBatch.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/graphics/BatchObject.h"
 #include "rt2/graphics/GLBatchContextEntry.h"
 #include "rt2/graphics/GLBatchExecutor.h"

@@ -11,9 +11,9 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/HandleTable.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/base/HandleTable.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/GLStateCache.h"
 
 #include <GLES2/gl2.h>

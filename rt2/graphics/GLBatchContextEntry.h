@@ -9,7 +9,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/ObjectRef.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,8 @@
 // its operands to the row's handler on the selected context.
 #include "rt2/graphics/GLBatchExecutor.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
+#include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLBatch.h"
 #include "rt2/graphics/GLBatchContextEntry.h"
 #include "rt2/graphics/GLBatchOperands.h"

@@ -13,8 +13,9 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/GLBatchCommandTable.h"
+#include "rt2/graphics/BatchObject.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 
 #include <cstddef>

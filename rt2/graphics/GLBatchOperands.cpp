@@ -3,7 +3,7 @@
 // messages for what cannot be found.
 #include "rt2/graphics/GLBatchOperands.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLBatch.h"
 #include "rt2/graphics/ImageSystemRegistry.h"

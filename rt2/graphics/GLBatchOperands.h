@@ -9,7 +9,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 #include "rt2/graphics/BatchObject.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 

@@ -5,10 +5,10 @@
 #include "rt2/graphics/GLContext.h"
 
 #include "platform/eagl/ExtensionList.h"
-#include "rt2/core/Assert.h"
-#include "rt2/core/Log.h"
-#include "rt2/core/NumericClamp.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/Assert.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/NumericClamp.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/DrawingBuffer.h"
 #include "rt2/graphics/DrawingBufferProgram.h"
 

@@ -1,7 +1,7 @@
 #include "rt2/graphics/GLContextOwner.h"
 
-#include "rt2/core/NumericClamp.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/NumericClamp.h"
+#include "rt2/base/ScreenMetrics.h"
 
 namespace vorel {
 

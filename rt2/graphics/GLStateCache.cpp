@@ -4,7 +4,7 @@
 // one, never the record of another GLContext.
 #include "rt2/graphics/GLStateCache.h"
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // scissor box and the viewport start with sizes of -1 (not set yet).
 #pragma once
 
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/GLTextureObject.h"
 
 #include <GLES2/gl2.h>

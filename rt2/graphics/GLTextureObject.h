@@ -2,7 +2,7 @@
 // cache keeps them per texture unit. The WebGL texture derives from it.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
+#include "rt2/bindings/CoreObject.h"
 
 #include <GLES2/gl2.h>
 

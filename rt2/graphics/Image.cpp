@@ -1,9 +1,9 @@
 #include "rt2/graphics/Image.h"
 
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/Base64.h"
-#include "rt2/core/BindingCalls.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/Base64.h"
+#include "rt2/base/Log.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImagePixelFormat.h"
 #include "rt2/graphics/ImageSystemRegistry.h"

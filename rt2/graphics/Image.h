@@ -6,9 +6,9 @@
 // REQUIRES: main thread only, except the header readers the workers call.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/DataBuffer.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/base/DataBuffer.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/ImageSource.h"
 
 #include <GLES2/gl2.h>

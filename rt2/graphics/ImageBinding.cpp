@@ -1,9 +1,9 @@
 #include "rt2/graphics/ImageBinding.h"
 
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingClasses.h"
-#include "rt2/core/BindingFunction.h"
-#include "rt2/core/BindingProperties.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingClasses.h"
+#include "rt2/bindings/BindingFunction.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/graphics/Image.h"
 
 namespace vorel {

@@ -1,8 +1,8 @@
 #include "rt2/graphics/ImageCacheManager.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/TimeOfDay.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/TimeOfDay.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/Image.h"

@@ -1,8 +1,8 @@
 #include "rt2/graphics/ImageCodec.h"
 
-#include "rt2/core/DataBuffer.h"
-#include "rt2/core/Log.h"
-#include "rt2/core/OpenFile.h"
+#include "rt2/base/DataBuffer.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/OpenFile.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 

@@ -1,8 +1,8 @@
 #include "rt2/graphics/ImageEncoding.h"
 
-#include "rt2/core/Base64.h"
-#include "rt2/core/Log.h"
-#include "rt2/core/OpenFile.h"
+#include "rt2/base/Base64.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/OpenFile.h"
 
 #include <png.h>
 #include <stb_image_resize.h>

@@ -1,6 +1,6 @@
 #include "rt2/graphics/ImagePixels.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/graphics/PixelStoreLayout.h"
 
 #include <array>

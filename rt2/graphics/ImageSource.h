@@ -4,7 +4,7 @@
 // Thread-safe: every function here may run on any thread.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "rt2/graphics/ImageSystemRegistry.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/Image.h"
 

@@ -1,6 +1,6 @@
 #include "rt2/graphics/ImageTextureUpload.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/PixelStoreLayout.h"

@@ -10,12 +10,12 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/ObjectRef.h"
-#include "rt2/core/ScriptRef.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
+#include "rt2/bindings/ScriptRef.h"
+#include "rt2/core/RenderingCanvas.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLContextOwner.h"
-#include "rt2/graphics/RenderingCanvas.h"
 
 #include <cstdint>
 #include <string>

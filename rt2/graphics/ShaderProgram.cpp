@@ -2,7 +2,7 @@
 // in the words the drawing buffer and the logo have always logged.
 #include "rt2/graphics/ShaderProgram.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/graphics/DrawingBuffer.h"
 
 namespace vorel {

@@ -2,7 +2,7 @@
 // canvas exists; each render target attaches its own texture when it draws.
 #include "rt2/graphics/Shared2dContext.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
 
 namespace vorel {

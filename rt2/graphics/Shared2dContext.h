@@ -8,8 +8,8 @@
 #pragma once
 
 #include "platform/eagl/GLHandle.h"
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/GLContext.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "rt2/graphics/TempFilePath.h"
 
-#include "rt2/core/TimeOfDay.h"
+#include "rt2/base/TimeOfDay.h"
 #include "rt2/resources/FileUtils.h"
 
 #include <atomic>

@@ -5,9 +5,9 @@
 // decoded once then), not at construction: the option may never show it.
 #include "rt2/graphics/VorelLogoSplash.h"
 
-#include "rt2/core/Log.h"
-#include "rt2/core/RuntimeOptions.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/DrawingBuffer.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"

@@ -4,11 +4,11 @@
 // result. Validation belongs to the context.
 #include "rt2/graphics/WebGLBindings.h"
 
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingClasses.h"
-#include "rt2/core/BindingFunction.h"
-#include "rt2/core/BindingProperties.h"
-#include "rt2/core/ScriptValueConversion.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingClasses.h"
+#include "rt2/bindings/BindingFunction.h"
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/bindings/ScriptValueConversion.h"
 #include "rt2/graphics/GLBatchBindings.h"
 #include "rt2/graphics/Image.h"
 #include "rt2/graphics/WebGLExtension.h"

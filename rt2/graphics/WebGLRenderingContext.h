@@ -18,9 +18,9 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/ObjectRef.h"
-#include "rt2/core/ScriptValue.h"
-#include "rt2/core/TypedArrayView.h"
+#include "rt2/bindings/ObjectRef.h"
+#include "rt2/bindings/ScriptValue.h"
+#include "rt2/bindings/TypedArrayView.h"
 #include "rt2/graphics/GLObjectHome.h"
 #include "rt2/graphics/UnpackedPixels.h"
 #include "rt2/graphics/WebGLExtensionRegistry.h"

@@ -1,6 +1,6 @@
 // The context's extensions: the registry of what its driver offers and the
 // extension objects getExtension hands out.
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/graphics/WebGLBindings.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 

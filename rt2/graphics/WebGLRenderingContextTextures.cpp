@@ -6,8 +6,8 @@
 // Every length GL reads from or writes to script memory is checked first
 // against the rectangle, the format's pixel size and the pack or unpack
 // alignment (PixelStoreLayout), so that GL never runs past a typed array.
-#include "rt2/core/Log.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/CompressedTextureFormat.h"
 #include "rt2/graphics/DefaultFramebufferBinding.h"
 #include "rt2/graphics/Image.h"

@@ -5,7 +5,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/GLTextureObject.h"
 #include "rt2/graphics/WebGLObjectName.h"
 

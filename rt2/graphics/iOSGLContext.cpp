@@ -5,7 +5,7 @@
 #include "rt2/graphics/iOSGLContext.h"
 
 #include "platform/eagl/ExtensionList.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <EGL/egl.h>
 

@@ -2,10 +2,10 @@
 // colour, and the one-shot "game started" report to the host.
 #include "rt2/iOS/FPSBoardIos.h"
 
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/ExternalInterface.h"
-#include "rt2/core/Log.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/RuntimeOptions.h"
 #include "rt2/core/RuntimeVersion.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/iOS/FPSBoardView.h"
@@ -53,6 +53,11 @@ void FPSBoardIos::initWithEnabled(bool enabled, std::shared_ptr<FPSBoardView> vi
     // Pinned by FPSBoardTest.EnablingTwiceLeavesOneBoardOnTheView.
     destroy();
     s_board = std::make_unique<FPSBoardIos>(std::move(view));
+}
+
+void FPSBoardIos::forgetGameStarted()
+{
+    s_gameStartedSent = false;
 }
 
 void FPSBoardIos::update(NativeContext& context)

@@ -29,6 +29,9 @@ public:
     static void initWithEnabled(bool enabled, std::shared_ptr<FPSBoardView> view);
     // Once per tick: the rates and draw calls of `context`, and the log's clock.
     static void update(NativeContext& context);
+    // The next update tells the host again that the game started drawing, as
+    // in a new process. For tests that start games again in one process.
+    static void forgetGameStarted();
     // Removes the rate and version labels from the view and drops the board;
     // the log's label stays on the view.
     static void destroy();

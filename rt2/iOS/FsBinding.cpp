@@ -3,9 +3,9 @@
 // file is touched and nothing answers.
 #include "rt2/iOS/FsBinding.h"
 
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingClasses.h"
-#include "rt2/core/BindingProperties.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingClasses.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/iOS/FsTransfers.h"
 #include "rt2/resources/FsTasks.h"

@@ -3,8 +3,8 @@
 // ended well, so a failed, stalled or aborted transfer leaves what was there.
 #include "rt2/iOS/FsTransfers.h"
 
-#include "rt2/core/BindingCalls.h"
-#include "rt2/core/Url.h"
+#include "rt2/bindings/BindingCalls.h"
+#include "rt2/base/Url.h"
 #include "rt2/graphics/TempFilePath.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileSystemRoots.h"

@@ -10,7 +10,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
+#include "rt2/bindings/CoreObject.h"
 #include "rt2/resources/RequestInfo.h"
 
 #include <cstdint>

@@ -19,8 +19,8 @@
 //   resume that then completed normally). (AbortGivesExactlyOneOnAbort)
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 
-#include "rt2/core/Json.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Json.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/HttpTask.h"
 

@@ -3,8 +3,8 @@
 #include "rt2/iOS/InputBoxImp.h"
 
 #include "platform/uikit/UIView.h"
-#include "rt2/core/Json.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Json.h"
+#include "rt2/base/Log.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/TextInputBinding.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"

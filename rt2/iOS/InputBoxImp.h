@@ -5,7 +5,7 @@
 // REQUIRES: main thread only. The context outlives the input.
 #pragma once
 
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/core/TextInput.h"
 
 #include <memory>

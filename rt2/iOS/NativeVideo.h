@@ -6,9 +6,9 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/ListenerList.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ListenerList.h"
+#include "rt2/bindings/ObjectRef.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "rt2/iOS/NativeVideoBinding.h"
 
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingClasses.h"
-#include "rt2/core/BindingProperties.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingClasses.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/ScriptEngine.h"
-#include "rt2/core/ScriptValueEncoding.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/iOS/NativeVideo.h"
 #include "rt2/iOS/iOSNativeContext.h"
 

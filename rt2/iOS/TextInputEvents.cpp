@@ -1,7 +1,7 @@
 // Events pass the text with its length, so a text holding a NUL arrives whole.
 #include "rt2/iOS/TextInputEvents.h"
 
-#include "rt2/core/BindingCalls.h"
+#include "rt2/bindings/BindingCalls.h"
 
 namespace vorel {
 

@@ -11,7 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIView.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/iOS/NativeVideo.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VideoView.h"

@@ -3,10 +3,10 @@
 #include "rt2/iOS/VorelEAGLView.h"
 
 #include "platform/uikit/UIScreen.h"
-#include "rt2/core/BindingCalls.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/ScreenMetrics.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/ScreenMetrics.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/core/TouchSystem.h"
 #include "rt2/graphics/iOSGLContext.h"

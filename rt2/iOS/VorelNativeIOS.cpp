@@ -2,7 +2,7 @@
 // startGame, which runs once; everything else is forwarded to the player.
 #include "rt2/iOS/VorelNativeIOS.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
 

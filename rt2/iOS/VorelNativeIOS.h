@@ -6,8 +6,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "rt2/base/Json.h"
 #include "rt2/core/ExternalInterface.h"
-#include "rt2/core/Json.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/iOS/VorelNativeConfig.h"
 

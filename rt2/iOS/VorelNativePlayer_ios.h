@@ -11,10 +11,10 @@
 #pragma once
 
 #include "platform/foundation/ApplicationPaths.h"
+#include "rt2/base/Json.h"
+#include "rt2/base/TimeOfDay.h"
 #include "rt2/core/ExternalInterface.h"
-#include "rt2/core/Json.h"
 #include "rt2/core/RuntimeServices.h"
-#include "rt2/core/TimeOfDay.h"
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/quartzcore/DisplayLink.h"
-#include "rt2/core/NumericClamp.h"
+#include "rt2/base/NumericClamp.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
 #include "rt2/iOS/iOSNativeContext.h"

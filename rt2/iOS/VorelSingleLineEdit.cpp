@@ -3,7 +3,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "rt2/core/TextInput.h"
-#include "rt2/core/Unicode.h"
+#include "rt2/base/Unicode.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "rt2/core/TextInput.h"
-#include "rt2/core/Unicode.h"
+#include "rt2/base/Unicode.h"
 #include "rt2/iOS/AlertQueue.h"
 #include "rt2/iOS/TextInputEvents.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"

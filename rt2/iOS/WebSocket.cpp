@@ -3,7 +3,7 @@
 // owner first, so a step still on its way finds nobody to call.
 #include "rt2/iOS/WebSocket.h"
 
-#include "rt2/core/BindingCalls.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/iOS/WebSocketImpl.h"
 
 #include <utility>

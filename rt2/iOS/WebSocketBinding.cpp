@@ -1,7 +1,7 @@
 #include "rt2/iOS/WebSocketBinding.h"
 
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingClasses.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingClasses.h"
 #include "rt2/iOS/FsBinding.h"
 #include "rt2/iOS/WebSocket.h"
 

@@ -3,8 +3,8 @@
 // and its release must not run under the lock of the object it may delete.
 #include "rt2/iOS/WebSocketListener.h"
 
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/iOS/WebSocket.h"
 
 #include <utility>

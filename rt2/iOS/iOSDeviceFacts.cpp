@@ -8,8 +8,8 @@
 // identifier stable per machine and vendor, as the platform's own is.
 #include "rt2/iOS/iOSDeviceFacts.h"
 
-#include "rt2/core/OpenFile.h"
-#include "rt2/core/PlatformInfo.h"
+#include "rt2/base/OpenFile.h"
+#include "rt2/base/PlatformInfo.h"
 
 #include <cstdio>
 #include <nettle/sha2.h>

@@ -3,8 +3,8 @@
 #include "rt2/iOS/iOSNativeContext.h"
 
 #include "platform/foundation/DispatchQueue.h"
-#include "rt2/core/Log.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/Sensors.h"
 #include "rt2/core/TextInput.h"

@@ -4,11 +4,12 @@
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScreen.h"
-#include "rt2/core/BindingCalls.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
+#include "rt2/bindings/BindingCalls.h"
+#include "rt2/bindings/TypedArrayView.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/NotBuiltYet.h"
-#include "rt2/core/TypedArrayView.h"
+#include "rt2/bindings/TypedArrayView.h"
 #include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/ImageSource.h"
 #include "rt2/iOS/AlertQueue.h"
@@ -198,11 +199,12 @@ void iOSVorelNativeServices::localStorageSetItem(const std::string& key, const s
 
 std::optional<std::string> iOSVorelNativeServices::localStorageGetItem(const std::string& key)
 {
-    bool notFound = false;
-    std::string value = vorel::localStorageGetItem(key, notFound);
-    if (notFound)
+    // Scripts see null for an absent key and for a store that cannot answer
+    // (which the store has logged).
+    Result<std::string> value = vorel::localStorageGetItem(key);
+    if (!value)
         return std::nullopt;
-    return value;
+    return std::move(*value);
 }
 
 void iOSVorelNativeServices::localStorageRemoveItem(const std::string& key)
@@ -222,11 +224,12 @@ void iOSVorelNativeServices::sessionStorageSetItem(const std::string& key, const
 
 std::optional<std::string> iOSVorelNativeServices::sessionStorageGetItem(const std::string& key)
 {
-    bool notFound = false;
-    std::string value = vorel::sessionStorageGetItem(key, notFound);
-    if (notFound)
+    // Scripts see null for an absent key and for a store that cannot answer
+    // (which the store has logged).
+    Result<std::string> value = vorel::sessionStorageGetItem(key);
+    if (!value)
         return std::nullopt;
-    return value;
+    return std::move(*value);
 }
 
 void iOSVorelNativeServices::sessionStorageRemoveItem(const std::string& key)

@@ -5,7 +5,7 @@
 #include "rt2/media/AudioCache.h"
 
 #include "platform/audio/AudioFileReader.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/media/AudioEngine.h"
 #include "rt2/media/AudioPlayer.h"
 #include "rt2/media/NativeAudio.h"

@@ -3,9 +3,9 @@
 // through the document environment.
 #include "rt2/media/CanvasElement.h"
 
-#include "rt2/core/BindingCalls.h"
-#include "rt2/core/Log.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/ScreenMetrics.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/graphics/RenderingContextBase.h"
 #include "rt2/media/DocumentEnvironment.h"
 #include "rt2/media/DomNodeBindings.h"

@@ -6,8 +6,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/core/HTMLCanvasElement.h"
-#include "rt2/core/ObjectRef.h"
 #include "rt2/media/Node.h"
 
 #include <cstddef>

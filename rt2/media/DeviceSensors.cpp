@@ -1,7 +1,7 @@
 // Sensor streams of the motion manager and the compass, turned into global events.
 #include "rt2/media/DeviceSensors.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <numbers>
 #include <rapidjson/stringbuffer.h>

@@ -1,7 +1,7 @@
 // Wrappers of text nodes and of every element but the canvas.
 #include "rt2/media/DomNode.h"
 
-#include "rt2/core/BindingCalls.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/media/DomNodeBindings.h"
 
 namespace vorel {

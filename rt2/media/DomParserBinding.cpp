@@ -1,10 +1,10 @@
 // The script class "DomParser": thin calls into HtmlDocument.
 #include "rt2/media/DomParserBinding.h"
 
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingClasses.h"
-#include "rt2/core/BindingFunction.h"
-#include "rt2/core/BindingProperties.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingClasses.h"
+#include "rt2/bindings/BindingFunction.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/media/Node.h"
 

@@ -4,8 +4,8 @@
 // running script wrote is in the tree it asks about.
 #include "rt2/media/HtmlDocument.h"
 
+#include "rt2/base/Log.h"
 #include "rt2/core/DomParserHost.h"
-#include "rt2/core/Log.h"
 #include "rt2/media/CanvasElement.h"
 #include "rt2/media/DocumentEnvironment.h"
 #include "rt2/media/DomNode.h"

@@ -6,9 +6,9 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/core/DomParser.h"
-#include "rt2/core/ObjectRef.h"
 
 #include <gumbo/gumbo.h>
 

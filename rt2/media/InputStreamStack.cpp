@@ -1,7 +1,7 @@
 // The input-stream records of the document's tokenizer.
 #include "rt2/media/InputStreamStack.h"
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 
 #include <cstring>
 

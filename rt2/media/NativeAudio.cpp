@@ -3,8 +3,8 @@
 // stopping) loading does nothing.
 #include "rt2/media/NativeAudio.h"
 
-#include "rt2/core/BindingCalls.h"
-#include "rt2/core/Log.h"
+#include "rt2/bindings/BindingCalls.h"
+#include "rt2/base/Log.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/FileServices.h"
 #include "rt2/media/AudioCache.h"

@@ -6,9 +6,9 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/ObjectRef.h"
-#include "rt2/core/ScriptRef.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
+#include "rt2/bindings/ScriptRef.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // tree through the document, which owns every node.
 #include "rt2/media/Node.h"
 
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/media/DomTreeSearch.h"
 #include "rt2/media/HtmlDocument.h"
 

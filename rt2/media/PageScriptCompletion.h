@@ -5,7 +5,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/core/ScriptLoadCompletion.h"
 #include "rt2/media/HtmlDocument.h"
 

@@ -25,8 +25,8 @@
 //   host. Pinned by HtmlDocumentTest.LongPageIsParsedInSlices.
 #include "rt2/media/ParseState.h"
 
+#include "rt2/base/Log.h"
 #include "rt2/core/DomParserHost.h"
-#include "rt2/core/Log.h"
 #include "rt2/media/DomTreeSearch.h"
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/media/Node.h"

@@ -4,7 +4,7 @@
 #include "rt2/render2d/FontFace.h"
 
 #include "platform/coretext/CTFontManager.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/render2d/TextTexture.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"

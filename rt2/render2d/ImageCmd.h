@@ -3,7 +3,7 @@
 // it is handed over and releases it after drawing it at the end of the frame.
 #pragma once
 
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/Image.h"
 #include "rt2/graphics/WebGLTexture.h"
 #include "rt2/render2d/PathCache.h"

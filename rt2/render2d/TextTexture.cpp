@@ -4,7 +4,7 @@
 #include "rt2/render2d/TextTexture.h"
 
 #include "platform/eagl/EAGLContext.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
 #include "rt2/render2d/FontFace.h"

@@ -4,7 +4,7 @@
 // is rolled back and dropped.
 #include "rt2/render2d/VectorGLBackend.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
 #include "rt2/render2d/ImageCmd.h"

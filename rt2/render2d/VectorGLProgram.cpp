@@ -3,7 +3,7 @@
 // anti-aliasing switch and the body.
 #include "rt2/render2d/VectorGLProgram.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
 
 #include <string>

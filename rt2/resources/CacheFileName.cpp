@@ -4,7 +4,7 @@
 #include "rt2/resources/CacheFileName.h"
 
 #include "platform/crypto/Md5.h"
-#include "rt2/core/Url.h"
+#include "rt2/base/Url.h"
 
 namespace vorel {
 

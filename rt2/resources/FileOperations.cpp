@@ -4,7 +4,7 @@
 // program, data folder per application) and tests point them at temporary folders.
 #include "rt2/resources/FileOperations.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/SafePath.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 // through the result, never logged, except a refused bundle name.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 
 #include <cstdint>
 #include <string>

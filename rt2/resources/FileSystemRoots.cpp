@@ -2,7 +2,7 @@
 // can be running (a context start), so readers on workers need no lock.
 #include "rt2/resources/FileSystemRoots.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileUtils.h"
 
 namespace vorel {

@@ -4,7 +4,7 @@
 // games ship them already in the form they want.
 #include "rt2/resources/FileUtils.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/Rc4.h"
 #include "rt2/resources/TextDecoding.h"
@@ -39,9 +39,13 @@ DataBuffer FileUtils::getFileData(const std::string& path, bool binary, const ch
     if (isAbsolutePath(path))
         data = readDiskFile(path);
     else {
-        data = readFromPackages(path);
-        if (!data.isNull())
-            return data;
+        Result<DataBuffer> packaged = readFromPackages(path);
+        if (packaged)
+            return std::move(*packaged);
+        // A damaged entry is logged, then the bundle may still hold the file.
+        if (!packaged.status().isNotFound())
+            log(LogLevel::Error, "read %s from packages failed: %s", path.c_str(),
+                packaged.status().toString().c_str());
         data = readBundleFile(path);
     }
     if (!binary)

@@ -8,7 +8,7 @@
 // start-up, before any worker runs, and read without a lock.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 #include "rt2/resources/PackageList.h"
 #include "rt2/resources/ZipArchive.h"
 
@@ -42,7 +42,7 @@ public:
     // Empty when nothing is found.
     DataBuffer getFileData(const std::string& path, bool binary, const char* charset = nullptr);
 
-    DataBuffer readFromPackages(std::string_view name) { return m_packages.read(name); }
+    [[nodiscard]] Result<DataBuffer> readFromPackages(std::string_view name) { return m_packages.read(name); }
     bool isFileInPackages(std::string_view name) { return m_packages.contains(name); }
     ZipEntryInfo getPackageEntryInfo(std::string_view name) { return m_packages.stat(name); }
     PackageList& packages() { return m_packages; }

@@ -1,6 +1,6 @@
 #include "rt2/resources/FsDownloadListener.h"
 
-#include "rt2/core/BindingCalls.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/resources/RequestInfo.h"
 #include "rt2/resources/ResourceCache.h"
 

@@ -4,8 +4,8 @@
 // the pool is stopping.
 #include "rt2/resources/FsTask.h"
 
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/BindingCalls.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/bindings/BindingCalls.h"
 
 #include <atomic>
 

@@ -9,7 +9,7 @@
 // list.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
+#include "rt2/bindings/CoreObject.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // FileUtils and takes a disk path resolveVirtualPath() kept under its root.
 #include "rt2/resources/FsTasks.h"
 
-#include "rt2/core/BindingCalls.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FileUtils.h"
@@ -481,12 +481,12 @@ void FsUnzipTask::run()
         // a ".." segment are skipped.
         if (!isContainedRelativePath(name) || name.back() == '/')
             continue;
-        const DataBuffer bytes = archive.read(name);
-        if (!bytes.getBytes())
+        const Result<DataBuffer> bytes = archive.read(name);
+        if (!bytes)
             continue;
         const std::string output = base + name;
         if (ensureParentDirectory(output))
-            files.writeFile(output, bytes.getBytes(), bytes.getSize());
+            files.writeFile(output, bytes->getBytes(), bytes->getSize());
     }
 }
 

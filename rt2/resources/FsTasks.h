@@ -6,7 +6,7 @@
 // Threads: as FsTask.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 #include "rt2/resources/FsTask.h"
 
 #include <string>

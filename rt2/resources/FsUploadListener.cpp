@@ -1,6 +1,6 @@
 #include "rt2/resources/FsUploadListener.h"
 
-#include "rt2/core/BindingCalls.h"
+#include "rt2/bindings/BindingCalls.h"
 
 namespace vorel {
 

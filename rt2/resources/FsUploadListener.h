@@ -6,8 +6,8 @@
 // REQUIRES: main thread only (as every RequestListener call).
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/ScriptRef.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ScriptRef.h"
 #include "rt2/resources/RequestListener.h"
 
 #include <cstdint>

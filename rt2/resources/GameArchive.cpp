@@ -1,6 +1,6 @@
 #include "rt2/resources/GameArchive.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/SafePath.h"

@@ -8,9 +8,9 @@
 // (NetworkTest.ErrorStatusKeepsExistingFile).
 #include "rt2/resources/HttpTask.h"
 
-#include "rt2/core/HandleTable.h"
-#include "rt2/core/Log.h"
-#include "rt2/core/Url.h"
+#include "rt2/base/HandleTable.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/Url.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/ResourceCache.h"
 

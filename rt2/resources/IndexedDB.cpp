@@ -1,8 +1,8 @@
 #include "rt2/resources/IndexedDB.h"
 
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/BindingCalls.h"
-#include "rt2/core/ScriptValue.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/bindings/BindingCalls.h"
+#include "rt2/bindings/ScriptValue.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/IndexedDBDatabase.h"
 #include "rt2/resources/IndexedDBRowWriter.h"

@@ -7,8 +7,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
 #include "rt2/resources/SqliteHandle.h"
 
 #include <cstdint>

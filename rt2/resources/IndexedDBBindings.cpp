@@ -2,12 +2,12 @@
 // objects and keys are the only work done here.
 #include "rt2/resources/IndexedDBBindings.h"
 
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingClasses.h"
-#include "rt2/core/BindingFunction.h"
-#include "rt2/core/BindingProperties.h"
-#include "rt2/core/JSString.h"
-#include "rt2/core/ScriptValueConversion.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingClasses.h"
+#include "rt2/bindings/BindingFunction.h"
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/bindings/JSString.h"
+#include "rt2/bindings/ScriptValueConversion.h"
 #include "rt2/resources/IndexedDB.h"
 #include "rt2/resources/IndexedDBDatabase.h"
 

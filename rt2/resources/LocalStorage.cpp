@@ -1,7 +1,7 @@
 #include "rt2/resources/LocalStorage.h"
 
-#include "rt2/core/Json.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Json.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 
@@ -93,13 +93,11 @@ void LocalStorage::setItem(const std::string& key, const std::string& value)
     synchronize();
 }
 
-std::string LocalStorage::getItem(const std::string& key, bool& notFound)
+Result<std::string> LocalStorage::getItem(const std::string& key)
 {
     auto found = m_values.find(key);
-    if (found == m_values.end()) {
-        notFound = true;
-        return {};
-    }
+    if (found == m_values.end())
+        return Status::notFound(key);
     return found->second;
 }
 

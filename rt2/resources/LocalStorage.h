@@ -25,7 +25,7 @@ public:
 
     std::string getItemKeyList() override;
     void setItem(const std::string& key, const std::string& value) override;
-    std::string getItem(const std::string& key, bool& notFound) override;
+    Result<std::string> getItem(const std::string& key) override;
     void removeItem(const std::string& key) override;
     void clear() override;
 

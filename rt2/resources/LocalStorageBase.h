@@ -2,6 +2,8 @@
 // values are UTF-8 texts. Main thread only.
 #pragma once
 
+#include "rt2/base/Status.h"
+
 #include <string>
 
 namespace vorel {
@@ -17,8 +19,9 @@ public:
     virtual std::string getItemKeyList() = 0;
     // Stores `value` under `key`, replacing an earlier value.
     virtual void setItem(const std::string& key, const std::string& value) = 0;
-    // The value of `key`; when there is none, `notFound` is set and the result is empty.
-    virtual std::string getItem(const std::string& key, bool& notFound) = 0;
+    // The value of `key`: NotFound when there is none; a store that cannot
+    // answer says why (FailedPrecondition: not open; IOError: its file failed).
+    [[nodiscard]] virtual Result<std::string> getItem(const std::string& key) = 0;
     virtual void removeItem(const std::string& key) = 0;
     virtual void clear() = 0;
 };

@@ -1,6 +1,6 @@
 #include "rt2/resources/NativeRequestListener.h"
 
-#include "rt2/core/BindingCalls.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/resources/RequestInfo.h"
 
 namespace vorel {

@@ -14,10 +14,10 @@
 // (NetworkCacheTest.ConcurrentRequestsShareOneDownload).
 #include "rt2/resources/Network.h"
 
-#include "rt2/core/Assert.h"
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/Log.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/Assert.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/NetworkCallbackProxy.h"
 

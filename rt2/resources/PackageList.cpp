@@ -2,7 +2,7 @@
 // and the read that follows must see the same archive, hence one lock around both.
 #include "rt2/resources/PackageList.h"
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 
 namespace vorel {
 
@@ -37,11 +37,13 @@ bool PackageList::contains(std::string_view name)
     return find(name);
 }
 
-DataBuffer PackageList::read(std::string_view name)
+Result<DataBuffer> PackageList::read(std::string_view name)
 {
     std::lock_guard lock(m_mutex);
     ZipArchive* archive = find(name);
-    return archive ? archive->read(name) : DataBuffer {};
+    if (!archive)
+        return Status::notFound(std::string(name));
+    return archive->read(name);
 }
 
 ZipEntryInfo PackageList::stat(std::string_view name)

@@ -3,7 +3,8 @@
 // included, so workers and the main thread may share a list.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
+#include "rt2/base/Status.h"
 #include "rt2/resources/ZipArchive.h"
 
 #include <memory>
@@ -28,8 +29,8 @@ public:
 
     bool contains(std::string_view name);
     // The entry's bytes (NUL-terminated) from the first package that holds
-    // `name`; empty when none does or the entry cannot be read.
-    DataBuffer read(std::string_view name);
+    // `name`; NotFound when none does, else ZipArchive::read's failure.
+    [[nodiscard]] Result<DataBuffer> read(std::string_view name);
     // The entry's index record from the first package that holds it; zeros when none does.
     ZipEntryInfo stat(std::string_view name);
     size_t size();

@@ -3,7 +3,7 @@
 // cut to 256 bytes without changing the keystream.
 #include "rt2/resources/Rc4.h"
 
-#include "rt2/core/Assert.h"
+#include "rt2/base/Assert.h"
 
 #include <algorithm>
 #include <nettle/arcfour.h>

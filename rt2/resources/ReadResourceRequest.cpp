@@ -1,7 +1,7 @@
 #include "rt2/resources/ReadResourceRequest.h"
 
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/BindingCalls.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/ResourceCache.h"

@@ -7,9 +7,9 @@
 // readResourceFile on whichever thread reads (a worker for asynchronous reads).
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/DataBuffer.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/base/DataBuffer.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ObjectRef.h"
 
 #include <cstdint>
 #include <string>

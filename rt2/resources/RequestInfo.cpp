@@ -1,6 +1,6 @@
 #include "rt2/resources/RequestInfo.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <strings.h>
 

@@ -2,8 +2,8 @@
 // manager, which takes ownership of it for the life of the request.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/DataBuffer.h"
+#include "rt2/base/Json.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // under its root, or a package entry name checked by isContainedRelativePath().
 #include "rt2/resources/ResolvedFile.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FileUtils.h"
@@ -81,8 +81,10 @@ DataBuffer readResolvedFile(const ResolvedPath& resolved, bool binary)
     switch (resolved.kind) {
     case PathKind::Invalid:
         return {};
-    case PathKind::Package:
-        return files.readFromPackages(resolved.path);
+    case PathKind::Package: {
+        Result<DataBuffer> bytes = files.readFromPackages(resolved.path);
+        return bytes ? std::move(*bytes) : DataBuffer();
+    }
     default:
         return files.getFileData(resolved.diskPath, binary);
     }
@@ -177,13 +179,13 @@ bool staticUnzipFile(const std::string& entryName, std::string& diskPath)
         log(LogLevel::Error, "staticUnzipFile makeParentDir fail: [%s]", entryName.c_str());
         return false;
     }
-    // No bytes at all (not even the terminator) means the entry could not be
-    // read: nothing is written rather than an empty file. The copy is written
-    // beside the target and renamed over it, so that a reader of an earlier
-    // copy (a decoder on another thread) never sees a half-written file.
-    DataBuffer bytes = files.readFromPackages(entryName);
+    // An entry that cannot be read writes nothing rather than an empty file.
+    // The copy is written beside the target and renamed over it, so that a
+    // reader of an earlier copy (a decoder on another thread) never sees a
+    // half-written file.
+    const Result<DataBuffer> bytes = files.readFromPackages(entryName);
     const std::string partial = target + "#unzip" + std::to_string(++s_unzipSerial);
-    if (!bytes.getBytes() || !files.writeFile(partial, bytes.getBytes(), bytes.getSize())
+    if (!bytes || !files.writeFile(partial, bytes->getBytes(), bytes->getSize())
         || !files.renameFile(partial, target)) {
         files.removeFile(partial);
         log(LogLevel::Error, "staticUnzipFile writeFile fail: [%s]", entryName.c_str());

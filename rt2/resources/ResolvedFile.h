@@ -6,7 +6,7 @@
 // Threads: any thread (the package list locks itself). Logging only where noted.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 #include "rt2/resources/VirtualPath.h"
 
 #include <cstdint>

@@ -25,9 +25,9 @@
 //   by the escaping; the check keeps it that way).
 #include "rt2/resources/ResourceCache.h"
 
-#include "rt2/core/Log.h"
-#include "rt2/core/RuntimeOptions.h"
-#include "rt2/core/Url.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
+#include "rt2/base/Url.h"
 #include "rt2/resources/CacheFileName.h"
 #include "rt2/resources/CacheHeaders.h"
 #include "rt2/resources/FileOperations.h"

@@ -4,7 +4,7 @@
 // REQUIRES: main thread only (the body may be the engine's bytes).
 #pragma once
 
-#include "rt2/core/ScriptValue.h"
+#include "rt2/bindings/ScriptValue.h"
 #include "rt2/resources/RequestInfo.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "rt2/resources/SqliteStorage.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <filesystem>
 #include <rapidjson/stringbuffer.h>
@@ -84,25 +84,22 @@ void SqliteStorage::setItem(const std::string& key, const std::string& value)
     execSql("INSERT OR REPLACE INTO data(key, value) VALUES(?, ?)", { &key, &value });
 }
 
-std::string SqliteStorage::getItem(const std::string& key, bool& notFound)
+Result<std::string> SqliteStorage::getItem(const std::string& key)
 {
-    if (!m_db) {
-        notFound = true;
-        return {};
-    }
+    if (!m_db)
+        return Status::failedPrecondition("localStorage database " + m_path + " is not open");
     const std::string sql = "SELECT value FROM data WHERE key = ?";
     SqliteStatement statement = prepareSqliteStatement(m_db.get(), sql);
     if (!statement || bindSqliteText(statement.get(), 1, key) != SQLITE_OK) {
         logFailure(sql);
-        notFound = true;
-        return {};
+        return Status::ioError(sql + ": " + sqlite3_errmsg(m_db.get()));
     }
     const int result = sqlite3_step(statement.get());
+    if (result == SQLITE_DONE)
+        return Status::notFound(key);
     if (result != SQLITE_ROW) {
-        if (result != SQLITE_DONE)
-            logFailure(sql);
-        notFound = true;
-        return {};
+        logFailure(sql);
+        return Status::ioError(sql + ": " + sqlite3_errmsg(m_db.get()));
     }
     const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
     return value ? std::string(value, size_t(sqlite3_column_bytes(statement.get(), 0))) : std::string();

@@ -1,7 +1,7 @@
 // SqliteStorage: a localStorage kept in one SQLite file, in the table
 // "data(key TEXT PRIMARY KEY, value TEXT)". Keys and values are always bound
-// parameters. A store whose database could not be opened answers "not found"
-// and an empty key list and ignores changes. Main thread only.
+// parameters. A store whose database could not be opened answers every read
+// with FailedPrecondition and an empty key list, and ignores changes. Main thread only.
 #pragma once
 
 #include "rt2/resources/LocalStorageBase.h"
@@ -21,7 +21,7 @@ public:
     // {"limitSize":10240,"currentSize":<file size in KiB, 2 when unknown>,"keys":[...]}
     std::string getItemKeyList() override;
     void setItem(const std::string& key, const std::string& value) override;
-    std::string getItem(const std::string& key, bool& notFound) override;
+    Result<std::string> getItem(const std::string& key) override;
     void removeItem(const std::string& key) override;
     void clear() override;
 

@@ -1,7 +1,7 @@
 #include "rt2/resources/Storage.h"
 
-#include "rt2/core/RuntimeOptions.h"
-#include "rt2/core/Url.h"
+#include "rt2/base/RuntimeOptions.h"
+#include "rt2/base/Url.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/LocalStorage.h"
 #include "rt2/resources/SqliteStorage.h"
@@ -68,6 +68,13 @@ void resetStorage()
     storage.localStore.reset();
 }
 
+void discardSessionStorage()
+{
+    StorageState& storage = state();
+    storage.sessionTable = nullptr;
+    storage.sessionTables.clear();
+}
+
 std::string localStorageGetItemKeyList()
 {
     LocalStorageBase* store = state().localStore.get();
@@ -80,12 +87,11 @@ void localStorageSetItem(const std::string& key, const std::string& value)
         store->setItem(key, value);
 }
 
-std::string localStorageGetItem(const std::string& key, bool& notFound)
+Result<std::string> localStorageGetItem(const std::string& key)
 {
     if (LocalStorageBase* store = state().localStore.get())
-        return store->getItem(key, notFound);
-    notFound = true;
-    return {};
+        return store->getItem(key);
+    return Status::failedPrecondition("no localStorage before a game starts");
 }
 
 void localStorageRemoveItem(const std::string& key)
@@ -106,15 +112,15 @@ void sessionStorageSetItem(const std::string& key, const std::string& value)
         (*table)[key] = value;
 }
 
-std::string sessionStorageGetItem(const std::string& key, bool& notFound)
+Result<std::string> sessionStorageGetItem(const std::string& key)
 {
-    if (SessionTable* table = state().sessionTable) {
-        auto found = table->find(key);
-        if (found != table->end())
-            return found->second;
-    }
-    notFound = true;
-    return {};
+    SessionTable* table = state().sessionTable;
+    if (!table)
+        return Status::failedPrecondition("no sessionStorage before a game starts");
+    auto found = table->find(key);
+    if (found == table->end())
+        return Status::notFound(key);
+    return found->second;
 }
 
 void sessionStorageRemoveItem(const std::string& key)

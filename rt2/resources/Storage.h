@@ -11,6 +11,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "rt2/base/Status.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,18 +24,24 @@ void initStorage(const std::string& gameUrl, int32_t runtimeMode);
 // Forgets the current session table (its content stays for a later start)
 // and closes the local store.
 void resetStorage();
+// Drops every identifier's session table, as a new process starts without
+// them. For tests that start the same games again in one process.
+void discardSessionStorage();
 
 // The folder under the work directory that holds the user-defaults suites.
 inline constexpr const char* userDefaultsFolderName = "UserDefaults";
 
 std::string localStorageGetItemKeyList();
 void localStorageSetItem(const std::string& key, const std::string& value);
-std::string localStorageGetItem(const std::string& key, bool& notFound);
+// NotFound when the key is absent; FailedPrecondition when there is no store;
+// else the store's failure.
+[[nodiscard]] Result<std::string> localStorageGetItem(const std::string& key);
 void localStorageRemoveItem(const std::string& key);
 void localStorageClear();
 
 void sessionStorageSetItem(const std::string& key, const std::string& value);
-std::string sessionStorageGetItem(const std::string& key, bool& notFound);
+// NotFound when the key is absent; FailedPrecondition when there is no table.
+[[nodiscard]] Result<std::string> sessionStorageGetItem(const std::string& key);
 void sessionStorageRemoveItem(const std::string& key);
 void sessionStorageClear();
 

@@ -3,9 +3,9 @@
 // C string.
 #include "rt2/resources/TextDecoding.h"
 
-#include "rt2/core/Charset.h"
-#include "rt2/core/Log.h"
-#include "rt2/core/Unicode.h"
+#include "rt2/base/Charset.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/Unicode.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // byte order, and named character sets. Any thread.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
 
 #include <string_view>
 

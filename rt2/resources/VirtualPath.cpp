@@ -4,7 +4,7 @@
 // VirtualPathFuzz.cpp.
 #include "rt2/resources/VirtualPath.h"
 
-#include "rt2/core/Url.h"
+#include "rt2/base/Url.h"
 #include "rt2/resources/FileSystemRoots.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 // allocate what it claims.
 #include "rt2/resources/ZipArchive.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/SafePath.h"
 
 #include <algorithm>
@@ -218,24 +218,24 @@ std::vector<std::string> ZipArchive::entryNames() const
     return names;
 }
 
-DataBuffer ZipArchive::read(std::string_view name)
+Result<DataBuffer> ZipArchive::read(std::string_view name)
 {
     if (!m_handle)
-        return {};
+        return Status::failedPrecondition("zip archive is closed");
     auto found = m_index.find(std::string(name));
     if (found == m_index.end())
-        return {};
+        return Status::notFound(std::string(name));
     const ZipEntryInfo& info = found->second;
     if (info.uncompressedSize > maxEntrySize) {
         log(LogLevel::Error, "zip entry %s too large (%llu bytes)", found->first.c_str(),
             static_cast<unsigned long long>(info.uncompressedSize));
-        return {};
+        return Status::resourceExhausted(found->first + " is larger than a zip entry may be");
     }
 
     unzFile handle = m_handle.get();
     unz64_file_pos position { info.directoryPosition, info.fileNumber };
     if (unzGoToFilePos64(handle, &position) != UNZ_OK || unzOpenCurrentFile(handle) != UNZ_OK)
-        return {};
+        return Status::dataLoss(found->first + ": the entry cannot be opened");
 
     // Grow with the data actually inflated, never beyond the declared size: minizip
     // stops at that size, and the CRC check at close catches what was cut off.
@@ -243,13 +243,15 @@ DataBuffer ZipArchive::read(std::string_view name)
     uint64_t capacity = std::min<uint64_t>(expected, firstReadChunk);
     auto* bytes = static_cast<uint8_t*>(std::malloc(capacity + 1));
     uint64_t size = 0;
-    bool failed = !bytes;
-    while (!failed && size < expected) {
+    Status failure;
+    if (!bytes)
+        failure = Status::resourceExhausted(found->first + ": out of memory");
+    while (failure.ok() && size < expected) {
         if (size == capacity) {
             capacity = std::min<uint64_t>(expected, capacity * 2);
             auto* grown = static_cast<uint8_t*>(std::realloc(bytes, capacity + 1));
             if (!grown) {
-                failed = true;
+                failure = Status::resourceExhausted(found->first + ": out of memory");
                 break;
             }
             bytes = grown;
@@ -257,17 +259,20 @@ DataBuffer ZipArchive::read(std::string_view name)
         const uint64_t want = std::min<uint64_t>(capacity - size, 1u << 30);
         const int got = unzReadCurrentFile(handle, bytes + size, unsigned(want));
         if (got <= 0) {
-            failed = true;
+            failure = Status::dataLoss(found->first + ": the entry ends before its declared size");
             break;
         }
         size += uint64_t(got);
     }
-    // Closing checks the CRC once the whole entry has been read.
-    if (unzCloseCurrentFile(handle) != UNZ_OK)
-        failed = true;
-    if (failed || size != expected) {
+    // Closing checks the CRC once the whole entry has been read; minizip stops
+    // at the declared size, so an entry longer than declared fails here too.
+    if (unzCloseCurrentFile(handle) != UNZ_OK && failure.ok())
+        failure = Status::dataLoss(found->first + ": the entry fails its CRC check");
+    if (failure.ok() && size != expected)
+        failure = Status::dataLoss(found->first + ": the entry is not as long as declared");
+    if (!failure.ok()) {
         std::free(bytes);
-        return {};
+        return failure;
     }
     bytes[size] = 0;
     DataBuffer result;

@@ -5,7 +5,8 @@
 // Not thread-safe: a mounted archive is only used under its package list's mutex.
 #pragma once
 
-#include "rt2/core/DataBuffer.h"
+#include "rt2/base/DataBuffer.h"
+#include "rt2/base/Status.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,10 +57,11 @@ public:
 
     // The uncompressed bytes of the entry `name`, followed by a NUL that the size
     // does not count (an empty entry gives a size of 0 with that NUL allocated).
-    // Empty (no bytes) when the name is absent, the archive is closed, the entry
-    // cannot be opened, is larger than maxEntrySize, holds fewer or more bytes
-    // than its header says, or fails its CRC check.
-    DataBuffer read(std::string_view name);
+    // Fails with FailedPrecondition when the archive is closed, NotFound when the
+    // name is absent, ResourceExhausted when the entry is larger than
+    // maxEntrySize or memory runs out, and DataLoss when the entry cannot be
+    // opened, holds fewer or more bytes than its header says, or fails its CRC check.
+    [[nodiscard]] Result<DataBuffer> read(std::string_view name);
 
     // The bytes an archive opened from memory reads, and the read position of
     // minizip's memory callbacks.

@@ -7,7 +7,7 @@
 // BuiltinScriptBundle.DamagedStreamIsReportedAndGivesNoBundle.
 #include "rt2/scripts/BuiltinScriptBundle.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <cstring>
 #include <zlib.h>

@@ -1,5 +1,5 @@
 // Fuzz target: the JSON reader on any bytes, then the writer on what it read.
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextField.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 #include "tests/host/XvfbDisplay.h"
 #include "tests/rt2/iOS/RunningContext.h"

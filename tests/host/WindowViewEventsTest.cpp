@@ -6,7 +6,7 @@
 #include "platform/uikit/SDLInputTranslator.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 #include "tests/rt2/iOS/RunningContext.h"

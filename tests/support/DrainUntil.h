@@ -3,7 +3,7 @@
 // hanging the suite; no test relies on it to pass.
 #pragma once
 
-#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/base/AsyncTaskPool.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

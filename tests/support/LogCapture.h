@@ -1,10 +1,10 @@
 // Collects what the runtime logs to the console while the capture lives,
-// through the logger's console sink (rt2/core/Log.h), instead of printing it.
+// through the logger's console sink (rt2/base/Log.h), instead of printing it.
 // Lines from every thread are kept in order of arrival. Captures nest: the
 // previous sink is put back on destruction.
 #pragma once
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 
 #include <mutex>
 #include <string>

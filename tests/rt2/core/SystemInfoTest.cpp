@@ -1,7 +1,7 @@
 // The user agent, the system description and btoa/atob as games read them.
 #include "rt2/core/SystemInfo.h"
-#include "rt2/core/Base64.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/Base64.h"
+#include "rt2/base/Json.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,9 +1,9 @@
 // The script timer list with real script callbacks: when timers fire for a
 // given frame interval, in which order, and what callbacks that add or remove
 // timers (their own included) see.
-#include "ScriptTestContext.h"
+#include "tests/rt2/bindings/ScriptTestContext.h"
 
-#include "rt2/core/BindingProperties.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/Timers.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "rt2/graphics/ImageCodec.h"
-#include "rt2/core/Base64.h"
+#include "rt2/base/Base64.h"
 #include "rt2/graphics/ImageEncoding.h"
 #include "tests/rt2/graphics/ImageFixtures.h"
 #include "tests/support/TempDir.h"

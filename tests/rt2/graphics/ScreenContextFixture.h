@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/GLContextOwner.h"
 #include "rt2/graphics/iOSGLContext.h"
 

@@ -2,7 +2,7 @@
 // programs, and read-back of what a context drew.
 #pragma once
 
-#include "rt2/graphics/RenderingCanvas.h"
+#include "rt2/core/RenderingCanvas.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "tests/rt2/graphics/ScreenContextFixture.h"
 

@@ -2,9 +2,9 @@
 // typed arrays, images and canvases, draw, and read back on an offscreen Mesa
 // context; the texture memory manager of a runtime context sees the uploads
 // and draws.
-#include "rt2/core/Base64.h"
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingProperties.h"
+#include "rt2/base/Base64.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/graphics/Image.h"
@@ -14,7 +14,7 @@
 #include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/WebGLBindings.h"
 #include "rt2/resources/FileUtils.h"
-#include "tests/rt2/core/ScriptTestContext.h"
+#include "tests/rt2/bindings/ScriptTestContext.h"
 #include "tests/rt2/graphics/WebGLTestScene.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogCapture.h"

@@ -5,7 +5,7 @@
 
 #include "platform/eagl/EAGLContext.h"
 #include "platform/uikit/UIScreen.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/EAGLContextScope.h"
 #include "rt2/iOS/VorelEAGLView.h"

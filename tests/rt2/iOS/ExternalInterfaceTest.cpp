@@ -5,7 +5,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/base/AsyncTaskPool.h"
 #include "rt2/core/ExternalInterface.h"
 #include "tests/support/LogCapture.h"
 

@@ -6,9 +6,9 @@
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/BindingProperties.h"
-#include "rt2/core/JSString.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/bindings/JSString.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/Timers.h"
 #include "rt2/iOS/VorelNativeIOS.h"

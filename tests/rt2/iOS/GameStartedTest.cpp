@@ -17,6 +17,8 @@ namespace {
 
 TEST(GameStartedTest, ReachesTheHostOnceWithTheNativeRate)
 {
+    // Once per process: a repeated run of this test starts afresh.
+    FPSBoardIos::forgetGameStarted();
     std::vector<std::string> received;
     ExternalInterface::addHandler("@vorelGameStarted", [&](const std::string& value) { received.push_back(value); });
     NativeContext context(std::make_shared<RuntimeServices>());

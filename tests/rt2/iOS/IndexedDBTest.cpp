@@ -3,8 +3,8 @@
 // answers that arrive through the main-thread list in the order of the calls.
 #include "RunningContext.h"
 
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/Json.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/IndexedDB.h"

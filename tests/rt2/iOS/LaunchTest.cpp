@@ -9,7 +9,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "rt2/core/BindingProperties.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/GameBoot.h"

@@ -9,7 +9,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSession.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "rt2/core/BindingArguments.h"
+#include "rt2/bindings/BindingArguments.h"
 #include "rt2/core/MediaSystem.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/media/AudioCache.h"

@@ -1,8 +1,8 @@
 // The HTTP cache through the network manager and the real transport, against
 // a loopback server that counts requests. The cache's clock is set by hand; a
 // "restart" is a new manager (and cache) over the same cache folder.
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/resources/Network.h"
 #include "tests/support/DrainUntil.h"

@@ -2,8 +2,8 @@
 // HTTPS servers. The test's thread plays the main thread: it drains the
 // main-thread task list by hand until the listener has had its final call.
 #include "rt2/resources/Network.h"
-#include "rt2/core/AsyncTaskPool.h"
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "tests/support/DrainUntil.h"
 #include "tests/support/TempDir.h"

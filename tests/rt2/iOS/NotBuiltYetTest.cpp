@@ -16,7 +16,7 @@
 #include "rt2/core/DomParser.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/ImageSystem.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/core/MediaSystem.h"
 #include "rt2/core/NetworkStateListener.h"
 #include "rt2/core/NotBuiltYet.h"

@@ -4,10 +4,10 @@
 #include "RecordingRuntime.h"
 
 #include "platform/uikit/UIApplication.h"
-#include "rt2/core/MemoryUsageInfo.h"
+#include "rt2/base/MemoryUsageInfo.h"
+#include "rt2/bindings/ScriptValueConversion.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/core/ScriptEngine.h"
-#include "rt2/core/ScriptValueConversion.h"
-#include "rt2/core/ScriptValueEncoding.h"
 #include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/iOS/FPSBoardView.h"
 #include "rt2/iOS/VorelNativeIOS.h"

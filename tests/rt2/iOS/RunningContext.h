@@ -5,9 +5,9 @@
 
 #include "RecordingRuntime.h"
 
-#include "rt2/core/BindingProperties.h"
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/core/ScriptEngine.h"
-#include "rt2/core/ScriptValueEncoding.h"
 #include "rt2/iOS/iOSNativeContext.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // binding groups of each runtime mode.
 #include "RecordingRuntime.h"
 
-#include "rt2/core/BindingProperties.h"
-#include "rt2/core/JSString.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/bindings/JSString.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/core/ScriptEngine.h"
-#include "rt2/core/ScriptValueEncoding.h"
 #include "rt2/iOS/iOSNativeContext.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include "RunningContext.h"
 
-#include "rt2/core/AsyncTaskPool.h"
+#include "rt2/base/AsyncTaskPool.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/iOSVorelNativeServices.h"
 #include "rt2/resources/FileUtils.h"

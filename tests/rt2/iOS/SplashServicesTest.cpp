@@ -1,8 +1,8 @@
 #include "RecordingRuntime.h"
 
 #include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/core/RuntimeOptions.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/RuntimeOptions.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/core/VorelSplash.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/iOSGLContext.h"

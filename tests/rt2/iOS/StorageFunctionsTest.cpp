@@ -3,7 +3,7 @@
 // game start chooses it.
 #include "RunningContext.h"
 
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/iOS/iOSVorelNativeServices.h"
 #include "rt2/resources/FileUtils.h"
@@ -27,6 +27,9 @@ protected:
     void TearDown() override
     {
         platformServices.resetStorage();
+        // Session tables live as long as the process; the next test (or the
+        // next repetition of this one) starts its games afresh.
+        discardSessionStorage();
         FileUtils::getInstance().reset();
         RunningContextTest::TearDown();
     }

@@ -4,7 +4,7 @@
 #include "PlayerViewsContext.h"
 
 #include "platform/uikit/SDLTextInput.h"
-#include "rt2/core/JSString.h"
+#include "rt2/bindings/JSString.h"
 #include "rt2/iOS/InputBoxImp.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"
 #include "rt2/iOS/VorelWXKeyboard.h"

@@ -5,7 +5,7 @@
 
 #include "platform/coremotion/MotionSensorSource.h"
 #include "platform/foundation/ManualClock.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/core/Sensors.h"
 #include "rt2/core/TouchSystem.h"
 #include "rt2/iOS/iOSRuntimeServices.h"

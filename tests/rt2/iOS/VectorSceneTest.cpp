@@ -5,7 +5,7 @@
 #include "RecordingRuntime.h"
 
 #include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/core/ScreenMetrics.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/Shared2dContext.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/iOSNativeContext.h"

@@ -3,8 +3,8 @@
 #include "PassiveNeighbours.h"
 #include "RunningContext.h"
 
+#include "rt2/base/Log.h"
 #include "rt2/core/HTMLCanvasElement.h"
-#include "rt2/core/Log.h"
 #include "rt2/core/VorelNative.h"
 #include "rt2/iOS/iOSDeviceFacts.h"
 #include "tests/support/LogCapture.h"

@@ -3,12 +3,12 @@
 // of bad argument never crash, and each extension the driver offers works.
 #include "RecordingRuntime.h"
 
-#include "rt2/core/Base64.h"
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingProperties.h"
+#include "rt2/base/Base64.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/ScriptEngine.h"
-#include "rt2/core/ScriptValueEncoding.h"
 #include "rt2/graphics/ImageCacheManager.h"
 #include "rt2/graphics/ImageSystemRegistry.h"
 #include "rt2/graphics/WebGLRenderingContext.h"

@@ -4,7 +4,7 @@
 // "com.vorel.jsthread" queue, as in the running host.
 #include "ScriptNetworkContext.h"
 
-#include "rt2/core/BindingArguments.h"
+#include "rt2/bindings/BindingArguments.h"
 #include "rt2/iOS/WebSocket.h"
 #include "rt2/iOS/WebSocketImpl.h"
 #include "rt2/iOS/iOSRuntimeServices.h"

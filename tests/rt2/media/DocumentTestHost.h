@@ -5,13 +5,13 @@
 // each test: the host hands every request to `load`.
 #pragma once
 
-#include "rt2/core/BindingProperties.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/DomParserHost.h"
 #include "rt2/core/ScriptLoadCompletion.h"
 #include "rt2/media/DomNodeBindings.h"
 #include "rt2/media/DomParserBinding.h"
 #include "rt2/media/HtmlDocument.h"
-#include "tests/rt2/core/ScriptTestContext.h"
+#include "tests/rt2/bindings/ScriptTestContext.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 // The page document against scripts in a real script context. Downloads are
 // answered by hand: the host keeps each request until the test answers it.
+#include "rt2/base/Log.h"
 #include "rt2/core/HTMLCanvasElement.h"
-#include "rt2/core/Log.h"
 #include "rt2/media/CanvasElement.h"
 #include "rt2/media/DocumentEnvironment.h"
 #include "rt2/media/ParseState.h"

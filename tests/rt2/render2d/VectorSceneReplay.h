@@ -3,7 +3,7 @@
 // colours as "#rrggbbaa" and gradients as (kind, geometry, stops).
 #pragma once
 
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 #include "rt2/render2d/VectorRenderer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "rt2/resources/FileUtils.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/support/LogCapture.h"
@@ -19,6 +19,11 @@ namespace {
 std::string text(const DataBuffer& buffer)
 {
     return buffer.getBytes() ? std::string(reinterpret_cast<const char*>(buffer.getBytes()), buffer.getSize()) : "";
+}
+
+std::string text(const Result<DataBuffer>& read)
+{
+    return read ? text(*read) : "(" + read.status().toString() + ")";
 }
 
 class FileUtilsTest : public testing::Test {

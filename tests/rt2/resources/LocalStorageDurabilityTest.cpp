@@ -76,9 +76,9 @@ TEST(LocalStorageTest, SuiteIsFlushedBeforeAndAfterTheRename)
         = { "fsync " + suite + ".tmp", "rename " + suite + ".tmp " + suite, "fsync " + folder };
     EXPECT_EQ(expected, calls);
     vorel::LocalStorage reopened(folder, "game");
-    bool notFound = false;
-    EXPECT_EQ("7", reopened.getItem("level", notFound));
-    EXPECT_FALSE(notFound);
+    const vorel::Result<std::string> level = reopened.getItem("level");
+    ASSERT_TRUE(level.ok()) << level.status().toString();
+    EXPECT_EQ("7", *level);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The two localStorage back ends on their own: the SQLite file and the
 // user-defaults suites.
 #include "rt2/resources/LocalStorage.h"
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 #include "rt2/resources/SqliteStorage.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -17,6 +17,12 @@ using namespace vorel;
 using vorel::test::TempDir;
 
 namespace {
+
+// The value read, or the failure as text, so that a failed read shows its kind.
+std::string valueOf(const Result<std::string>& read)
+{
+    return read ? *read : "(" + read.status().toString() + ")";
+}
 
 struct Item {
     const char* label;
@@ -47,9 +53,7 @@ void expectRoundTrips(LocalStorageBase& store)
         store.setItem(item.key, item.value);
     for (const Item& item : awkwardItems()) {
         SCOPED_TRACE(item.label);
-        bool notFound = false;
-        EXPECT_EQ(item.value, store.getItem(item.key, notFound));
-        EXPECT_FALSE(notFound);
+        EXPECT_EQ(item.value, valueOf(store.getItem(item.key)));
     }
 }
 
@@ -65,9 +69,7 @@ TEST(SqliteStorageTest, KeysAndValuesRoundTripUnchangedAndPersist)
     SqliteStorage reopened(path);
     for (const Item& item : awkwardItems()) {
         SCOPED_TRACE(item.label);
-        bool notFound = false;
-        EXPECT_EQ(item.value, reopened.getItem(item.key, notFound));
-        EXPECT_FALSE(notFound);
+        EXPECT_EQ(item.value, valueOf(reopened.getItem(item.key)));
     }
 }
 
@@ -75,29 +77,20 @@ TEST(SqliteStorageTest, SetReplacesRemoveAndClearDelete)
 {
     TempDir dir;
     SqliteStorage store((dir.path() / "s.db").string());
-    bool notFound = false;
-    EXPECT_EQ("", store.getItem("a", notFound));
-    EXPECT_TRUE(notFound) << "never set";
+    EXPECT_EQ(StatusCode::NotFound, store.getItem("a").status().code()) << "never set";
 
     store.setItem("a", "1");
     store.setItem("a", "2");
     store.setItem("b", "3");
-    notFound = false;
-    EXPECT_EQ("2", store.getItem("a", notFound));
-    EXPECT_FALSE(notFound);
+    EXPECT_EQ("2", valueOf(store.getItem("a")));
 
     store.removeItem("a");
     store.removeItem("never-there");
-    notFound = false;
-    store.getItem("a", notFound);
-    EXPECT_TRUE(notFound) << "removed";
-    notFound = false;
-    EXPECT_EQ("3", store.getItem("b", notFound));
+    EXPECT_EQ(StatusCode::NotFound, store.getItem("a").status().code()) << "removed";
+    EXPECT_EQ("3", valueOf(store.getItem("b")));
 
     store.clear();
-    notFound = false;
-    store.getItem("b", notFound);
-    EXPECT_TRUE(notFound) << "cleared";
+    EXPECT_EQ(StatusCode::NotFound, store.getItem("b").status().code()) << "cleared";
 }
 
 TEST(SqliteStorageTest, KeyListIsEscapedJsonWithLimitSizeAndKeys)
@@ -121,7 +114,7 @@ TEST(SqliteStorageTest, KeyListIsEscapedJsonWithLimitSizeAndKeys)
     EXPECT_EQ((std::vector<std::string> { "plain", "say \"hi\"" }), keys);
 }
 
-TEST(SqliteStorageTest, FailedOpenLogsAndAnswersNotFound)
+TEST(SqliteStorageTest, FailedOpenLogsAndAnswersNotOpen)
 {
     TempDir dir;
     // A folder cannot be opened as a database file.
@@ -132,9 +125,7 @@ TEST(SqliteStorageTest, FailedOpenLogsAndAnswersNotFound)
     EXPECT_FALSE(store.isOpen());
 
     store.setItem("k", "v");
-    bool notFound = false;
-    EXPECT_EQ("", store.getItem("k", notFound));
-    EXPECT_TRUE(notFound);
+    EXPECT_EQ(StatusCode::FailedPrecondition, store.getItem("k").status().code());
     EXPECT_EQ("", store.getItemKeyList());
 }
 
@@ -154,6 +145,13 @@ TEST(SqliteStorageTest, FailedStatementIsLoggedWithCodeAndText)
     EXPECT_NE(
         std::string::npos, logged.find("SqliteStorage::execSql fail,errCode:1, errMsg:no such table: data, sql:INSERT"))
         << logged;
+
+    // A read that fails is told apart from an absent key.
+    testing::internal::CaptureStderr();
+    const Status read = store.getItem("k").status();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(StatusCode::IOError, read.code()) << read.toString();
+    EXPECT_NE(std::string::npos, read.message().find("no such table: data")) << read.toString();
 }
 
 TEST(LocalStorageTest, SuitesPersistAndStaySeparate)
@@ -168,16 +166,11 @@ TEST(LocalStorageTest, SuitesPersistAndStaySeparate)
     LocalStorage first(dir.withSlash(), "a.example");
     for (const Item& item : awkwardItems()) {
         SCOPED_TRACE(item.label);
-        bool notFound = false;
-        EXPECT_EQ(item.value, first.getItem(item.key, notFound));
-        EXPECT_FALSE(notFound);
+        EXPECT_EQ(item.value, valueOf(first.getItem(item.key)));
     }
     LocalStorage second(dir.withSlash(), "b.example");
-    bool notFound = false;
-    EXPECT_EQ("7", second.getItem("score", notFound));
-    notFound = false;
-    second.getItem("empty", notFound);
-    EXPECT_TRUE(notFound) << "the other suite's key";
+    EXPECT_EQ("7", valueOf(second.getItem("score")));
+    EXPECT_EQ(StatusCode::NotFound, second.getItem("empty").status().code()) << "the other suite's key";
 }
 
 TEST(LocalStorageTest, RemoveAndClearAreWrittenThrough)
@@ -193,17 +186,12 @@ TEST(LocalStorageTest, RemoveAndClearAreWrittenThrough)
     }
     {
         LocalStorage store(dir.withSlash(), "game");
-        bool notFound = false;
-        store.getItem("a", notFound);
-        EXPECT_TRUE(notFound);
-        notFound = false;
-        EXPECT_EQ("2", store.getItem("b", notFound));
+        EXPECT_EQ(StatusCode::NotFound, store.getItem("a").status().code());
+        EXPECT_EQ("2", valueOf(store.getItem("b")));
         store.clear();
     }
     LocalStorage store(dir.withSlash(), "game");
-    bool notFound = false;
-    store.getItem("c", notFound);
-    EXPECT_TRUE(notFound);
+    EXPECT_EQ(StatusCode::NotFound, store.getItem("c").status().code());
 }
 
 TEST(LocalStorageTest, KeyListIsEmptyAndLogged)
@@ -250,13 +238,10 @@ TEST(LocalStorageTest, MalformedSuiteFileReadsAsEmpty)
     TempDir dir;
     vorel::test::writeFile(LocalStorage::suitePath(dir.withSlash(), "game"), "{not json");
     LocalStorage store(dir.withSlash(), "game");
-    bool notFound = false;
-    store.getItem("a", notFound);
-    EXPECT_TRUE(notFound);
+    EXPECT_EQ(StatusCode::NotFound, store.getItem("a").status().code());
     store.setItem("a", "1");
     LocalStorage reread(dir.withSlash(), "game");
-    notFound = false;
-    EXPECT_EQ("1", reread.getItem("a", notFound));
+    EXPECT_EQ("1", valueOf(reread.getItem("a")));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the same folder.
 #include "rt2/resources/ResourceCache.h"
 
-#include "rt2/core/RuntimeOptions.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/resources/CacheFileName.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"

@@ -1,4 +1,4 @@
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 #include "tests/support/LogCapture.h"

@@ -1,5 +1,5 @@
 #include "rt2/resources/ZipArchive.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -17,6 +17,11 @@ namespace {
 std::string text(const DataBuffer& buffer)
 {
     return buffer.getBytes() ? std::string(reinterpret_cast<const char*>(buffer.getBytes()), buffer.getSize()) : "";
+}
+
+std::string text(const Result<DataBuffer>& read)
+{
+    return read ? text(*read) : "(" + read.status().toString() + ")";
 }
 
 enum class Source { File, BorrowedMemory, OwnedMemory };
@@ -81,12 +86,13 @@ TEST(ZipArchive, ReadsEntriesFromEverySource)
         EXPECT_EQ("hello stored", text(archive.read("stored/s.txt")));
         EXPECT_EQ(big, text(archive.read("big.bin")));
 
-        DataBuffer stored = archive.read("stored/s.txt");
-        ASSERT_NE(nullptr, stored.getBytes());
-        EXPECT_EQ(0, stored.getBytes()[stored.getSize()]) << "a NUL follows the bytes";
-        DataBuffer empty = archive.read("empty.txt");
-        ASSERT_NE(nullptr, empty.getBytes()) << "an empty entry is found, with only its NUL";
-        EXPECT_EQ(0u, empty.getSize());
+        Result<DataBuffer> stored = archive.read("stored/s.txt");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(0, stored->getBytes()[stored->getSize()]) << "a NUL follows the bytes";
+        Result<DataBuffer> empty = archive.read("empty.txt");
+        ASSERT_TRUE(empty) << "an empty entry is found, with only its NUL";
+        ASSERT_NE(nullptr, empty->getBytes());
+        EXPECT_EQ(0u, empty->getSize());
 
         ZipEntryInfo info = archive.getEntryInfo("deflated.txt");
         EXPECT_EQ(13u, info.uncompressedSize);
@@ -94,12 +100,12 @@ TEST(ZipArchive, ReadsEntriesFromEverySource)
         EXPECT_EQ(uint64_t(big.size()), archive.getEntryInfo("big.bin").uncompressedSize);
 
         EXPECT_FALSE(archive.contains("missing"));
-        EXPECT_EQ(nullptr, archive.read("missing").getBytes());
+        EXPECT_EQ(StatusCode::NotFound, archive.read("missing").status().code());
         EXPECT_EQ(0u, archive.getEntryInfo("missing").uncompressedSize);
 
         archive.close();
         EXPECT_FALSE(archive.contains("deflated.txt"));
-        EXPECT_EQ(nullptr, archive.read("deflated.txt").getBytes());
+        EXPECT_EQ(StatusCode::FailedPrecondition, archive.read("deflated.txt").status().code());
         EXPECT_EQ(0u, archive.getEntryInfo("deflated.txt").uncompressedSize);
     }
 }
@@ -148,7 +154,7 @@ TEST(ZipArchive, EntriesThatWouldLeaveTheirFolderAreNotIndexed)
     for (const char* name : { "../x", "/etc/abs", "a/../../y", "a/.." }) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(archive.contains(name));
-        EXPECT_EQ(nullptr, archive.read(name).getBytes());
+        EXPECT_EQ(StatusCode::NotFound, archive.read(name).status().code());
         EXPECT_NE(std::string::npos, logged.find(name)) << logged;
     }
     EXPECT_EQ("fine", text(archive.read("ok/..dots")));
@@ -186,7 +192,7 @@ TEST(ZipArchive, DamagedArchivesDoNotOpen)
     EXPECT_FALSE(archive.openFile((dir.path() / "missing.zip").string()));
 }
 
-TEST(ZipArchive, CrcMismatchReadsAsAbsent)
+TEST(ZipArchive, CrcMismatchIsDataLoss)
 {
     TempDir dir;
     std::string bytes = writeZip(
@@ -200,7 +206,7 @@ TEST(ZipArchive, CrcMismatchReadsAsAbsent)
         ZipArchive archive;
         ASSERT_TRUE(openFrom(archive, source, dir.path() / "a.zip", bytes));
         EXPECT_TRUE(archive.contains("flipped.txt"));
-        EXPECT_EQ(nullptr, archive.read("flipped.txt").getBytes());
+        EXPECT_EQ(StatusCode::DataLoss, archive.read("flipped.txt").status().code());
         EXPECT_EQ("intact", text(archive.read("intact.txt"))) << "the archive stays usable";
     }
 }
@@ -213,12 +219,13 @@ TEST(ZipArchive, DeclaredSizeIsNotTrusted)
         const char* label;
         bool stored;
         uint32_t declared;
+        StatusCode failure;
     } cases[] = {
-        { "stored, claims more", true, 100000 },
-        { "deflated, claims more", false, 100000 },
-        { "stored, claims less", true, 4 },
-        { "deflated, claims less", false, 4 },
-        { "claims beyond the entry cap", false, 0xFFFFFFF0u },
+        { "stored, claims more", true, 100000, StatusCode::DataLoss },
+        { "deflated, claims more", false, 100000, StatusCode::DataLoss },
+        { "stored, claims less", true, 4, StatusCode::DataLoss },
+        { "deflated, claims less", false, 4, StatusCode::DataLoss },
+        { "claims beyond the entry cap", false, 0xFFFFFFF0u, StatusCode::ResourceExhausted },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -227,6 +234,6 @@ TEST(ZipArchive, DeclaredSizeIsNotTrusted)
         ZipArchive archive;
         ASSERT_TRUE(archive.openMemory(bytes.data(), bytes.size()));
         EXPECT_EQ(c.declared, archive.getEntryInfo("e").uncompressedSize);
-        EXPECT_EQ(nullptr, archive.read("e").getBytes());
+        EXPECT_EQ(c.failure, archive.read("e").status().code()) << archive.read("e").status().toString();
     }
 }

@@ -1,6 +1,6 @@
 #include "ShimTest.h"
 
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
 #include "tests/support/LogCapture.h"
 
 using namespace vorel;

@@ -3,11 +3,11 @@
 // script console lines, and every call is recorded for the tests.
 #include "FakeRuntime.h"
 
-#include "rt2/core/BindingArguments.h"
-#include "rt2/core/BindingCalls.h"
-#include "rt2/core/BindingClasses.h"
-#include "rt2/core/JSString.h"
-#include "rt2/core/Log.h"
+#include "rt2/base/Log.h"
+#include "rt2/bindings/BindingArguments.h"
+#include "rt2/bindings/BindingCalls.h"
+#include "rt2/bindings/BindingClasses.h"
+#include "rt2/bindings/JSString.h"
 
 #include <algorithm>
 #include <cmath>

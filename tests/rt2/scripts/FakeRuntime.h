@@ -6,9 +6,9 @@
 // onTick with the clock, then the timer pass.
 #pragma once
 
-#include "rt2/core/CoreObject.h"
-#include "rt2/core/JSValueHolder.h"
-#include "rt2/core/ObjectRef.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/JSValueHolder.h"
+#include "rt2/bindings/ObjectRef.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <cstdint>

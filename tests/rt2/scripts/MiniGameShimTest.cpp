@@ -4,7 +4,7 @@
 // stand-ins set up before the shim runs; files live in a script table.
 #include "ShimTest.h"
 
-#include "rt2/core/Json.h"
+#include "rt2/base/Json.h"
 #include "rt2/scripts/packer/ModuleBundle.h"
 
 #include <fstream>

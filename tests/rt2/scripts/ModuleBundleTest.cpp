@@ -1,4 +1,4 @@
-#include "tests/rt2/core/ScriptTestContext.h"
+#include "tests/rt2/bindings/ScriptTestContext.h"
 
 #include "rt2/scripts/packer/ModuleBundle.h"
 #include "rt2/scripts/packer/ScriptPack.h"

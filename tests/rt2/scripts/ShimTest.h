@@ -6,7 +6,7 @@
 #include "FakeRuntime.h"
 
 #include "rt2/scripts/BuiltinScriptBundle.h"
-#include "tests/rt2/core/ScriptTestContext.h"
+#include "tests/rt2/bindings/ScriptTestContext.h"
 
 #include <gtest/gtest.h>
 #include <string>

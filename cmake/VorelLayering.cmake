@@ -1,0 +1,37 @@
+# Writes what tools/check-layering.py needs to know of the targets: for each
+# library and executable built from this tree, its source folder, its sources
+# and the libraries it links (directly and through their public links).
+include_guard(GLOBAL)
+
+function(vorel_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    vorel_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(vorel_write_target_map file)
+  vorel_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  set(lines "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    get_target_property(public_links ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(var sources links public_links)
+      if(NOT ${var})
+        set(${var} "")
+      endif()
+    endforeach()
+    # The map is read line by line, one field per line after the target's name.
+    string(APPEND lines "target ${target}\ntype ${type}\ndir ${dir}\nsources ${sources}\nlinks ${links}\npublic ${public_links}\n")
+  endforeach()
+  file(WRITE ${file} "${lines}")
+endfunction()

@@ -1,0 +1,109 @@
+// vorel::CoreObject: the base of every native object that scripts can hold.
+//
+// An object counts the references of its native owners (ObjectRef), plus one
+// while it is bound to a JS object, plus one while it is on the hand-over list.
+// Pins (ScriptRef, retain/release) protect its JS object from collection.
+// A wrapper made when the object is first handed to a script is pinned until
+// 5 presented frames after its last hand-over, so that the script has time to
+// store it; from then on only the script's references keep the JS object alive.
+//
+// REQUIRES: main thread only; counts, pins and the process-wide lists are not locked.
+#pragma once
+
+#include "rt2/base/Assert.h"
+
+#include <JavaScriptCore/JavaScript.h>
+#include <cstddef>
+#include <cstdint>
+
+namespace vorel {
+
+class CoreObject {
+public:
+    virtual ~CoreObject();
+    CoreObject(const CoreObject&) = delete;
+    CoreObject& operator=(const CoreObject&) = delete;
+
+    // Makes and binds this object's JS object (bindNewScriptObject with the
+    // kind's class). Nothing in the base: such objects are never given a wrapper.
+    virtual void createScriptObject(JSContextRef ctx);
+
+    // Native references (ObjectRef). The object is deleted when the last one goes.
+    void ref() { ++m_refCount; }
+    void deref()
+    {
+        VOREL_ASSERT(m_refCount > 0 && "deref() without a matching ref(); hold objects through ObjectRef");
+        if (!--m_refCount)
+            delete this;
+    }
+    // One pin and one reference (ScriptRef): the JS object stays alive while pinned.
+    void retain();
+    void release();
+
+    // Binds `jsObject`, whose private data is this object: adds the binding's
+    // reference and protects the JS object when pinned.
+    // REQUIRES: not bound yet.
+    void bindScriptObject(JSContextRef ctx, JSObjectRef jsObject);
+    // Drops the binding (and a pending hand-over); nothing when unbound. May
+    // delete the object when the binding held the last reference.
+    void unbindScriptObject();
+
+    JSObjectRef scriptObject() const { return m_scriptObject; }
+    JSGlobalContextRef scriptContext() const { return m_scriptContext; }
+    int32_t refCount() const { return m_refCount; }
+    int32_t pinCount() const { return m_pinCount; }
+    uint32_t frameStamp() const { return m_frameStamp; }
+
+protected:
+    CoreObject() = default;
+
+    // For holders of plain script values: keeps `object` without binding it
+    // (no private data, not in the bound set).
+    void setHeldScriptObject(JSGlobalContextRef context, JSObjectRef object)
+    {
+        m_scriptContext = context;
+        m_scriptObject = object;
+    }
+    void setPinCount(int32_t pins) { m_pinCount = pins; }
+
+private:
+    friend void finalizeScriptObject(JSObjectRef);
+    friend JSValueRef coreObjectToJSValue(JSContextRef, CoreObject*);
+
+    // `finalizing`: the JS object is being collected or its context torn down,
+    // so it is neither touched nor unprotected.
+    void unbind(bool finalizing);
+
+    JSObjectRef m_scriptObject { nullptr };
+    JSGlobalContextRef m_scriptContext { nullptr };
+    int32_t m_refCount { 1 };
+    int32_t m_pinCount { 0 };
+    uint32_t m_frameStamp { 0 };
+};
+
+// Makes a JS object of `jsClass` with `object` as its private data and binds
+// it, unless the object already has one.
+void bindNewScriptObject(JSContextRef ctx, JSClassRef jsClass, CoreObject* object);
+// The finalize callback of every bound JS class.
+void finalizeScriptObject(JSObjectRef jsObject);
+// The JS value that stands for `object`, making its wrapper on first use.
+// Null (no value) for a null object or one whose kind makes no wrapper.
+JSValueRef coreObjectToJSValue(JSContextRef ctx, CoreObject* object);
+// The bound native object behind `jsObject`, or null when it has none (also
+// when its private data is not one of ours).
+CoreObject* coreObjectOf(JSObjectRef jsObject);
+
+// Called by the frame loop after every presented frame: releases the hand-overs
+// 5 or more frames old, then advances the frame count.
+void releaseHandedOverObjects();
+// Releases every pending hand-over (engine set-up and teardown).
+void releaseAllHandedOverObjects();
+// Presented frames counted since the engine's set-up; the set-up resets it.
+uint32_t handOverFrame();
+void resetHandOverFrame();
+// Unbinds every bound object (engine teardown, before the context is released).
+void unbindAllScriptObjects();
+size_t boundObjectCount();
+size_t handedOverObjectCount();
+
+} // namespace vorel

@@ -1,0 +1,84 @@
+// Dispatch walks a copy of the list and holds a reference on every member of
+// the copy, so that a listener which removes pairs (freeing their holders) can
+// never make a later turn read freed memory or mistake a new pair made at the
+// same address for a listed one. Each running dispatch is told when the list
+// itself is destroyed under it.
+#include "rt2/bindings/ListenerList.h"
+
+#include <algorithm>
+
+namespace vorel {
+
+struct ListenerList::DispatchScope {
+    DispatchScope* outer { nullptr };
+    bool listDestroyed { false };
+};
+
+ListenerList::~ListenerList()
+{
+    for (DispatchScope* scope = m_dispatch; scope; scope = scope->outer)
+        scope->listDestroyed = true;
+    clear();
+}
+
+bool ListenerList::contains(JSFunctionHolder* function, CoreObject* thisObject) const
+{
+    return std::find(m_entries.begin(), m_entries.end(), Entry(function, thisObject)) != m_entries.end();
+}
+
+void ListenerList::add(JSFunctionHolder* function, CoreObject* thisObject)
+{
+    if (!function || contains(function, thisObject))
+        return;
+    if (thisObject)
+        thisObject->retain();
+    function->retain();
+    m_entries.emplace_back(function, thisObject);
+}
+
+void ListenerList::remove(JSFunctionHolder* function, CoreObject* thisObject)
+{
+    auto it = std::find(m_entries.begin(), m_entries.end(), Entry(function, thisObject));
+    if (it == m_entries.end())
+        return;
+    m_entries.erase(it);
+    function->release();
+    if (thisObject)
+        thisObject->release();
+}
+
+void ListenerList::clear()
+{
+    std::vector<Entry> entries;
+    entries.swap(m_entries);
+    for (const Entry& entry : entries) {
+        entry.first->release();
+        if (entry.second)
+            entry.second->release();
+    }
+}
+
+void ListenerList::dispatch(size_t count, const ScriptValue* arguments)
+{
+    if (m_entries.empty())
+        return;
+    std::vector<ObjectRef<CoreObject>> keepAlive;
+    keepAlive.reserve(m_entries.size() * 2);
+    for (const Entry& entry : m_entries) {
+        keepAlive.emplace_back(entry.first);
+        keepAlive.emplace_back(entry.second);
+    }
+    const std::vector<Entry> snapshot = m_entries;
+    DispatchScope scope { m_dispatch };
+    m_dispatch = &scope;
+    for (const Entry& entry : snapshot) {
+        if (scope.listDestroyed)
+            return;
+        if (contains(entry.first, entry.second))
+            entry.first->invoke(ScriptValueType::Undefined, entry.second, count, arguments);
+    }
+    if (!scope.listDestroyed)
+        m_dispatch = scope.outer;
+}
+
+} // namespace vorel

@@ -1,0 +1,171 @@
+#include "ScriptTestContext.h"
+#include "TestObject.h"
+
+#include "rt2/bindings/ScriptRef.h"
+
+using namespace vorel;
+
+namespace {
+
+class CoreObjects : public test::ScriptTest {
+protected:
+    // Presents frames until the hand-over frame count reaches `frame`.
+    void presentUntil(uint32_t frame)
+    {
+        while (handOverFrame() < frame)
+            releaseHandedOverObjects();
+    }
+    // Collects until `done` holds, a few times at most: the collector scans the
+    // stack conservatively, so a stale slot may keep an object for one round.
+    void collectUntil(const bool& done)
+    {
+        for (int round = 0; round < 10 && !done; ++round) {
+            clobberStack();
+            JSGarbageCollect(ctx());
+            JSSynchronousGarbageCollectForDebugging(ctx());
+        }
+    }
+
+private:
+    __attribute__((noinline)) static void clobberStack()
+    {
+        volatile char junk[16384];
+        for (char& c : const_cast<char(&)[16384]>(junk))
+            c = 0;
+    }
+};
+
+TEST_F(CoreObjects, WrapperLifeFollowsTheHandOverSchedule)
+{
+    auto object = test::TestObject::create();
+    presentUntil(10); // hand over in frame N = 10
+    ASSERT_NE(nullptr, coreObjectToJSValue(ctx(), object.get()));
+    coreObjectToJSValue(ctx(), object.get()); // twice in one frame: listed once
+    EXPECT_EQ(1u, handedOverObjectCount());
+    EXPECT_EQ(1, object->pinCount());
+    EXPECT_EQ(3, object->refCount()); // creator, binding, hand-over
+    EXPECT_EQ(10u, object->frameStamp());
+
+    struct {
+        uint32_t sweepFrame;
+        int pins;
+    } schedule[] = { { 10, 1 }, { 11, 1 }, { 12, 1 }, { 13, 1 }, { 14, 1 }, { 15, 0 } };
+    for (const auto& step : schedule) {
+        SCOPED_TRACE(step.sweepFrame);
+        ASSERT_EQ(step.sweepFrame, handOverFrame());
+        releaseHandedOverObjects();
+        EXPECT_EQ(step.pins, object->pinCount());
+    }
+    EXPECT_EQ(2, object->refCount());
+    EXPECT_EQ(0u, handedOverObjectCount());
+
+    // Its wrapper exists: a new hand-over only refreshes the stamp.
+    coreObjectToJSValue(ctx(), object.get());
+    EXPECT_EQ(0, object->pinCount());
+    EXPECT_EQ(16u, object->frameStamp());
+}
+
+TEST_F(CoreObjects, HandingOverAgainPostponesTheRelease)
+{
+    auto object = test::TestObject::create();
+    coreObjectToJSValue(ctx(), object.get()); // frame 0
+    presentUntil(3);
+    coreObjectToJSValue(ctx(), object.get()); // frame 3
+    presentUntil(8);
+    EXPECT_EQ(1, object->pinCount()); // still pinned after the sweep at 7
+    releaseHandedOverObjects(); // the sweep at 8
+    EXPECT_EQ(0, object->pinCount());
+}
+
+TEST_F(CoreObjects, UnbindingDropsAPendingHandOver)
+{
+    bool destroyed = false;
+    auto object = test::TestObject::create(&destroyed);
+    coreObjectToJSValue(ctx(), object.get());
+    object->unbindScriptObject();
+    EXPECT_EQ(0u, handedOverObjectCount());
+    EXPECT_EQ(0u, boundObjectCount());
+    EXPECT_EQ(1, object->refCount());
+    EXPECT_EQ(0, object->pinCount());
+    EXPECT_EQ(nullptr, object->scriptObject());
+    object.reset();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(CoreObjects, ScriptRefPinsAndAssignsSafely)
+{
+    auto object = test::TestObject::create();
+    ScriptRef<test::TestObject> holder(object.get());
+    EXPECT_EQ(2, object->refCount());
+    EXPECT_EQ(1, object->pinCount());
+    holder.assign(object.get());
+    EXPECT_EQ(2, object->refCount());
+    EXPECT_EQ(1, object->pinCount());
+    holder.assign(nullptr);
+    EXPECT_EQ(1, object->refCount());
+    EXPECT_EQ(0, object->pinCount());
+}
+
+__attribute__((noinline)) static void handOverAndForget(JSContextRef ctx, bool* destroyed)
+{
+    auto object = test::TestObject::create(destroyed);
+    coreObjectToJSValue(ctx, object.get());
+}
+
+TEST_F(CoreObjects, CollectedWrapperFinalizesItsObject)
+{
+    bool destroyed = false;
+    handOverAndForget(ctx(), &destroyed);
+    EXPECT_EQ(1u, boundObjectCount());
+    collectUntil(destroyed);
+    EXPECT_FALSE(destroyed) << "the hand-over pin must keep the wrapper alive";
+    releaseAllHandedOverObjects(); // as 5 presented frames would
+    collectUntil(destroyed);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(0u, boundObjectCount());
+}
+
+__attribute__((noinline)) static test::TestObject* pinnedObject(
+    JSContextRef ctx, bool* destroyed, ScriptRef<test::TestObject>& pin)
+{
+    auto object = test::TestObject::create(destroyed);
+    coreObjectToJSValue(ctx, object.get());
+    pin.assign(object.get());
+    return object.get();
+}
+
+TEST_F(CoreObjects, PinnedWrapperSurvivesCollection)
+{
+    bool destroyed = false;
+    ScriptRef<test::TestObject> pin;
+    test::TestObject* object = pinnedObject(ctx(), &destroyed, pin);
+    releaseAllHandedOverObjects();
+    collectUntil(destroyed);
+    ASSERT_FALSE(destroyed);
+    ASSERT_NE(nullptr, object->scriptObject());
+    setGlobal("kept", object->scriptObject());
+    EXPECT_TRUE(evalBool("kept instanceof Object"));
+    pin.assign(nullptr);
+}
+
+TEST_F(CoreObjects, ConstructedObjectsAreHeldByTheirBindingOnly)
+{
+    bool destroyed = false;
+    static bool* s_destroyed;
+    s_destroyed = &destroyed;
+    JSObjectRef constructor = JSObjectMakeConstructor(ctx(), test::TestObject::jsClass(),
+        [](JSContextRef ctx, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) -> JSObjectRef {
+            auto object = test::TestObject::create(s_destroyed);
+            JSObjectRef wrapper = JSObjectMake(ctx, test::TestObject::jsClass(), object.get());
+            object->bindScriptObject(ctx, wrapper);
+            return wrapper;
+        });
+    setGlobal("Thing", constructor);
+    eval("(function () { new Thing(); })()");
+    EXPECT_EQ(0u, handedOverObjectCount());
+    EXPECT_EQ(1u, boundObjectCount());
+    collectUntil(destroyed);
+    EXPECT_TRUE(destroyed);
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""tools/check-layering.py against the real tree and against planted bad includes.
+
+usage: CheckLayeringTest.py BUILD_DIR
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CHECKER = os.path.join(ROOT, "tools", "check-layering.py")
+BUILD = None
+
+
+def run_checker(*planted):
+    """Runs the checker with each (path, source text) planted in the tree."""
+    with tempfile.TemporaryDirectory() as scratch:
+        arguments = [sys.executable, CHECKER, "--build", BUILD]
+        for number, (path, text) in enumerate(planted):
+            real = os.path.join(scratch, f"planted{number}.cpp")
+            with open(real, "w") as file:
+                file.write(text)
+            arguments += ["--as", f"{path}={real}"]
+        return subprocess.run(arguments, capture_output=True, text=True)
+
+
+class CheckLayering(unittest.TestCase):
+    def test_tree_follows_the_layers(self):
+        result = run_checker()
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+
+    def test_include_against_the_table_fails(self):
+        cases = [
+            # a lower folder reaching up
+            ("rt2/base/Planted.cpp", "rt2/core/NativeContext.h", "rt2/base may not include rt2/core"),
+            ("platform/foundation/Planted.cpp", "rt2/bindings/ScriptValue.h", "may not include rt2/bindings"),
+            ("rt2/resources/Planted.cpp", "rt2/graphics/GLContext.h", "rt2/resources may not include rt2/graphics"),
+            # two folders on one line
+            ("platform/eagl/Planted.cpp", "platform/foundation/RunLoop.h", "may not include platform/foundation"),
+            # tests stand where their folder stands
+            ("tests/rt2/base/Planted.cpp", "tests/rt2/bindings/ScriptTestContext.h", "may not include rt2/bindings"),
+            # only tests and benchmarks use the test support
+            ("rt2/core/Planted.cpp", "tests/support/TempDir.h", "may not include tests/support"),
+        ]
+        for path, include, message in cases:
+            with self.subTest(path=path, include=include):
+                result = run_checker((path, f'// planted\n#include "{include}"\n'))
+                self.assertEqual(1, result.returncode, result.stdout)
+                self.assertIn(f"{path}:2: includes {include}", result.stdout)
+                self.assertIn(message, result.stdout)
+
+    def test_include_of_an_unlinked_target_fails(self):
+        # The table lets rt2/scripts include rt2/bindings, but vorel_scripts does not link it.
+        result = run_checker(("rt2/scripts/Planted.cpp", '#include "rt2/bindings/ScriptValue.h"\n'))
+        self.assertEqual(1, result.returncode, result.stdout)
+        self.assertIn("vorel_scripts does not link vorel_bindings", result.stdout)
+
+    def test_allowed_includes_pass(self):
+        result = run_checker(
+            ("rt2/core/Planted.cpp", '#include "rt2/bindings/ScriptValue.h"\n#include "rt2/base/Log.h"\n'),
+            ("tests/rt2/core/Planted.cpp", '#include "tests/support/TempDir.h"\n#include "rt2/core/Timers.h"\n'),
+        )
+        self.assertEqual(0, result.returncode, result.stdout)
+
+
+if __name__ == "__main__":
+    BUILD = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
