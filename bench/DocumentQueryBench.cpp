@@ -21,7 +21,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace vorel;
 
@@ -40,6 +43,9 @@ public:
     void runInlineScript(const std::string&, const std::string&, int) override { }
     void documentFinished() override { }
     void logError(const char*, const char*) override { }
+    void postParseStep(std::function<void()> step) override { steps.push_back(std::move(step)); }
+    // The parse's continuations, which the runtime's ticks would run.
+    std::vector<std::function<void()>> steps;
 };
 
 void evaluate(JSContextRef ctx, const char* text, const char* name)
@@ -71,7 +77,9 @@ struct Page {
             = JSValueToObject(ctx, getJSPropertyByName(ctx, JSContextGetGlobalObject(ctx), "vorel_native"), nullptr);
         registerDomParserBinding(ctx, native);
         registerDomNodeBindings(ctx, native);
-        document = HtmlDocument::create(std::make_unique<QuietHost>(), nullptr);
+        auto host = std::make_unique<QuietHost>();
+        QuietHost* quietHost = host.get();
+        document = HtmlDocument::create(std::move(host), nullptr);
         setJSPropertyByName(ctx, native, "DomParser", coreObjectToJSValue(ctx, document.get()));
         const std::optional<BuiltinScriptBundle> bundle = BuiltinScriptBundle::inflate();
         if (bundle) {
@@ -91,6 +99,11 @@ struct Page {
             page << "</body></html>";
         }
         document->parseFile("http://127.0.0.1/index.html", path.string());
+        while (!quietHost->steps.empty()) {
+            auto steps = std::exchange(quietHost->steps, {});
+            for (auto& step : steps)
+                step();
+        }
         std::filesystem::remove(path);
     }
     ~Page()

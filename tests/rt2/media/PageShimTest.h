@@ -16,8 +16,11 @@
 #include "tests/support/TempDir.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorel::test {
 
@@ -38,6 +41,16 @@ public:
     }
     void documentFinished() override { evaluate("vorel_native.onHtmlLoaded()", "finished", 0); }
     void logError(const char*, const char*) override { }
+    void postParseStep(std::function<void()> step) override { m_steps.push_back(std::move(step)); }
+    // Runs the parse's continuations, as the runtime's ticks would, until none is left.
+    void runParseSteps()
+    {
+        while (!m_steps.empty()) {
+            auto steps = std::exchange(m_steps, {});
+            for (auto& step : steps)
+                step();
+        }
+    }
 
 private:
     void evaluate(const std::string& text, const std::string& url, int line)
@@ -51,6 +64,7 @@ private:
     }
 
     JSContextRef m_context;
+    std::vector<std::function<void()>> m_steps;
 };
 
 class PageShimTest : public ShimTest {
@@ -73,7 +87,9 @@ protected:
         JSObjectRef native = JSValueToObject(ctx(), eval("vorel_native"), nullptr);
         registerDomParserBinding(ctx(), native);
         registerDomNodeBindings(ctx(), native);
-        m_document = HtmlDocument::create(std::make_unique<PageShimHost>(ctx()), nullptr);
+        auto host = std::make_unique<PageShimHost>(ctx());
+        m_host = host.get();
+        m_document = HtmlDocument::create(std::move(host), nullptr);
         setJSPropertyByName(ctx(), native, "DomParser", coreObjectToJSValue(ctx(), m_document.get()));
         // The shim's own console, so that its log lines reach the fake runtime.
         eval(std::string(FakeRuntime::pageNatives) + "vorel_native.nativeConsole = false;" + setup);
@@ -89,6 +105,7 @@ protected:
         const auto path = m_dir.path() / "index.html";
         std::ofstream(path) << html;
         m_document->parseFile(pageUrl, path.string());
+        m_host->runParseSteps();
     }
     // The fake natives' calls since the last take, joined by " ".
     std::string takeCalls()
@@ -107,6 +124,7 @@ protected:
 
     TempDir m_dir;
     ObjectRef<HtmlDocument> m_document;
+    PageShimHost* m_host = nullptr;
 };
 
 } // namespace vorel::test
