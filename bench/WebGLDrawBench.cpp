@@ -8,9 +8,9 @@
 // call per GL call) and on (the calls become commands, run in one native call
 // at the end of the frame); both count the native calls a frame makes.
 #include "platform/eagl/HeadlessDrawable.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/JSGlobalContext.h"
 #include "rt2/bindings/JSString.h"
-#include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/core/RenderingCanvas.h"
 #include "rt2/graphics/WebGLBindings.h"

@@ -3,13 +3,13 @@
 // whenever it exposes its memory, and copied only when a value must own it.
 #include "rt2/bindings/ScriptValueConversion.h"
 
+#include "rt2/base/Log.h"
+#include "rt2/base/Wtf8.h"
 #include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/JSValueHolder.h"
-#include "rt2/base/Log.h"
 #include "rt2/bindings/ScriptPropertyName.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
-#include "rt2/base/Wtf8.h"
 
 #include <algorithm>
 #include <cmath>

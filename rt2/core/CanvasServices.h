@@ -5,9 +5,9 @@
 // REQUIRES: main thread only, inside a script call.
 #pragma once
 
-#include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/bindings/ObjectRef.h"
 #include "rt2/bindings/TypedArrayView.h"
+#include "rt2/core/HTMLCanvasElement.h"
 
 #include <cstdint>
 #include <string>

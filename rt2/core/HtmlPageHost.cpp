@@ -5,8 +5,8 @@
 #include "rt2/core/HtmlPageHost.h"
 
 #include "rt2/base/AsyncTaskPool.h"
-#include "rt2/bindings/BindingCalls.h"
 #include "rt2/base/Log.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/PageLoadListener.h"
 #include "rt2/core/ScriptEngine.h"

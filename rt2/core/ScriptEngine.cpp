@@ -8,6 +8,7 @@
 
 #include "rt2/base/Log.h"
 #include "rt2/base/RuntimeOptions.h"
+#include "rt2/base/Wtf8.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/BindingProperties.h"
@@ -22,7 +23,6 @@
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/core/VorelNative.h"
-#include "rt2/base/Wtf8.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/ResourceCache.h"
 

@@ -2,12 +2,12 @@
 // device, the device switches, alerts and the console, game packages, and the
 // loading and evaluation of scripts.
 #include "rt2/base/Base64.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/RuntimeOptions.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/core/DeviceServices.h"
 #include "rt2/core/FileServices.h"
-#include "rt2/base/Log.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/core/RuntimeVersion.h"
 #include "rt2/core/ScriptEngine.h"

@@ -14,8 +14,8 @@
 #pragma once
 
 #include "rt2/bindings/ObjectRef.h"
-#include "rt2/graphics/GLBatchCommandTable.h"
 #include "rt2/graphics/BatchObject.h"
+#include "rt2/graphics/GLBatchCommandTable.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 
 #include <cstddef>

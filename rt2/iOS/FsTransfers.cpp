@@ -3,8 +3,8 @@
 // ended well, so a failed, stalled or aborted transfer leaves what was there.
 #include "rt2/iOS/FsTransfers.h"
 
-#include "rt2/bindings/BindingCalls.h"
 #include "rt2/base/Url.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/graphics/TempFilePath.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileSystemRoots.h"
@@ -15,7 +15,6 @@
 #include "rt2/resources/ResolvedFile.h"
 #include "rt2/resources/SubpackDownloadListener.h"
 #include "rt2/resources/VirtualPath.h"
-
 
 namespace vorel {
 

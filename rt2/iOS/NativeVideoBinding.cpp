@@ -3,8 +3,8 @@
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingProperties.h"
-#include "rt2/core/ScriptEngine.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
+#include "rt2/core/ScriptEngine.h"
 #include "rt2/iOS/NativeVideo.h"
 #include "rt2/iOS/iOSNativeContext.h"
 

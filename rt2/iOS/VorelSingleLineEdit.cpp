@@ -2,8 +2,8 @@
 #include "rt2/iOS/VorelSingleLineEdit.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "rt2/core/TextInput.h"
 #include "rt2/base/Unicode.h"
+#include "rt2/core/TextInput.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"
 
 #include <algorithm>

@@ -13,8 +13,6 @@
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/NotBuiltYet.h"
-#include "rt2/base/RuntimeOptions.h"
-#include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImageCacheManager.h"

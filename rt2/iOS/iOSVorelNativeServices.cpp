@@ -9,7 +9,6 @@
 #include "rt2/bindings/TypedArrayView.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/NotBuiltYet.h"
-#include "rt2/bindings/TypedArrayView.h"
 #include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/ImageSource.h"
 #include "rt2/iOS/AlertQueue.h"

@@ -5,10 +5,10 @@
 #include "rt2/media/AudioEngine.h"
 
 #include "platform/audio/AudioSession.h"
-#include "rt2/core/ExternalInterface.h"
 #include "rt2/base/Log.h"
-#include "rt2/core/NativeContext.h"
 #include "rt2/bindings/ObjectRef.h"
+#include "rt2/core/ExternalInterface.h"
+#include "rt2/core/NativeContext.h"
 #include "rt2/media/AudioCache.h"
 #include "rt2/media/AudioPlayer.h"
 #include "rt2/media/NativeAudio.h"

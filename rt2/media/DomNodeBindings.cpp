@@ -3,11 +3,11 @@
 // Node and HTMLElement methods too.
 #include "rt2/media/DomNodeBindings.h"
 
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingFunction.h"
 #include "rt2/bindings/BindingProperties.h"
-#include "rt2/base/ScreenMetrics.h"
 #include "rt2/media/CanvasElement.h"
 
 #include <array>

@@ -3,10 +3,10 @@
 // stopping) loading does nothing.
 #include "rt2/media/NativeAudio.h"
 
-#include "rt2/bindings/BindingCalls.h"
 #include "rt2/base/Log.h"
-#include "rt2/core/NativeContext.h"
+#include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/FileServices.h"
+#include "rt2/core/NativeContext.h"
 #include "rt2/media/AudioCache.h"
 #include "rt2/media/AudioEngine.h"
 #include "rt2/media/AudioMediaSystem.h"

@@ -17,9 +17,9 @@
 using namespace vorel;
 using vorel::test::readFile;
 using vorel::test::TempDir;
-using vorel::test::ToneSpec;
 using vorel::test::TestHttpServer;
 using vorel::test::TestResponse;
+using vorel::test::ToneSpec;
 using vorel::test::writeFile;
 using vorel::test::writeWav;
 using vorel::test::XvfbDisplay;

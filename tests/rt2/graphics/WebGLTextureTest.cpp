@@ -17,7 +17,6 @@
 #include "tests/rt2/bindings/ScriptTestContext.h"
 #include "tests/rt2/graphics/WebGLTestScene.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <GLES2/gl2ext.h>

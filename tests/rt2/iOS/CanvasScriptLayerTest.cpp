@@ -3,9 +3,9 @@
 // scripts draw through canvas.getContext('webgl') and the pixels are read back.
 #include "RecordingRuntime.h"
 
+#include "rt2/base/Log.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingProperties.h"
-#include "rt2/base/Log.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/graphics/GLBatchCommandTable.h"
 #include "rt2/graphics/WebGLRenderingContext.h"

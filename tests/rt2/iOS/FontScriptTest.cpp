@@ -5,8 +5,8 @@
 #include "RecordingRuntime.h"
 
 #include "rt2/bindings/BindingProperties.h"
-#include "rt2/core/ScriptEngine.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
+#include "rt2/core/ScriptEngine.h"
 #include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/render2d/FontFace.h"

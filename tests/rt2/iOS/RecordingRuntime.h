@@ -22,7 +22,6 @@
 #include "rt2/core/MediaSystem.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RequestServices.h"
-#include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/Sensors.h"
 #include "rt2/core/StorageServices.h"
 #include "rt2/core/TextInput.h"
