@@ -38,10 +38,9 @@ bool isSchemeCharacter(char c)
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-// RFC 3986's remove_dot_segments on a path without its leading "/": "." goes,
-// ".." takes the segment before it (never climbing above the start), and a last
-// "." or ".." leaves the path ending in "/".
-std::string normalisePath(std::string_view path)
+} // namespace
+
+std::string foldDotSegments(std::string_view path)
 {
     std::vector<std::string_view> segments;
     size_t start = 0;
@@ -69,8 +68,6 @@ std::string normalisePath(std::string_view path)
     }
     return result;
 }
-
-} // namespace
 
 void Url::clear()
 {
@@ -122,7 +119,7 @@ bool Url::parse(std::string_view text)
     std::string path;
     bool hasPath = false;
     if (const size_t slash = host.find('/'); slash != std::string::npos) {
-        path = normalisePath(std::string_view(host).substr(slash + 1));
+        path = foldDotSegments(std::string_view(host).substr(slash + 1));
         hasPath = true;
         host.resize(slash);
     }

@@ -62,4 +62,10 @@ private:
     size_t m_fragment { none };
 };
 
+// RFC 3986's remove_dot_segments on a path without its leading "/": "."
+// segments go, ".." takes the segment before it (never climbing above the
+// start), and a last "." or ".." leaves the path ending in '/'. The result
+// never has a ".." segment.
+std::string foldDotSegments(std::string_view path);
+
 } // namespace vorel

@@ -22,35 +22,6 @@ ResolvedPath invalid(std::string_view path)
 
 } // namespace
 
-std::string foldDotSegments(std::string_view path)
-{
-    std::vector<std::string_view> segments;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = path.find('/', start);
-        const bool isLast = slash == std::string_view::npos;
-        const std::string_view segment = path.substr(start, isLast ? std::string_view::npos : slash - start);
-        if (segment == "." || segment == "..") {
-            if (segment == ".." && !segments.empty())
-                segments.pop_back();
-            if (isLast)
-                segments.emplace_back();
-        } else {
-            segments.push_back(segment);
-        }
-        if (isLast)
-            break;
-        start = slash + 1;
-    }
-    std::string result;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        if (i)
-            result += '/';
-        result += segments[i];
-    }
-    return result;
-}
-
 ResolvedPath resolveVirtualPath(std::string_view path)
 {
     // A NUL would end the disk path early in every system call, after the

@@ -43,9 +43,4 @@ constexpr std::string_view tempVirtualPrefix = "user://tmp/";
 // A path with a NUL byte, or any path while the roots are not set, is Invalid.
 ResolvedPath resolveVirtualPath(std::string_view path);
 
-// `path` with "." segments dropped and ".." segments taking the segment before
-// them, never climbing above the start; a last "." or ".." leaves a trailing
-// '/'. The result never has a ".." segment.
-std::string foldDotSegments(std::string_view path);
-
 } // namespace vorel

@@ -15,15 +15,6 @@ using namespace vorel;
 
 namespace {
 
-std::string readModule(const std::string& name)
-{
-    std::ifstream file(std::string(VOREL_SHIM_SOURCE_DIR) + "/" + name + ".js", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    EXPECT_TRUE(file.good()) << name;
-    return text.str();
-}
-
 class GLBatchCommands : public test::ShimTest { };
 
 } // namespace
@@ -32,7 +23,7 @@ TEST_F(GLBatchCommands, ScriptTableMatchesTheNativeOne)
 {
     startRuntime(0);
     packer::ModuleBundle bundle;
-    bundle.modules.push_back({ "common/GLBatchCommands", readModule("common/GLBatchCommands") });
+    bundle.modules.push_back({ "common/GLBatchCommands", test::shimModuleSource("common/GLBatchCommands") });
     bundle.entry = "common/GLBatchCommands";
     bundle.globalName = "table";
     std::string error;

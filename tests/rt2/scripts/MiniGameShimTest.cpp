@@ -532,15 +532,6 @@ TEST_F(MiniGameShim, DebugServices)
 
 namespace {
 
-std::string shimModuleText(const std::string& name)
-{
-    std::ifstream file(std::string(VOREL_SHIM_SOURCE_DIR) + "/" + name + ".js", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    EXPECT_TRUE(file.good()) << name;
-    return text.str();
-}
-
 // The emitter and the calling conventions, bundled on their own from the
 // shim's sources so the tests reach them directly.
 class MiniGameShimModules : public test::ShimTest {
@@ -551,7 +542,7 @@ protected:
         startRuntime(1, "vorel_native.nativeConsole = false;");
         packer::ModuleBundle bundle;
         for (const char* name : { "common/Native", "wagame/Emitter", "wagame/Callbacks" })
-            bundle.modules.push_back({ name, shimModuleText(name) });
+            bundle.modules.push_back({ name, test::shimModuleSource(name) });
         bundle.modules.push_back({ "test/expose",
             "module.exports = { Emitter: require('../wagame/Emitter').Emitter, callbacks: "
             "require('../wagame/Callbacks') };" });

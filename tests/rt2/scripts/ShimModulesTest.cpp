@@ -12,15 +12,6 @@ using namespace vorel;
 
 namespace {
 
-std::string readModule(const std::string& name)
-{
-    std::ifstream file(std::string(VOREL_SHIM_SOURCE_DIR) + "/" + name + ".js", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    EXPECT_TRUE(file.good()) << name;
-    return text.str();
-}
-
 class ShimModules : public test::ShimTest {
 protected:
     void SetUp() override
@@ -29,7 +20,7 @@ protected:
         startRuntime(0);
         packer::ModuleBundle bundle;
         for (const char* name : { "common/Native", "common/ColorParser", "common/Utf8" })
-            bundle.modules.push_back({ name, readModule(name) });
+            bundle.modules.push_back({ name, test::shimModuleSource(name) });
         bundle.modules.push_back({ "test/expose",
             "module.exports = { color: require('../common/ColorParser'), utf8: require('../common/Utf8') };" });
         bundle.entry = "test/expose";

@@ -8,7 +8,9 @@
 #include "rt2/scripts/BuiltinScriptBundle.h"
 #include "tests/rt2/bindings/ScriptTestContext.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,5 +71,18 @@ protected:
     ObjectRef<FakeRuntime> m_runtime;
     std::vector<std::string> m_reports;
 };
+
+#ifdef VOREL_SHIM_SOURCE_DIR
+// The source of one shim module, `name` relative to the shim's script folder
+// and without ".js", for tests that bundle modules on their own.
+inline std::string shimModuleSource(const std::string& name)
+{
+    std::ifstream file(std::string(VOREL_SHIM_SOURCE_DIR) + "/" + name + ".js", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    EXPECT_TRUE(file.good()) << name;
+    return text.str();
+}
+#endif
 
 } // namespace vorel::test
