@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         RuntimeOptions::clear();
-        RuntimeOptions::set("runtime.mode", "1");
+        RuntimeOptions::set("runtime.mode", runtimeMode);
         UIScreen::mainScreen().reset();
         UIApplication::sharedApplication().reset();
         UIKeyboard::setOnScreenFrame(std::nullopt);
@@ -64,6 +64,7 @@ protected:
         VorelNativePlayer_ios::setEnvironment({ std::make_shared<iOSRuntimeServices>(), platform, *paths, nullptr });
         player = VorelNativePlayer_ios::getInstance();
         player->enterEAGLContext();
+        beforeInit();
         player->getContext()->init();
         player->exitEAGLContext();
         const PlayerPlatform::ViewMetrics view = platform->glViewMetrics();
@@ -78,6 +79,9 @@ protected:
         RuntimeOptions::clear();
     }
 
+    // What a fixture does with the context before it starts, as the player does.
+    virtual void beforeInit() { }
+
     iOSNativeContext& context() { return *player->getContext(); }
     JSGlobalContextRef ctx() { return context().scriptEngine->globalContext(); }
     JSValueRef eval(const std::string& source)
@@ -89,6 +93,8 @@ protected:
     double evalNumber(const std::string& source) { return JSValueToNumber(ctx(), eval(source), nullptr); }
     UIView& rootView() { return *platform->rootView(); }
 
+    // "1" runs scripts without a page; "0" is a web page game.
+    const char* runtimeMode = "1";
     TempDir dir;
     std::optional<ApplicationPaths> paths;
     std::shared_ptr<ManualLoopPlatform> platform;
