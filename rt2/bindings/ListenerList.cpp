@@ -30,10 +30,8 @@ void ListenerList::add(JSFunctionHolder* function, CoreObject* thisObject)
 {
     if (!function || contains(function, thisObject))
         return;
-    if (thisObject)
-        thisObject->retain();
-    function->retain();
     m_entries.emplace_back(function, thisObject);
+    retainEntry(m_entries.back());
 }
 
 void ListenerList::remove(JSFunctionHolder* function, CoreObject* thisObject)
@@ -41,21 +39,31 @@ void ListenerList::remove(JSFunctionHolder* function, CoreObject* thisObject)
     auto it = std::find(m_entries.begin(), m_entries.end(), Entry(function, thisObject));
     if (it == m_entries.end())
         return;
+    const Entry entry = *it;
     m_entries.erase(it);
-    function->release();
-    if (thisObject)
-        thisObject->release();
+    releaseEntry(entry);
 }
 
 void ListenerList::clear()
 {
     std::vector<Entry> entries;
     entries.swap(m_entries);
-    for (const Entry& entry : entries) {
-        entry.first->release();
-        if (entry.second)
-            entry.second->release();
-    }
+    for (const Entry& entry : entries)
+        releaseEntry(entry);
+}
+
+void ListenerList::retainEntry(const Entry& entry)
+{
+    entry.first->retain();
+    if (entry.second && entry.second != m_owner)
+        entry.second->retain();
+}
+
+void ListenerList::releaseEntry(const Entry& entry)
+{
+    entry.first->release();
+    if (entry.second && entry.second != m_owner)
+        entry.second->release();
 }
 
 void ListenerList::dispatch(size_t count, const ScriptValue* arguments)

@@ -1,7 +1,10 @@
 // ListenerList: the script listeners a native object fires, as ordered pairs of
 // (function, this object). The list retains both members of each pair
 // (retain: a pin and a reference), so neither the function nor the object's JS
-// wrapper goes away while it is listed.
+// wrapper goes away while it is listed. The one exception is the list's owner:
+// a pair whose object is the owner does not retain it, since the owner
+// outlives its own lists and a reference would keep it (and its JS wrapper)
+// forever.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -17,6 +20,11 @@ namespace vorel {
 class ListenerList {
 public:
     ListenerList() = default;
+    // `owner`: the object that holds this list.
+    explicit ListenerList(CoreObject* owner)
+        : m_owner(owner)
+    {
+    }
     ~ListenerList();
     ListenerList(const ListenerList&) = delete;
     ListenerList& operator=(const ListenerList&) = delete;
@@ -38,6 +46,10 @@ private:
     using Entry = std::pair<JSFunctionHolder*, CoreObject*>;
     struct DispatchScope;
 
+    void retainEntry(const Entry&);
+    void releaseEntry(const Entry&);
+
+    CoreObject* m_owner { nullptr };
     std::vector<Entry> m_entries;
     DispatchScope* m_dispatch { nullptr }; // innermost running dispatch
 };

@@ -62,7 +62,10 @@ public:
 private:
     explicit NativeVideo(VorelNativePlayer_ios* player);
 
-    std::array<ListenerList, 4> m_listeners;
+    // Owned by this video, so they hold no reference back to it: the script
+    // object alone decides when the video goes.
+    std::array<ListenerList, 4> m_listeners { ListenerList(this), ListenerList(this), ListenerList(this),
+        ListenerList(this) };
     std::unique_ptr<VideoView> m_videoView;
     std::string m_src;
     bool m_canPlay { false };

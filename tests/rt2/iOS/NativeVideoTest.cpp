@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
+
 namespace vorel::test {
 namespace {
 
@@ -25,11 +27,14 @@ protected:
         PlayerViewsTest::SetUp();
         clip = paths->documents() / "clip.mp4";
         ASSERT_TRUE(writeTestVideo(clip));
+        // The listeners are made outside makeVideo: a listener closing over
+        // its video would keep it (listed functions are protected).
         eval("var events = [];"
+             "function recorder(type) { return function () { events.push(type); }; }"
              "function makeVideo(src) {"
              "  var v = new vorel_native.NativeVideo();"
              "  ['canplay', 'ended', 'error', 'waiting'].forEach(function (type) {"
-             "    v.addEventListener(type, function () { events.push(type); });"
+             "    v.addEventListener(type, recorder(type));"
              "  });"
              "  v.src = src;"
              "  return v;"
@@ -50,6 +55,22 @@ protected:
         platform->runLoop().runUntilIdle();
     }
     AVPlayerViewController* presented() { return AVPlayerViewController::presentedOver(*rootView().rootAncestor()); }
+    // A playing video with a listener for every event, held by the script as
+    // `video`; gives how many views the root view has while it plays.
+    size_t playVideoWithListeners()
+    {
+        eval("var video = makeVideo(" + quoted(clip) + "); video.load();");
+        EXPECT_EQ("canplay", waitForEvents());
+        eval("video.play()");
+        EXPECT_NE(nullptr, presented());
+        return rootView().subviews().size();
+    }
+    __attribute__((noinline)) static void clobberStack()
+    {
+        volatile char junk[16384];
+        for (char& c : const_cast<char(&)[16384]>(junk))
+            c = 0;
+    }
 
     std::filesystem::path clip;
 };
@@ -204,6 +225,32 @@ TEST_F(NativeVideoTest, ListenersAndVolume)
 
     eval("video.removeEventListener('canplay', extra); video.src = " + quoted(clip) + "; video.load();");
     EXPECT_EQ("canplay", waitForEvents());
+}
+
+// The listeners a video fires hold no reference back to it, so only the
+// script's hold on the video keeps it.
+TEST_F(NativeVideoTest, AVideoWithListenersGoesWhenTheScriptDropsIt)
+{
+    const size_t views = playVideoWithListeners();
+    eval("video = null");
+    // The collector scans the stack conservatively: a stale slot may keep the
+    // video for a round.
+    for (int round = 0; round < 10 && presented(); ++round) {
+        clobberStack();
+        JSGarbageCollect(ctx());
+        JSSynchronousGarbageCollectForDebugging(ctx());
+    }
+    EXPECT_EQ(nullptr, presented()) << "the collected video took its player away";
+    EXPECT_EQ(views - 1, rootView().subviews().size()) << "and its player's view";
+    EXPECT_EQ("", takeEvents()) << "going away is no event";
+}
+
+TEST_F(NativeVideoTest, StoppingTheContextFreesVideosWithListeners)
+{
+    const size_t views = playVideoWithListeners();
+    player->stop(false);
+    EXPECT_EQ(nullptr, presented()) << "the video the script still held was freed with its context";
+    EXPECT_EQ(views - 1, rootView().subviews().size());
 }
 
 } // namespace
