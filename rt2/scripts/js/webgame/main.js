@@ -14,6 +14,8 @@ var pageCanvas = require("./PageCanvas");
 var touchDispatcher = require("./TouchDispatcher");
 var externalInterface = require("./ExternalInterface");
 var location = require("./Location");
+var storage = require("./Storage");
+var xmlHttpRequest = require("./XMLHttpRequest");
 
 var window = global;
 
@@ -31,6 +33,8 @@ inputElement.install();
 videoElement.install();
 pageCanvas.install(window);
 touchDispatcher.install();
+storage.install(window);
+xmlHttpRequest.install(window);
 window.Event = events.Event;
 window.CustomEvent = events.CustomEvent;
 sharedServices.install(window);
