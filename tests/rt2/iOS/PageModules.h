@@ -28,7 +28,7 @@ inline std::string pageModulesScript(std::initializer_list<const char*> modules)
 {
     packer::ModuleBundle bundle;
     std::string installs;
-    for (const char* name : { "common/Native", "webgame/EventTarget" })
+    for (const char* name : { "common/Native", "common/Utf8", "webgame/EventTarget" })
         bundle.modules.push_back({ name, pageModuleSource(name) });
     for (const char* name : modules) {
         bundle.modules.push_back({ name, pageModuleSource(name) });

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         ScriptNetworkContextTest::SetUp();
-        eval(pageModulesScript({ "webgame/XMLHttpRequest" }));
+        eval(pageModulesScript({ "webgame/Blob", "webgame/XMLHttpRequest" }));
         // Each request keeps the events it saw: "<type>:<readyState>".
         eval(R"(
             function watch(x) {
@@ -128,6 +128,31 @@ TEST_F(PageXMLHttpRequestTest, AnAbortedRequestHearsNothingMoreWhileItsSharerLoa
     drainUntil("kept.readyState == 4");
     EXPECT_EQ("d", evalString("kept.responseText"));
     EXPECT_EQ("readystatechange:1", evalString("dropped.seen.join()"));
+}
+
+TEST_F(PageXMLHttpRequestTest, ABlobIsJoinedFromItsPartsAndPostedWithItsType)
+{
+    server.route("/game/upload", [](const RecordedRequest& request) {
+        return TestResponse::withBody(request.header("Content-Type").value_or("-") + " " + request.body);
+    });
+    // A view gives only the bytes it covers; a value of another kind is skipped.
+    eval(R"(
+        var inner = new Blob(['d']);
+        var b = new Blob(['a\u00e9', new Uint8Array([0x62, 0x63, 0x64]).subarray(1, 2), 7, inner,
+                          new Uint8Array([0x21]).buffer], { type: 'text/x-game' });)");
+    EXPECT_EQ("6 text/x-game 97,195,169,99,100,33",
+        evalString("[b.size, b.type, Array.from(new Uint8Array(b.data)).join()].join(' ')"));
+
+    eval("var u = new XMLHttpRequest(); u.open('POST', 'upload', true); u.send(b)");
+    drainUntil("u.readyState == 4");
+    EXPECT_EQ("text/x-game aécd!", evalString("u.responseText"));
+
+    // A type the page set itself, in any case, is kept.
+    eval("var k = new XMLHttpRequest(); k.open('POST', 'upload', true); k.setRequestHeader('CONTENT-TYPE', "
+         "'text/plain');"
+         "k.send(b)");
+    drainUntil("k.readyState == 4");
+    EXPECT_EQ("text/plain aécd!", evalString("k.responseText"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the HTTP cache's local file.
 var native = require("../common/Native");
 var events = require("./EventTarget");
+var blob = require("./Blob");
 
 // Asynchronous downloads in flight: {url -> [request, ...]}. A later GET of
 // the same URL joins the list instead of downloading again.
@@ -162,7 +163,15 @@ function bodyOf(request, body) {
         return null;
     if (isBinary(body))
         return body;
+    if (body instanceof blob.Blob)
+        return body.data;
     return String(body);
+}
+
+function hasContentType(headers) {
+    return headers !== null && Object.keys(headers).some(function (name) {
+        return name.toLowerCase() === "content-type";
+    });
 }
 
 XMLHttpRequest.prototype.open = function (method, url, async) {
@@ -182,6 +191,10 @@ XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
 
 XMLHttpRequest.prototype.send = function (body) {
     var url = this.$url;
+    if (isSending(this.$method) && body instanceof blob.Blob && body.type !== "" && !hasContentType(this.$requestHeaders)) {
+        this.$requestHeaders = this.$requestHeaders || {};
+        this.$requestHeaders["Content-type"] = body.type;
+    }
     var headersJson = this.$requestHeaders === null ? "" : JSON.stringify(this.$requestHeaders);
     this.$responseHeaders = {};
     this.$aborted = false;

@@ -14,6 +14,7 @@ var pageCanvas = require("./PageCanvas");
 var touchDispatcher = require("./TouchDispatcher");
 var externalInterface = require("./ExternalInterface");
 var location = require("./Location");
+var blob = require("./Blob");
 var storage = require("./Storage");
 var xmlHttpRequest = require("./XMLHttpRequest");
 
@@ -33,6 +34,7 @@ inputElement.install();
 videoElement.install();
 pageCanvas.install(window);
 touchDispatcher.install();
+blob.install(window);
 storage.install(window);
 xmlHttpRequest.install(window);
 window.Event = events.Event;
