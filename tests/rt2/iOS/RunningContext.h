@@ -33,6 +33,15 @@ protected:
         RuntimeOptions::clear();
     }
 
+    // Drops the context and starts a new one on the same services, as the
+    // next run of a game does.
+    void restartContext()
+    {
+        context.reset();
+        context = std::make_unique<iOSNativeContext>(services, m_platform);
+        context->init();
+    }
+
     JSGlobalContextRef ctx() { return context->scriptEngine->globalContext(); }
     JSValueRef eval(const std::string& source)
     {

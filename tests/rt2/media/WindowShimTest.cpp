@@ -101,6 +101,11 @@ TEST_F(WindowShim, WindowFieldsAndEntryPoints)
         { "[document.visibilityState, document.hidden, document.cookie, typeof document.style].join()",
             "visible,false,,object" },
         { "document.URL === location.href && document.location === location", "true" },
+        { "var x = new XMLHttpRequest(); [x.response, x.responseText, x.status, x.readyState, x.timeout, "
+          "x.responseType,"
+          " x.withCredentials, XMLHttpRequest.DONE, x.HEADERS_RECEIVED, typeof x.upload].join('|')",
+            "||0|0|0|||4|2|object" },
+        { "[typeof localStorage.getItem, typeof sessionStorage.clear].join()", "function,function" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

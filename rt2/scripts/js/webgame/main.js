@@ -14,6 +14,9 @@ var pageCanvas = require("./PageCanvas");
 var touchDispatcher = require("./TouchDispatcher");
 var externalInterface = require("./ExternalInterface");
 var location = require("./Location");
+var blob = require("./Blob");
+var storage = require("./Storage");
+var xmlHttpRequest = require("./XMLHttpRequest");
 
 var window = global;
 
@@ -31,6 +34,9 @@ inputElement.install();
 videoElement.install();
 pageCanvas.install(window);
 touchDispatcher.install();
+blob.install(window);
+storage.install(window);
+xmlHttpRequest.install(window);
 window.Event = events.Event;
 window.CustomEvent = events.CustomEvent;
 sharedServices.install(window);
