@@ -187,7 +187,8 @@ TEST_F(WebSocketTest, UrlFixUp)
     const std::string mangled = "ws:\\\\\\\\127.0.0.1:" + std::to_string(ws.port()) + "/fixed path/é";
     eval("var r = sock('" + mangled + "')");
     drainUntil("has(r, 'open')");
-    EXPECT_EQ("open /fixed%20path/%C3%A9", ws.log().front());
+    // The client may hear the handshake's answer before the server logs it.
+    EXPECT_TRUE(ws.waitFor("open /fixed%20path/%C3%A9"));
 }
 
 TEST_F(WebSocketTest, MessageAfterCloseCallIsDeliveredOneAfterCloseEventIsNot)
