@@ -1,7 +1,7 @@
-// The platform's player driven for one native video. Before, any path a
-// script set was opened; now only files inside the game's folders (the data
-// folder and the bundle) are: a path that points elsewhere, also through
-// "..", loads as a failed item, so that the script sees "error". Pinned by
+// The platform's player driven for one native video. Only files inside the
+// game's folders (the data folder and the bundle) are opened: a path that
+// points elsewhere, also through "..", loads as a failed item, so that the
+// script sees "error". Pinned by
 // NativeVideoTest.FilesThatCannotPlayReportError.
 #include "rt2/iOS/VideoViewHolder.h"
 

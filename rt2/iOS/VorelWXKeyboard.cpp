@@ -228,9 +228,9 @@ void VorelWXKeyboard::onButtonSend()
 
 void VorelWXKeyboard::keyboardFrameChanged(CGRect keyboard)
 {
-    // Before, every frame notification counted, so a native field's keyboard
-    // sent "wxnotify"(1) to a script that never showed the bar. Now frames
-    // that come while the bar is off the screen are left to the native fields.
+    // Frames that come while the bar is off the screen belong to the native
+    // fields: counting them would send "wxnotify"(1) to a script that never
+    // showed the bar.
     // Pinned by TextInputTest.KeyboardOffsetIsTheKeyboardTopMinusTheFieldBottom.
     if (!superview())
         return;

@@ -46,7 +46,7 @@ std::optional<GradientHeader> readGradientHeader(int32_t type, const void* buffe
     header.type = VectorGradientType(type);
     const size_t headerFloats = type == 0 ? 4 : 6;
     const size_t headerBytes = headerFloats * sizeof(float);
-    // A buffer shorter than its header used to be read past its end.
+    // A buffer shorter than its header sets no paint rather than being read past its end.
     if (!buffer || byteLength < headerBytes)
         return std::nullopt;
     std::memcpy(header.values.data(), buffer, headerBytes);

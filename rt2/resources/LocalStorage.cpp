@@ -71,9 +71,9 @@ void LocalStorage::synchronize()
     writer.EndObject();
 
     // Written beside the suite and renamed over it, so that a crash keeps
-    // either the old or the new suite whole. Before, nothing was flushed
-    // before the rename, so after a power cut the renamed file could be
-    // empty; now the file and its folder reach the disk. Pinned by
+    // either the old or the new suite whole; the file is flushed before the
+    // rename and the folder after it, so a power cut cannot leave the renamed
+    // file empty. Pinned by
     // LocalStorageTest.SuiteIsFlushedBeforeAndAfterTheRename.
     FileUtils& files = FileUtils::getInstance();
     if (!files.createParentDirectory(m_path)

@@ -1,13 +1,9 @@
-// Package paths get the same folding as user paths: the first design appended
-// them to the package root unchanged, so "a/../../../x" reached outside it.
-// Pinned by VirtualPath.ResolvesGamePaths and the fuzz target
-// VirtualPathFuzz.cpp.
+// Package paths are folded like user paths, so "a/../../../x" cannot leave
+// the package root (VirtualPath.ResolvesGamePaths, VirtualPathFuzz.cpp).
 #include "rt2/resources/VirtualPath.h"
 
 #include "rt2/base/Url.h"
 #include "rt2/resources/FileSystemRoots.h"
-
-#include <vector>
 
 namespace vorel {
 
