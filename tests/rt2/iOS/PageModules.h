@@ -23,16 +23,17 @@ inline std::string pageModuleSource(const std::string& name)
 }
 
 // `modules` are ids under the shim's script folder ("webgame/Storage"); each
-// one's install(global) runs in the order given.
+// one's install(global), where it has one, runs in the order given.
 inline std::string pageModulesScript(std::initializer_list<const char*> modules)
 {
     packer::ModuleBundle bundle;
-    std::string installs;
-    for (const char* name : { "common/Native", "common/Utf8", "webgame/EventTarget" })
+    std::string installs = "function install(module) { if (module.install) module.install(global); }\n";
+    for (const char* name : { "common/Native", "common/Utf8", "common/Timers", "common/PromiseQueue",
+             "webgame/EventTarget", "webgame/Download" })
         bundle.modules.push_back({ name, pageModuleSource(name) });
     for (const char* name : modules) {
         bundle.modules.push_back({ name, pageModuleSource(name) });
-        installs += "require('../" + std::string(name) + "').install(global);\n";
+        installs += "install(require('../" + std::string(name) + "'));\n";
     }
     bundle.modules.push_back({ "test/install", installs });
     bundle.entry = "test/install";

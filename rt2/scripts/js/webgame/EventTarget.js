@@ -113,6 +113,11 @@ function fire(target, event, skipOnProperty) {
         console.log("unhandled error event", event);
 }
 
+// Drops every listener of `target`, as a closed socket does with its table.
+function releaseListeners(target) {
+    tables.delete(target);
+}
+
 function fireDeferred(target, event, skipOnProperty) {
     setTimeout(function () {
         fire(target, event, skipOnProperty);
@@ -139,6 +144,7 @@ exports.CustomEvent = CustomEvent;
 exports.fire = fire;
 exports.fireDeferred = fireDeferred;
 exports.hasListener = hasListener;
+exports.releaseListeners = releaseListeners;
 exports.makeEventTarget = makeEventTarget;
 exports.prototype = prototype;
 exports.addEventListener = addEventListener;
