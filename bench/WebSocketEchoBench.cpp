@@ -1,7 +1,9 @@
 // Echo round trips per second against the loopback WebSocket server: the
-// platform client (its own io thread, events hopping to a delegate queue)
-// against a bare synchronous Boost.Beast client on the benchmark's thread,
-// for a small text message and a 64 KiB binary one.
+// page's WebSocket (script events through the main-thread list) and the
+// platform client under it (its own io thread, events hopping to a delegate
+// queue) against a bare synchronous Boost.Beast client on the benchmark's
+// thread, for a small text message and a 64 KiB binary one.
+#include "PageBenchContext.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/websocket/WebSocketClient.h"
 #include "tests/support/TestWebSocketServer.h"
@@ -96,6 +98,31 @@ void BM_PlatformClientEcho(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+void BM_PageWebSocketEcho(benchmark::State& state)
+{
+    const bool binary = state.range(0) > 64;
+    const std::string size = std::to_string(state.range(0));
+    bench::PageBenchContext page("http://127.0.0.1/", { "webgame/WebSocket" });
+    page.evalString("var payload = " + (binary ? "new Uint8Array(" + size + ")" : "'x'.repeat(" + size + ")")
+        + "; var ended = false; var s = new WebSocket('" + server().url("/")
+        + "'); s.onopen = benchDone; s.onmessage = benchDone;"
+          "s.onclose = function () { ended = true; benchDone(); };");
+    if (!page.runUntilDone() || page.evalString("s.readyState") != "1") {
+        state.SkipWithError("no connection");
+        return;
+    }
+    for (auto _ : state) {
+        page.evalString("s.send(payload)");
+        if (!page.runUntilDone() || page.evalString("ended") == "true") {
+            state.SkipWithError("connection ended");
+            return;
+        }
+    }
+    page.evalString("s.close()");
+    page.runUntilDone();
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_BareBeastEcho(benchmark::State& state)
 {
     namespace websocket = boost::beast::websocket;
@@ -131,5 +158,6 @@ void BM_BareBeastEcho(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_PageWebSocketEcho)->Arg(16)->Arg(64 << 10)->UseRealTime();
 BENCHMARK(BM_PlatformClientEcho)->Arg(16)->Arg(64 << 10)->UseRealTime();
 BENCHMARK(BM_BareBeastEcho)->Arg(16)->Arg(64 << 10)->UseRealTime();
