@@ -10,6 +10,7 @@
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "tests/support/TestWebSocketServer.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -174,6 +175,24 @@ TEST_F(PageWebSocketTest, AMessageAfterCloseIsDeliveredOneAfterTheCloseEventIsNo
     frame();
     EXPECT_EQ("open@1,onclose 1005 \"\",close@3", seen("t"));
     impl->release();
+}
+
+TEST_F(PageWebSocketTest, ACollectedConnectedSocketWithoutListenersClosesItsConnection)
+{
+    eval("var dropped = new WebSocket('" + ws.url("/dropped") + "')");
+    runUntil("dropped.readyState == 1");
+    eval("dropped = null");
+    auto closed = [&] {
+        const auto log = ws.log();
+        return std::find(log.begin(), log.end(), "close 1000") != log.end();
+    };
+    // The collector scans the stack conservatively: a stale slot may keep the
+    // object for a round.
+    for (int round = 0; round < 10 && !closed(); ++round) {
+        frame();
+        collectGarbage();
+    }
+    EXPECT_TRUE(ws.waitFor("close 1000")) << "the collected socket keeps its connection";
 }
 
 TEST_F(PageWebSocketTest, AConnectedSocketLivesOnItsHandlersAloneAndIsReleasedAfterItsClose)

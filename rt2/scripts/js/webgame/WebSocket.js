@@ -7,32 +7,54 @@ var events = require("./EventTarget");
 
 var states = { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 };
 
-// The native socket's handler. It holds the page socket, and the native
-// socket holds it until its close: like a browser's, a connected socket lives
-// on while only its own handlers refer to it.
+// The native socket's handler. The native socket keeps it until the close; it
+// reaches the page's socket through a weak reference, made strong once the
+// page listens to the socket (keepAlive): as in a browser, a connected socket
+// with listeners lives on while only they refer to it, and one without any
+// may be collected, which closes its connection.
 function makeHandler(socket) {
-    return {
+    var weak = new WeakRef(socket);
+    var handler = {
+        socket: null,
         onOpen: function () {
-            socket.$state = states.OPEN;
-            events.fire(socket, new events.Event("open"));
+            var s = weak.deref();
+            if (s === undefined)
+                return;
+            s.$state = states.OPEN;
+            events.fire(s, new events.Event("open"));
         },
         onMsg: function (data) {
-            events.fire(socket, new events.Event("message", { data: data, origin: "local", ports: -1, source: socket }));
+            var s = weak.deref();
+            if (s !== undefined)
+                events.fire(s, new events.Event("message", { data: data, origin: "local", ports: -1, source: s }));
         },
         onError: function () {
-            socket.$state = states.CLOSED;
-            events.fire(socket, new events.Event("error"));
+            var s = weak.deref();
+            if (s === undefined)
+                return;
+            s.$state = states.CLOSED;
+            events.fire(s, new events.Event("error"));
         },
         onClose: function () {
-            socket.$native = null;
-            socket.$state = states.CLOSED;
-            var code = socket.$closeCode !== undefined ? socket.$closeCode : 1005;
-            var reason = socket.$closeReason !== undefined ? socket.$closeReason : "";
-            events.fire(socket, new events.Event("close", { code: code, reason: reason }));
+            handler.socket = null;
+            var s = weak.deref();
+            if (s === undefined)
+                return;
+            s.$native = null;
+            s.$state = states.CLOSED;
+            var code = s.$closeCode !== undefined ? s.$closeCode : 1005;
+            var reason = s.$closeReason !== undefined ? s.$closeReason : "";
+            events.fire(s, new events.Event("close", { code: code, reason: reason }));
             // Every listener has heard the close; the table goes with it.
-            events.releaseListeners(socket);
+            events.releaseListeners(s);
         }
     };
+    return handler;
+}
+
+function keepAlive(socket) {
+    if (socket.$native !== null)
+        socket.$handler.socket = socket;
 }
 
 function protocolText(protocols) {
@@ -47,8 +69,10 @@ function WebSocket(url, protocols) {
     this.$state = states.CONNECTING;
     this.$closeCode = undefined;
     this.$closeReason = undefined;
+    this.$on = {};
+    this.$handler = makeHandler(this);
     this.$native = new native.WebSocket();
-    this.$native.open(this.url, protocolText(protocols), makeHandler(this));
+    this.$native.open(this.url, protocolText(protocols), this.$handler);
 }
 WebSocket.prototype = Object.create(events.prototype);
 WebSocket.prototype.constructor = WebSocket;
@@ -56,6 +80,26 @@ Object.keys(states).forEach(function (name) {
     WebSocket[name] = states[name];
     WebSocket.prototype[name] = states[name];
 });
+
+["open", "message", "error", "close"].forEach(function (type) {
+    Object.defineProperty(WebSocket.prototype, "on" + type, {
+        get: function () {
+            var handler = this.$on[type];
+            return handler === undefined ? null : handler;
+        },
+        set: function (handler) {
+            this.$on[type] = handler;
+            if (typeof handler === "function")
+                keepAlive(this);
+        },
+        configurable: true
+    });
+});
+
+WebSocket.prototype.addEventListener = function (type, listener) {
+    events.addEventListener.call(this, type, listener);
+    keepAlive(this);
+};
 
 Object.defineProperty(WebSocket.prototype, "readyState", {
     get: function () {
