@@ -99,10 +99,12 @@ TEST_F(PageIndexedDBTest, CursorsIndexesAndWholeStoreReads)
             walked.push(cursor.key + ':' + cursor.value.points + ':' + cursor.direction);
             if (cursor.key == 'bob')
                 cursor.delete().onsuccess = function () { walked.push('deleted bob'); };
+            if (cursor.key == 'cy')
+                cursor.update({ team: 'red', points: 2 }).onsuccess = function () { walked.push('updated cy'); };
             cursor.continue();
         };)");
-    runUntil("walked.indexOf('end') >= 0 && walked.indexOf('deleted bob') >= 0");
-    EXPECT_EQ("ann:10:next,bob:7:next,cy:1:next,end,deleted bob", evalString("walked.join()"));
+    runUntil("walked.indexOf('end') >= 0 && walked.indexOf('updated cy') >= 0");
+    EXPECT_EQ("ann:10:next,bob:7:next,cy:1:next,end,deleted bob,updated cy", evalString("walked.join()"));
 
     eval(R"(
         var store = scores('readonly'), byTeam = store.index('byTeam');
@@ -119,9 +121,9 @@ TEST_F(PageIndexedDBTest, CursorsIndexesAndWholeStoreReads)
             else log.push('key cursor ' + keysOnly.join());
         };)");
     runUntil("log.length == 7");
-    EXPECT_EQ("all [{\"name\":\"ann\",\"team\":\"red\",\"points\":10},{\"name\":\"cy\",\"team\":\"red\",\"points\":1}]|"
+    EXPECT_EQ("all [{\"name\":\"ann\",\"team\":\"red\",\"points\":10},{\"name\":\"cy\",\"team\":\"red\",\"points\":2}]|"
               "keys [\"ann\",\"cy\"]|first [{\"name\":\"ann\",\"team\":\"red\",\"points\":10}]|"
-              "red [{\"name\":\"ann\",\"team\":\"red\",\"points\":10},{\"name\":\"cy\",\"team\":\"red\",\"points\":1}]|"
+              "red [{\"name\":\"ann\",\"team\":\"red\",\"points\":10},{\"name\":\"cy\",\"team\":\"red\",\"points\":2}]|"
               "a red {\"name\":\"ann\",\"team\":\"red\",\"points\":10}|blue []|key cursor ann false,cy false",
         takeLog());
 
