@@ -59,6 +59,10 @@ TEST(HostPageObjects, APageKeepsItsFetchedLevelAndDrawsItsTileOnTheNextRunToo)
         ASSERT_EQ(host.exitCode, 0) << host.output;
         EXPECT_NE(host.output.find(run.logged), std::string::npos) << host.output;
         EXPECT_NE(host.output.find("tile 2x2 loaded"), std::string::npos) << host.output;
+        EXPECT_NE(
+            host.output.find("browser objects: function object function function function function object function"),
+            std::string::npos)
+            << host.output;
         EXPECT_EQ(host.output.find("JS:ERROR"), std::string::npos) << host.output;
 
         auto image = readPng(screenshot);

@@ -3,6 +3,8 @@
 // later it reads the kept copy. Either way it loads the level's tile picture
 // and draws it with WebGL in the box the level names.
 window.addEventListener('load', function () {
+    console.log('browser objects: ' + [typeof XMLHttpRequest, typeof localStorage, typeof Image, typeof ImageData,
+        typeof Audio, typeof WebSocket, typeof indexedDB, typeof Blob].join(' '));
     var canvas = document.createElement('canvas');
     canvas.width = window.innerWidth;
     canvas.height = window.innerHeight;
