@@ -12,6 +12,7 @@
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingProperties.h"
+#include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/Image.h"

@@ -157,6 +157,14 @@ TEST_F(Canvas2DImages, PutImageDataDrawsTheDirtyRectangle)
     }
     // Buffers too short for their size, and sizes below 1, draw nothing.
     ObjectRef<CanvasRenderingContext2D> c = CanvasRenderingContext2D::create(runtime(), 16, 16);
+    // An upload after a flush gets the name the last one freed: it must still
+    // be bound for its pixels.
+    // (Read as rows of 4, pixel (1, 1) is the sixth of the first row.)
+    c->putImageData(data, 4, 4, 0, 0, 0, 0, 4, 4);
+    EXPECT_TRUE(pixelNear(pixel(*c, 1, 1), source(5, 0), 2));
+    c->putImageData(data, 4, 4, 8, 8, 0, 0, 4, 4);
+    EXPECT_TRUE(pixelNear(pixel(*c, 9, 9), source(5, 0), 2));
+    c->flush(false);
     c->putImageData(std::span<const uint8_t>(data.data(), 4 * 4 * 4 - 1), 4, 4, 0, 0, 0, 0, 4, 4);
     c->putImageData(data, 0, 4, 0, 0, 0, 0, 4, 4);
     c->putImageData(data, 0x10000, 0x10000, 0, 0, 0, 0, 4, 4);
@@ -254,7 +262,15 @@ TEST_F(Canvas2DImages, ACanvasDrawnAgainIsCopiedAfresh)
     target->drawCanvas(sourceCanvas, 16, 0, 16, 16);
     EXPECT_TRUE(pixelNear(pixel(*target, 4, 4), red));
     EXPECT_TRUE(pixelNear(pixel(*target, 24, 12), blue)) << "the second draw uses a fresh copy";
+    // A resize clears the source: its copy goes with the contents.
+    source->resize(8, 9);
+    source->resize(8, 8);
+    target->clearRect(0, 0, 8, 8);
+    target->drawCanvas(sourceCanvas, 0, 0);
+    EXPECT_TRUE(pixelNear(pixel(*target, 4, 4), transparent));
     // A part of the source, nine values.
+    source->setFillColor(0x0000ffff);
+    source->fillRect(0, 0, 4, 8);
     source->setFillColor(0x00ff00ff);
     source->fillRect(4, 0, 4, 8);
     target->drawCanvas(sourceCanvas, 4, 0, 4, 8, 0, 8, 4, 8);
