@@ -353,3 +353,33 @@ TEST_F(Canvas2DImages, TakeTextureHandsOverTheDrawing)
 }
 
 } // namespace
+
+namespace {
+
+// A WebGL surface's first row is its bottom: drawn into a 2D canvas, its top
+// stays on top.
+TEST_F(Canvas2DImages, AWebGLCanvasIsDrawnUpright)
+{
+    CanvasRenderingContext2D* target = makeCanvas("b", 8, 8);
+    ASSERT_TRUE(target);
+    m_context->runtimeMode = 1;
+    eval(R"JS(
+        var webgl = vorel_native.createCanvas(false);
+        webgl.width = 4; webgl.height = 4;
+        var gl = vorel_native.getContext(webgl, 1, 1);
+        gl.enable(0x0C11);
+        gl.scissor(0, 2, 4, 2);
+        gl.clearColor(1, 0, 0, 1);
+        gl.clear(0x4000);
+        gl.scissor(0, 0, 4, 2);
+        gl.clearColor(0, 0, 1, 1);
+        gl.clear(0x4000);
+    )JS");
+    auto* webgl = nativeOfScript<RenderingCanvas>("webgl");
+    ASSERT_TRUE(webgl);
+    target->drawCanvas(webgl, 0, 0, 8, 8);
+    EXPECT_TRUE(pixelNear(pixel(*target, 4, 1), red)) << "the top, as GL's upper rows";
+    EXPECT_TRUE(pixelNear(pixel(*target, 4, 6), blue));
+}
+
+} // namespace
