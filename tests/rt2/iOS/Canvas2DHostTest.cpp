@@ -1,6 +1,8 @@
 // A browser page that draws with the 2D context, served from a loopback
-// server and run by the real vorel-host binary headless for three frames:
-// the screenshot shows its drawing.
+// server and run by the real vorel-host binary headless: the screenshot shows
+// its drawing. The host's frames follow a real-time timer while the page
+// downloads on another thread, so three frames are not always enough for the
+// page to arrive; sixty leave it a second.
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -54,7 +56,7 @@ TEST(Canvas2DHost, APageDrawnWithThe2DContextIsOnTheScreenshot)
     server.route("/game/canvas2d.js", TestResponse::withBody(readFile(pages / "canvas2d.js")));
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
-    auto [exitCode, output] = runHost({ "--headless", "--entry", server.url("/game/index.html"), "--frames", "3",
+    auto [exitCode, output] = runHost({ "--headless", "--entry", server.url("/game/index.html"), "--frames", "60",
         "--data", (dir.path() / "data").string(), "--screenshot", screenshot.string() });
     ASSERT_EQ(0, exitCode) << output;
     EXPECT_NE(std::string::npos, output.find("canvas2d page drew")) << output;
