@@ -1,8 +1,11 @@
 // The script class CanvasRenderingContext2D in a started runtime: a main
 // canvas drawn through the binding and presented, the argument rules of its
-// functions, and what it does with objects that are not 2D contexts.
+// functions, what it does with objects that are not 2D contexts, and the
+// page's 2D API of the built-in shims over it, with and without the GL batch.
 #include "Canvas2DRuntime.h"
 
+#include "rt2/scripts/BuiltinScriptBundle.h"
+#include "rt2/scripts/BuiltinScriptOrder.h"
 #include "tests/support/LogCapture.h"
 
 using namespace vorel;
@@ -119,5 +122,59 @@ TEST_F(Canvas2DBinding, ImageDataThroughTypedArrays)
     EXPECT_TRUE(pixelNear(pixel(*c, 5, 5), red));
     EXPECT_TRUE(pixelNear(pixel(*c, 6, 6), transparent));
 }
+
+} // namespace
+
+namespace {
+
+// The page's 2D API of the built-in shims over the script class, with the GL
+// command batch writer off and on: the same drawing reads back the same.
+class Canvas2DPageShim : public Canvas2DRuntimeTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        m_nativeGLBatch = GetParam();
+        Canvas2DRuntimeTest::SetUp();
+        static const std::optional<BuiltinScriptBundle> bundle = BuiltinScriptBundle::inflate();
+        ASSERT_TRUE(bundle);
+        for (BuiltinScriptId id : builtinScriptsForMode(0))
+            m_context->scriptEngine->loadScript(bundle->script(id).text, bundle->script(id).sourceName, 0);
+    }
+};
+
+TEST_P(Canvas2DPageShim, DrawsTheSameWithAndWithoutTheBatch)
+{
+    ASSERT_EQ(GetParam() ? "true" : "false", evalString("String(vorel_native.nativeGLBatch)"));
+    const std::string pixels = evalString(R"JS(
+        var canvas = vorel_native.createCanvas(false);
+        canvas.width = 16; canvas.height = 16;
+        var c = canvas.getContext('2d');
+        var source = vorel_native.createCanvas(false);
+        source.width = 4; source.height = 4;
+        var s = source.getContext('2d');
+        s.fillStyle = '#00ff00';
+        s.fillRect(0, 0, 4, 4);
+        c.fillStyle = 'red';
+        c.fillRect(0, 0, 8, 8);
+        c.save();
+        c.translate(8, 0);
+        c.globalAlpha = 0.5;
+        c.fillStyle = 'rgb(0, 0, 255)';
+        c.fillRect(0, 0, 8, 8);
+        c.restore();
+        c.strokeStyle = '#ffffff';
+        c.lineWidth = 2;
+        c.beginPath(); c.moveTo(0, 12); c.lineTo(16, 12); c.stroke();
+        c.drawImage(source, 12, 12);
+        var data = c.getImageData(0, 0, 16, 16).data;
+        [0, 12, 1 * 16 + 1, 1 * 16 + 9, 12 * 16 + 4, 14 * 16 + 14, 15 * 16 + 2].map(function (i) {
+            return Array.prototype.slice.call(data, i * 4, i * 4 + 4).join(',');
+        }).join(' ');
+    )JS");
+    EXPECT_EQ("255,0,0,255 0,0,128,128 255,0,0,255 0,0,128,128 255,255,255,255 0,255,0,255 0,0,0,0", pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, Canvas2DPageShim, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
 
 } // namespace

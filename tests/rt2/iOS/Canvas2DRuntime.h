@@ -41,6 +41,7 @@ protected:
     {
         RuntimeOptions::clear();
         RuntimeOptions::set("runtime.mode", "0");
+        RuntimeOptions::set("nativeGLBatch", m_nativeGLBatch ? "YES" : "NO");
         m_services = std::make_shared<Canvas2DServices>();
         m_context = std::make_unique<iOSNativeContext>(m_services, m_platform);
         m_context->init();
@@ -114,6 +115,8 @@ protected:
         return { frame.pixels[at], frame.pixels[at + 1], frame.pixels[at + 2], frame.pixels[at + 3] };
     }
 
+    // The option "nativeGLBatch" the runtime starts with.
+    bool m_nativeGLBatch { false };
     std::shared_ptr<Canvas2DServices> m_services;
     std::unique_ptr<iOSNativeContext> m_context;
     HeadlessDrawable m_drawable { screenWidth, screenHeight };
