@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/XvfbDisplay.h"
 #include "tests/platform/audio/AudioTestFiles.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -588,4 +589,128 @@ TEST(HostExecutable, RefusesALocalEntryThatIsNoGame)
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("--size needs WIDTHxHEIGHT"), std::string::npos) << run.output;
     EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+namespace {
+
+// A page that reports what the application's moves do to it: the window's
+// blur and focus (the runtime's onPause and onResume) and its canvas's touches.
+void writeLifecyclePage(const std::filesystem::path& folder)
+{
+    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"lifecycle.js\"></script></body></html>");
+    writeFile(folder / "lifecycle.js", R"JS(
+window.addEventListener('load', function () {
+    var canvas = document.createElement('canvas');
+    canvas.width = window.innerWidth;
+    canvas.height = window.innerHeight;
+    document.body.appendChild(canvas);
+    var gl = canvas.getContext('webgl');
+    canvas.addEventListener('touchstart', function () { console.log('lifecycle: touchstart'); });
+    canvas.addEventListener('touchcancel', function () { console.log('lifecycle: touchcancel'); });
+    window.addEventListener('blur', function () { console.log('lifecycle: onPause'); });
+    window.addEventListener('focus', function () { console.log('lifecycle: onResume'); });
+    var told = false;
+    function frame() {
+        gl.clearColor(0.0, 0.4, 0.0, 1.0);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        if (!told) {
+            told = true;
+            console.log('lifecycle: drawing');
+        }
+        requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+});
+)JS");
+}
+
+bool pushWindowEvent(SDL_EventType type, Uint8 windowEvent = 0)
+{
+    SDL_Event event {};
+    event.type = type;
+    if (type == SDL_WINDOWEVENT)
+        event.window.event = windowEvent;
+    if (type == SDL_MOUSEBUTTONDOWN) {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = SDL_PRESSED;
+        event.button.x = 100;
+        event.button.y = 100;
+    }
+    return SDL_PushEvent(&event) == 1;
+}
+
+} // namespace
+
+// In a window, minimising is the application going to the background and
+// restoring it coming back: the game hears onPause then onResume, a finger
+// held on the screen is cancelled, and frames stop in between. Each step
+// waits for the game's answer to the one before, never for time.
+TEST(HostExecutable, MinimisingPausesTheGameAndCancelsHeldTouches)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    const char* previousDisplay = std::getenv("DISPLAY");
+    const std::optional<std::string> savedDisplay
+        = previousDisplay ? std::optional<std::string>(previousDisplay) : std::nullopt;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    TempDir dir;
+    writeLifecyclePage(dir.path() / "page");
+    HostOptions options;
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = (std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle").string();
+    // Memory warnings only from a file of the test's (none comes), so that
+    // the machine's own pressure cannot pause anything.
+    writeFile(dir.path() / "memory.events", "high 0\nmax 0\noom 0\n");
+    options.memoryEventsPath = (dir.path() / "memory.events").string();
+    // Only a bound for a broken run: a passing one closes the window itself.
+    options.frames = 3600;
+    HostApplication application(options);
+
+    vorel::test::LogCapture capture;
+    struct Step {
+        const char* awaited; // in the log before the step's events are pushed
+        std::vector<std::pair<SDL_EventType, Uint8>> events;
+    };
+    const Step steps[] = {
+        { "lifecycle: drawing", { { SDL_MOUSEBUTTONDOWN, 0 } } },
+        { "lifecycle: touchstart", { { SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED } } },
+        { "lifecycle: onPause", { { SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED } } },
+        { "lifecycle: onResume", { { SDL_QUIT, 0 } } },
+    };
+    size_t next = 0;
+    bool pushFailed = false;
+    std::unique_ptr<RunLoop::Timer> driver;
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            if (next == std::size(steps) || capture.text().find(steps[next].awaited) == std::string::npos)
+                return;
+            for (auto [type, windowEvent] : steps[next].events)
+                pushFailed = pushFailed || !pushWindowEvent(type, windowEvent);
+            ++next;
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    driver = nullptr;
+    if (savedDisplay)
+        setenv("DISPLAY", savedDisplay->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+
+    const std::string log = capture.text();
+    EXPECT_EQ(exitCode, 0) << readFile(outputPath);
+    EXPECT_FALSE(pushFailed) << SDL_GetError();
+    ASSERT_EQ(next, std::size(steps)) << log;
+    const size_t pause = log.find("lifecycle: onPause");
+    const size_t cancel = log.find("lifecycle: touchcancel");
+    const size_t resume = log.find("lifecycle: onResume");
+    EXPECT_NE(cancel, std::string::npos) << log;
+    EXPECT_LT(log.find("lifecycle: touchstart"), pause);
+    EXPECT_LT(pause, resume);
+    EXPECT_EQ(log.find("lifecycle: onPause", pause + 1), std::string::npos) << "one pause for one minimising";
 }
