@@ -714,3 +714,173 @@ TEST(HostExecutable, MinimisingPausesTheGameAndCancelsHeldTouches)
     EXPECT_LT(pause, resume);
     EXPECT_EQ(log.find("lifecycle: onPause", pause + 1), std::string::npos) << "one pause for one minimising";
 }
+
+namespace {
+
+// A 4 x 4 opaque red PNG.
+void writeRedPng(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 255;
+        pixels[i + 3] = 255;
+    }
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 4;
+    image.height = 4;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 16, nullptr)) << image.message;
+}
+
+// A page with one texture from a file that it never draws with drawElements
+// until the texture is shrunk. Every frame it samples the texture with
+// drawArrays (which does not count as a use) and reads the centre back, so
+// it sees the texture shrink to its empty placeholder and come back.
+void writeMemoryPage(const std::filesystem::path& folder)
+{
+    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"memory.js\"></script></body></html>");
+    writeRedPng(folder / "red.png");
+    writeFile(folder / "memory.js", R"JS(
+window.addEventListener('load', function () {
+    var canvas = document.createElement('canvas');
+    canvas.width = 32;
+    canvas.height = 32;
+    document.body.appendChild(canvas);
+    var gl = canvas.getContext('webgl');
+    function shader(type, source) {
+        var s = gl.createShader(type);
+        gl.shaderSource(s, source);
+        gl.compileShader(s);
+        return s;
+    }
+    var program = gl.createProgram();
+    gl.attachShader(program, shader(gl.VERTEX_SHADER,
+        'attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }'));
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+        'precision mediump float; uniform sampler2D t; varying vec2 uv; void main() { gl_FragColor = texture2D(t, uv); }'));
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    var buffer = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    var indices = gl.createBuffer();
+    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, indices);
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, new Uint16Array([0, 1, 2, 2, 1, 3]), gl.STATIC_DRAW);
+    var p = gl.getAttribLocation(program, 'p');
+    gl.enableVertexAttribArray(p);
+    gl.vertexAttribPointer(p, 2, gl.FLOAT, false, 0, 0);
+    var texture = null;
+    var state = 'loading';
+    vorel_native.loadResource('red.png', {
+        onSuccess: function (url, path) {
+            var image = new vorel_native.Image();
+            image.onload = function () {
+                texture = gl.createTexture();
+                gl.bindTexture(gl.TEXTURE_2D, texture);
+                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+                gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, image);
+            };
+            image.loadByPath(path);
+        },
+        onError: function (error) { console.error('memory: no texture ' + error); }
+    });
+    var pixel = new Uint8Array(4);
+    function red(useElements) {
+        gl.viewport(0, 0, 32, 32);
+        gl.clearColor(0.0, 0.0, 1.0, 1.0);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        gl.bindTexture(gl.TEXTURE_2D, texture);
+        if (useElements)
+            gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
+        else
+            gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+        gl.readPixels(16, 16, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        return pixel[0];
+    }
+    function frame() {
+        requestAnimationFrame(frame);
+        if (!texture)
+            return;
+        var r = red(false);
+        if (state === 'loading' && r === 255) {
+            state = 'resident';
+            console.log('memory: texture resident');
+        } else if (state === 'resident' && r === 0) {
+            state = 'drawn';
+            console.log('memory: texture shrunk');
+            red(true);
+            console.log('memory: texture drawn');
+        } else if (state === 'drawn' && r === 255) {
+            state = 'restored';
+            console.log('memory: texture restored');
+        }
+    }
+    requestAnimationFrame(frame);
+});
+)JS");
+}
+
+} // namespace
+
+// The system's memory warning, injected through the host's own source (a
+// cgroup "memory.events" whose shortage counts rise): the texture manager
+// shrinks the texture no draw used, the host shows its memory alert, and once
+// the game has drawn the texture again the next warning brings it back.
+TEST(HostExecutable, AMemoryWarningShrinksAnUnusedTextureUntilItIsDrawn)
+{
+    TempDir dir;
+    writeMemoryPage(dir.path() / "page");
+    const auto events = dir.path() / "memory.events";
+    writeFile(events, "high 0\nmax 0\noom 0\n");
+    HostOptions options;
+    options.headless = true;
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = (std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle").string();
+    options.memoryEventsPath = events.string();
+    // Only a bound for a broken run: a passing one stops when it has seen all.
+    options.frames = 3600;
+    HostApplication application(options);
+
+    vorel::test::LogCapture capture;
+    struct Step {
+        const char* awaited;
+        const char* events; // written once the awaited line is logged; null: stop the run
+    } steps[] = {
+        { "memory: texture resident", "high 1\nmax 0\noom 0\n" },
+        { "memory: texture drawn", "high 2\nmax 0\noom 0\n" },
+        { "memory: texture restored", nullptr },
+    };
+    size_t next = 0;
+    std::unique_ptr<RunLoop::Timer> driver;
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            if (next == std::size(steps) || capture.text().find(steps[next].awaited) == std::string::npos)
+                return;
+            if (steps[next].events)
+                writeFile(events, steps[next].events);
+            else
+                RunLoop::main().stop();
+            ++next;
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    driver = nullptr;
+
+    const std::string log = capture.text();
+    EXPECT_EQ(exitCode, 0) << readFile(outputPath);
+    ASSERT_EQ(next, std::size(steps)) << log;
+    EXPECT_LT(log.find("memory: texture shrunk"), log.find("memory: texture restored"));
+    EXPECT_NE(log.find("_lowMemory = true;"), std::string::npos) << log;
+    const UIAlertController* alert = application.alerts().topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "手机内存已满，请及时释放内存,否则游戏会有闪退风险！");
+}
