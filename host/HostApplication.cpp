@@ -244,8 +244,8 @@ int HostApplication::run(FILE* messages)
     if (package)
         runtimeOptions.insert(runtimeOptions.begin(), { "runtime.mode", "1" });
     auto delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Environment { center, aggregator, alerts, UIPasteboard::generalPasteboard() }, *settings,
-        std::move(runtimeOptions), settings->deviceIdiom);
+        AppDelegate::Environment { center, aggregator, alerts, UIPasteboard::generalPasteboard(), paths->bundle() },
+        *settings, std::move(runtimeOptions), settings->deviceIdiom);
     if (package)
         delegate->setEntryPackage(package->string());
     const JsonValue noLaunchOptions;
@@ -274,6 +274,10 @@ int HostApplication::run(FILE* messages)
             RunLoop::main().stop();
             return;
         }
+        // Until the game's first frame, the window shows the loading view
+        // on its own, as the phone's compositor would.
+        if (window && delegate->loadingView())
+            window->presentViewsAlone();
         if (++framesDrawn == frames)
             RunLoop::main().stop();
     });

@@ -40,6 +40,8 @@ public:
     void setSize(CGSize size);
     EAGLDrawable& drawable() { return m_screen; }
     void setOverlay(HostScreenDrawable::Overlay overlay) { m_screen.setOverlay(std::move(overlay)); }
+    // The views without a game frame under them (HostScreenDrawable::presentViewsAlone).
+    bool presentViewsAlone() { return m_screen.presentViewsAlone(); }
     const PresentedFrame& lastPresentedFrame() const { return m_screen.lastPresentedFrame(); }
     UIAlertPresenter& alertPresenter() { return m_alertPresenter; }
     UIPasteboard& pasteboard() { return m_pasteboard; }

@@ -884,3 +884,32 @@ TEST(HostExecutable, AMemoryWarningShrinksAnUnusedTextureUntilItIsDrawn)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), "手机内存已满，请及时释放内存,否则游戏会有闪退风险！");
 }
+
+// The loading view shows the bundle's loading picture ("bg", aspect fill)
+// over the game until the game's first frame: a page that never draws (and
+// never asks for a login) leaves it on the screen.
+TEST(HostExecutable, ShowsTheLoadingPictureUntilTheFirstFrame)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    TempDir dir;
+    writeFile(dir.path() / "page" / "index.html", "<!DOCTYPE html><html><body><p>nothing drawn</p></body></html>");
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("DISPLAY=" + display.name(),
+        { "--entry", (dir.path() / "page").string(), "--frames", "60", "--data", (dir.path() / "data").string(),
+            "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("State: running"), std::string::npos) << run.output;
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    auto picture = readPng(std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "bg.png");
+    ASSERT_TRUE(picture);
+    // The window is 960 x 540 and the picture 160 x 90: six pixels for one.
+    for (auto [x, y] : { std::pair { 0, 0 }, { 480, 270 }, { 959, 539 } }) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        const uint8_t* shown = &image->pixels[(size_t(y) * image->width + x) * 4];
+        const uint8_t* expected = &picture->pixels[(size_t(y / 6) * picture->width + x / 6) * 4];
+        EXPECT_EQ(std::vector<int>(shown, shown + 3), std::vector<int>(expected, expected + 3));
+    }
+}
