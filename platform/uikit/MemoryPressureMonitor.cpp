@@ -21,10 +21,12 @@ namespace vorel {
 
 namespace {
 
-// "some" tasks stalled 200 ms within a 2 s window; unprivileged processes may
-// only ask for windows that are multiples of 2 s. The terminating NUL is part
-// of what the kernel reads.
-constexpr char pressureTrigger[] = "some 200000 2000000";
+// Every running task stalled on memory ("full") for 100 ms within a 2 s
+// window: a real shortage, as a phone's warning is. "some" stalls come and
+// go on any busy machine and would warn all the time. Unprivileged processes
+// may only ask for windows that are multiples of 2 s. The terminating NUL is
+// part of what the kernel reads.
+constexpr char pressureTrigger[] = "full 100000 2000000";
 
 // The sum of the counts that mean the group ran short: "high" (throttled),
 // "max" (at its limit) and "oom".

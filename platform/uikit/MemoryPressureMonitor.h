@@ -1,8 +1,8 @@
 // MemoryPressureMonitor: where a phone's memory warnings come from on Linux.
 // The kernel's pressure stall information is watched with a trigger: the
-// monitor writes one to "/proc/pressure/memory" ("some" tasks stalled on
-// memory for 200 ms within 2 s; 2 s is the window unprivileged processes may
-// ask for) and waits for it with poll() on a thread of its own. Where PSI is
+// monitor writes one to "/proc/pressure/memory" (all running tasks stalled
+// on memory for 100 ms within 2 s; 2 s is the window unprivileged processes
+// may ask for) and waits for it with poll() on a thread of its own. Where PSI is
 // missing or refuses the trigger, the cgroup v2 "memory.events" of the
 // process's cgroup is watched instead (inotify): a rise of its "high", "max"
 // or "oom" counts is a warning. Each warning is handed to the run loop, where

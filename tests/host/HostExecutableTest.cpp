@@ -288,6 +288,9 @@ TEST(HostExecutable, HeadlessAlertsAreAlertControllersTappedByTitle)
     options.frames = 3;
     options.dataFolder = (dir.path() / "data").string();
     options.channelConfiguration = (dir.path() / "channel.json").string();
+    // No memory warning from the machine's own pressure: its alert would come on top.
+    writeFile(dir.path() / "memory.events", "high 0\n");
+    options.memoryEventsPath = (dir.path() / "memory.events").string();
     HostApplication application(options);
     TempDir outputDir;
     const auto outputPath = outputDir.path() / "messages.txt";
