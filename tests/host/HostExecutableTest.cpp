@@ -916,3 +916,30 @@ TEST(HostExecutable, ShowsTheLoadingPictureUntilTheFirstFrame)
         EXPECT_EQ(std::vector<int>(shown, shown + 3), std::vector<int>(expected, expected + 3));
     }
 }
+
+// A landscape game ("deviceOrientation" of its "game.json") gets a landscape
+// window, whatever size the window opened with.
+TEST(HostExecutable, ALandscapeMiniGameTurnsThePortraitWindow)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    TempDir dir;
+    const auto package = dir.path() / "landscape.zip";
+    writePackageZip(package,
+        { { "game.json", R"({"deviceOrientation": "landscape"})" },
+            { "game.js",
+                "var info = wx.getSystemInfoSync();"
+                "console.log('mini-game screen: ' + info.windowWidth + 'x' + info.windowHeight);" } });
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("DISPLAY=" + display.name(),
+        { "--entry", package.string(), "--size", "360x640", "--frames", "30", "--data", (dir.path() / "data").string(),
+            "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Showing the game in a 360x640 window"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("mini-game screen: 640x360"), std::string::npos) << run.output;
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, 360);
+}
