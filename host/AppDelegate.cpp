@@ -1,8 +1,8 @@
 // Launch follows the order the runtime needs: the runtime first (it makes the
 // player and its context), then the controller around its view, then the
-// library, whose init result is the signal to start the game. Until the views
-// arrive the controller is the host's own and the loading view is the name of
-// its image; the runtime gets no view controller of its own.
+// library, whose init result is the signal to start the game. The loading
+// view lies over the game's view until the game asks for a login or draws its
+// first frame, whichever comes first.
 #include "host/AppDelegate.h"
 
 #include "host/HostMessageBridge.h"
@@ -12,6 +12,7 @@
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIImageView.h"
 #include "rt2/base/Log.h"
 #include "rt2/iOS/VorelNativeIOS.h"
 
@@ -36,8 +37,10 @@ AppDelegate::~AppDelegate()
 {
     m_environment.center.removeObserver(this);
     m_bridge = nullptr;
+    // The last frame the runtime presents still shows what lies over it.
     if (m_native)
         m_native->destroy();
+    hideLoadingView();
 }
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication* application, const JsonValue& launchOptions)
@@ -58,7 +61,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication* applic
     m_bridge = std::make_unique<HostMessageBridge>(*m_native, m_environment.aggregator, m_environment.center,
         m_environment.pasteboard, [this] { hideLoadingView(); });
 
-    const bool ok = m_native->initWithViewController(nullptr);
+    const bool ok = m_native->initWithViewController(m_viewController.get());
     if (ok) {
         NotificationCenter& center = m_environment.center;
         center.addObserver(this, AggregatorNotification::init, nullptr,
@@ -98,7 +101,7 @@ void AppDelegate::aggregatorInitResult(const JsonValue& userInfo)
 void AppDelegate::startGame()
 {
     m_bridge->setExternalInterfaces();
-    m_entryUrl = entryUrlFor(m_settings, m_settings.entryBaseUrl, m_idiom);
+    m_entryUrl = m_entryPackage ? *m_entryPackage : entryUrlFor(m_settings, m_settings.entryBaseUrl, m_idiom);
     if (m_native->getNetworkState() != notReachable) {
         m_native->startGame(m_entryUrl);
         return;
@@ -118,11 +121,18 @@ void AppDelegate::startGame()
 
 void AppDelegate::showLoadingView()
 {
-    m_imageView = m_settings.loadingImageName;
+    UIView* view = m_viewController ? m_viewController->view() : nullptr;
+    hideLoadingView();
+    m_imageView = std::make_unique<UIImageView>(
+        view ? view->bounds() : CGRect {}, UIImage::imageNamed(m_settings.loadingImageName, m_environment.bundle));
+    if (view)
+        view->addSubview(m_imageView.get());
 }
 
 void AppDelegate::hideLoadingView()
 {
+    if (m_imageView)
+        m_imageView->removeFromSuperview();
     m_imageView.reset();
 }
 

@@ -12,6 +12,7 @@
 #include "host/HostSettings.h"
 #include "rt2/base/Json.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ class HostMessageBridge;
 class NotificationCenter;
 class UIAlertPresenter;
 class UIApplication;
+class UIImageView;
 class UIPasteboard;
 class ViewController;
 class VorelNativeIOS;
@@ -36,6 +38,8 @@ public:
         ChannelAggregator& aggregator;
         UIAlertPresenter& alerts;
         UIPasteboard& pasteboard;
+        // The bundle folder, where the loading picture is.
+        std::filesystem::path bundle {};
     };
 
     // `settings` carry the entry base URL to play (already resolved for a
@@ -54,6 +58,10 @@ public:
     void aggregatorInitResult(const JsonValue& userInfo);
     // Registers the handlers and starts the game, or waits for the network.
     void startGame();
+    // The game is the mini-game package at `path` (a zip on disk; the runtime
+    // runs in mode 1): startGame() starts it instead of an entry page.
+    // REQUIRES: called before startGame().
+    void setEntryPackage(std::string path) { m_entryPackage = std::move(path); }
     void showLoadingView();
     void hideLoadingView();
 
@@ -81,9 +89,10 @@ public:
     VorelNativeIOS* native() const { return m_native.get(); }
     ViewController* viewController() const { return m_viewController.get(); }
     HostMessageBridge* bridge() const { return m_bridge.get(); }
-    // The loading image's name while the loading view is shown.
-    const std::optional<std::string>& loadingView() const { return m_imageView; }
-    // The entry page startGame() chose; empty before.
+    // The loading view (the bundle's loading picture over the game's view)
+    // while it is shown; null otherwise.
+    const UIImageView* loadingView() const { return m_imageView.get(); }
+    // The entry page (or package) startGame() chose; empty before.
     const std::string& entryUrl() const { return m_entryUrl; }
 
 private:
@@ -93,9 +102,10 @@ private:
     HostSettings m_settings;
     std::vector<std::pair<std::string, std::string>> m_runtimeOptions;
     std::optional<UserInterfaceIdiom> m_idiom;
+    std::optional<std::string> m_entryPackage;
 
     std::unique_ptr<VorelNativeIOS> m_native;
-    std::optional<std::string> m_imageView;
+    std::unique_ptr<UIImageView> m_imageView;
     std::unique_ptr<ViewController> m_viewController;
     std::unique_ptr<HostMessageBridge> m_bridge;
     std::string m_entryUrl;

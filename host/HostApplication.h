@@ -1,11 +1,11 @@
 // HostApplication: the program around the game runtime: it reads the host's
 // settings and the channel stand-in's outcomes from the bundle (or the command
-// line), serves a bundled game over loopback HTTP, launches the application
-// delegate (runtime, channel library, game start) and drives frames on the
-// main run loop. With a display (and without --headless) the game is shown in
-// a window whose events are served between frames; otherwise, or when no
-// window opens, frames go into an offscreen drawable. Either way the last
-// presented frame can be written as PNG.
+// line), serves the bundled game or a local folder over loopback HTTP (or
+// packs a local mini-game package), launches the application delegate
+// (runtime, channel library, game start), relays the application's moves and
+// the system's memory warnings to it, and drives frames on the main run loop. With a display (and without --headless)
+// the game is shown in a window whose events are served between frames; otherwise, or when no window opens, frames go
+// into an offscreen drawable. Either way the last presented frame can be written as PNG.
 #pragma once
 
 #include "host/HostOptions.h"
@@ -33,7 +33,8 @@ public:
     }
 
     // Runs to the end and returns the process's exit code: 0 on success, 1
-    // when a step failed (reported on `messages` or in the log). Messages for
+    // when a step failed (reported on `messages` or in the log), 2 when a
+    // local --entry is no game (then nothing is written). Messages for
     // the user go to `messages`. REQUIRES: called on the main thread.
     int run(FILE* messages);
 

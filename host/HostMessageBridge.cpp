@@ -60,8 +60,13 @@ void HostMessageBridge::recordState(const std::string& value)
     if (!report || !report->IsObject())
         return;
     auto state = report->FindMember("state");
-    if (state != report->MemberEnd() && state->value.IsString())
-        m_runtimeState.assign(state->value.GetString(), state->value.GetStringLength());
+    if (state == report->MemberEnd() || !state->value.IsString())
+        return;
+    m_runtimeState.assign(state->value.GetString(), state->value.GetStringLength());
+    // The game's first frame is on the screen: the loading picture goes, also
+    // for a game that never asks for a login.
+    if (m_runtimeState == "running" && m_hideLoadingView)
+        m_hideLoadingView();
 }
 
 void HostMessageBridge::setExternalInterfaces()

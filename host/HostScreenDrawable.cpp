@@ -23,4 +23,16 @@ bool HostScreenDrawable::presentFrame(std::span<const uint8_t> pixels, int width
     return m_window.presentFrame(m_frame.pixels, width, height);
 }
 
+bool HostScreenDrawable::presentViewsAlone()
+{
+    const int w = width();
+    const int h = height();
+    if (w < 1 || h < 1)
+        return false;
+    std::vector<uint8_t> black(size_t(w) * size_t(h) * 4);
+    for (size_t i = 3; i < black.size(); i += 4)
+        black[i] = 255;
+    return presentFrame(black, w, h);
+}
+
 } // namespace vorel

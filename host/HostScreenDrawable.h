@@ -30,6 +30,11 @@ public:
     // or when the window cannot show the frame (it is kept).
     bool presentFrame(std::span<const uint8_t> pixels, int width, int height) override;
 
+    // Shows the views alone (the overlay over black, at the window's size),
+    // as a window does while the game has presented nothing; false when the
+    // window has no size or cannot show it.
+    bool presentViewsAlone();
+
     // Drawn over every frame from the next one on; null: nothing.
     void setOverlay(Overlay overlay) { m_overlay = std::move(overlay); }
 

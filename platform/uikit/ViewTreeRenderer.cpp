@@ -1,10 +1,11 @@
-// The software renderer of labels. Labels are few and small (the FPS board),
+// The software renderer of labels and image views. Labels are few and small (the FPS board),
 // so each is laid out and its glyphs rasterised at the frame's scale on every
 // draw; that keeps the renderer free of caches that would have to follow
 // every change of text, font or scale.
 #include "platform/uikit/ViewTreeRenderer.h"
 
 #include "platform/coretext/CTFont.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "rt2/base/Log.h"
 
@@ -148,6 +149,29 @@ void drawLabel(const UILabel& label, CGRect frame, float scale, Canvas& canvas)
     }
 }
 
+// Aspect fill: the image covers the frame, centred, its proportions kept;
+// each pixel takes its nearest image pixel.
+void drawImageView(const UIImageView& view, CGRect frame, float scale, Canvas& canvas)
+{
+    const UIImage* image = view.image();
+    const PixelRect clip = canvas.pixelsOf(frame, scale);
+    if (!image || image->width() < 1 || image->height() < 1 || clip.isEmpty())
+        return;
+    const double fill
+        = std::max(double(frame.width) * scale / image->width(), double(frame.height) * scale / image->height());
+    const double left = (double(frame.x) + frame.width / 2.0) * scale - image->width() * fill / 2;
+    const double top = (double(frame.y) + frame.height / 2.0) * scale - image->height() * fill / 2;
+    const std::vector<uint8_t>& pixels = image->pixels();
+    for (int y = clip.top; y < clip.bottom; ++y) {
+        const int row = std::clamp(int((y + 0.5 - top) / fill), 0, image->height() - 1);
+        for (int x = clip.left; x < clip.right; ++x) {
+            const int column = std::clamp(int((x + 0.5 - left) / fill), 0, image->width() - 1);
+            const uint8_t* p = &pixels[(size_t(row) * size_t(image->width()) + size_t(column)) * 4];
+            canvas.blend(x, y, { p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f }, p[3]);
+        }
+    }
+}
+
 void drawView(UIView& view, CGPoint origin, float scale, Canvas& canvas)
 {
     if (view.isHidden())
@@ -155,6 +179,8 @@ void drawView(UIView& view, CGPoint origin, float scale, Canvas& canvas)
     const CGRect frame = view.frame().offsetBy(origin.x, origin.y);
     if (const auto* label = dynamic_cast<const UILabel*>(&view))
         drawLabel(*label, frame, scale, canvas);
+    else if (const auto* imageView = dynamic_cast<const UIImageView*>(&view))
+        drawImageView(*imageView, frame, scale, canvas);
     for (UIView* subview : view.subviews())
         drawView(*subview, { frame.x, frame.y }, scale, canvas);
 }

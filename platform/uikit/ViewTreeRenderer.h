@@ -1,5 +1,6 @@
-// Drawing a view tree's labels into a frame of pixels, for overlays drawn
-// over the game (the FPS board) after the game's own frame.
+// Drawing a view tree's labels and image views into a frame of pixels, for
+// overlays drawn over the game (the FPS board, the loading picture) after the
+// game's own frame.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -10,9 +11,10 @@ namespace vorel {
 
 class UIView;
 
-// Draws every label of the tree under `root` (`root` included) that is
-// visible (neither it nor a superview hidden), in tree order: its background,
-// then its text, each blended over what `rgba` holds. `rgba` is `width` ×
+// Draws every label and image view of the tree under `root` (`root`
+// included) that is visible (neither it nor a superview hidden), in tree
+// order: a label's background, then its text; an image view's image (aspect
+// fill); each blended over what `rgba` holds. `rgba` is `width` ×
 // `height` pixels of 4 bytes (red, green, blue, alpha; not premultiplied),
 // rows top-down. A view's frame in points, relative to the root's origin,
 // times `scale` gives its pixels; a label draws only inside its own frame.

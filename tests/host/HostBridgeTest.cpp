@@ -4,6 +4,7 @@
 // ends by serving the main run loop.
 #include "host/AppDelegate.h"
 #include "host/HostObjectAnswers.h"
+#include "host/ViewController.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -12,6 +13,7 @@
 #include "platform/reachability/ReachabilityFlags.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "rt2/base/AsyncTaskPool.h"
 #include "rt2/base/Log.h"
@@ -114,7 +116,9 @@ TEST_F(HostBridge, ReadyLibraryStartsTheGameWithTheEntryPage)
         (std::vector<std::string> { "sendToNative", "@onState", "@onError", "@onJSError", "@onCopy",
             "initializationSDK", "onClickLogin", "onClickPay", "reportInfo", "RTObjCreate", "RTObjMsg",
             "RTObjDestroy" }));
-    EXPECT_EQ(m_delegate->loadingView(), "bg");
+    ASSERT_TRUE(m_delegate->loadingView());
+    EXPECT_EQ(m_delegate->loadingView()->superview(), m_delegate->viewController()->view())
+        << "the loading picture lies over the game's view";
     EXPECT_TRUE(m_alerts.shownAlerts().empty());
     EXPECT_TRUE(UIApplication::sharedApplication().isIdleTimerDisabled()) << "the screen stays on while the game runs";
     m_delegate = nullptr;

@@ -4,12 +4,14 @@
 #include "tests/host/HostRun.h"
 #include "tests/host/XvfbDisplay.h"
 #include "tests/platform/audio/AudioTestFiles.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using namespace vorel;
 using vorel::test::boxOfPixelsUnlike;
@@ -203,6 +205,9 @@ TEST(HostExecutable, HeadlessAlertsAreAlertControllersTappedByTitle)
     options.frames = 3;
     options.dataFolder = (dir.path() / "data").string();
     options.channelConfiguration = (dir.path() / "channel.json").string();
+    // No memory warning from the machine's own pressure: its alert would come on top.
+    writeFile(dir.path() / "memory.events", "high 0\n");
+    options.memoryEventsPath = (dir.path() / "memory.events").string();
     HostApplication application(options);
     TempDir outputDir;
     const auto outputPath = outputDir.path() / "messages.txt";
@@ -382,4 +387,476 @@ TEST(HostExecutable, RunsAThreeJsPage)
     ASSERT_TRUE(cube);
     EXPECT_LT(cube->right - cube->left, image->width / 4);
     EXPECT_GT(cube->right - cube->left, image->width / 20);
+}
+
+namespace {
+
+// The example game's files beside the program (index.html and game.js, which
+// draw through WebGL).
+std::filesystem::path exampleGame()
+{
+    return std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "game";
+}
+
+void writePackageZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, content] : entries) {
+        zip_fileinfo info {};
+        ASSERT_EQ(
+            ZIP_OK, zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0));
+        ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zip, content.data(), unsigned(content.size())));
+        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zip));
+    }
+    ASSERT_EQ(ZIP_OK, zipClose(zip, nullptr));
+}
+
+} // namespace
+
+// A folder on disk with an entry page is served on loopback as the bundled
+// game is and runs as a web-page game; the bundle's facts reach it.
+TEST(HostExecutable, PlaysALocalPageFolderToRunning)
+{
+    TempDir dir;
+    const auto game = dir.path() / "my game";
+    std::filesystem::copy(exampleGame(), game, std::filesystem::copy_options::recursive);
+    writeFile(game / "index.html",
+        "<!DOCTYPE html><html><body><script src=\"facts.js\"></script><script src=\"game.js\"></script></body></html>");
+    writeFile(game / "facts.js",
+        "console.log('facts: ' + vorel_native.getOption('app.name') + ' ' + vorel_native.getOption('app.verName')"
+        " + ' ' + vorel_native.getOption('app.verCode') + ' ' + location.protocol + '//' + location.hostname);");
+    HostRun run = runHost("",
+        { "--headless", "--entry", game.string(), "--frames", "90", "--data", (dir.path() / "data").string(),
+            "--setting", "appName=My Game", "--setting", "appVersionName=3.1.4", "--setting", "appVersionCode=27" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("facts: My Game 3.1.4 27 http://127.0.0.1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Game: http://127.0.0.1:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
+}
+
+// A zip with "game.json" starts as a mini-game package: the mini-game shim
+// runs its "game.js" (no document, a `wx` whose version is the bundle's),
+// and the landscape orientation it asks for turns the screen.
+TEST(HostExecutable, StartsALocalMiniGameZipAsAPackage)
+{
+    TempDir dir;
+    const auto package = dir.path() / "mini.zip";
+    writePackageZip(package,
+        { { "game.json", R"({"deviceOrientation": "portrait"})" },
+            { "game.js",
+                "var info = wx.getSystemInfoSync();"
+                "console.log('mini-game: ' + typeof wx + ' ' + typeof document + ' ' + info.version + ' '"
+                " + info.windowWidth + 'x' + info.windowHeight);" } });
+    HostRun run = runHost("",
+        { "--headless", "--entry", package.string(), "--frames", "30", "--data", (dir.path() / "data").string(),
+            "--setting", "appVersionName=3.1.4", "--size", "800x600" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Playing the mini-game package " + std::filesystem::canonical(package).string()),
+        std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("mini-game: object undefined 3.1.4 600x800"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("load package("), std::string::npos) << run.output;
+}
+
+// --size sets the headless screen: the screenshot has that size (pixel ratio 1).
+TEST(HostExecutable, SizeSetsTheHeadlessScreen)
+{
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--size", "800x600", "--frames", "60", "--data", (dir.path() / "data").string(), "--screenshot",
+            screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("(800x600, frame 60)"), std::string::npos) << run.output;
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    EXPECT_EQ(image->width, 800);
+    EXPECT_EQ(image->height, 600);
+    const uint8_t* corner = &image->pixels[(size_t(image->height) * image->width - 1) * 4];
+    EXPECT_EQ(corner[1], 102) << "the game drew over the whole screen";
+}
+
+// A local entry that is no game ends the host at once with exit code 2 and a
+// message naming the path; nothing is written, not even the data folder.
+TEST(HostExecutable, RefusesALocalEntryThatIsNoGame)
+{
+    TempDir dir;
+    const auto& d = dir.path();
+    writeFile(d / "empty" / "readme.txt", "");
+    writeFile(d / "notes.txt", "");
+    writeFile(d / "fake.zip", "PK not really");
+    writePackageZip(d / "page.zip", { { "index.html", "<p>" } });
+    const auto data = d / "data";
+    struct {
+        std::filesystem::path path;
+        const char* message;
+    } cases[] = {
+        { d / "missing", "no such folder or file" },
+        { d / "empty", "the folder holds neither index.html nor game.json" },
+        { d / "notes.txt", "not a folder or a .zip file" },
+        { d / "fake.zip", "not a readable zip archive" },
+        { d / "page.zip", "the zip holds no game.json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        HostRun run = runHost("", { "--headless", "--entry", c.path.string(), "--data", data.string() });
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("--entry " + c.path.string() + ": " + c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(data));
+    }
+    HostRun run = runHost("", { "--size", "800", "--data", data.string() });
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("--size needs WIDTHxHEIGHT"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+namespace {
+
+// A page that reports what the application's moves do to it: the window's
+// blur and focus (the runtime's onPause and onResume) and its canvas's touches.
+void writeLifecyclePage(const std::filesystem::path& folder)
+{
+    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"lifecycle.js\"></script></body></html>");
+    writeFile(folder / "lifecycle.js", R"JS(
+window.addEventListener('load', function () {
+    var canvas = document.createElement('canvas');
+    canvas.width = window.innerWidth;
+    canvas.height = window.innerHeight;
+    document.body.appendChild(canvas);
+    var gl = canvas.getContext('webgl');
+    canvas.addEventListener('touchstart', function () { console.log('lifecycle: touchstart'); });
+    canvas.addEventListener('touchcancel', function () { console.log('lifecycle: touchcancel'); });
+    window.addEventListener('blur', function () { console.log('lifecycle: onPause'); });
+    window.addEventListener('focus', function () { console.log('lifecycle: onResume'); });
+    var told = false;
+    function frame() {
+        gl.clearColor(0.0, 0.4, 0.0, 1.0);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        if (!told) {
+            told = true;
+            console.log('lifecycle: drawing');
+        }
+        requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+});
+)JS");
+}
+
+bool pushWindowEvent(SDL_EventType type, Uint8 windowEvent = 0)
+{
+    SDL_Event event {};
+    event.type = type;
+    if (type == SDL_WINDOWEVENT)
+        event.window.event = windowEvent;
+    if (type == SDL_MOUSEBUTTONDOWN) {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = SDL_PRESSED;
+        event.button.x = 100;
+        event.button.y = 100;
+    }
+    return SDL_PushEvent(&event) == 1;
+}
+
+} // namespace
+
+// In a window, minimising is the application going to the background and
+// restoring it coming back: the game hears onPause then onResume, a finger
+// held on the screen is cancelled, and frames stop in between. Each step
+// waits for the game's answer to the one before, never for time.
+TEST(HostExecutable, MinimisingPausesTheGameAndCancelsHeldTouches)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    const char* previousDisplay = std::getenv("DISPLAY");
+    const std::optional<std::string> savedDisplay
+        = previousDisplay ? std::optional<std::string>(previousDisplay) : std::nullopt;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    TempDir dir;
+    writeLifecyclePage(dir.path() / "page");
+    HostOptions options;
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = (std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle").string();
+    // Memory warnings only from a file of the test's (none comes), so that
+    // the machine's own pressure cannot pause anything.
+    writeFile(dir.path() / "memory.events", "high 0\nmax 0\noom 0\n");
+    options.memoryEventsPath = (dir.path() / "memory.events").string();
+    // Only a bound for a broken run: a passing one closes the window itself.
+    options.frames = 3600;
+    HostApplication application(options);
+
+    vorel::test::LogCapture capture;
+    struct Step {
+        const char* awaited; // in the log before the step's events are pushed
+        std::vector<std::pair<SDL_EventType, Uint8>> events;
+    };
+    const Step steps[] = {
+        { "lifecycle: drawing", { { SDL_MOUSEBUTTONDOWN, 0 } } },
+        { "lifecycle: touchstart", { { SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED } } },
+        { "lifecycle: onPause", { { SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED } } },
+        { "lifecycle: onResume", { { SDL_QUIT, 0 } } },
+    };
+    size_t next = 0;
+    bool pushFailed = false;
+    std::unique_ptr<RunLoop::Timer> driver;
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            if (next == std::size(steps) || capture.text().find(steps[next].awaited) == std::string::npos)
+                return;
+            for (auto [type, windowEvent] : steps[next].events)
+                pushFailed = pushFailed || !pushWindowEvent(type, windowEvent);
+            ++next;
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    driver = nullptr;
+    if (savedDisplay)
+        setenv("DISPLAY", savedDisplay->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+
+    const std::string log = capture.text();
+    EXPECT_EQ(exitCode, 0) << readFile(outputPath);
+    EXPECT_FALSE(pushFailed) << SDL_GetError();
+    ASSERT_EQ(next, std::size(steps)) << log;
+    const size_t pause = log.find("lifecycle: onPause");
+    const size_t cancel = log.find("lifecycle: touchcancel");
+    const size_t resume = log.find("lifecycle: onResume");
+    EXPECT_NE(cancel, std::string::npos) << log;
+    EXPECT_LT(log.find("lifecycle: touchstart"), pause);
+    EXPECT_LT(pause, resume);
+    EXPECT_EQ(log.find("lifecycle: onPause", pause + 1), std::string::npos) << "one pause for one minimising";
+}
+
+namespace {
+
+// A 4 x 4 opaque red PNG.
+void writeRedPng(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 255;
+        pixels[i + 3] = 255;
+    }
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 4;
+    image.height = 4;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 16, nullptr)) << image.message;
+}
+
+// A page with one texture from a file that it never draws with drawElements
+// until the texture is shrunk. Every frame it samples the texture with
+// drawArrays (which does not count as a use) and reads the centre back, so
+// it sees the texture shrink to its empty placeholder and come back.
+void writeMemoryPage(const std::filesystem::path& folder)
+{
+    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"memory.js\"></script></body></html>");
+    writeRedPng(folder / "red.png");
+    writeFile(folder / "memory.js", R"JS(
+window.addEventListener('load', function () {
+    var canvas = document.createElement('canvas');
+    canvas.width = 32;
+    canvas.height = 32;
+    document.body.appendChild(canvas);
+    var gl = canvas.getContext('webgl');
+    function shader(type, source) {
+        var s = gl.createShader(type);
+        gl.shaderSource(s, source);
+        gl.compileShader(s);
+        return s;
+    }
+    var program = gl.createProgram();
+    gl.attachShader(program, shader(gl.VERTEX_SHADER,
+        'attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }'));
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+        'precision mediump float; uniform sampler2D t; varying vec2 uv; void main() { gl_FragColor = texture2D(t, uv); }'));
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    var buffer = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    var indices = gl.createBuffer();
+    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, indices);
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, new Uint16Array([0, 1, 2, 2, 1, 3]), gl.STATIC_DRAW);
+    var p = gl.getAttribLocation(program, 'p');
+    gl.enableVertexAttribArray(p);
+    gl.vertexAttribPointer(p, 2, gl.FLOAT, false, 0, 0);
+    var texture = null;
+    var state = 'loading';
+    vorel_native.loadResource('red.png', {
+        onSuccess: function (url, path) {
+            var image = new vorel_native.Image();
+            image.onload = function () {
+                texture = gl.createTexture();
+                gl.bindTexture(gl.TEXTURE_2D, texture);
+                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+                gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, image);
+            };
+            image.loadByPath(path);
+        },
+        onError: function (error) { console.error('memory: no texture ' + error); }
+    });
+    var pixel = new Uint8Array(4);
+    function red(useElements) {
+        gl.viewport(0, 0, 32, 32);
+        gl.clearColor(0.0, 0.0, 1.0, 1.0);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        gl.bindTexture(gl.TEXTURE_2D, texture);
+        if (useElements)
+            gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
+        else
+            gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+        gl.readPixels(16, 16, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        return pixel[0];
+    }
+    function frame() {
+        requestAnimationFrame(frame);
+        if (!texture)
+            return;
+        var r = red(false);
+        if (state === 'loading' && r === 255) {
+            state = 'resident';
+            console.log('memory: texture resident');
+        } else if (state === 'resident' && r === 0) {
+            state = 'drawn';
+            console.log('memory: texture shrunk');
+            red(true);
+            console.log('memory: texture drawn');
+        } else if (state === 'drawn' && r === 255) {
+            state = 'restored';
+            console.log('memory: texture restored');
+        }
+    }
+    requestAnimationFrame(frame);
+});
+)JS");
+}
+
+} // namespace
+
+// The system's memory warning, injected through the host's own source (a
+// cgroup "memory.events" whose shortage counts rise): the texture manager
+// shrinks the texture no draw used, the host shows its memory alert, and once
+// the game has drawn the texture again the next warning brings it back.
+TEST(HostExecutable, AMemoryWarningShrinksAnUnusedTextureUntilItIsDrawn)
+{
+    TempDir dir;
+    writeMemoryPage(dir.path() / "page");
+    const auto events = dir.path() / "memory.events";
+    writeFile(events, "high 0\nmax 0\noom 0\n");
+    HostOptions options;
+    options.headless = true;
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = (std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle").string();
+    options.memoryEventsPath = events.string();
+    // Only a bound for a broken run: a passing one stops when it has seen all.
+    options.frames = 3600;
+    HostApplication application(options);
+
+    vorel::test::LogCapture capture;
+    struct Step {
+        const char* awaited;
+        const char* events; // written once the awaited line is logged; null: stop the run
+    } steps[] = {
+        { "memory: texture resident", "high 1\nmax 0\noom 0\n" },
+        { "memory: texture drawn", "high 2\nmax 0\noom 0\n" },
+        { "memory: texture restored", nullptr },
+    };
+    size_t next = 0;
+    std::unique_ptr<RunLoop::Timer> driver;
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            if (next == std::size(steps) || capture.text().find(steps[next].awaited) == std::string::npos)
+                return;
+            if (steps[next].events)
+                writeFile(events, steps[next].events);
+            else
+                RunLoop::main().stop();
+            ++next;
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    driver = nullptr;
+
+    const std::string log = capture.text();
+    EXPECT_EQ(exitCode, 0) << readFile(outputPath);
+    ASSERT_EQ(next, std::size(steps)) << log;
+    EXPECT_LT(log.find("memory: texture shrunk"), log.find("memory: texture restored"));
+    EXPECT_NE(log.find("_lowMemory = true;"), std::string::npos) << log;
+    const UIAlertController* alert = application.alerts().topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "手机内存已满，请及时释放内存,否则游戏会有闪退风险！");
+}
+
+// The loading view shows the bundle's loading picture ("bg", aspect fill)
+// over the game until the game's first frame: a page that never draws (and
+// never asks for a login) leaves it on the screen.
+TEST(HostExecutable, ShowsTheLoadingPictureUntilTheFirstFrame)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    TempDir dir;
+    writeFile(dir.path() / "page" / "index.html", "<!DOCTYPE html><html><body><p>nothing drawn</p></body></html>");
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("DISPLAY=" + display.name(),
+        { "--entry", (dir.path() / "page").string(), "--frames", "60", "--data", (dir.path() / "data").string(),
+            "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("State: running"), std::string::npos) << run.output;
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    auto picture = readPng(std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "bg.png");
+    ASSERT_TRUE(picture);
+    // The window is 960 x 540 and the picture 160 x 90: six pixels for one.
+    for (auto [x, y] : { std::pair { 0, 0 }, { 480, 270 }, { 959, 539 } }) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        const uint8_t* shown = &image->pixels[(size_t(y) * image->width + x) * 4];
+        const uint8_t* expected = &picture->pixels[(size_t(y / 6) * picture->width + x / 6) * 4];
+        EXPECT_EQ(std::vector<int>(shown, shown + 3), std::vector<int>(expected, expected + 3));
+    }
+}
+
+// A landscape game ("deviceOrientation" of its "game.json") gets a landscape
+// window, whatever size the window opened with.
+TEST(HostExecutable, ALandscapeMiniGameTurnsThePortraitWindow)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    TempDir dir;
+    const auto package = dir.path() / "landscape.zip";
+    writePackageZip(package,
+        { { "game.json", R"({"deviceOrientation": "landscape"})" },
+            { "game.js",
+                "var info = wx.getSystemInfoSync();"
+                "console.log('mini-game screen: ' + info.windowWidth + 'x' + info.windowHeight);" } });
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("DISPLAY=" + display.name(),
+        { "--entry", package.string(), "--size", "360x640", "--frames", "30", "--data", (dir.path() / "data").string(),
+            "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Showing the game in a 360x640 window"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("mini-game screen: 640x360"), std::string::npos) << run.output;
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, 360);
 }

@@ -8,7 +8,8 @@ TEST(HostOptions, ParsesEveryFlag)
 {
     std::string error;
     auto options = parseHostOptions({ "--entry", "http://127.0.0.1/index.html", "--data", "out/data", "--bundle", "res",
-                                        "--screenshot", "shot.png", "--headless", "--frames", "12" },
+                                        "--screenshot", "shot.png", "--headless", "--frames", "12", "--size", "800x600",
+                                        "--unthrottled", "--memory-events", "/sys/fs/cgroup/game/memory.events" },
         error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->entryUrl, "http://127.0.0.1/index.html");
@@ -17,6 +18,10 @@ TEST(HostOptions, ParsesEveryFlag)
     EXPECT_EQ(options->screenshotPath, "shot.png");
     EXPECT_TRUE(options->headless);
     EXPECT_EQ(options->frames, 12);
+    EXPECT_EQ(options->screenWidth, 800);
+    EXPECT_EQ(options->screenHeight, 600);
+    EXPECT_TRUE(options->unthrottled);
+    EXPECT_EQ(options->memoryEventsPath, "/sys/fs/cgroup/game/memory.events");
     EXPECT_FALSE(options->showHelp);
 
     auto defaults = parseHostOptions({}, error);
@@ -24,6 +29,8 @@ TEST(HostOptions, ParsesEveryFlag)
     EXPECT_FALSE(defaults->frames) << "one frame headless, until the window closes in a window";
     EXPECT_FALSE(defaults->headless);
     EXPECT_TRUE(defaults->screenshotPath.empty());
+    EXPECT_EQ(defaults->screenWidth, 0) << "the host's own sizes";
+    EXPECT_FALSE(defaults->unthrottled) << "60 frames a second";
 }
 
 TEST(HostOptions, RefusesBadCommandLines)
@@ -40,6 +47,12 @@ TEST(HostOptions, RefusesBadCommandLines)
         { { "--frames", "99999999999999999999" },
             "--frames needs a whole number from 1 to 1000000, not 99999999999999999999" },
         { { "--data" }, "--data needs a value" },
+        { { "--size", "800" }, "--size needs WIDTHxHEIGHT in points, each from 1 to 16384, not 800" },
+        { { "--size", "0x600" }, "--size needs WIDTHxHEIGHT in points, each from 1 to 16384, not 0x600" },
+        { { "--size", "800x-1" }, "--size needs WIDTHxHEIGHT in points, each from 1 to 16384, not 800x-1" },
+        { { "--size", "16385x1" }, "--size needs WIDTHxHEIGHT in points, each from 1 to 16384, not 16385x1" },
+        { { "--size", "8x6x2" }, "--size needs WIDTHxHEIGHT in points, each from 1 to 16384, not 8x6x2" },
+        { { "--size", "x600" }, "--size needs WIDTHxHEIGHT in points, each from 1 to 16384, not x600" },
         { { "--screenshot", "" }, "--screenshot needs a value" },
         { { "--headles" }, "unknown option --headles" },
         { { "game.html" }, "unknown option game.html" },

@@ -15,18 +15,22 @@ TEST(HostSettings, FileThenOverrides)
         R"({"entryBaseUrl":"https://games.example/g/","productKey":"12345678",)"
         R"("productCode":"12345678901234567890123456789012"})");
     std::string error;
-    auto settings = HostSettings::load(file, { { "productKey", "87654321" }, { "showFPS", "true" } }, error);
+    auto settings = HostSettings::load(
+        file, { { "productKey", "87654321" }, { "showFPS", "true" }, { "deviceIdiom", "tablet" } }, error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->entryBaseUrl, "https://games.example/g/");
     EXPECT_EQ(settings->productKey, "87654321");
     EXPECT_EQ(settings->productCode, "12345678901234567890123456789012");
     EXPECT_EQ(settings->loadingImageName, "bg");
     EXPECT_TRUE(settings->showFPS);
+    EXPECT_EQ(settings->deviceIdiom, UserInterfaceIdiom::Pad);
+    EXPECT_EQ(entryUrlFor(*settings, "b/", settings->deviceIdiom), "b/indexiPad.html");
 
     auto withoutFile = HostSettings::load(dir.path() / "none.json", {}, error);
     ASSERT_TRUE(withoutFile) << error;
     EXPECT_EQ(withoutFile->entryBaseUrl, "");
     EXPECT_FALSE(withoutFile->showFPS);
+    EXPECT_EQ(withoutFile->deviceIdiom, UserInterfaceIdiom::Phone) << "a phone unless the settings say otherwise";
 }
 
 // The bundle's information defaults to the host's own name and version.
@@ -69,6 +73,7 @@ TEST(HostSettings, RefusesValuesOfTheWrongForm)
         { { { "productKy", "1" } }, "unknown setting \"productKy\"" },
         { { { "showFPS", "yes" } }, "showFPS must be \"true\" or \"false\"" },
         { { { "appName", "" } }, "appName must not be empty" },
+        { { { "deviceIdiom", "pad" } }, "deviceIdiom must be \"phone\" or \"tablet\"" },
         { { { "appVersionCode", "" } }, "appVersionCode must not be empty" },
     };
     for (const auto& c : cases) {

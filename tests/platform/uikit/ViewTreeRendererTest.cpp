@@ -1,12 +1,15 @@
-// Labels of a view tree drawn into a frame of pixels: text in its colour
-// only inside the label's frame, backgrounds, hidden views, wrapped lines,
-// alignment, and sizes that are refused.
+// Labels and image views of a view tree drawn into a frame of pixels: text
+// in its colour only inside the label's frame, backgrounds, hidden views,
+// wrapped lines, alignment, images filling their frame, and sizes that are
+// refused.
 #include "platform/uikit/ViewTreeRenderer.h"
 #include "platform/coretext/CTFont.h"
 #include "platform/uikit/NSStringDrawing.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -291,6 +294,44 @@ TEST(ViewTreeRenderer, RefusesSizesThatDoNotFitTheBuffer)
         drawViewTree(root, 1, bytes, 10, 10);
         EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
     }
+}
+
+// An image view covers its frame with its image, proportions kept and centred
+// (aspect fill): a 4 x 2 image in an 8 x 8 frame shows its middle half,
+// scaled four times, and nothing outside the frame.
+TEST(ViewTreeRenderer, ImageViewsFillTheirFrameKeepingTheImageProportions)
+{
+    // Columns: red, green, blue, transparent; both rows alike.
+    std::vector<uint8_t> rgba;
+    for (int row = 0; row < 2; ++row) {
+        for (std::array<uint8_t, 4> pixel :
+            { std::array<uint8_t, 4> { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 }, { 255, 255, 255, 0 } })
+            rgba.insert(rgba.end(), pixel.begin(), pixel.end());
+    }
+    UIView root({ 0, 0, 10, 8 });
+    UIImageView view({ 1, 0, 8, 8 }, std::make_shared<const UIImage>(4, 2, rgba));
+    root.addSubview(&view);
+    Frame frame(10, 8);
+    frame.draw(root, 1);
+    struct {
+        int x;
+        Pixel expected;
+    } cases[] = {
+        { 0, { 0, 0, 0, 255 } }, // outside the view
+        { 1, { 0, 255, 0, 255 } }, // the green column, its left half cut off
+        { 4, { 0, 255, 0, 255 } }, { 5, { 0, 0, 255, 255 } },
+        { 8, { 0, 0, 255, 255 } }, // the blue column, its right half cut off
+        { 9, { 0, 0, 0, 255 } }, // outside again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        for (int y : { 0, 7 })
+            EXPECT_EQ(frame.at(c.x, y), c.expected);
+    }
+    UIImageView empty({ 0, 0, 10, 8 }, nullptr);
+    Frame untouched(10, 8);
+    untouched.draw(empty, 1);
+    EXPECT_EQ(untouched.at(5, 5), (Pixel { 0, 0, 0, 255 })) << "no image, nothing drawn";
 }
 
 } // namespace
