@@ -5,7 +5,7 @@
 // through setStorageSync/getStorageSync and through the localStorage functions.
 #include "rt2/base/AsyncTaskPool.h"
 #include "rt2/base/RuntimeOptions.h"
-#include "rt2/bindings/ScriptValueEncoding.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/iOS/HttpRequest_oc_impl.h"
 #include "rt2/iOS/iOSNativeContext.h"
