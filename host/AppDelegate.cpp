@@ -2,7 +2,7 @@
 // player and its context), then the controller around its view, then the
 // library, whose init result is the signal to start the game. Until the views
 // arrive the controller is the host's own and the loading view is the name of
-// its image; the runtime gets no view controller of its own.
+// its image.
 #include "host/AppDelegate.h"
 
 #include "host/HostMessageBridge.h"
@@ -58,7 +58,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication* applic
     m_bridge = std::make_unique<HostMessageBridge>(*m_native, m_environment.aggregator, m_environment.center,
         m_environment.pasteboard, [this] { hideLoadingView(); });
 
-    const bool ok = m_native->initWithViewController(nullptr);
+    const bool ok = m_native->initWithViewController(m_viewController.get());
     if (ok) {
         NotificationCenter& center = m_environment.center;
         center.addObserver(this, AggregatorNotification::init, nullptr,
@@ -98,7 +98,7 @@ void AppDelegate::aggregatorInitResult(const JsonValue& userInfo)
 void AppDelegate::startGame()
 {
     m_bridge->setExternalInterfaces();
-    m_entryUrl = entryUrlFor(m_settings, m_settings.entryBaseUrl, m_idiom);
+    m_entryUrl = m_entryPackage ? *m_entryPackage : entryUrlFor(m_settings, m_settings.entryBaseUrl, m_idiom);
     if (m_native->getNetworkState() != notReachable) {
         m_native->startGame(m_entryUrl);
         return;

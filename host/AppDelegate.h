@@ -54,6 +54,10 @@ public:
     void aggregatorInitResult(const JsonValue& userInfo);
     // Registers the handlers and starts the game, or waits for the network.
     void startGame();
+    // The game is the mini-game package at `path` (a zip on disk; the runtime
+    // runs in mode 1): startGame() starts it instead of an entry page.
+    // REQUIRES: called before startGame().
+    void setEntryPackage(std::string path) { m_entryPackage = std::move(path); }
     void showLoadingView();
     void hideLoadingView();
 
@@ -83,7 +87,7 @@ public:
     HostMessageBridge* bridge() const { return m_bridge.get(); }
     // The loading image's name while the loading view is shown.
     const std::optional<std::string>& loadingView() const { return m_imageView; }
-    // The entry page startGame() chose; empty before.
+    // The entry page (or package) startGame() chose; empty before.
     const std::string& entryUrl() const { return m_entryUrl; }
 
 private:
@@ -93,6 +97,7 @@ private:
     HostSettings m_settings;
     std::vector<std::pair<std::string, std::string>> m_runtimeOptions;
     std::optional<UserInterfaceIdiom> m_idiom;
+    std::optional<std::string> m_entryPackage;
 
     std::unique_ptr<VorelNativeIOS> m_native;
     std::optional<std::string> m_imageView;

@@ -10,17 +10,22 @@
 #include "host/HostApplication.h"
 
 #include "host/AppDelegate.h"
+#include "host/ApplicationEventRelay.h"
 #include "host/BundledGameServer.h"
 #include "host/HostMessageBridge.h"
 #include "host/HostSettings.h"
 #include "host/HostWindow.h"
+#include "host/LocalGame.h"
+#include "host/WindowViewEvents.h"
 #include "platform/avfoundation/AVPlayerViewController.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/ApplicationPaths.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/quartzcore/DisplayLink.h"
+#include "platform/uikit/MemoryPressureMonitor.h"
 #include "platform/uikit/UIAlertPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
@@ -84,17 +89,12 @@ std::optional<ChannelOutcomes> loadChannelOutcomes(
 
 // An --entry URL ending in "/" is a base URL; any other names the page itself,
 // which then stands for both the phone and the tablet page.
-bool applyEntryFlag(const std::string& entry, HostSettings& settings, std::string& error)
+void applyEntryFlag(const std::string& entry, HostSettings& settings)
 {
-    if (entry.rfind("http://", 0) != 0 && entry.rfind("https://", 0) != 0) {
-        error = "--entry needs an http or https URL, not " + entry;
-        return false;
-    }
     const size_t slash = entry.rfind('/');
     settings.entryBaseUrl = entry.substr(0, slash + 1);
     if (slash + 1 < entry.size())
         settings.phoneEntryPage = settings.tabletEntryPage = entry.substr(slash + 1);
-    return true;
 }
 
 // In the window, what the views show is drawn over the game's frames: the
@@ -127,33 +127,61 @@ int HostApplication::run(FILE* messages)
         int(runtimeBuildVersion.size()), runtimeBuildVersion.data());
 
     auto paths = ApplicationPaths::resolve(applicationName, m_options.bundleFolder, m_options.dataFolder);
-    if (!paths || !paths->createDataFolders()) {
+    if (!paths) {
         std::fprintf(messages, "Cannot prepare the data folder\n");
         return 1;
     }
     std::string error;
     auto settings = HostSettings::load(paths->bundle() / settingsFileName, m_options.settings, error);
-    if (settings && !m_options.entryUrl.empty() && !applyEntryFlag(m_options.entryUrl, *settings, error))
-        settings.reset();
-    auto outcomes = settings ? loadChannelOutcomes(m_options.channelConfiguration, *paths, error) : std::nullopt;
-    if (!settings || !outcomes) {
+    if (!settings) {
         std::fprintf(messages, "%s\n", error.c_str());
         return 1;
     }
+    // A local game is checked before anything is written, so that a wrong
+    // path leaves no trace.
+    std::optional<LocalGame> localGame;
+    const std::string& entry = m_options.entryUrl;
+    if (!entry.empty() && LocalGame::isLocalPath(entry)) {
+        const HostSettings& chosen = *settings;
+        localGame = LocalGame::find(entry, entryUrlFor(chosen, "", chosen.deviceIdiom), error);
+        if (!localGame) {
+            std::fprintf(messages, "%s\n", error.c_str());
+            return 2;
+        }
+    } else if (!entry.empty()) {
+        applyEntryFlag(entry, *settings);
+    }
+    auto outcomes = loadChannelOutcomes(m_options.channelConfiguration, *paths, error);
+    if (!outcomes || !paths->createDataFolders()) {
+        std::fprintf(messages, "%s\n", outcomes ? "Cannot prepare the data folder" : error.c_str());
+        return 1;
+    }
     std::unique_ptr<BundledGameServer> gameServer;
-    if (settings->entryBaseUrl.empty()) {
-        gameServer = BundledGameServer::start(paths->bundle() / bundledGameFolder);
+    std::optional<std::filesystem::path> package;
+    if (localGame && localGame->kind() == LocalGame::Kind::Package) {
+        package = localGame->packageFile(paths->temporary(), error);
+        if (!package) {
+            std::fprintf(messages, "%s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(messages, "Playing the mini-game package %s\n", localGame->root().c_str());
+    } else if (localGame || settings->entryBaseUrl.empty()) {
+        const auto root = localGame ? localGame->root() : paths->bundle() / bundledGameFolder;
+        gameServer = BundledGameServer::start(root);
         if (!gameServer) {
-            std::fprintf(messages, "Cannot serve the bundled game\n");
+            std::fprintf(messages, "Cannot serve %s\n", root.c_str());
             return 1;
         }
         settings->entryBaseUrl = gameServer->baseUrl();
     }
+    const bool sized = m_options.screenWidth > 0 && m_options.screenHeight > 0;
     std::unique_ptr<HostWindow> window;
     if (!m_options.headless && isDisplayPresent()) {
-        window = HostWindow::open(applicationName, windowWidth, windowHeight);
+        const int width = sized ? m_options.screenWidth : windowWidth;
+        const int height = sized ? m_options.screenHeight : windowHeight;
+        window = HostWindow::open(applicationName, width, height);
         if (window)
-            std::fprintf(messages, "Showing the game in a %dx%d window\n", windowWidth, windowHeight);
+            std::fprintf(messages, "Showing the game in a %dx%d window\n", width, height);
         else
             std::fprintf(
                 messages, "A display is present, but no window opens on it (see the log): rendering headless\n");
@@ -163,12 +191,17 @@ int HostApplication::run(FILE* messages)
     UIAlertPresenter::setDefault(&alerts);
     UIPasteboard::setGeneral(window ? &window->pasteboard() : nullptr);
 
-    // The runtime's GL view presents to the drawable, a landscape screen of its size.
+    if (sized)
+        m_drawable.setSize(m_options.screenWidth, m_options.screenHeight);
+    // The runtime's GL view presents to the drawable, a screen of its size.
     const CGSize screenSize
         = window ? window->size() : CGSize { float(m_drawable.width()), float(m_drawable.height()) };
     UIScreen::mainScreen().setBounds({ 0, 0, screenSize.width, screenSize.height });
     UIScreen::mainScreen().setNativeScale(1);
-    UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientation::LandscapeRight);
+    // The screen's shape is its orientation; a game may turn it later.
+    UIApplication::sharedApplication().setStatusBarOrientation(screenSize.width < screenSize.height
+            ? UIInterfaceOrientation::Portrait
+            : UIInterfaceOrientation::LandscapeRight);
     auto platform = std::make_shared<UIKitPlayerPlatform>(window ? &window->drawable() : &m_drawable);
     platform->setBundleInfo({
         { "CFBundleName", settings->appName },
@@ -176,6 +209,8 @@ int HostApplication::run(FILE* messages)
         { "CFBundleShortVersionString", settings->appVersionName },
         { "CFBundleVersion", settings->appVersionCode },
     });
+    if (m_options.unthrottled)
+        platform->setRefreshRate(UIKitPlayerPlatform::unthrottledRefreshRate);
     if (window)
         window->setOverlay(viewsOverlay(platform));
     VorelNativePlayer_ios::Environment environment;
@@ -184,17 +219,52 @@ int HostApplication::run(FILE* messages)
     environment.paths = *paths;
     VorelNativePlayer_ios::setEnvironment(std::move(environment));
     NotificationCenter& center = platform->notificationCenter();
+    // A game that asks for the other orientation ("deviceOrientation" of its
+    // "game.json") turns the screen: the window, or the headless screen,
+    // swaps its sides, and the views follow.
+    center.addObserver(this, UIApplication::didChangeStatusBarFrameNotification, nullptr,
+        [this, &window, &platform](const Notification&) {
+            const CGRect bounds = UIScreen::mainScreen().bounds();
+            const UIInterfaceOrientation orientation = UIApplication::sharedApplication().statusBarOrientation();
+            const bool portrait = orientation == UIInterfaceOrientation::Portrait
+                || orientation == UIInterfaceOrientation::PortraitUpsideDown;
+            if (bounds.width == bounds.height || portrait == (bounds.width < bounds.height))
+                return;
+            const CGSize turned { bounds.height, bounds.width };
+            if (window)
+                window->setSize(turned);
+            else
+                m_drawable.setSize(int(turned.width), int(turned.height));
+            applyScreenBounds({ 0, 0, turned.width, turned.height }, *platform);
+        });
     ChannelAggregator aggregator(
         center, std::make_unique<ScriptedChannel>(center, DispatchQueue::main(), std::move(*outcomes)));
+    KeyValueList runtimeOptions = m_options.runtimeOptions;
+    // A package runs in mode 1 unless the user asks for another mode.
+    if (package)
+        runtimeOptions.insert(runtimeOptions.begin(), { "runtime.mode", "1" });
     auto delegate = std::make_unique<AppDelegate>(
         AppDelegate::Environment { center, aggregator, alerts, UIPasteboard::generalPasteboard() }, *settings,
-        m_options.runtimeOptions, std::nullopt);
+        std::move(runtimeOptions), settings->deviceIdiom);
+    if (package)
+        delegate->setEntryPackage(package->string());
     const JsonValue noLaunchOptions;
+    // Launching, the application is inactive; once launched it becomes
+    // active, and from then on its moves reach the delegate.
+    UIApplication::sharedApplication().setApplicationState(UIApplicationState::Inactive);
     delegate->applicationDidFinishLaunchingWithOptions(nullptr, noLaunchOptions);
+    auto relay = std::make_unique<ApplicationEventRelay>(center, *delegate);
     UIApplication::sharedApplication().setApplicationState(UIApplicationState::Active);
-    delegate->applicationDidBecomeActive(nullptr);
+    // The system's memory pressure is the application's memory warning: the
+    // runtime's memory watcher and texture manager answer it, and the
+    // delegate shows its alert.
+    auto memoryPaths = MemoryPressureMonitor::systemPaths();
+    if (!m_options.memoryEventsPath.empty())
+        memoryPaths = { {}, m_options.memoryEventsPath };
+    auto memoryMonitor = std::make_unique<MemoryPressureMonitor>(
+        RunLoop::main(), [] { UIApplication::sharedApplication().receiveMemoryWarning(); }, memoryPaths);
 
-    auto displayLink = DisplayLink::createSteadyTimer(RunLoop::main());
+    auto displayLink = platform->createDisplayLink();
     // A window stays until it is closed; headless, a run without a frame count
     // lasts long enough for the game to load and draw.
     const int64_t frames = m_options.frames ? *m_options.frames : window ? 0 : defaultHeadlessFrames;
@@ -214,9 +284,11 @@ int HostApplication::run(FILE* messages)
         m_runtimeState = bridge->runtimeState();
 
     UIApplication::sharedApplication().setApplicationState(UIApplicationState::Inactive);
-    delegate->applicationWillResignActive(nullptr);
     delegate->applicationWillTerminate(nullptr);
+    memoryMonitor = nullptr;
+    relay = nullptr;
     delegate = nullptr;
+    center.removeObserver(this);
     // Blocks still queued find their owners gone and do nothing.
     RunLoop::main().runUntilIdle();
     VorelNativePlayer_ios::setEnvironment({});

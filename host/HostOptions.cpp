@@ -9,6 +9,25 @@ namespace vorel {
 namespace {
 
 constexpr int maximumFrames = 1000000;
+// Larger than any screen, small enough that width x height x 4 bytes fits easily.
+constexpr int maximumScreenSide = 16384;
+
+bool parseWhole(std::string_view text, int& value)
+{
+    auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return status == std::errc() && end == text.data() + text.size();
+}
+
+// "WxH" with both sides from 1 to maximumScreenSide.
+bool parseSize(const std::string& text, int& width, int& height)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    const std::string_view view(text);
+    return parseWhole(view.substr(0, x), width) && parseWhole(view.substr(x + 1), height) && width >= 1 && height >= 1
+        && width <= maximumScreenSide && height <= maximumScreenSide;
+}
 
 } // namespace
 
@@ -19,6 +38,10 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
         const std::string& flag = arguments[i];
         if (flag == "--headless") {
             options.headless = true;
+            continue;
+        }
+        if (flag == "--unthrottled") {
+            options.unthrottled = true;
             continue;
         }
         if (flag == "--help" || flag == "-h") {
@@ -41,7 +64,9 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             target = &options.dataFolder;
         else if (flag == "--screenshot")
             target = &options.screenshotPath;
-        else if (flag != "--frames") {
+        else if (flag == "--memory-events")
+            target = &options.memoryEventsPath;
+        else if (flag != "--frames" && flag != "--size") {
             error = "unknown option " + flag;
             return std::nullopt;
         }
@@ -63,9 +88,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             *target = value;
             continue;
         }
+        if (flag == "--size") {
+            if (!parseSize(value, options.screenWidth, options.screenHeight)) {
+                error = "--size needs WIDTHxHEIGHT in points, each from 1 to " + std::to_string(maximumScreenSide)
+                    + ", not " + value;
+                return std::nullopt;
+            }
+            continue;
+        }
         int frames = 0;
-        auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), frames);
-        if (status != std::errc() || end != value.data() + value.size() || frames < 1 || frames > maximumFrames) {
+        if (!parseWhole(value, frames) || frames < 1 || frames > maximumFrames) {
             error = "--frames needs a whole number from 1 to " + std::to_string(maximumFrames) + ", not " + value;
             return std::nullopt;
         }
@@ -78,16 +110,23 @@ std::string hostUsage(const std::string& program)
 {
     return "usage: " + program
         + " [options]\n"
-          "  --entry URL        the game: an entry base URL ending in / or an entry page\n"
+          "  --entry URL|PATH   the game: an entry base URL ending in / or an entry page, or a\n"
+          "                     local folder with the entry page, or a folder or .zip with\n"
+          "                     game.json (a mini-game package)\n"
           "                     (default: the settings' entry base URL, else the bundled game)\n"
           "  --data DIR         the data folder (Documents, Library, tmp)\n"
           "  --bundle DIR       the bundle folder (default: bundle/ beside the program)\n"
           "  --headless         render offscreen even when a display is present\n"
+          "  --size WxH         the screen in points (default: 640x360 headless, a 960x540 window)\n"
+          "  --unthrottled      make frames as fast as possible instead of 60 a second\n"
           "  --frames N         frames to render (default: 120 headless, until the window closes)\n"
           "  --screenshot FILE  write the last frame to FILE as PNG\n"
           "  --option KEY=VALUE a runtime option (repeatable)\n"
-          "  --setting KEY=VALUE a host setting: entryBaseUrl, productKey, productCode (repeatable)\n"
+          "  --setting KEY=VALUE a host setting: entryBaseUrl, productKey, productCode, deviceIdiom,\n"
+          "                     showFPS, appName, appId, appVersionName, appVersionCode (repeatable)\n"
           "  --channel FILE     the channel stand-in's outcomes (default: the bundle's channel.json)\n"
+          "  --memory-events FILE a cgroup v2 memory.events to take memory warnings from\n"
+          "                     (default: the system's memory pressure, else the own cgroup's)\n"
           "  --help             show this text\n";
 }
 

@@ -12,15 +12,27 @@ using KeyValueList = std::vector<std::pair<std::string, std::string>>;
 
 struct HostOptions {
     // The game to play: an entry base URL ending in "/" (the entry page is
-    // appended) or an entry page; empty: the settings', else the bundled game.
+    // appended), an entry page, or a local folder or .zip (LocalGame); empty:
+    // the settings', else the bundled game.
     std::string entryUrl;
     std::string bundleFolder; // empty: "bundle" beside the executable
     std::string dataFolder; // empty: the user's data folder for the application
     std::string screenshotPath; // empty: no screenshot
-    std::string channelConfiguration; // the channel stand-in's outcomes; empty: the bundle's "channel.json"
+    std::string channelConfiguration;
+    // --memory-events FILE: the cgroup v2 "memory.events" whose shortages are
+    // memory warnings, watched instead of the system's pressure (PSI, else
+    // the process's own cgroup); empty: the system's.
+    std::string memoryEventsPath; // the channel stand-in's outcomes; empty: the bundle's "channel.json"
     KeyValueList runtimeOptions; // --option KEY=VALUE, in order
     KeyValueList settings; // --setting KEY=VALUE, in order
     bool headless { false };
+    // --size WxH: the screen in points (headless) or the window's first size;
+    // 0 x 0: the host's defaults.
+    int screenWidth { 0 };
+    int screenHeight { 0 };
+    // --unthrottled: the display links fire as often as frames can be made
+    // instead of 60 times a second (for measuring).
+    bool unthrottled { false };
     // Frames to run; none: one headless, in a window until it is closed.
     std::optional<int> frames;
     bool showHelp { false };

@@ -57,6 +57,12 @@ bool apply(HostSettings& settings, const std::string& key, const std::string& va
             return false;
         }
         settings.showFPS = value == "true";
+    } else if (key == "deviceIdiom") {
+        if (value != "phone" && value != "tablet") {
+            error = "deviceIdiom must be \"phone\" or \"tablet\"";
+            return false;
+        }
+        settings.deviceIdiom = value == "tablet" ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone;
     } else if (key == "appName" || key == "appId" || key == "appVersionName" || key == "appVersionCode") {
         if (value.empty()) {
             error = key + " must not be empty";

@@ -5,10 +5,11 @@
 //   {"entryBaseUrl": "https://games.example/mygame/",
 //    "productKey": "12345678", "productCode": "12345678901234567890123456789012",
 //    "showFPS": "false", "appName": "vorel", "appId": "vorel.host",
-//    "appVersionName": "2.0.0", "appVersionCode": "1"}
+//    "appVersionName": "2.0.0", "appVersionCode": "1", "deviceIdiom": "phone"}
 // The app* settings are the bundle's information the game reads as the
 // options "app.name", "app.id", "app.verName" and "app.verCode".
-// An empty entry base URL means the bundled example game.
+// An empty entry base URL means the bundled example game. The device idiom
+// ("phone" or "tablet") chooses the entry page, as the device would.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace vorel {
+
+// The device kinds that choose the entry page.
+enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
 
 struct HostSettings {
     std::string entryBaseUrl; // absolute http(s) URL ending in "/"; empty: the bundled game
@@ -31,6 +35,7 @@ struct HostSettings {
     std::string appId { "vorel.host" };
     std::string appVersionName { VOREL_HOST_VERSION };
     std::string appVersionCode { "1" };
+    UserInterfaceIdiom deviceIdiom { UserInterfaceIdiom::Phone };
 
     // The settings of `file` (skipped when it does not exist) with `overrides`
     // applied in order; nullopt with `error` set when the file is not a JSON
@@ -38,9 +43,6 @@ struct HostSettings {
     static std::optional<HostSettings> load(const std::filesystem::path& file,
         const std::vector<std::pair<std::string, std::string>>& overrides, std::string& error);
 };
-
-// The device kinds that choose the entry page.
-enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
 
 // The entry page address: the base URL followed by the tablet page on a pad,
 // else (a phone, or a device that does not say) the phone page.

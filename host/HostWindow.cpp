@@ -42,6 +42,11 @@ CGSize HostWindow::size() const
     return windowSize(m_window->window());
 }
 
+void HostWindow::setSize(CGSize size)
+{
+    SDL_SetWindowSize(m_window->window(), int(size.width), int(size.height));
+}
+
 bool HostWindow::serveEvents(UIKitPlayerPlatform& platform)
 {
     m_textInput.sync();
@@ -55,11 +60,15 @@ bool HostWindow::serveEvents(UIKitPlayerPlatform& platform)
             continue;
         if (event.type == SDL_APP_LOWMEMORY)
             UIApplication::sharedApplication().receiveMemoryWarning();
-        // A minimised window is an application in the background; restored, it is active again.
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MINIMIZED)
-            UIApplication::sharedApplication().setApplicationState(UIApplicationState::Background);
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED)
-            UIApplication::sharedApplication().setApplicationState(UIApplicationState::Active);
+        // A minimised or hidden window is an application in the background;
+        // restored or shown again, it is active again.
+        if (event.type == SDL_WINDOWEVENT) {
+            const auto change = event.window.event;
+            if (change == SDL_WINDOWEVENT_MINIMIZED || change == SDL_WINDOWEVENT_HIDDEN)
+                UIApplication::sharedApplication().setApplicationState(UIApplicationState::Background);
+            if (change == SDL_WINDOWEVENT_RESTORED || change == SDL_WINDOWEVENT_SHOWN)
+                UIApplication::sharedApplication().setApplicationState(UIApplicationState::Active);
+        }
         if (auto viewEvent = m_translator.translate(event))
             dispatchViewEvent(*viewEvent, platform);
     }

@@ -35,6 +35,9 @@ public:
 
     // The window's size in points.
     CGSize size() const;
+    // Asks for a new size in points (the desktop may still change it; its
+    // answer arrives as a resize event).
+    void setSize(CGSize size);
     EAGLDrawable& drawable() { return m_screen; }
     void setOverlay(HostScreenDrawable::Overlay overlay) { m_screen.setOverlay(std::move(overlay)); }
     const PresentedFrame& lastPresentedFrame() const { return m_screen.lastPresentedFrame(); }

@@ -93,7 +93,8 @@ ViewController::~ViewController()
 
 void ViewController::initWithEAGLView(UIView* view)
 {
-    m_view = view;
+    // The runtime's view; it outlives the controller.
+    setView(view);
     // A game is watched more than touched: keep the screen on while it runs.
     UIApplication::sharedApplication().setIdleTimerDisabled(true);
     m_center.addObserver(

@@ -6,6 +6,7 @@
 // presenter outlive the controller.
 #pragma once
 
+#include "platform/uikit/UIViewController.h"
 #include "rt2/base/Json.h"
 
 #include <string>
@@ -17,17 +18,16 @@ class NotificationCenter;
 class UIAlertPresenter;
 class UIView;
 
-class ViewController {
+class ViewController : public UIViewController {
 public:
     ViewController(NotificationCenter& center, ChannelAggregator& aggregator, UIAlertPresenter& alerts);
-    ~ViewController();
+    ~ViewController() override;
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
     // Takes `view` (the game's, null without views) as its view and starts
     // observing the login request, the library's results and "alert_tips".
     void initWithEAGLView(UIView* view);
-    UIView* view() const { return m_view; }
 
     // Asks the library for a login; the outcome comes as its login notification.
     void loginFunction();
@@ -44,7 +44,6 @@ private:
     NotificationCenter& m_center;
     ChannelAggregator& m_aggregator;
     UIAlertPresenter& m_alerts;
-    UIView* m_view { nullptr }; // the runtime's; outlives the controller
 };
 
 } // namespace vorel

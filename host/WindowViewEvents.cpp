@@ -10,18 +10,6 @@ namespace vorel {
 
 namespace {
 
-void resize(CGRect bounds, UIKitPlayerPlatform& platform)
-{
-    UIScreen::mainScreen().setBounds(bounds);
-    platform.window().setFrame(bounds);
-    VorelRTRootView* rootView = platform.rootViewObject();
-    if (!rootView)
-        return;
-    rootView->setFrame(bounds);
-    rootView->layoutSubviews();
-    platform.setGLViewNeedsLayout();
-}
-
 void touch(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
 {
     VorelRTRootView* rootView = platform.rootViewObject();
@@ -51,10 +39,22 @@ void touch(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
 
 } // namespace
 
+void applyScreenBounds(CGRect bounds, UIKitPlayerPlatform& platform)
+{
+    UIScreen::mainScreen().setBounds(bounds);
+    platform.window().setFrame(bounds);
+    VorelRTRootView* rootView = platform.rootViewObject();
+    if (!rootView)
+        return;
+    rootView->setFrame(bounds);
+    rootView->layoutSubviews();
+    platform.setGLViewNeedsLayout();
+}
+
 void dispatchViewEvent(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
 {
     if (event.kind == SDLViewEvent::Kind::FrameChange)
-        resize(event.frame, platform);
+        applyScreenBounds(event.frame, platform);
     else
         touch(event, platform);
 }

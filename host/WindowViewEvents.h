@@ -6,6 +6,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/CGGeometry.h"
+
 namespace vorel {
 
 struct SDLViewEvent;
@@ -14,5 +16,8 @@ class UIKitPlayerPlatform;
 // Applies `event` to the views of `platform`; touches before the root view
 // exists go nowhere.
 void dispatchViewEvent(const SDLViewEvent& event, UIKitPlayerPlatform& platform);
+// A new screen size (the window's, or the headless screen's): the main
+// screen's bounds, the window's and root view's frames, and a layout pass.
+void applyScreenBounds(CGRect bounds, UIKitPlayerPlatform& platform);
 
 } // namespace vorel

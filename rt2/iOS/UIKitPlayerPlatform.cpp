@@ -1,8 +1,11 @@
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/quartzcore/DisplayLink.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/iOS/FPSBoardView.h"
@@ -101,6 +104,31 @@ std::shared_ptr<FPSBoardView> UIKitPlayerPlatform::fpsBoardView()
             CGSize { view.width, view.height }, CGSize { screen.width, screen.height });
     }
     return m_fpsBoardView;
+}
+
+void UIKitPlayerPlatform::attachToWindow(UIViewController* controller)
+{
+    if (!m_rootViewController)
+        m_rootViewController = controller;
+    UIView* view = controller ? controller->view() : nullptr;
+    if (view && !view->superview())
+        m_window.addSubview(view);
+    m_window.setHidden(false);
+}
+
+void UIKitPlayerPlatform::setViewFrame(UIViewController* controller, float x, float y, float width, float height)
+{
+    UIView* view = controller ? controller->view() : nullptr;
+    if (!view)
+        return;
+    view->setFrame({ x, y, width, height });
+    view->layoutSubviews();
+    setGLViewNeedsLayout();
+}
+
+std::unique_ptr<DisplayLink> UIKitPlayerPlatform::createDisplayLink()
+{
+    return DisplayLink::createSteadyTimer(RunLoop::main(), m_refreshRate);
 }
 
 PlayerPlatform::Size UIKitPlayerPlatform::mainScreenSize() const

@@ -3,7 +3,7 @@
 // with its GL view, the screen facts the root view recorded, and presentation
 // of the screen GL context to the GL view's layer, the application's state
 // and its background notification, and the bundle's information the host
-// gives. Attaching to a window and view frames are not built yet.
+// gives. The host's view controller becomes the window's root view controller.
 // REQUIRES: main thread only. A given layer outlives the platform.
 #pragma once
 
@@ -50,6 +50,23 @@ public:
     // The board's view when one was made; null otherwise. The host draws it over the game's frames.
     FPSBoardView* existingFPSBoardView() const { return m_fpsBoardView.get(); }
 
+    // Display links on the main run loop at refreshRate() a second.
+    std::unique_ptr<DisplayLink> createDisplayLink() override;
+    // Refreshes a second of the links made from now on; 60 unless set. A
+    // rate far above any screen's (unthrottledRefreshRate) fires a link on
+    // every turn of the run loop, for measuring how fast frames can be made.
+    double refreshRate() const { return m_refreshRate; }
+    void setRefreshRate(double rate) { m_refreshRate = rate; }
+    static constexpr double unthrottledRefreshRate = 1e6;
+
+    // The window (the platform's own, always there) takes `controller` as its
+    // root view controller unless it has one, and shows its view.
+    void attachToWindow(UIViewController* controller) override;
+    UIViewController* rootViewController() const { return m_rootViewController; }
+    // The frame of the view of `controller` (in the window), laid out at once;
+    // nothing without a controller or a view.
+    void setViewFrame(UIViewController* controller, float x, float y, float width, float height) override;
+
     Size mainScreenSize() const override;
     ScreenFacts screenFacts() const override;
     void swapBuffers(NativeContext& context) override;
@@ -73,7 +90,9 @@ private:
     std::unique_ptr<VorelRTRootView> m_rootView;
     std::shared_ptr<FPSBoardView> m_fpsBoardView;
     BundleInfo m_bundleInfo;
+    UIViewController* m_rootViewController { nullptr }; // the host's; outlives the platform
     bool m_observingBackground { false };
+    double m_refreshRate { 60 };
 };
 
 } // namespace vorel

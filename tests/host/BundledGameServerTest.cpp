@@ -22,11 +22,15 @@ size_t append(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-Fetched fetch(const std::string& url)
+Fetched fetch(const std::string& url, const char* method = nullptr)
 {
     Fetched fetched;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    if (method && std::string_view(method) == "HEAD")
+        curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+    else if (method)
+        curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, append);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &fetched.body);
     curl_easy_setopt(curl.get(), CURLOPT_PATH_AS_IS, 1L);
@@ -61,6 +65,8 @@ TEST(BundledGameServer, TargetsResolveOnlyInsideTheRoot)
         { "/../secret.txt", {} },
         { "/js/../../secret.txt", {} },
         { "/%2e%2e/secret.txt", {} },
+        { "/js%2f..%2f..%2fsecret.txt", {} },
+        { "/%2E%2E%2Fsecret.txt", {} },
         { "/link.txt", {} },
         { "/js", {} },
         { "/", {} },
@@ -93,4 +99,34 @@ TEST(BundledGameServer, ServesTheBundledFilesOverLoopback)
     EXPECT_EQ(script.body, "var x = 1;");
     EXPECT_EQ(fetch(server->baseUrl() + "../etc/passwd").status, 404);
     EXPECT_EQ(fetch(server->baseUrl() + "nothing.js").status, 404);
+}
+
+// Only reading is served: a method that would change or probe the folder gets
+// 405 and nothing else; HEAD answers with the headers alone.
+TEST(BundledGameServer, RefusesMethodsOtherThanGetAndHead)
+{
+    TempDir dir;
+    writeFile(dir.path() / "index.html", "<p>page</p>");
+    auto server = BundledGameServer::start(dir.path());
+    ASSERT_TRUE(server);
+    const std::string url = server->baseUrl() + "index.html";
+    struct {
+        const char* method;
+        long status;
+        const char* body;
+    } cases[] = {
+        { "GET", 200, "<p>page</p>" },
+        { "HEAD", 200, "" },
+        { "POST", 405, "Method Not Allowed\n" },
+        { "PUT", 405, "Method Not Allowed\n" },
+        { "DELETE", 405, "Method Not Allowed\n" },
+        { "OPTIONS", 405, "Method Not Allowed\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        Fetched fetched = fetch(url, c.method);
+        EXPECT_EQ(fetched.status, c.status);
+        EXPECT_EQ(fetched.body, c.body);
+    }
+    EXPECT_EQ(vorel::test::readFile(dir.path() / "index.html"), "<p>page</p>");
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <zip.h>
 
 using namespace vorel;
 using vorel::test::readFile;
@@ -465,4 +466,126 @@ TEST(HostExecutable, RunsAThreeJsPage)
     ASSERT_TRUE(cube);
     EXPECT_LT(cube->right - cube->left, image->width / 4);
     EXPECT_GT(cube->right - cube->left, image->width / 20);
+}
+
+namespace {
+
+// The example game's files beside the program (index.html and game.js, which
+// draw through WebGL).
+std::filesystem::path exampleGame()
+{
+    return std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "game";
+}
+
+void writePackageZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, content] : entries) {
+        zip_fileinfo info {};
+        ASSERT_EQ(
+            ZIP_OK, zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0));
+        ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zip, content.data(), unsigned(content.size())));
+        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zip));
+    }
+    ASSERT_EQ(ZIP_OK, zipClose(zip, nullptr));
+}
+
+} // namespace
+
+// A folder on disk with an entry page is served on loopback as the bundled
+// game is and runs as a web-page game; the bundle's facts reach it.
+TEST(HostExecutable, PlaysALocalPageFolderToRunning)
+{
+    TempDir dir;
+    const auto game = dir.path() / "my game";
+    std::filesystem::copy(exampleGame(), game, std::filesystem::copy_options::recursive);
+    writeFile(game / "index.html",
+        "<!DOCTYPE html><html><body><script src=\"facts.js\"></script><script src=\"game.js\"></script></body></html>");
+    writeFile(game / "facts.js",
+        "console.log('facts: ' + vorel_native.getOption('app.name') + ' ' + vorel_native.getOption('app.verName')"
+        " + ' ' + vorel_native.getOption('app.verCode') + ' ' + location.protocol + '//' + location.hostname);");
+    HostRun run = runHost("",
+        { "--headless", "--entry", game.string(), "--frames", "90", "--data", (dir.path() / "data").string(),
+            "--setting", "appName=My Game", "--setting", "appVersionName=3.1.4", "--setting", "appVersionCode=27" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("facts: My Game 3.1.4 27 http://127.0.0.1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Game: http://127.0.0.1:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
+}
+
+// A zip with "game.json" starts as a mini-game package: the mini-game shim
+// runs its "game.js" (no document, a `wx` whose version is the bundle's),
+// and the landscape orientation it asks for turns the screen.
+TEST(HostExecutable, StartsALocalMiniGameZipAsAPackage)
+{
+    TempDir dir;
+    const auto package = dir.path() / "mini.zip";
+    writePackageZip(package,
+        { { "game.json", R"({"deviceOrientation": "portrait"})" },
+            { "game.js",
+                "var info = wx.getSystemInfoSync();"
+                "console.log('mini-game: ' + typeof wx + ' ' + typeof document + ' ' + info.version + ' '"
+                " + info.windowWidth + 'x' + info.windowHeight);" } });
+    HostRun run = runHost("",
+        { "--headless", "--entry", package.string(), "--frames", "30", "--data", (dir.path() / "data").string(),
+            "--setting", "appVersionName=3.1.4", "--size", "800x600" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Playing the mini-game package " + std::filesystem::canonical(package).string()),
+        std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("mini-game: object undefined 3.1.4 600x800"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("load package("), std::string::npos) << run.output;
+}
+
+// --size sets the headless screen: the screenshot has that size (pixel ratio 1).
+TEST(HostExecutable, SizeSetsTheHeadlessScreen)
+{
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--size", "800x600", "--frames", "60", "--data", (dir.path() / "data").string(), "--screenshot",
+            screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("(800x600, frame 60)"), std::string::npos) << run.output;
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    EXPECT_EQ(image->width, 800);
+    EXPECT_EQ(image->height, 600);
+    const uint8_t* corner = &image->pixels[(size_t(image->height) * image->width - 1) * 4];
+    EXPECT_EQ(corner[1], 102) << "the game drew over the whole screen";
+}
+
+// A local entry that is no game ends the host at once with exit code 2 and a
+// message naming the path; nothing is written, not even the data folder.
+TEST(HostExecutable, RefusesALocalEntryThatIsNoGame)
+{
+    TempDir dir;
+    const auto& d = dir.path();
+    writeFile(d / "empty" / "readme.txt", "");
+    writeFile(d / "notes.txt", "");
+    writeFile(d / "fake.zip", "PK not really");
+    writePackageZip(d / "page.zip", { { "index.html", "<p>" } });
+    const auto data = d / "data";
+    struct {
+        std::filesystem::path path;
+        const char* message;
+    } cases[] = {
+        { d / "missing", "no such folder or file" },
+        { d / "empty", "the folder holds neither index.html nor game.json" },
+        { d / "notes.txt", "not a folder or a .zip file" },
+        { d / "fake.zip", "not a readable zip archive" },
+        { d / "page.zip", "the zip holds no game.json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        HostRun run = runHost("", { "--headless", "--entry", c.path.string(), "--data", data.string() });
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("--entry " + c.path.string() + ": " + c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(data));
+    }
+    HostRun run = runHost("", { "--size", "800", "--data", data.string() });
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("--size needs WIDTHxHEIGHT"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(data));
 }

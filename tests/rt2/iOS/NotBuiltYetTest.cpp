@@ -150,8 +150,7 @@ protected:
 
 TEST_F(NotBuiltYetTest, RealHostStillAnswersTheseHooks)
 {
-    // Shrinks as subsystems land: the host issue (attachToWindow,
-    // setViewFrame) and the display list.
+    // Shrinks as subsystems land: the display list.
     const std::set<std::string, std::less<>> expected = {
         "DisplayListServices::nrActiveBuffer",
         "DisplayListServices::nrGetPixels",
@@ -171,8 +170,6 @@ TEST_F(NotBuiltYetTest, RealHostStillAnswersTheseHooks)
         "DisplayListServices::nrSetRenderMode",
         "DisplayListServices::nrUpdate",
         "DisplayListServices::nrUpdateCallbackList",
-        "PlayerPlatform::attachToWindow",
-        "PlayerPlatform::setViewFrame",
         "RuntimeServices::destroyNativeRender",
         "RuntimeServices::registerBindings(DisplayList)",
     };

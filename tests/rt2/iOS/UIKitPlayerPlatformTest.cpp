@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
@@ -140,6 +141,37 @@ TEST_F(UIKitPlayerPlatformTest, StatusBarOrientationReachesTheApplication)
 }
 
 // A starting context's reset reaches the GL state cache's counters.
+// The host's controller, whose view is the game's root view, becomes the
+// window's root view controller (a later one does not replace it); its view
+// frame, letter-boxed by the context, moves the game's views at once.
+TEST_F(UIKitPlayerPlatformTest, AttachesTheControllerAndSetsItsViewFrame)
+{
+    platform.createRootView();
+    UIViewController host;
+    host.setView(platform.rootView());
+    UIViewController later;
+    platform.attachToWindow(&host);
+    platform.attachToWindow(&later);
+    EXPECT_EQ(&host, platform.rootViewController());
+    EXPECT_EQ(&platform.window(), host.view()->superview());
+    EXPECT_FALSE(platform.window().isHidden());
+
+    platform.setViewFrame(&host, 4, 0, 24, 16);
+    const CGRect frame = platform.rootView()->frame();
+    EXPECT_EQ(
+        (std::vector<float> { 4, 0, 24, 16 }), (std::vector<float> { frame.x, frame.y, frame.width, frame.height }));
+    const CGRect gl = platform.rootViewObject()->getGLView().frame();
+    EXPECT_EQ(24, gl.width);
+    EXPECT_EQ(16, gl.height);
+    EXPECT_EQ(24, platform.glViewMetrics().width);
+
+    // Without a controller, or one without a view, nothing moves.
+    UIViewController viewless;
+    platform.setViewFrame(&viewless, 0, 0, 1, 1);
+    platform.setViewFrame(nullptr, 0, 0, 1, 1);
+    EXPECT_EQ(24, platform.rootView()->frame().width);
+}
+
 TEST_F(UIKitPlayerPlatformTest, ResetDrawCallCountersClearsBothCounters)
 {
     iOSRuntimeServices real;

@@ -1,0 +1,31 @@
+#include "host/ApplicationEventRelay.h"
+
+#include "host/AppDelegate.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIApplication.h"
+
+namespace vorel {
+
+ApplicationEventRelay::ApplicationEventRelay(NotificationCenter& center, AppDelegate& delegate)
+    : m_center(center)
+{
+    UIApplication* application = &UIApplication::sharedApplication();
+    const std::pair<const char*, void (AppDelegate::*)(UIApplication*)> callbacks[] = {
+        { UIApplication::willResignActiveNotification, &AppDelegate::applicationWillResignActive },
+        { UIApplication::didEnterBackgroundNotification, &AppDelegate::applicationDidEnterBackground },
+        { UIApplication::willEnterForegroundNotification, &AppDelegate::applicationWillEnterForeground },
+        { UIApplication::didBecomeActiveNotification, &AppDelegate::applicationDidBecomeActive },
+        { UIApplication::didReceiveMemoryWarningNotification, &AppDelegate::applicationDidReceiveMemoryWarning },
+    };
+    for (const auto& [name, callback] : callbacks) {
+        m_center.addObserver(this, name, nullptr,
+            [&delegate, application, callback](const Notification&) { (delegate.*callback)(application); });
+    }
+}
+
+ApplicationEventRelay::~ApplicationEventRelay()
+{
+    m_center.removeObserver(this);
+}
+
+} // namespace vorel
