@@ -31,15 +31,17 @@ std::string shimModuleSource(const std::string& name)
 std::string wxModulesScript()
 {
     packer::ModuleBundle bundle;
-    for (const char* name : { "common/Native", "common/Timers", "wagame/Callbacks", "wagame/Emitter",
-             "wagame/HostObjects", "wagame/HostApis", "wagame/Request", "wagame/FileTransfers", "wagame/Socket",
-             "wagame/Storage", "wagame/FileSystemManager", "wagame/InnerAudio", "wagame/Device" })
+    for (const char* name :
+        { "common/Native", "common/Timers", "wagame/Callbacks", "wagame/Emitter", "wagame/HostObjects",
+            "wagame/HostApis", "wagame/Request", "wagame/FileTransfers", "wagame/Socket", "wagame/Storage",
+            "wagame/FileSystemManager", "wagame/InnerAudio", "wagame/Device", "common/CanvasFont", "wagame/Graphics" })
         bundle.modules.push_back({ name, shimModuleSource(name) });
     bundle.modules.push_back({ "test/wx",
         "var timers = require('../common/Timers');"
         "global.setTimeout = timers.setTimeout;"
         "global.wx = {};"
-        "['Request', 'FileTransfers', 'Socket', 'Storage', 'InnerAudio', 'Device'].forEach(function (name) {"
+        "['Request', 'FileTransfers', 'Socket', 'Storage', 'InnerAudio', 'Device', 'Graphics'].forEach(function (name) "
+        "{"
         "    var m = require('../wagame/' + name);"
         "    Object.keys(m).forEach(function (key) { wx[key] = m[key]; });"
         "});"
@@ -190,6 +192,35 @@ TEST_F(MiniGameApisRuntimeTest, NetworkTypeIsEmptyAndNoChangeIsHeard)
     for (int i = 0; i < 3; ++i)
         AsyncTaskPool::runMainThreadCallbacks();
     EXPECT_EQ("0", evalString("changes"));
+}
+
+TEST_F(MiniGameApisRuntimeTest, ImagesLoadFromGameFilesAndDataUrls)
+{
+    // A 1x1 PNG.
+    const std::string png
+        = "data:image/"
+          "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    JSObjectRef vorelNative = JSValueToObject(ctx(), eval("vorel_native"), nullptr);
+    platform.registerBindings(ScriptBindingGroup::ImageAndCanvas2D, ctx(), vorelNative);
+    eval("var seen = [];"
+         "function watch(name) {"
+         "  var image = wx.createImage();"
+         "  image.onload = function () { seen.push(name + ' load ' + image.width + 'x' + image.height); };"
+         "  image.onerror = function () { seen.push(name + ' error'); };"
+         "  return image;"
+         "}"
+         "var fromData = watch('data'); fromData.src = '"
+        + png
+        + "';"
+          "var bytes = Uint8Array.from(vorel_native.btoa_atob(fromData.src.split(',')[1], false), function (c) { "
+          "return c.charCodeAt(0); });"
+          "wx.fsm.writeFileSync('user://user/dot.png', bytes);"
+          "var fromFile = watch('file'); fromFile.src = 'user://user/dot.png';"
+          "var missing = watch('missing'); missing.src = 'user://user/none.png';");
+    runUntil("seen.length >= 3");
+    eval("seen.sort()");
+    EXPECT_EQ("data load 1x1,file load 1x1,missing error", evalString("seen.join()"));
+    EXPECT_EQ("true true false", evalString("[fromData.complete, fromFile.complete, missing.complete].join(' ')"));
 }
 
 class MiniGameAudioRuntimeTest : public MiniGameApisRuntimeTest {

@@ -86,6 +86,51 @@ native.fs.uploadFile = function (url, path, name, header, formData, listener) {
     requests.push({ url: url, path: path, name: name, header: header, formData: formData, listener: listener });
     return 8;
 };
+var images = [];
+native.Image = function () {
+    var image = this;
+    image.imageId = images.length + 1;
+    image.width = 0;
+    image.height = 0;
+    images.push(image);
+    image.loadByPath = function (path) { calls.push('image ' + image.imageId + ' path ' + path); };
+    image.loadByBase64 = function (text) { calls.push('image ' + image.imageId + ' base64 ' + text.length); };
+};
+var sources = [];
+native.fs.loadFileWithSrc = function (src, listener, extract) {
+    sources.push({ src: src, listener: listener, extract: extract });
+};
+var players = [];
+native.NativeAudio = function () {
+    var player = this;
+    players.push(player);
+    player.paused = true;
+    player.setCallbackObject = function (events) { player.events = events; };
+    player.load = function (path) { calls.push('audio load ' + path); };
+    player.onLoadError = function () { calls.push('audio load error'); };
+    player.onSetTimeCallback = function (on) { calls.push('time callback ' + on); };
+    player.play = function () { calls.push('audio play'); };
+    player.destroy = function () { calls.push('audio destroy'); };
+};
+native.fontMapping = {};
+native.gameLoadFont = function (path) {
+    return JSON.stringify({ name: path.indexOf('bad') >= 0 ? '' : 'Brush', path: '/disk/' + path });
+};
+native.getTextHeight = function (font, text, size, bold, italic) {
+    calls.push('textHeight ' + [font, text, size, bold, italic].join(' '));
+    return 21;
+};
+native.setFrameRate = function (fps) { calls.push('frameRate ' + fps); };
+native.getBatteryInfo = function (listener, async) {
+    calls.push('battery ' + async);
+    listener.onSuccess('{"level":80,"isCharging":true}');
+};
+native.setClipboardData = function (text) { calls.push('clipboard ' + text); return text !== 'refused'; };
+native.getClipboardData = function () { return 'pasted'; };
+native.setKeepScreenOn = function (on) { calls.push('keepScreenOn ' + on); };
+native.setScreenBrightness = function (value) { calls.push('brightness ' + value); };
+native.getScreenBrightness = function () { return 0.5; };
+native.sendInfoToPlugin = function (text) { calls.push('host ' + JSON.parse(text).functionName); };
 function recorder() {
     var r = { got: [] };
     r.success = function (res) { r.got.push('success'); r.res = res; };
@@ -479,6 +524,94 @@ TEST_F(MiniGameApis, TheFirstCanvasIsTheMainOneAndFillsTheWindow)
                    "[main.main + ' ' + main.width + 'x' + main.height, other.main].join()"));
     EXPECT_EQ("createCanvas true,styleWidth 640,styleHeight 360,createCanvas false", evalString("calls.join()"));
     EXPECT_EQ("function", evalString("typeof other.toTempFilePath"));
+}
+
+TEST_F(MiniGameApis, ImagesShareOneLoadPerSourceAndFireTheirEvents)
+{
+    eval("var seen = [];"
+         "function watch(image, name) {"
+         "  image.onload = function (e) { seen.push(name + ' onload ' + e.type + ' ' + (e.target === image)); };"
+         "  image.addEventListener('load', function () { seen.push(name + ' listener ' + image.complete); });"
+         "  image.onerror = function (e) { seen.push(name + ' onerror ' + e.type); };"
+         "  return image;"
+         "}"
+         "var a = watch(wx.createImage(), 'a'), b = watch(wx.createImage(), 'b'), c = watch(wx.createImage(), 'c');"
+         "a.src = 'img/hero.png'; b.src = 'img/hero.png'; c.src = 'data:image/png;base64,AAAA';");
+    EXPECT_EQ("1 img/hero.png false", evalString("[sources.length, sources[0].src, sources[0].extract].join(' ')"))
+        << "one load for both images";
+    EXPECT_EQ("image 3 base64 26", evalString("calls.join()"));
+    EXPECT_EQ("1 2 true", evalString("[a.nativeId, b.nativeId, a.nativeImage === images[0]].join(' ')"));
+
+    eval("sources[0].listener.onSuccess('/disk/img/hero.png'); images[0].onload();");
+    EXPECT_EQ("image 3 base64 26,image 1 path /disk/img/hero.png,image 2 path /disk/img/hero.png",
+        evalString("calls.join()"));
+    EXPECT_EQ("a onload load true,a listener true", evalString("seen.join()"));
+
+    eval("seen = []; a.src = 'http://h/missing.png'; b.src = 'http://h/missing.png';"
+         "sources[1].listener.onError('{\"code\":404}');");
+    EXPECT_EQ("", evalString("seen.join()")) << "errors fire on a later tick";
+    settle();
+    EXPECT_EQ("a onerror error,b onerror error", evalString("seen.join()"));
+    EXPECT_NE(std::string::npos, logged().find("Downloading http://h/missing.png FAILED. error: {\"code\":404}"));
+}
+
+TEST_F(MiniGameApis, FontsTextHeightAndFrameRate)
+{
+    EXPECT_EQ("Brush null /disk/fonts/brush.ttf",
+        evalString("[wx.loadFont('fonts/brush.ttf'), String(wx.loadFont('fonts/bad.ttf')), "
+                   "native.fontMapping.Brush].join(' ')"));
+    EXPECT_EQ("0 21 21",
+        evalString("[wx.getTextLineHeight({}), wx.getTextLineHeight({ text: 'Hi' }),"
+                   " wx.getTextLineHeight({ text: 'Yo', fontFamily: 'Brush', fontSize: 30,"
+                   " fontWeight: 'bold', fontStyle: 'italic' })].join(' ')"));
+    eval("wx.setPreferredFramesPerSecond(30);");
+    EXPECT_EQ("textHeight Arial Hi 19 false false,textHeight /disk/fonts/brush.ttf Yo 30 true true,frameRate 30",
+        evalString("calls.join()"));
+}
+
+TEST_F(MiniGameApis, InnerAudioLoadsTheNewestSource)
+{
+    eval("var audio = wx.createInnerAudioContext(), events = [];"
+         "audio.onCanplay(function () { events.push('canplay'); });"
+         "audio.onError(function (e) { events.push('error ' + e.errMsg + ' ' + e.errCode); });"
+         "audio.onTimeUpdate(function () {});"
+         "audio.src = 'a.mp3'; audio.src = 'b.mp3';"
+         "sources[0].listener.onSuccess('/disk/a.mp3'); sources[1].listener.onSuccess('/disk/b.mp3');");
+    EXPECT_EQ("time callback true,audio load /disk/b.mp3", evalString("calls.join()"))
+        << "the older source's answer is ignored";
+    EXPECT_EQ("true b.mp3 false", evalString("[sources[1].extract, audio.src, audio.obeyMuteSwitch].join(' ')"));
+
+    eval("players[0].events.onCanplay(); players[0].events.onError();");
+    EXPECT_EQ("", evalString("events.join()")) << "events are deferred";
+    settle();
+    EXPECT_EQ("canplay,error 未知错误 -1", evalString("events.join()"));
+
+    eval("calls = []; audio.src = 'c.mp3'; sources[2].listener.onError('{}');");
+    settle();
+    eval("audio.offTimeUpdate(); audio.play(); audio.destroy(); audio.play();");
+    EXPECT_EQ("audio load error,time callback false,audio play,audio destroy", evalString("calls.join()"));
+    EXPECT_EQ("false", evalString("audio.paused")) << "false without a player";
+}
+
+TEST_F(MiniGameApis, BatteryClipboardAndScreen)
+{
+    eval("var b = recorder(); wx.getBatteryInfo({ success: b.success }); var sync = wx.getBatteryInfoSync();");
+    EXPECT_EQ("getBatteryInfo:ok 80 true|80 true getBatteryInfoSync:ok",
+        evalString("[b.res.errMsg, b.res.level, b.res.isCharging].join(' ') + '|' +"
+                   " [sync.level, sync.isCharging, sync.errMsg].join(' ')"));
+    eval("var c = recorder(), d = recorder(), p = recorder();"
+         "wx.setClipboardData({ data: 'copied', success: c.success }); wx.setClipboardData({ data: 'refused', fail: "
+         "d.fail });"
+         "wx.getClipboardData({ success: p.success });");
+    EXPECT_EQ("setClipboardData:ok setClipboardData:fail pasted getClipboardData:ok",
+        evalString("[c.res.errMsg, d.res.errMsg, p.res.data, p.res.errMsg].join(' ')"));
+    eval("var s = recorder(); wx.setKeepScreenOn({ keepScreenOn: true }); wx.setScreenBrightness({});"
+         "wx.getScreenBrightness({ success: s.success });");
+    EXPECT_EQ("0.5 getScreenBrightness:ok", evalString("s.res.value + ' ' + s.res.errMsg"));
+    EXPECT_EQ("battery true,battery false,clipboard copied,host RTObjCreate,clipboard refused,keepScreenOn true,"
+              "brightness 0",
+        evalString("calls.join()"))
+        << "a copy shows the toast through the host";
 }
 
 } // namespace
