@@ -1,6 +1,6 @@
 // ReachabilityMonitor: where the reachability flags of the default route come
-// from. The interface monitor reads the machine's network interfaces; the
-// manual one is set by tests.
+// from. The route monitor follows the machine's default routes; the manual
+// one is set by tests.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -25,9 +25,10 @@ public:
     // changed, until the monitor is destroyed.
     virtual void start(ChangeCallback onChange) = 0;
 
-    // Watches the interfaces (up, running, not loopback, with an address),
-    // read again every `interval` seconds on `runLoop`, which outlives the monitor.
-    static std::unique_ptr<ReachabilityMonitor> createInterfaceMonitor(RunLoop& runLoop, double interval);
+    // Follows the machine's default routes through the kernel's route
+    // netlink family, on a thread of its own that posts changes to `runLoop`,
+    // which outlives the monitor. Destroying the monitor stops the thread.
+    static std::unique_ptr<ReachabilityMonitor> createRouteMonitor(RunLoop& runLoop);
 };
 
 } // namespace vorel

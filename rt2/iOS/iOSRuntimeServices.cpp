@@ -54,8 +54,6 @@ namespace vorel {
 
 namespace {
 
-constexpr double interfacePollInterval = 2;
-
 // What the page document reaches in its runtime context, which outlives it
 // (the context closes the document at stop): the character set the resource
 // cache recorded for the page, the main canvas and the WebGL contexts, which
@@ -129,9 +127,8 @@ std::unique_ptr<MediaSystem> iOSRuntimeServices::createMediaSystem(NativeContext
 
 std::shared_ptr<NetworkStateListener> iOSRuntimeServices::createNetworkStateListener()
 {
-    auto monitor = m_makeReachabilityMonitor
-        ? m_makeReachabilityMonitor()
-        : ReachabilityMonitor::createInterfaceMonitor(RunLoop::main(), interfacePollInterval);
+    auto monitor = m_makeReachabilityMonitor ? m_makeReachabilityMonitor()
+                                             : ReachabilityMonitor::createRouteMonitor(RunLoop::main());
     return std::make_shared<iOSNetworkStateListener>(std::move(monitor));
 }
 

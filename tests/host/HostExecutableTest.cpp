@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/HostRun.h"
 #include "tests/host/XvfbDisplay.h"
+#include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -11,7 +12,6 @@
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using namespace vorel;
 using vorel::test::boxOfPixelsUnlike;
@@ -20,6 +20,7 @@ using vorel::test::readFile;
 using vorel::test::readPng;
 using vorel::test::runHost;
 using vorel::test::TempDir;
+using vorel::test::writeZip;
 using vorel::test::TestHttpServer;
 using vorel::test::TestResponse;
 using vorel::test::ToneSpec;
@@ -398,19 +399,6 @@ std::filesystem::path exampleGame()
     return std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "game";
 }
 
-void writePackageZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, content] : entries) {
-        zip_fileinfo info {};
-        ASSERT_EQ(
-            ZIP_OK, zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0));
-        ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zip, content.data(), unsigned(content.size())));
-        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zip));
-    }
-    ASSERT_EQ(ZIP_OK, zipClose(zip, nullptr));
-}
 
 } // namespace
 
@@ -442,7 +430,7 @@ TEST(HostExecutable, StartsALocalMiniGameZipAsAPackage)
 {
     TempDir dir;
     const auto package = dir.path() / "mini.zip";
-    writePackageZip(package,
+    writeZip(package,
         { { "game.json", R"({"deviceOrientation": "portrait"})" },
             { "game.js",
                 "var info = wx.getSystemInfoSync();"
@@ -486,7 +474,7 @@ TEST(HostExecutable, RefusesALocalEntryThatIsNoGame)
     writeFile(d / "empty" / "readme.txt", "");
     writeFile(d / "notes.txt", "");
     writeFile(d / "fake.zip", "PK not really");
-    writePackageZip(d / "page.zip", { { "index.html", "<p>" } });
+    writeZip(d / "page.zip", { { "index.html", "<p>" } });
     const auto data = d / "data";
     struct {
         std::filesystem::path path;
@@ -843,7 +831,7 @@ TEST(HostExecutable, ALandscapeMiniGameTurnsThePortraitWindow)
         GTEST_SKIP() << "no X display for a window: " << display.failure();
     TempDir dir;
     const auto package = dir.path() / "landscape.zip";
-    writePackageZip(package,
+    writeZip(package,
         { { "game.json", R"({"deviceOrientation": "landscape"})" },
             { "game.js",
                 "var info = wx.getSystemInfoSync();"

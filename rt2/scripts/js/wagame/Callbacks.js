@@ -84,3 +84,4 @@ exports.deferredFail = deferredFail;
 exports.failure = failure;
 exports.checkString = checkString;
 exports.checkObject = checkObject;
+exports.typeName = typeName;

@@ -18,6 +18,16 @@ var hostApis = require("./HostApis");
 var buttons = require("./Buttons");
 var ads = require("./Ads");
 var launch = require("./Launch");
+var graphics = require("./Graphics");
+var keyboard = require("./Keyboard");
+var socket = require("./Socket");
+var request = require("./Request");
+var fileTransfers = require("./FileTransfers");
+var storage = require("./Storage");
+var innerAudio = require("./InnerAudio");
+var fileSystem = require("./FileSystemManager");
+var device = require("./Device");
+var sensors = require("./Sensors");
 
 var events = lifecycle.handlers;
 var hosted = hostApis.oneShotCalls;
@@ -55,6 +65,11 @@ var wx = {
     loadSubpackage: moduleLoader.loadSubpackage,
     getLogManager: debug.getLogManager,
     setEnableDebug: debug.setEnableDebug,
+    createCanvas: graphics.createCanvas,
+    createImage: graphics.createImage,
+    loadFont: graphics.loadFont,
+    getTextLineHeight: graphics.getTextLineHeight,
+    setPreferredFramesPerSecond: graphics.setPreferredFramesPerSecond,
     createBannerAd: ads.createBannerAd,
     createRewardedVideoAd: ads.createRewardedVideoAd,
     createInterstitialAd: ads.createInterstitialAd,
@@ -64,10 +79,29 @@ var wx = {
     showLoading: hosted.showLoading,
     hideLoading: hosted.hideLoading,
     showActionSheet: hosted.showActionSheet,
+    showKeyboard: keyboard.showKeyboard,
+    hideKeyboard: keyboard.hideKeyboard,
+    updateKeyboard: keyboard.updateKeyboard,
+    onKeyboardConfirm: keyboard.onKeyboardConfirm,
+    offKeyboardConfirm: keyboard.offKeyboardConfirm,
+    onKeyboardInput: keyboard.onKeyboardInput,
+    offKeyboardInput: keyboard.offKeyboardInput,
+    onKeyboardComplete: keyboard.onKeyboardComplete,
+    offKeyboardComplete: keyboard.offKeyboardComplete,
     onWindowResize: events.onWindowResize,
     offWindowResize: events.offWindowResize,
     setMenuStyle: hosted.setMenuStyle,
     getMenuButtonBoundingClientRect: systemInfo.getMenuButtonBoundingClientRect,
+    connectSocket: socket.connectSocket,
+    closeSocket: socket.closeSocket,
+    sendSocketMessage: socket.sendSocketMessage,
+    onSocketOpen: socket.onSocketOpen,
+    onSocketError: socket.onSocketError,
+    onSocketMessage: socket.onSocketMessage,
+    onSocketClose: socket.onSocketClose,
+    request: request.request,
+    downloadFile: fileTransfers.downloadFile,
+    uploadFile: fileTransfers.uploadFile,
     getShareInfo: hosted.getShareInfo,
     showShareMenu: hosted.showShareMenu,
     hideShareMenu: hosted.hideShareMenu,
@@ -76,7 +110,32 @@ var wx = {
     onShareAppMessage: hostApis.onShareAppMessage,
     offShareAppMessage: hostApis.offShareAppMessage,
     requestMidasPayment: hosted.requestMidasPayment,
+    setStorageSync: storage.setStorageSync,
+    setStorage: storage.setStorage,
+    removeStorageSync: storage.removeStorageSync,
+    removeStorage: storage.removeStorage,
+    getStorageSync: storage.getStorageSync,
+    getStorage: storage.getStorage,
+    clearStorageSync: storage.clearStorageSync,
+    clearStorage: storage.clearStorage,
+    getStorageInfo: storage.getStorageInfo,
+    getStorageInfoSync: storage.getStorageInfoSync,
+    createInnerAudioContext: innerAudio.createInnerAudioContext,
     getLocation: hosted.getLocation,
+    getFileSystemManager: fileSystem.getFileSystemManager,
+    access: fileSystem.manager.access,
+    getFileInfo: fileSystem.manager.getFileInfo,
+    getSavedFileInfo: fileSystem.manager.getSavedFileInfo,
+    getSavedFileList: fileSystem.manager.getSavedFileList,
+    mkdir: fileSystem.manager.mkdir,
+    readdir: fileSystem.manager.readdir,
+    readFile: fileSystem.manager.readFile,
+    removeSavedFile: fileSystem.manager.removeSavedFile,
+    rmdir: fileSystem.manager.rmdir,
+    saveFile: fileSystem.manager.saveFile,
+    stat: fileSystem.manager.stat,
+    unlink: fileSystem.manager.unlink,
+    writeFile: fileSystem.manager.writeFile,
     navigateToMiniProgram: hosted.navigateToMiniProgram,
     getUserInfo: hosted.getUserInfo,
     createUserInfoButton: buttons.createUserInfoButton,
@@ -98,6 +157,36 @@ var wx = {
     getWeRunData: hosted.getWeRunData,
     openCard: hosted.openCard,
     addCard: hosted.addCard,
+    getBatteryInfo: device.getBatteryInfo,
+    getBatteryInfoSync: device.getBatteryInfoSync,
+    setClipboardData: device.setClipboardData,
+    getClipboardData: device.getClipboardData,
+    onNetworkStatusChange: device.onNetworkStatusChange,
+    offNetworkStatusChange: device.offNetworkStatusChange,
+    getNetworkType: device.getNetworkType,
+    setKeepScreenOn: device.setKeepScreenOn,
+    setScreenBrightness: device.setScreenBrightness,
+    getScreenBrightness: device.getScreenBrightness,
+    vibrateShort: device.vibrateShort,
+    vibrateLong: device.vibrateLong,
+    onMemoryWarning: device.onMemoryWarning,
+    offMemoryWarning: device.offMemoryWarning,
+    onAccelerometerChange: sensors.onAccelerometerChange,
+    offAccelerometerChange: sensors.offAccelerometerChange,
+    startAccelerometer: sensors.startAccelerometer,
+    stopAccelerometer: sensors.stopAccelerometer,
+    onCompassChange: sensors.onCompassChange,
+    offCompassChange: sensors.offCompassChange,
+    startCompass: sensors.startCompass,
+    stopCompass: sensors.stopCompass,
+    onDeviceMotionChange: sensors.onDeviceMotionChange,
+    offDeviceMotionChange: sensors.offDeviceMotionChange,
+    startDeviceMotionListening: sensors.startDeviceMotionListening,
+    stopDeviceMotionListening: sensors.stopDeviceMotionListening,
+    onGyroscopeChange: sensors.onGyroscopeChange,
+    offGyroscopeChange: sensors.offGyroscopeChange,
+    startGyroscope: sensors.startGyroscope,
+    stopGyroscope: sensors.stopGyroscope,
     customPromise: hostApis.customPromise,
     onCustomEvent: hostApis.onCustomEvent,
     offCustomEvent: hostApis.offCustomEvent
@@ -116,6 +205,7 @@ global.GameGlobal = global;
 hostObjects.install();
 hostApis.install();
 lifecycle.install();
+keyboard.install();
 launch.install(wx);
 launch.removeCodeFromText();
 
