@@ -3,8 +3,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/HostRun.h"
 #include "tests/host/XvfbDisplay.h"
-#include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/platform/audio/AudioTestFiles.h"
+#include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -20,12 +20,12 @@ using vorel::test::readFile;
 using vorel::test::readPng;
 using vorel::test::runHost;
 using vorel::test::TempDir;
-using vorel::test::writeZip;
 using vorel::test::TestHttpServer;
 using vorel::test::TestResponse;
 using vorel::test::ToneSpec;
 using vorel::test::writeFile;
 using vorel::test::writeWav;
+using vorel::test::writeZip;
 using vorel::test::XvfbDisplay;
 
 TEST(HostExecutable, RendersAHeadlessScreenshot)
@@ -398,7 +398,6 @@ std::filesystem::path exampleGame()
 {
     return std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "game";
 }
-
 
 } // namespace
 

@@ -15,10 +15,10 @@ using vorel::test::readPng;
 using vorel::test::runHost;
 using vorel::test::Screenshot;
 using vorel::test::TempDir;
-using vorel::test::writeZip;
-using vorel::test::ZipEntrySpec;
 using vorel::test::TestHttpServer;
 using vorel::test::TestResponse;
+using vorel::test::writeZip;
+using vorel::test::ZipEntrySpec;
 
 namespace {
 
