@@ -58,21 +58,54 @@ void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment)
 
 } // namespace
 
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return countedAlignedAllocation(size, alignment); }
+void* operator new(std::size_t size)
+{
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size)
+{
+    return countedAllocation(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return countedAlignedAllocation(size, alignment);
+}
 void* operator new[](std::size_t size, std::align_val_t alignment)
 {
     return countedAlignedAllocation(size, alignment);
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace vorel::test {
 namespace {
@@ -97,7 +130,8 @@ var color = gl.getUniformLocation(program, 'color');
 var buffer = gl.createBuffer();
 gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
 gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
-var frames = 0;
+var frames = 0, ticks = 0;
+setInterval(function () { ticks++; }, 10);
 function frame(time) {
     frames++;
     gl.viewport(0, 0, canvas.width, canvas.height);
@@ -116,29 +150,44 @@ function frame(time) {
 requestAnimationFrame(frame);
 </script></body></html>)HTML";
 
+// Plain, and with the GL command batch and the FPS board: each has its own
+// per-frame path (the batch's command run, the board's figures).
 TEST(FrameAllocation, ASteadyWebGLSceneAllocatesNothingPerFrame)
 {
+    struct {
+        const char* name;
+        SteppedPlayerSettings settings;
+    } cases[] = {
+        { "WebGL calls", {} },
+        { "GL command batch and FPS board", { .glBatch = true, .showFPS = true } },
+    };
     TestHttpServer server;
     server.route("/game/index.html", TestResponse::withBody(scenePage));
-    SteppedPlayer player(server.url("/game/index.html"), 320, 240);
-    ASSERT_TRUE(player.frameUntilRunning()) << "the page never drew";
-    for (int warm = 0; warm < 120; ++warm)
-        player.frame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SteppedPlayer player(server.url("/game/index.html"), 320, 240, c.settings);
+        ASSERT_TRUE(player.frameUntilRunning()) << "the page never drew";
+        for (int warm = 0; warm < 120; ++warm)
+            player.frame();
 
-    constexpr int measured = 60;
-    const uint64_t presentedBefore = player.screen().presentedFrameCount();
-    s_allocations = 0;
-    t_counting = true;
-    for (int counted = 0; counted < measured; ++counted)
-        player.frame();
-    t_counting = false;
-    EXPECT_EQ(0u, s_allocations.load()) << "allocations in " << measured << " frames, the first from:\n" << s_traces;
-    EXPECT_EQ(presentedBefore + measured, player.screen().presentedFrameCount())
-        << "every measured frame was presented";
+        constexpr int measured = 60;
+        const uint64_t presentedBefore = player.screen().presentedFrameCount();
+        s_allocations = 0;
+        s_traces.clear();
+        t_counting = true;
+        for (int counted = 0; counted < measured; ++counted)
+            player.frame();
+        t_counting = false;
+        EXPECT_EQ(0u, s_allocations.load()) << "allocations in " << measured << " frames, the first from:\n"
+                                            << s_traces;
+        EXPECT_EQ(presentedBefore + measured, player.screen().presentedFrameCount())
+            << "every measured frame was presented";
 
-    const PresentedFrame& shown = player.screen().lastPresentedFrame();
-    ASSERT_EQ(320, shown.width);
-    EXPECT_EQ(128, shown.pixels[2]) << "the clear colour's blue in the top-left corner";
+        const PresentedFrame& shown = player.screen().lastPresentedFrame();
+        ASSERT_EQ(320, shown.width);
+        EXPECT_EQ(128, shown.pixels[2]) << "the clear colour's blue in the top-left corner";
+        EXPECT_GT(player.evalNumber("ticks"), 0) << "the timer ran";
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/quartzcore/ManualDisplayLink.h"
 #include "rt2/base/RuntimeOptions.h"
+#include "rt2/core/ScriptEngine.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 #include "rt2/iOS/VorelNativeIOS.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
@@ -22,10 +23,15 @@
 
 namespace vorel::test {
 
+struct SteppedPlayerSettings {
+    bool glBatch { false }; // the window shim's GL command batch
+    bool showFPS { false }; // the FPS board
+};
+
 class SteppedPlayer {
 public:
     // Starts the web page at `url` (runtime mode 0) on a `width` x `height` screen.
-    SteppedPlayer(const std::string& url, int width, int height)
+    SteppedPlayer(const std::string& url, int width, int height, SteppedPlayerSettings settings = {})
         : m_screen(width, height)
     {
         RuntimeOptions::clear();
@@ -36,6 +42,8 @@ public:
         VorelNativePlayer_ios::setEnvironment({ std::make_shared<iOSRuntimeServices>(), m_platform, paths, m_clock });
         m_embedding = std::make_unique<VorelNativeIOS>();
         m_embedding->setOptionForKey(JsonValue("0"), "runtime.mode");
+        m_embedding->config().enableGLBatch = settings.glBatch;
+        m_embedding->config().showFPS = settings.showFPS;
         m_embedding->startGame(url);
     }
     ~SteppedPlayer()
@@ -70,6 +78,12 @@ public:
     }
 
     iOSNativeContext& context() { return *m_embedding->player()->getContext(); }
+    // A script expression's value as a number, in the page's global scope.
+    double evalNumber(const std::string& source)
+    {
+        ScriptEngine& engine = *context().scriptEngine;
+        return JSValueToNumber(engine.globalContext(), engine.evaluate(source, "test.js").jsValue(), nullptr);
+    }
     HeadlessDrawable& screen() { return m_screen; }
 
 private:
