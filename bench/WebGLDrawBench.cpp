@@ -8,6 +8,7 @@
 // call per GL call) and on (the calls become commands, run in one native call
 // at the end of the frame); both count the native calls a frame makes.
 #include "platform/eagl/HeadlessDrawable.h"
+#include "rt2/base/FrameMemoryPolicy.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/JSGlobalContext.h"
 #include "rt2/bindings/JSString.h"
@@ -173,6 +174,7 @@ void webglLayeredFrame(benchmark::State& state)
 {
     const bool batched = state.range(0) == 3;
     setenv("EGL_PLATFORM", "surfaceless", 0);
+    keepFreedMemoryForFrames(); // as the player does
     ScreenMetrics::reset(nullptr);
     ScreenMetrics::setViewSize(256, 256, 1);
     HeadlessDrawable drawable(256, 256);
@@ -192,6 +194,10 @@ void webglLayeredFrame(benchmark::State& state)
             state.SkipWithError("the window shim did not set up the frame");
             return;
         }
+        for (int warm = 0; warm < 3; ++warm) {
+            JSObjectCallAsFunction(ctx, frame, nullptr, 0, nullptr, nullptr);
+            glFinish();
+        }
         const double callsBefore = nativeCalls(ctx);
         for (auto _ : state) {
             JSObjectCallAsFunction(ctx, frame, nullptr, 0, nullptr, nullptr);
@@ -210,6 +216,7 @@ void webglDrawCallsPerFrame(benchmark::State& state)
 {
     const bool scripted = state.range(0) != 0;
     setenv("EGL_PLATFORM", "surfaceless", 0);
+    keepFreedMemoryForFrames(); // as the player does
     ScreenMetrics::reset(nullptr);
     ScreenMetrics::setViewSize(256, 256, 1);
     HeadlessDrawable drawable(256, 256);
@@ -254,7 +261,7 @@ void webglDrawCallsPerFrame(benchmark::State& state)
             = JSValueToObject(ctx, JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 0, nullptr), nullptr);
         const JSValueRef arguments[]
             = { coreObjectToJSValue(ctx, gl.get()), makeJSNumber(ctx, offset + 1), makeJSNumber(ctx, color + 1) };
-        for (auto _ : state) {
+        auto drawFrame = [&] {
             if (scripted)
                 JSObjectCallAsFunction(ctx, frame, nullptr, 3, arguments, nullptr);
             else {
@@ -266,7 +273,13 @@ void webglDrawCallsPerFrame(benchmark::State& state)
                 }
             }
             glFinish();
-        }
+        };
+        // The engine compiles the frame function and the driver its shader
+        // variants before anything is measured.
+        for (int warm = 0; warm < 3; ++warm)
+            drawFrame();
+        for (auto _ : state)
+            drawFrame();
         state.counters["draws_per_frame"] = drawsPerFrame;
         unbindAllScriptObjects();
         releaseAllHandedOverObjects();

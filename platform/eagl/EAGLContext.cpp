@@ -51,9 +51,24 @@ std::unique_ptr<EAGLContext> EAGLContext::create(EAGLRenderingAPI api, std::shar
 
 EAGLContext::~EAGLContext()
 {
+    if (!m_ties.empty()) {
+        // The ties' GL objects go with this context, and a frame kept on the
+        // GPU for a drawable is read before its texture does.
+        EAGLContext* previous = t_currentContext;
+        if (setCurrentContext(this))
+            untieAll();
+        setCurrentContext(previous == this ? nullptr : previous);
+    }
     if (t_currentContext == this)
         setCurrentContext(nullptr);
     m_sharegroup->destroyMember(m_context);
+}
+
+void EAGLContext::untieAll()
+{
+    for (DrawableTie& tie : m_ties)
+        tie.drawable->settlePendingFrame();
+    m_ties.clear();
 }
 
 bool EAGLContext::setCurrentContext(EAGLContext* context)
@@ -82,7 +97,12 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* d
     const GLuint renderbuffer = boundRenderbuffer("renderbufferStorageFromDrawable", target);
     if (!renderbuffer)
         return false;
-    std::erase_if(m_drawableRenderbuffers, [&](const auto& tie) { return tie.first == renderbuffer; });
+    std::erase_if(m_ties, [&](DrawableTie& tie) {
+        if (tie.renderbuffer != renderbuffer)
+            return false;
+        tie.drawable->settlePendingFrame();
+        return true;
+    });
     if (!drawable)
         return true;
     if (!hasGLExtension("GL_OES_rgb8_rgba8")) {
@@ -103,7 +123,16 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* d
         log(LogLevel::Error, "EAGL: drawable storage %dx%d failed (GL error 0x%04x)", width, height, error);
         return false;
     }
-    m_drawableRenderbuffers.emplace_back(renderbuffer, drawable);
+    DrawableTie tie;
+    tie.renderbuffer = renderbuffer;
+    tie.drawable = drawable;
+    {
+        GLBindingRestorer restorer;
+        tie.source = GLFramebuffer::generate();
+        glBindFramebuffer(GL_FRAMEBUFFER, tie.source.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    }
+    m_ties.push_back(std::move(tie));
     return true;
 }
 
@@ -112,9 +141,9 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
     const GLuint renderbuffer = boundRenderbuffer("presentRenderbuffer", target);
     if (!renderbuffer)
         return false;
-    auto tie = std::find_if(m_drawableRenderbuffers.begin(), m_drawableRenderbuffers.end(),
-        [&](const auto& entry) { return entry.first == renderbuffer; });
-    if (tie == m_drawableRenderbuffers.end()) {
+    auto tie = std::find_if(
+        m_ties.begin(), m_ties.end(), [&](const DrawableTie& entry) { return entry.renderbuffer == renderbuffer; });
+    if (tie == m_ties.end()) {
         log(LogLevel::Error, "EAGL: presentRenderbuffer: renderbuffer %u has no drawable storage", renderbuffer);
         return false;
     }
@@ -124,17 +153,69 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
     if (width < 1 || height < 1)
         return false;
-    std::vector<uint8_t> pixels;
+    if (tie->drawable->presentsOnDemand()) {
+        copyToFrontFrame(*tie, width, height);
+        // Small enough for the function's own storage: nothing is allocated.
+        return tie->drawable->presentFrameOnDemand(
+            [this, renderbuffer](PresentedFrame& frame) { return readFrontFrame(renderbuffer, frame); });
+    }
     {
-        // A framebuffer of our own to read through, gone before the bindings return.
+        GLBindingRestorer restorer;
+        glBindFramebuffer(GL_FRAMEBUFFER, tie->source.get());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        readPixelsTopDown(width, height, m_presentPixels);
+    }
+    return tie->drawable->presentFrame(m_presentPixels, width, height);
+}
+
+// The copy is queued like a draw, so presenting does not wait for the frame
+// to be finished; only reading it does.
+void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
+{
+    GLBindingRestorer restorer;
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    if (!tie.frontFrame || tie.frontWidth != width || tie.frontHeight != height) {
+        // The old texture may hold a frame a reader still points at.
+        tie.drawable->settlePendingFrame();
+        tie.frontFrame = GLTexture::generate();
+        glBindTexture(GL_TEXTURE_2D, tie.frontFrame.get());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        tie.frontWidth = width;
+        tie.frontHeight = height;
+    } else {
+        glBindTexture(GL_TEXTURE_2D, tie.frontFrame.get());
+    }
+    // The texture has the renderbuffer's size and format, so the copy cannot
+    // fail; GL's error flag is left to the game, whose calls set it.
+    glBindFramebuffer(GL_FRAMEBUFFER, tie.source.get());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+}
+
+bool EAGLContext::readFrontFrame(GLuint renderbuffer, PresentedFrame& frame)
+{
+    auto tie = std::find_if(
+        m_ties.begin(), m_ties.end(), [&](const DrawableTie& entry) { return entry.renderbuffer == renderbuffer; });
+    if (tie == m_ties.end() || !tie->frontFrame)
+        return false;
+    EAGLContext* previous = t_currentContext;
+    if (!setCurrentContext(this))
+        return false;
+    {
         GLBindingRestorer restorer;
         GLFramebuffer reader = GLFramebuffer::generate();
         glBindFramebuffer(GL_FRAMEBUFFER, reader.get());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tie->frontFrame.get(), 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        pixels = readPixelsTopDown(width, height);
+        readPixelsTopDown(tie->frontWidth, tie->frontHeight, frame.pixels);
     }
-    return tie->second->presentFrame(pixels, width, height);
+    frame.width = tie->frontWidth;
+    frame.height = tie->frontHeight;
+    setCurrentContext(previous);
+    return true;
 }
 
 } // namespace vorel

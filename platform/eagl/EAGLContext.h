@@ -8,6 +8,7 @@
 
 #include "platform/eagl/EAGLDrawable.h"
 #include "platform/eagl/EAGLSharegroup.h"
+#include "platform/eagl/GLHandle.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -56,7 +57,10 @@ public:
     // Shows the content of the renderbuffer bound to `target` on the drawable
     // it is tied to. False, with a logged error, when nothing is bound, the
     // renderbuffer is tied to no drawable or the drawable refuses the frame.
-    // Leaves the GL bindings as it found them.
+    // A drawable that presents on demand gets a GPU copy of the frame and a
+    // reader of it, valid while the tie lasts: untying, new storage and the
+    // context's end settle the frame first. Leaves the GL bindings as it found
+    // them; allocates nothing once the first frame of a size is presented.
     // REQUIRES: this context is current on the calling thread.
     bool presentRenderbuffer(GLenum target);
 
@@ -68,11 +72,28 @@ private:
     {
     }
 
+    // A renderbuffer with drawable storage, what it presents through and to.
+    struct DrawableTie {
+        GLuint renderbuffer { 0 };
+        EAGLDrawable* drawable { nullptr };
+        GLFramebuffer source; // the renderbuffer attached, to read and copy from
+        GLTexture frontFrame; // the last frame presented on demand
+        int frontWidth { 0 };
+        int frontHeight { 0 };
+    };
+
+    void copyToFrontFrame(DrawableTie& tie, int width, int height);
+    bool readFrontFrame(GLuint renderbuffer, PresentedFrame& frame);
+    // Settles each tied drawable's pending frame and drops the ties.
+    // REQUIRES: this context is current.
+    void untieAll();
+
     EAGLRenderingAPI m_api;
     std::shared_ptr<EAGLSharegroup> m_sharegroup;
     EGLContext m_context;
-    // Renderbuffer names and the drawables they present to.
-    std::vector<std::pair<GLuint, EAGLDrawable*>> m_drawableRenderbuffers;
+    std::vector<DrawableTie> m_ties;
+    // Frames read for drawables that show every frame; kept between frames.
+    std::vector<uint8_t> m_presentPixels;
 };
 
 } // namespace vorel

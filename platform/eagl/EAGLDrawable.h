@@ -2,15 +2,32 @@
 // is presented to, the stand-in of the GL view's layer. The screen itself stays
 // a framebuffer object with that renderbuffer attached; presenting hands the
 // renderbuffer's pixels to the drawable, which shows or keeps them.
+//
+// A drawable that only keeps frames (nothing shows them) may take them on
+// demand: presenting then copies the frame on the GPU and hands over a reader,
+// so that the main thread neither waits for the frame to be drawn nor copies
+// it into memory unless someone asks for the pixels.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <vector>
 
 namespace vorel {
 
+struct PresentedFrame {
+    int width { 0 };
+    int height { 0 };
+    std::vector<uint8_t> pixels; // RGBA, rows from the top down
+};
+
 class EAGLDrawable {
 public:
+    // Reads a presented frame into `frame` (reusing its storage); false, with
+    // a logged error, when it cannot.
+    using FrameReader = std::function<bool(PresentedFrame& frame)>;
+
     virtual ~EAGLDrawable() = default;
 
     // The size in pixels that renderbuffer storage taken from the drawable gets.
@@ -20,6 +37,19 @@ public:
     // Shows one frame: RGBA, 8 bits a channel, rows from the top down,
     // `width` x `height` pixels. False, with a logged error, when it cannot.
     virtual bool presentFrame(std::span<const uint8_t> pixels, int width, int height) = 0;
+
+    // True when the drawable takes frames through presentFrameOnDemand().
+    virtual bool presentsOnDemand() const { return false; }
+    // Takes one frame whose pixels `reader` gives while it is valid, which is
+    // until settlePendingFrame() returns. This default reads at once.
+    virtual bool presentFrameOnDemand(FrameReader reader)
+    {
+        PresentedFrame frame;
+        return reader(frame) && presentFrame(frame.pixels, frame.width, frame.height);
+    }
+    // The reader of the last frame is about to go: a drawable that still holds
+    // it reads the frame now.
+    virtual void settlePendingFrame() { }
 };
 
 } // namespace vorel

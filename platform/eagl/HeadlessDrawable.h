@@ -1,19 +1,13 @@
 // HeadlessDrawable: a drawable with no window. Presenting keeps the frame, so
-// that a screenshot or a test can read exactly what was last shown.
+// that a screenshot or a test can read exactly what was last shown; the
+// pixels are read only when someone asks for them.
 #pragma once
 
 #include "platform/eagl/EAGLDrawable.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace vorel {
-
-struct PresentedFrame {
-    int width { 0 };
-    int height { 0 };
-    std::vector<uint8_t> pixels; // RGBA, rows from the top down
-};
 
 class HeadlessDrawable final : public EAGLDrawable {
 public:
@@ -35,15 +29,22 @@ public:
     }
 
     bool presentFrame(std::span<const uint8_t> pixels, int width, int height) override;
+    bool presentsOnDemand() const override { return true; }
+    bool presentFrameOnDemand(FrameReader reader) override;
+    void settlePendingFrame() override;
 
-    // The last presented frame; empty (0 x 0) before the first.
-    const PresentedFrame& lastPresentedFrame() const { return m_lastFrame; }
+    // The last presented frame; empty (0 x 0) before the first, or when its
+    // pixels could not be read.
+    // REQUIRES: main thread (a pending frame is read through its context).
+    const PresentedFrame& lastPresentedFrame() const;
     uint64_t presentedFrameCount() const { return m_presentedFrameCount; }
 
 private:
     int m_width;
     int m_height;
-    PresentedFrame m_lastFrame;
+    // Read on demand, so filled from the const accessor.
+    mutable PresentedFrame m_lastFrame;
+    mutable FrameReader m_pendingReader;
     uint64_t m_presentedFrameCount { 0 };
 };
 

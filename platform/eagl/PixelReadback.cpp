@@ -7,16 +7,15 @@
 
 namespace vorel {
 
-std::vector<uint8_t> readPixelsTopDown(int width, int height)
+void readPixelsTopDown(int width, int height, std::vector<uint8_t>& pixels)
 {
     const size_t rowBytes = size_t(width) * 4;
-    std::vector<uint8_t> pixels(rowBytes * size_t(height));
+    pixels.resize(rowBytes * size_t(height));
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
         uint8_t* topRow = pixels.data() + size_t(top) * rowBytes;
         std::swap_ranges(topRow, topRow + rowBytes, pixels.data() + size_t(bottom) * rowBytes);
     }
-    return pixels;
 }
 
 } // namespace vorel

@@ -8,9 +8,17 @@
 
 namespace vorel {
 
-// The colour of the bound framebuffer's rectangle (0, 0, width, height).
+// The colour of the bound framebuffer's rectangle (0, 0, width, height) into
+// `pixels`, resized to fit; storage it already has is reused.
 // REQUIRES: a context is current, GL_PACK_ALIGNMENT is 4 and both sides are
 // at least 1. Callers in the platform layer restore what they bound.
-std::vector<uint8_t> readPixelsTopDown(int width, int height);
+void readPixelsTopDown(int width, int height, std::vector<uint8_t>& pixels);
+
+inline std::vector<uint8_t> readPixelsTopDown(int width, int height)
+{
+    std::vector<uint8_t> pixels;
+    readPixelsTopDown(width, height, pixels);
+    return pixels;
+}
 
 } // namespace vorel

@@ -100,10 +100,12 @@ void RunLoop::Timer::invalidate()
 
 bool RunLoop::runOnce()
 {
-    std::deque<std::function<void()>> blocks;
+    std::vector<std::function<void()>> blocks;
     std::vector<std::shared_ptr<TimerState>> due;
     {
         std::lock_guard guard(m_lock);
+        blocks.swap(m_spareBlocks);
+        due.swap(m_spareDue);
         blocks.swap(m_blocks);
         const double now = m_clock.now();
         for (auto& entry : m_timers) {
@@ -131,7 +133,15 @@ bool RunLoop::runOnce()
         if (!timer->cancelled)
             timer->callback();
     }
-    return !blocks.empty() || !due.empty();
+    const bool ran = !blocks.empty() || !due.empty();
+    blocks.clear();
+    due.clear();
+    std::lock_guard guard(m_lock);
+    if (blocks.capacity() > m_spareBlocks.capacity())
+        m_spareBlocks.swap(blocks);
+    if (due.capacity() > m_spareDue.capacity())
+        m_spareDue.swap(due);
+    return ran;
 }
 
 void RunLoop::runUntilIdle()

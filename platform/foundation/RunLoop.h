@@ -12,11 +12,11 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vorel {
 
@@ -78,8 +78,13 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_blocks;
+    std::vector<std::function<void()>> m_blocks;
     std::map<uint64_t, std::shared_ptr<TimerState>> m_timers;
+    // Storage that runOnce() lends itself between passes, so that a pass
+    // allocates nothing once the lists have grown (a nested pass, from a
+    // block that runs the loop, finds them lent out and makes its own).
+    std::vector<std::function<void()>> m_spareBlocks;
+    std::vector<std::shared_ptr<TimerState>> m_spareDue;
     uint64_t m_lastTimerId { 0 };
     bool m_stopRequested { false };
 };

@@ -286,7 +286,7 @@ bool NativeContext::tick(float dt)
     // A completion may have paused or stopped the runtime.
     if (!started)
         return true;
-    const bool ranFrameCallbacks = onTick();
+    onTick();
     if (mediaSystem)
         mediaSystem->update(dt);
     if (timers)
@@ -301,18 +301,18 @@ bool NativeContext::tick(float dt)
         if (splash)
             splash->showRunningStep();
     }
-    // A running game whose frame callbacks drew nothing on the screen keeps
-    // the previous frame on screen.
+    // A running game that drew nothing on the screen this tick keeps its
+    // previous frame on screen, as a browser does, whether or not it still
+    // asks for frames: presenting would show the cleared buffer.
     if (screen.hasOwner && state == RuntimeState::Running)
-        return screen.drawingBufferInUse || !ranFrameCallbacks;
+        return screen.drawingBufferInUse;
     return true;
 }
 
-bool NativeContext::onTick()
+void NativeContext::onTick()
 {
-    if (!nativeObject)
-        return true;
-    return postJSEvent("onTick", performance.elapsedMilliseconds());
+    if (nativeObject)
+        postJSEvent("onTick", performance.elapsedMilliseconds());
 }
 
 void NativeContext::presentMainCanvas()

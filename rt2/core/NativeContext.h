@@ -87,9 +87,10 @@ public:
     // audio, timers, the main canvas and the splash, in this order. Returns
     // whether the frame is to be presented.
     bool tick(float dt);
-    // vorel_native.onTick with the milliseconds of `performance`, its result
-    // as a boolean; true without the vorel_native object.
-    bool onTick();
+    // vorel_native.onTick with the milliseconds of `performance`. Its result
+    // (whether frame callbacks ran) does not decide presenting: what was
+    // drawn does.
+    void onTick();
     // Hands the main canvas's drawing to the screen and ends the screen frame.
     void presentMainCanvas();
     // The entry page arrived from `url`: the resource cache's base and the

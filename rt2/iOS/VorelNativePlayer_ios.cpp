@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/PhotoAlbum.h"
 #include "platform/uikit/UIApplication.h"
+#include "rt2/base/FrameMemoryPolicy.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/MemoryUsageInfo.h"
 #include "rt2/base/RuntimeOptions.h"
@@ -122,6 +123,7 @@ VorelNativePlayer_ios::VorelNativePlayer_ios(Environment environment)
     , m_paths(std::move(environment.paths))
     , m_frameClock(std::move(environment.frameClock))
 {
+    keepFreedMemoryForFrames();
     if (m_paths)
         PhotoAlbum::shared().setFolder(m_paths->data() / "Pictures");
     enterEAGLContext();

@@ -203,7 +203,8 @@ TEST_F(FrameLoopTest, PresentDecision)
         { "starting, nothing drawn", RuntimeState::Starting, { true, false }, true, true, RuntimeState::Starting },
         { "running, callbacks drew nothing", RuntimeState::Running, { true, false }, true, false,
             RuntimeState::Running },
-        { "running, no callbacks", RuntimeState::Running, { true, false }, false, true, RuntimeState::Running },
+        { "running, no callbacks: the last frame stays", RuntimeState::Running, { true, false }, false, false,
+            RuntimeState::Running },
         { "running, drawn", RuntimeState::Running, { true, true }, true, true, RuntimeState::Running },
         { "running without an owner", RuntimeState::Running, { false, false }, true, true, RuntimeState::Running },
     };
