@@ -773,4 +773,16 @@ void executeDisplayListCommands(DisplayListHolder& holder, std::span<const uint3
     CommandExecutor(holder, words).run();
 }
 
+void executeDisplayListCommands(DisplayListHolder& holder, const void* bytes, uint64_t byteLength)
+{
+    const size_t wordCount = size_t(byteLength / 4);
+    if (reinterpret_cast<uintptr_t>(bytes) % alignof(uint32_t) == 0) {
+        executeDisplayListCommands(holder, { static_cast<const uint32_t*>(bytes), wordCount });
+        return;
+    }
+    std::vector<uint32_t> words(wordCount);
+    std::memcpy(words.data(), bytes, wordCount * 4);
+    executeDisplayListCommands(holder, words);
+}
+
 } // namespace vorel

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -65,6 +66,25 @@ TEST_F(DisplayListCommands, HeaderLengthBoundsTheBatch)
         buffer.resize(c.bufferWords);
         executeDisplayListCommands(holder, buffer);
         EXPECT_EQ(c.runs ? 1.5f : 0.0f, node.x());
+    }
+}
+
+TEST_F(DisplayListCommands, BytesNeedNotStartOnAWord)
+{
+    ContainerNode node;
+    CommandWords words;
+    words.i(101).i(idOf(node)).f(2.5f).i(102).i(idOf(node)).f(4);
+    const std::span<const uint32_t> buffer = words.finish();
+    for (size_t shift : { 0, 1, 3 }) {
+        SCOPED_TRACE(testing::Message() << "shift " << shift);
+        node.setX(0);
+        node.setY(0);
+        std::vector<uint8_t> bytes(buffer.size() * 4 + shift + 3);
+        std::memcpy(bytes.data() + shift, buffer.data(), buffer.size() * 4);
+        // Two bytes more than whole words: ignored.
+        executeDisplayListCommands(holder, bytes.data() + shift, buffer.size() * 4 + 2);
+        EXPECT_EQ(2.5f, node.x());
+        EXPECT_EQ(4, node.y());
     }
 }
 
