@@ -119,4 +119,145 @@ TEST_F(OpenGLRendererTest, QuadsAreTransformedTintedAndFaded)
     }
 }
 
+Pixel blendOver(Pixel source, Pixel destination, int mode)
+{
+    // (source factor, destination factor) of the blend table, on 0..255.
+    auto factor = [](int which, Pixel s) {
+        switch (which) {
+        case 0: return 0;
+        case 1: return 255;
+        case 2: return 255 - s[3];
+        default: return s[3];
+        }
+    };
+    static constexpr int table[4][2] = { { 1, 2 }, { 1, 1 }, { 0, 2 }, { 0, 3 } };
+    Pixel out;
+    for (size_t c = 0; c < 4; ++c) {
+        const int value = source[c] * factor(table[mode][0], source) + destination[c] * factor(table[mode][1], source);
+        out[c] = std::min(255, int(std::lround(value / 255.0)));
+    }
+    return out;
+}
+
+TEST_F(OpenGLRendererTest, EachBlendModeOverAKnownDestination)
+{
+    const Pixel destination { 40, 120, 200, 255 };
+    const Pixel source = premultiplied({ 200, 100, 50, 160 });
+    const uint32_t below = addImage({ 40, 120, 200, 255 }, 1, 1);
+    const uint32_t above = addImage({ 200, 100, 50, 160 }, 1, 1);
+    struct Case {
+        int32_t mode;
+        int expectedMode; // 7 sets nothing: add stays
+        GLenum src, dst;
+    };
+    const Case cases[] = {
+        { 0, 0, GL_ONE, GL_ONE_MINUS_SRC_ALPHA },
+        { 1, 1, GL_ONE, GL_ONE },
+        { 2, 2, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA },
+        { 3, 3, GL_ZERO, GL_SRC_ALPHA },
+        { 7, 1, GL_ONE, GL_ONE },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        frame([&] {
+            renderer->commands().writeSetBlend(0);
+            quad(below, 0, 0, W, H, 1, 1);
+            renderer->commands().writeSetBlend(c.mode == 7 ? 1 : c.mode);
+            if (c.mode == 7)
+                renderer->commands().writeSetBlend(7);
+            quad(above, 20, 20, 40, 40, 1, 1);
+        });
+        EXPECT_EQ(renderer->blendSrc(), c.src);
+        EXPECT_EQ(renderer->blendDst(), c.dst);
+        expectPixels(readBack(W, H), W, H, [&](float x, float y) -> std::optional<Pixel> {
+            const bool inside = x > 20 && x < 60 && y > 20 && y < 60;
+            return inside ? blendOver(source, destination, c.expectedMode) : destination;
+        });
+    }
+    frame([&] { renderer->commands().writeSetBlend(0); });
+}
+
+TEST_F(OpenGLRendererTest, ScissorClipsToItsRectangleFromTheBottomEdge)
+{
+    const uint32_t red = addImage({ 255, 0, 0, 255 }, 1, 1);
+    frame([&] {
+        // x 10, rows 15 to 30 from the top: y is minus the bottom edge.
+        renderer->commands().writeScissorOn(10, -30, 20, 15);
+        quad(red, 0, 0, W, H, 1, 1);
+        renderer->commands().writeScissorOff();
+    });
+    expectPixels(readBack(W, H), W, H, [](float x, float y) -> std::optional<Pixel> {
+        const bool inside = x > 10 && x < 30 && y > 15 && y < 30;
+        return inside ? Pixel { 255, 0, 0, 255 } : Pixel { 0, 0, 0, 0 };
+    });
+}
+
+// Masks in an offscreen target, which gets its stencil on first use: level 1
+// inside A, level 2 where B overlaps A; popping B leaves level 1 in all of A.
+TEST_F(OpenGLRendererTest, TwoStencilLevelsNestAndPop)
+{
+    constexpr int size = 32;
+    RenderTarget target(*renderer->gl());
+    const uint32_t green = addImage({ 0, 255, 0, 255 }, 1, 1);
+    const uint32_t blue = addImage({ 0, 0, 255, 128 }, 1, 1);
+    renderer->activeBuffer(int32_t(target.id()), size, size);
+    ASSERT_FALSE(target.stencil());
+    frame([&] {
+        RenderCommandBuffer& commands = renderer->commands();
+        commands.writeBindTarget(0, size, size);
+        commands.writeStencilOn();
+        commands.writeClearBuffers(false, false, true);
+        renderer->pushQuad(false, 0, 0, 1, 1, 4, 4, 16, 16, 1, 1); // A
+        commands.writePushMask(0);
+        renderer->pushQuad(false, 0, 0, 1, 1, 12, 12, 16, 16, 1, 1); // B
+        commands.writePushMask(1);
+        quad(green, 0, 0, size, size, 1, 1);
+        renderer->pushQuad(false, 0, 0, 1, 1, 12, 12, 16, 16, 1, 1); // B again
+        commands.writePopMask(1);
+        quad(blue, 0, 0, size, size, 1, 1);
+        commands.writeStencilOff();
+    });
+    EXPECT_TRUE(target.stencil()) << "StencilOn made the target's stencil";
+    const Pixel blueOnly = premultiplied({ 0, 0, 255, 128 });
+    const Pixel blueOverGreen = blendOver(blueOnly, { 0, 255, 0, 255 }, 0);
+    expectPixels(readBack(size, size), size, size, [&](float x, float y) -> std::optional<Pixel> {
+        const bool inA = x > 4 && x < 20 && y > 4 && y < 20;
+        const bool inB = x > 12 && x < 28 && y > 12 && y < 28;
+        if (!inA)
+            return Pixel { 0, 0, 0, 0 };
+        return inB ? blueOverGreen : blueOnly;
+    });
+    renderer->activeBuffer(0, 0, 0);
+}
+
+// A target drawn into, then drawn back onto the screen with the vertical flip
+// the traversal gives it.
+TEST_F(OpenGLRendererTest, RenderTargetIsDrawnBack)
+{
+    constexpr int size = 16;
+    RenderTarget target(*renderer->gl());
+    target.resize(size, size);
+    const uint32_t red = addImage({ 255, 0, 0, 255 }, 1, 1);
+    const uint32_t blue = addImage({ 0, 0, 255, 255 }, 1, 1);
+    frame([&] {
+        RenderCommandBuffer& commands = renderer->commands();
+        commands.writeBindTarget(target.id(), size, size);
+        commands.writeClearBuffers(true, false, false);
+        quad(red, 0, 0, size, size / 2, 1, 1);
+        quad(blue, 0, size / 2, size, size / 2, 1, 1);
+        commands.writeBindTarget(0, 0, 0);
+        renderer->currentTarget()->matrix = { 1, 0, 0, -1, 0, 2 * size };
+        renderer->pushQuad(false, 0, 0, size, size, 10, 0, 2 * size, 2 * size, size, size);
+        commands.writeDrawRenderTarget(target.id(), 2);
+    });
+    renderer->currentTarget()->matrix = {};
+    expectPixels(readBack(W, H), W, H, [&](float x, float y) -> std::optional<Pixel> {
+        if (x < 10 || x > 42 || y > 32)
+            return Pixel { 0, 0, 0, 0 };
+        if (x < 11 || x > 41 || std::abs(y - 16) < 1.5f || y > 31)
+            return std::nullopt; // edges and the filtered seam
+        return y < 16 ? Pixel { 255, 0, 0, 255 } : Pixel { 0, 0, 255, 255 };
+    });
+}
+
 } // namespace
