@@ -84,8 +84,8 @@ TEST_F(OpenGLRendererTest, QuadsAreTransformedTintedAndFaded)
             target.tint = c.tint;
             target.alpha = c.alpha;
             renderer->commands().writeSetSmoothing(bitmap, false);
-            renderer->pushQuad(c.rotated, c.sourceX, c.sourceY, c.sourceW, c.sourceH, c.destX, c.destY, c.destW,
-                c.destH, texW, texH);
+            renderer->pushQuad(
+                c.rotated, c.sourceX, c.sourceY, c.sourceW, c.sourceH, c.destX, c.destY, c.destW, c.destH, texW, texH);
             renderer->commands().writeDraw(bitmap, 0, 2);
         });
         *renderer->currentTarget() = DrawTarget {};
@@ -124,10 +124,14 @@ Pixel blendOver(Pixel source, Pixel destination, int mode)
     // (source factor, destination factor) of the blend table, on 0..255.
     auto factor = [](int which, Pixel s) {
         switch (which) {
-        case 0: return 0;
-        case 1: return 255;
-        case 2: return 255 - s[3];
-        default: return s[3];
+        case 0:
+            return 0;
+        case 1:
+            return 255;
+        case 2:
+            return 255 - s[3];
+        default:
+            return s[3];
         }
     };
     static constexpr int table[4][2] = { { 1, 2 }, { 1, 1 }, { 0, 2 }, { 0, 3 } };
