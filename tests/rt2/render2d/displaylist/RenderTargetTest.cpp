@@ -66,8 +66,7 @@ TEST_F(RenderTargetTest, StencilIsAttachedAtDepthAndStencil)
     for (GLenum attachment : { GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT }) {
         SCOPED_TRACE(attachment);
         GLint name = 0;
-        glGetFramebufferAttachmentParameteriv(
-            GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
         EXPECT_EQ(GLuint(name), target.stencil()->name());
     }
     EXPECT_EQ(renderer->gl()->checkFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
