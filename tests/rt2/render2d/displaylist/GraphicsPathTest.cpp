@@ -1,5 +1,5 @@
-#include "rt2/render2d/displaylist/ArcBounds.h"
 #include "rt2/render2d/displaylist/GraphicsPath.h"
+#include "rt2/render2d/displaylist/ArcBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +96,8 @@ TEST(GraphicsPath, RoundRectShapes)
         SCOPED_TRACE("small corners, eh -1 takes ew");
         auto path = emptyPath();
         path.appendRoundRect(0, 0, 20, 10, 4, -1);
-        const std::vector<float> expected = { 1, 20, 8, 3, 20, 10, 18, 10, 2, 2, 10, 3, 0, 10, 0, 8, 2, 0, 2, 3, 0,
-            0, 2, 0, 2, 18, 0, 3, 20, 0, 20, 2, 2, 20, 8 };
+        const std::vector<float> expected = { 1, 20, 8, 3, 20, 10, 18, 10, 2, 2, 10, 3, 0, 10, 0, 8, 2, 0, 2, 3, 0, 0,
+            2, 0, 2, 18, 0, 3, 20, 0, 20, 2, 2, 20, 8 };
         EXPECT_EQ(expected, path.commands);
     }
     {
@@ -115,7 +115,8 @@ TEST(GraphicsPath, GradientKeepsItsDataAsSent)
     std::vector<uint32_t> words;
     for (float v : matrix)
         words.push_back(std::bit_cast<uint32_t>(v));
-    words.insert(words.end(), { std::bit_cast<uint32_t>(0.0f), 0xFF0000FFu, std::bit_cast<uint32_t>(1.0f), 0x0000FF80u });
+    words.insert(
+        words.end(), { std::bit_cast<uint32_t>(0.0f), 0xFF0000FFu, std::bit_cast<uint32_t>(1.0f), 0x0000FF80u });
     GradientFillPath path(1, words);
     EXPECT_EQ(uint32_t(GraphicsPath::gradientFill), path.kind);
     EXPECT_EQ(40, path.dataSize);

@@ -45,8 +45,8 @@ TEST(WordBreaks, PositionsAroundWordsAndSpaces)
 TEST(WordBreaks, SameAsTheExpression)
 {
     const std::regex expression("(?=\\b|\\s)(?![。，！、》…）)}”】\\.\\,\\!\\?\\]\\:])", std::regex::ECMAScript);
-    const std::vector<std::string> pieces = { "a", "Z", "9", "_", " ", "\t", "\n", ".", ",", "!", "?", "]", ":",
-        ")", "}", "(", "-", "。", "，", "！", "、", "》", "…", "）", "”", "】", "中", "é" };
+    const std::vector<std::string> pieces = { "a", "Z", "9", "_", " ", "\t", "\n", ".", ",", "!", "?", "]", ":", ")",
+        "}", "(", "-", "。", "，", "！", "、", "》", "…", "）", "”", "】", "中", "é" };
     std::mt19937 random(37);
     for (int round = 0; round < 2000; ++round) {
         std::string text;
