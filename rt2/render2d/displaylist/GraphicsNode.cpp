@@ -99,7 +99,7 @@ void GraphicsNode::changed()
     // A sprite's graphics hang from no parent: the sprite that shows them is
     // what its ancestors (and their bitmap caches) see change.
     if (m_ownerId != id()) {
-        if (DisplayNode* owner = NodeTable::find(m_ownerId))
+        if (DisplayNode* owner = NodeTable::find(m_ownerId); owner && owner->type() == NodeType::Sprite)
             owner->markDirty(true);
     }
 }
@@ -136,6 +136,11 @@ void GraphicsNode::endFill()
 
 void GraphicsNode::lineStyle(int32_t thickness, uint32_t rgb, float alpha)
 {
+    lineStyleColor(thickness, pathColor(rgb, alpha));
+}
+
+void GraphicsNode::lineStyleColor(int32_t thickness, uint32_t rgba)
+{
     if (thickness < 1) {
         m_currentStroke = nullptr;
         m_halfLo = m_halfHi = 0;
@@ -150,7 +155,7 @@ void GraphicsNode::lineStyle(int32_t thickness, uint32_t rgb, float alpha)
     } else {
         m_halfLo = m_halfHi = thickness / 2 + thickness % 2;
     }
-    m_paths.push_back(std::make_unique<StrokePath>(thickness, pathColor(rgb, alpha)));
+    m_paths.push_back(std::make_unique<StrokePath>(thickness, rgba));
     m_currentStroke = m_paths.back().get();
     m_currentStroke->moveTo(m_lastX, m_lastY);
 }

@@ -49,6 +49,12 @@ public:
     void clear() override;
     void disposeGraphicData() override;
 
+    // lineStyle with the colour already as 0xRRGGBBAA.
+    void lineStyleColor(int32_t thickness, uint32_t rgba);
+    // Replaces the bounds, for a node whose box its owner decides (a text
+    // field's decoration).
+    void setBounds(const DisplayRect& bounds) { m_bounds = bounds; }
+
     // 0xRRGGBB and an alpha as a path's 0xRRGGBBAA; a colour with bits above
     // the low 24 gets a red of 0xFF.
     static uint32_t pathColor(uint32_t rgb, float alpha);
