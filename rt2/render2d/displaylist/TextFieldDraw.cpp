@@ -96,6 +96,8 @@ void TextFieldNode::buildDecorations(bool withUnderlines)
             return;
         m_decoration = std::make_unique<GraphicsNode>();
         m_decoration->setOwnerId(id());
+        // The field owns it: a script naming its id must not delete it.
+        markOwnedByNode(*m_decoration);
     }
     GraphicsNode& decoration = *m_decoration;
     decoration.clear();

@@ -8,6 +8,7 @@
 #include "rt2/render2d/displaylist/DisplayListCommands.h"
 #include "rt2/render2d/displaylist/DisplayListHolder.h"
 #include "rt2/render2d/displaylist/FontTextMeasurer.h"
+#include "rt2/render2d/displaylist/NodeTable.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -323,8 +324,17 @@ TEST_F(TextFieldLayout, PlacesLinesByAlignmentAndScroll)
     EXPECT_EQ("cd", field.drawList()[0].piece.text);
     EXPECT_EQ(15, field.drawList()[0].y);
 
-    // Width 0 draws nothing.
-    field.setTextFieldWidth(0);
+    // New text drops the placed pieces at once: they point at the old runs.
+    field.setText("gh");
+    EXPECT_TRUE(field.drawList().empty());
+    EXPECT_TRUE(field.lines().empty());
+
+    // Width 0 draws nothing, not even what an earlier layout placed.
+    field.setTextFieldHeight(-1);
+    field.prepareDraw();
+    ASSERT_EQ(1u, field.drawList().size());
+    field.setWidth(0);
+    EXPECT_FALSE(field.isLayoutDirty());
     field.prepareDraw();
     EXPECT_TRUE(field.drawList().empty());
 }
@@ -361,6 +371,11 @@ TEST_F(TextFieldLayout, DecorationsAndPaddedBounds)
     const DisplayRect expected { -2, -2, std::ceil(width + 2) + 4, 36 };
     EXPECT_EQ(expected, field.textBounds());
     EXPECT_EQ(expected, field.decoration()->bounds());
+
+    // The field owns its decoration: deleting its id does nothing.
+    DisplayListHolder holder;
+    holder.deleteNode(field.decoration()->id());
+    EXPECT_EQ(field.decoration(), NodeTable::find(field.decoration()->id()));
 
     // With a stroke of 1.5 (s = 3) the box grows by 2s and moves back s + 2.
     field.setStroke(1.5f);
