@@ -54,6 +54,16 @@ struct TextFieldNode::LayoutPass {
     float textHeight { 0 };
     float size { 0 };
     const TextStyle* style { nullptr };
+
+    // The current line ends with the pen's position as its width.
+    void closeLine(TextLine& line)
+    {
+        line.width = x;
+        line.height = lineHeight;
+        textWidth = std::max(textWidth, x);
+        textHeight += lineHeight;
+        hasLine = false;
+    }
 };
 
 float TextFieldNode::measure(const TextStyle& style, float size, std::string_view text) const
@@ -112,12 +122,8 @@ void TextFieldNode::layout()
     pass.wordWrap = intProperty(WordWrap) > 0;
     for (const Run& run : m_runs)
         layoutRun(pass, run);
-    if (pass.hasLine) {
-        m_lines.back().width = pass.x;
-        m_lines.back().height = pass.lineHeight;
-        pass.textWidth = std::max(pass.textWidth, pass.x);
-        pass.textHeight += pass.lineHeight;
-    }
+    if (pass.hasLine)
+        pass.closeLine(m_lines.back());
     setFloat(TextWidth, pass.textWidth);
     setFloat(TextHeight, pass.textHeight);
     m_props[NumLines] = uint32_t(m_lines.size());
@@ -150,11 +156,7 @@ void TextFieldNode::layoutRun(LayoutPass& pass, const Run& run)
         if (end + 1 < text.size() && isLineBreak(text[end + 1]) && text[end + 1] != text[end])
             ++end;
         start = end + 1;
-        m_lines.back().width = pass.x;
-        m_lines.back().height = pass.lineHeight;
-        pass.textWidth = std::max(pass.textWidth, pass.x);
-        pass.textHeight += pass.lineHeight;
-        pass.hasLine = false;
+        pass.closeLine(m_lines.back());
     }
 }
 
@@ -247,10 +249,7 @@ void TextFieldNode::layoutSegment(LayoutPass& pass, const Run& run, size_t start
         if (position >= end)
             return;
         // The rest goes on a new line.
-        m_lines.back().width = pass.x;
-        m_lines.back().height = pass.lineHeight;
-        pass.textWidth = std::max(pass.textWidth, pass.x);
-        pass.textHeight += pass.lineHeight;
+        pass.closeLine(m_lines.back());
         startLine();
         pass.lineHeight = pass.size;
     }
