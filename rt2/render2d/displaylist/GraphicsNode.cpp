@@ -78,7 +78,9 @@ void GraphicsNode::extend(float x, float y)
     m_maxX = std::max(m_maxX, x + float(m_halfHi));
     m_minY = std::min(m_minY, y - float(m_halfLo));
     m_maxY = std::max(m_maxY, y + float(m_halfHi));
-    m_bounds = { m_minX, m_minY, std::ceil(m_maxX - m_minX), std::ceil(m_maxY - m_minY) };
+    // Extremes near the float range can span more than it holds: such a box
+    // has no size rather than an infinite one.
+    m_bounds = { m_minX, m_minY, finiteOrZero(std::ceil(m_maxX - m_minX)), finiteOrZero(std::ceil(m_maxY - m_minY)) };
 }
 
 void GraphicsNode::note(float x, float y)

@@ -81,8 +81,9 @@ DisplayRect TextFieldNode::paddedBounds()
     bounds.height += 2 * s;
     bounds.x -= s + 2;
     bounds.y -= s + 2;
-    bounds.width = std::ceil(bounds.width) + 4;
-    bounds.height = std::ceil(bounds.height) + 4;
+    // A size a script made infinite gives an empty box, which draws nothing.
+    bounds.width = finiteOrZero(std::ceil(bounds.width) + 4);
+    bounds.height = finiteOrZero(std::ceil(bounds.height) + 4);
     return bounds;
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <random>
 
 namespace vorel {
 namespace {
@@ -256,6 +257,59 @@ TEST(GraphicsNode, CommandsDrawIntoGraphicsAndSprites)
     EXPECT_TRUE(sprite.isDirty());
     EXPECT_TRUE(root.isDirty());
     root.removeChild(sprite);
+}
+
+// Scripts send any float: every drawing call with values from the extremes
+// leaves finite bounds and a bounded number of records per call.
+TEST(GraphicsNode, ScriptValuesKeepBoundsFinite)
+{
+    const float values[] = { 0, 1, -5, 3.5f, 1e30f, -1e30f, 3e38f, -3e38f, nan, inf, -inf };
+    std::mt19937 random(109);
+    auto any = [&] { return values[random() % std::size(values)]; };
+    GraphicsNode graphics;
+    graphics.beginFill(0xFF, 1);
+    graphics.lineStyle(int32_t(random() % 9), 0xFF, any());
+    for (int call = 0; call < 3000; ++call) {
+        size_t before = 0;
+        for (const auto& path : graphics.paths())
+            before += path->commands.size();
+        switch (random() % 9) {
+        case 0:
+            graphics.moveTo(any(), any());
+            break;
+        case 1:
+            graphics.lineTo(any(), any());
+            break;
+        case 2:
+            graphics.curveTo(any(), any(), any(), any());
+            break;
+        case 3:
+            graphics.cubicCurveTo(any(), any(), any(), any(), any(), any());
+            break;
+        case 4:
+            graphics.drawRect(any(), any(), any(), any());
+            break;
+        case 5:
+            graphics.drawRoundRect(any(), any(), any(), any(), any(), any());
+            break;
+        case 6:
+            graphics.drawCircle(any(), any(), any());
+            break;
+        case 7:
+            graphics.drawEllipse(any(), any(), any(), any());
+            break;
+        default:
+            graphics.drawArc(any(), any(), any(), any(), any(), random() % 2);
+            break;
+        }
+        size_t after = 0;
+        for (const auto& path : graphics.paths())
+            after += path->commands.size();
+        ASSERT_LE(after - before, 2u * (3 + 9 * 7)) << "call " << call;
+        const DisplayRect& b = graphics.bounds();
+        ASSERT_TRUE(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height))
+            << "call " << call;
+    }
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,44 @@ TEST_F(TextFieldLayout, MegabyteText)
     }
     // Every byte but the line feeds is on a line.
     EXPECT_EQ(text.size() - size_t(std::count(text.begin(), text.end(), '\n')), bytes);
+}
+
+// Any text (bytes that are no UTF-8 included) with any size a script can
+// send lays out, keeps every byte it places once, and prepares a finite box.
+TEST_F(TextFieldLayout, ScriptValuesLayOutAndDraw)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float widths[] = { -1, 0, -5, 1, 30, 200, nan, inf, 1e30f };
+    const float sizes[] = { 30, 12, 0, -1, nan, 1e30f };
+    const std::vector<std::string> pieces
+        = { "word", " ", "\r", "\n", "\r\n", "中文", "\xff", "\x80\x80", "é", "。", "a_b", "\t" };
+    std::mt19937 random(110);
+    for (int round = 0; round < 150; ++round) {
+        std::string text;
+        for (int i = int(random() % 30); i > 0; --i)
+            text += pieces[random() % pieces.size()];
+        SCOPED_TRACE(testing::PrintToString(text));
+        TextFieldNode field;
+        start(field, text);
+        field.setTextFieldWidth(widths[random() % std::size(widths)]);
+        field.setTextFieldHeight(widths[random() % std::size(widths)]);
+        field.setFontSize(sizes[random() % std::size(sizes)]);
+        field.setWordWrap(random() % 2);
+        field.setScrollV(int32_t(random() % 5) - 2);
+        field.setBorder(random() % 2);
+        field.setStroke(sizes[random() % std::size(sizes)]);
+        test::LogCapture quiet;
+        field.layout();
+        ASSERT_EQ(size_t(field.numLines()), field.lines().size());
+        size_t bytes = 0;
+        for (const TextLine& line : field.lines())
+            bytes += size_t(line.byteCount);
+        ASSERT_LE(bytes, text.size());
+        field.prepareDraw();
+        const DisplayRect& box = field.textBounds();
+        ASSERT_TRUE(std::isfinite(box.width) && std::isfinite(box.height));
+    }
 }
 
 TEST(TextFieldWithoutRenderer, MeasuresTenAndCutsOne)
