@@ -183,36 +183,79 @@ private:
         m_out << id;
         i(); // target
         switch (id) {
-        case 2: case 5: case 118: case 126: case 131: case 135: case 137: case 150:
-        case 168: case 169: case 170: case 178: case 179: case 180: case 903:
+        case 2:
+        case 5:
+        case 118:
+        case 126:
+        case 131:
+        case 135:
+        case 137:
+        case 150:
+        case 168:
+        case 169:
+        case 170:
+        case 178:
+        case 179:
+        case 180:
+        case 903:
             i();
             return true;
-        case 3: case 4:
+        case 3:
+        case 4:
             i(), i();
             return true;
-        case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108:
-        case 114: case 115: case 116: case 117: case 176:
+        case 101:
+        case 102:
+        case 103:
+        case 104:
+        case 105:
+        case 106:
+        case 107:
+        case 108:
+        case 114:
+        case 115:
+        case 116:
+        case 117:
+        case 176:
             f();
             return true;
-        case 124: case 127: case 128: case 136: case 156: case 159: case 162:
+        case 124:
+        case 127:
+        case 128:
+        case 136:
+        case 156:
+        case 159:
+        case 162:
             fs(4);
             return true;
-        case 125: case 157: case 163:
+        case 125:
+        case 157:
+        case 163:
             fs(6);
             return true;
         case 158:
             fs(3);
             return true;
-        case 160: case 161:
+        case 160:
+        case 161:
             fs(2);
             return true;
-        case 148: case 149: case 154: case 165: case 172: case 177:
+        case 148:
+        case 149:
+        case 154:
+        case 165:
+        case 172:
+        case 177:
             return true;
         case 134:
             for (int32_t n = counted(); n > 0; --n)
                 i();
             return true;
-        case 144: case 145: case 146: case 901: case 904:
+        case 144:
+        case 145:
+        case 146:
+        case 901:
+        case 904:
             fs(counted());
             return true;
         case 151:
@@ -321,19 +364,22 @@ TEST_F(NativeRenderWriterTest, InstalledOnVorelNativeOnlyWithNativeRender)
         evalString("var n = vorel_native; [n.nrABIVersion, n.nrMinVorelVersion, n.nrParticleABIVersion, n.forHitTest,"
                    " typeof n.NativeDisplayObject, typeof n.NativeRenderSurface, typeof n.updateNativeRender,"
                    " typeof n.NativeBitmapData.prototype.$init].join(' ')"));
-    EXPECT_EQ("14 true", evalString("var a = vorel_native.nrCreateArmatureDisplay(); [a.$nrNode.kind,"
-                                    " a instanceof vorel_native.NativeDisplayObject].join(' ')"));
+    EXPECT_EQ("14 true",
+        evalString("var a = vorel_native.nrCreateArmatureDisplay(); [a.$nrNode.kind,"
+                   " a instanceof vorel_native.NativeDisplayObject].join(' ')"));
 
     startShim(false);
-    EXPECT_EQ("undefined undefined", evalString("[typeof vorel_native.NativeDisplayObject,"
-                                                " typeof vorel_native.initNativeRender].join(' ')"));
+    EXPECT_EQ("undefined undefined",
+        evalString("[typeof vorel_native.NativeDisplayObject,"
+                   " typeof vorel_native.initNativeRender].join(' ')"));
 }
 
 TEST_F(NativeRenderWriterTest, InitRunsModuleCallbacksOnceAndTicksTheCallbackList)
 {
-    EXPECT_EQ("", evalString("var seen = [];"
-                             "vorel_native.addModuleCallback(function () { seen.push(this.name); }, { name: 'dragon' });"
-                             "takeCalls()"));
+    EXPECT_EQ("",
+        evalString("var seen = [];"
+                   "vorel_native.addModuleCallback(function () { seen.push(this.name); }, { name: 'dragon' });"
+                   "takeCalls()"));
     EXPECT_EQ("nrInit|dragon|true|false",
         evalString("vorel_native.initNativeRender(); vorel_native.initNativeRender();"
                    "[takeCalls(), seen.join(), vorel_native.nativeRenderActive, vorel.tick(1016)].join('|')"));
@@ -344,7 +390,8 @@ TEST_F(NativeRenderWriterTest, InitRunsModuleCallbacksOnceAndTicksTheCallbackLis
 
 TEST_F(NativeRenderWriterTest, UpdateActivatesAndAFrameWithoutChangesCallsNoUpdate)
 {
-    EXPECT_EQ("nrInit", evalString("vorel_native.updateNativeRender(); vorel_native.updateNativeRender(); takeCalls()"));
+    EXPECT_EQ(
+        "nrInit", evalString("vorel_native.updateNativeRender(); vorel_native.updateNativeRender(); takeCalls()"));
     EXPECT_EQ(0, batchCount());
     EXPECT_EQ("101 1 2.5", frame("var node = new vorel_native.NativeDisplayObject(1); node.setX(2.5);"));
     EXPECT_EQ("", frame(""));
@@ -466,14 +513,14 @@ TEST_F(NativeRenderWriterTest, FiltersAreCreatedDefinedAndListed)
     )JS");
     EXPECT_EQ("2 4 3", evalString("[glow.$id, blur.blurXFilter.$id, blur.$id].join(' ')"));
     // 174 takes words 2 to 9, so the f64 run of 175 would start at word 13: a pad comes first.
-    EXPECT_EQ("174 2 3 \"\" \"\" \"color alpha\"\n175 2 7 | pad 4 1 0.5 0 1 1 0.5",
-        frame("S.setDataToFilter(glow)"));
+    EXPECT_EQ("174 2 3 \"\" \"\" \"color alpha\"\n175 2 7 | pad 4 1 0.5 0 1 1 0.5", frame("S.setDataToFilter(glow)"));
     // The blur goes as its x filter only (its y blur is 0), with the blur kind.
     EXPECT_EQ("174 4 2 \"\" \"\" \"blur\"\n175 4 3 | 2 4 0", frame("S.setDataToFilter(blur)"));
     EXPECT_EQ("134 1 3 2 4 7\n136 2 1 2 3 4\n134 1 0",
         frame("node.setFilters([glow, null, blur, { $id: 7 }]); S.setFilterPadding(glow, 1, 2, 3, 4);"
               " node.setFilters(null)"));
-    EXPECT_EQ("174 6 0 \"\" \"\" \"\"\n175 6 0 | pad", frame("var plain = { type: 'unknown' }; S.setDataToFilter(plain)"));
+    EXPECT_EQ(
+        "174 6 0 \"\" \"\" \"\"\n175 6 0 | pad", frame("var plain = { type: 'unknown' }; S.setDataToFilter(plain)"));
 }
 
 TEST_F(NativeRenderWriterTest, CustomUniformsWriteTheirChangesAndDoublesAreAligned)
@@ -484,13 +531,14 @@ TEST_F(NativeRenderWriterTest, CustomUniformsWriteTheirChangesAndDoublesAreAlign
             $uniforms: { time: 0, tint: [1, 0.5, 0.25] } };
         S.createFilter(custom);                                                         // id 1
     )JS");
-    EXPECT_EQ("174 1 4 \"vs\" \"fs\" \"time tint\"\n175 1 6 | pad 1 0 3 1 0.5 0.25",
-        frame("S.setDataToFilter(custom)"));
+    EXPECT_EQ(
+        "174 1 4 \"vs\" \"fs\" \"time tint\"\n175 1 6 | pad 1 0 3 1 0.5 0.25", frame("S.setDataToFilter(custom)"));
     // 173 at word 2: its values start at word 6, even, no pad; after a
     // 3-word command they would start at word 9, odd, so a pad comes first.
     EXPECT_EQ("173 1 0 1 | 2.5", frame("custom.$uniforms.time = 2.5"));
-    EXPECT_EQ("101 0 1\n173 1 0 1 | pad 3", frame("vorel_native.NativeDisplayObject.prototype.setX.call({ id: 0 }, 1);"
-                                                  " custom.$uniforms.time = 3"));
+    EXPECT_EQ("101 0 1\n173 1 0 1 | pad 3",
+        frame("vorel_native.NativeDisplayObject.prototype.setX.call({ id: 0 }, 1);"
+              " custom.$uniforms.time = 3"));
     EXPECT_EQ("3", evalString("custom.$uniforms.time"));
     // An element set to its current value writes nothing; a change sends the whole array.
     EXPECT_EQ("", frame("custom.$uniforms.tint[1] = 0.5"));
@@ -508,10 +556,11 @@ TEST_F(NativeRenderWriterTest, BitmapSourcesThatAreNeitherImageNorTextureReportA
     EXPECT_EQ("error -----bitmapData source error-----", evalString("takeCalls()"));
 
     // A compressed texture goes straight to the native bitmap, after the pending commands.
-    EXPECT_EQ("101 2 4", frame("var node = new vorel_native.NativeDisplayObject(1); node.setX(4);"
-                               "vorel_native.NativeDisplayObject.setSourceToNativeBitmapData(bitmap,"
-                               " { compressedTextureData: [[{ byteArray: new Uint8Array(16), width: 4, height: 4,"
-                               " level: 0, glInternalFormat: 0x8c00 }]] })"));
+    EXPECT_EQ("101 2 4",
+        frame("var node = new vorel_native.NativeDisplayObject(1); node.setX(4);"
+              "vorel_native.NativeDisplayObject.setSourceToNativeBitmapData(bitmap,"
+              " { compressedTextureData: [[{ byteArray: new Uint8Array(16), width: 4, height: 4,"
+              " level: 0, glInternalFormat: 0x8c00 }]] })"));
     EXPECT_EQ("nrUpdate,compressed 16 4 4 0 35840", evalString("takeCalls()"));
 }
 
@@ -520,8 +569,9 @@ TEST_F(NativeRenderWriterTest, ActivateBufferNamesTheSurfaceOrTheScreen)
     eval("vorel_native.initNativeRender(); takeCalls();"
          "var surface = new vorel_native.NativeRenderSurface({}, 0, 0, false);"
          "var root = new vorel_native.NativeRenderSurface({}, 100, 50, true);");
-    EXPECT_EQ("1 1 1 0", evalString("[surface.width, surface.height, surface.$nrRenderTextureId,"
-                                    " root.$nrRenderTextureId].join(' ')"));
+    EXPECT_EQ("1 1 1 0",
+        evalString("[surface.width, surface.height, surface.$nrRenderTextureId,"
+                   " root.$nrRenderTextureId].join(' ')"));
     EXPECT_EQ("active 1 256x128,active 0 100x50,active 0 640x360",
         evalString("surface.resize(256, 128); vorel_native.activateBuffer({ surface: surface });"
                    "vorel_native.activateBuffer({ surface: root }); vorel_native.activateBuffer(); takeCalls()"));
@@ -542,10 +592,11 @@ TEST_F(NativeRenderWriterTest, ALargeTextFlushesThePendingCommandsFirst)
     std::memcpy(&count, first.data(), 4);
     EXPECT_EQ(266600, count);
 
-    EXPECT_EQ("text 40000", evalString("vorel_native.updateNativeRender(); var b = nr.batches[1];"
-                                       "var w = new Int32Array(b.buffer, b.byteOffset, b.length / 4);"
-                                       "[w[0] === 1 && w[2] === 151 && w[5] === 10 ? 'text' : 'other', w[4] * 4 - 4]"
-                                       ".join(' ')"));
+    EXPECT_EQ("text 40000",
+        evalString("vorel_native.updateNativeRender(); var b = nr.batches[1];"
+                   "var w = new Int32Array(b.buffer, b.byteOffset, b.length / 4);"
+                   "[w[0] === 1 && w[2] === 151 && w[5] === 10 ? 'text' : 'other', w[4] * 4 - 4]"
+                   ".join(' ')"));
 }
 
 TEST_F(NativeRenderWriterTest, ACommandLargerThanTheBufferIsDroppedWithAnError)
