@@ -4,6 +4,8 @@
 // keys, the bounded counts and emission loop, particle matrices and quads.
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/render2d/displaylist/BitmapDataTable.h"
+#include "rt2/render2d/displaylist/DisplayListCommands.h"
+#include "rt2/render2d/displaylist/DisplayListHolder.h"
 #include "rt2/render2d/displaylist/DisplayNodeHandle.h"
 #include "rt2/render2d/displaylist/ParticleDrawing.h"
 #include "rt2/render2d/displaylist/ParticleSystemNode.h"
@@ -11,6 +13,7 @@
 #include "tests/rt2/bindings/ScriptTestContext.h"
 #include "tests/support/LogCapture.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -392,6 +395,68 @@ TEST_F(ParticleDrawingTest, BoundsComeFromTheEmitterBoundsOrTheParticles)
     system->setBitmapData({});
     drawParticles(*system, 0, 0, sink);
     EXPECT_TRUE(sink.quads.empty());
+}
+
+// A command batch as the script's writer sends it: header, then commands.
+class Batch {
+public:
+    Batch& word(int32_t value)
+    {
+        m_words.push_back(uint32_t(value));
+        return *this;
+    }
+    Batch& number(float value)
+    {
+        m_words.push_back(std::bit_cast<uint32_t>(value));
+        return *this;
+    }
+    Batch& command(int32_t id, uint32_t target)
+    {
+        ++m_count;
+        return word(id).word(int32_t(target));
+    }
+    std::vector<uint32_t> words() const
+    {
+        std::vector<uint32_t> all { m_count, uint32_t(m_words.size() + 2) };
+        all.insert(all.end(), m_words.begin(), m_words.end());
+        return all;
+    }
+
+private:
+    std::vector<uint32_t> m_words;
+    uint32_t m_count { 0 };
+};
+
+TEST_F(ParticleDrawingTest, TheCommandBufferConfiguresStartsAndStopsASystem)
+{
+    DisplayListHolder holder;
+    BitmapDataRefPtr bitmap = holder.bitmapDataTable().create(nullptr);
+    const uint32_t node = system->id();
+    const std::vector<float> values = steadyEmitter();
+    Batch start;
+    start.command(167, node);
+    for (float value : { 0.0f, 0.0f, 8.0f, 8.0f, 0.0f, 0.0f, 8.0f, 8.0f, 8.0f, 8.0f })
+        start.number(value);
+    start.word(0);
+    start.command(170, node).word(int32_t(bitmap.record()->id()));
+    start.command(904, node).word(int32_t(values.size()));
+    for (float value : values)
+        start.number(value);
+    executeDisplayListCommands(holder, start.words());
+    EXPECT_TRUE(system->isRunning());
+    EXPECT_EQ(8, system->region().bitmapWidth);
+
+    for (int frame = 0; frame < 4; ++frame)
+        UpdateCallbackList::shared().run(20);
+    RecordingSink sink;
+    drawParticles(*system, 0, 0, sink);
+    EXPECT_EQ(4u, sink.quads.size());
+
+    Batch stop;
+    stop.command(903, node).word(1);
+    executeDisplayListCommands(holder, stop.words());
+    EXPECT_FALSE(system->isRunning());
+    EXPECT_EQ(0, system->liveCount());
 }
 
 TEST(UpdateCallbackListTest, EntriesRemovedDuringARunAreNotCalled)
