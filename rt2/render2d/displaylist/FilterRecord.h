@@ -14,7 +14,9 @@
 
 namespace vorel {
 
+namespace displaylist {
 class ShaderProgram;
+}
 
 // What a filter record needs of the script object that made it.
 class FilterOwner {
@@ -62,8 +64,8 @@ public:
     const std::string& vertexSource() const { return m_vertexSource; }
     const std::string& fragmentSource() const { return m_fragmentSource; }
     // The program the renderer compiled for a custom filter; its cache owns it.
-    ShaderProgram* program() const { return m_program; }
-    void setProgram(ShaderProgram* program) { m_program = program; }
+    displaylist::ShaderProgram* program() const { return m_program; }
+    void setProgram(displaylist::ShaderProgram* program) { m_program = program; }
     std::span<const double> values() const { return { m_values.get(), size_t(m_valueCount) }; }
     int32_t valueCount() const { return m_valueCount; }
     const std::vector<UniformSlot>& uniformSlots() const { return m_uniformSlots; }
@@ -85,7 +87,7 @@ private:
     int32_t m_filterType { 0 };
     std::string m_vertexSource;
     std::string m_fragmentSource;
-    ShaderProgram* m_program { nullptr };
+    displaylist::ShaderProgram* m_program { nullptr };
     std::unique_ptr<double[]> m_values;
     int32_t m_valueCount { 0 };
     std::vector<UniformSlot> m_uniformSlots;
