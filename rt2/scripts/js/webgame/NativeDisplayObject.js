@@ -54,15 +54,15 @@ function bitmapIdOf(texture) {
     return bitmap ? bitmap.$id | 0 : 0;
 }
 
-// The four numbers of a rectangle given as an object or as four arguments.
-function rectangleCommand(command, target, args) {
-    var rect = args[0];
-    if (rect !== null && typeof rect === "object")
-        commandF4(command, target, rect.x, rect.y, rect.width, rect.height);
-    else if (args.length === 0 || rect === null)
+// The four numbers of a rectangle given as an object (null: all zero) or as
+// four numbers.
+function rectangleCommand(command, target, x, y, width, height) {
+    if (x === null || x === undefined)
         commandF4(command, target, 0, 0, 0, 0);
+    else if (typeof x === "object")
+        commandF4(command, target, x.x, x.y, x.width, x.height);
     else
-        commandF4(command, target, args[0], args[1], args[2], args[3]);
+        commandF4(command, target, x, y, width, height);
 }
 
 // Children.
@@ -125,11 +125,11 @@ proto.setVisible = function (value) {
 proto.setBlendMode = function (mode) {
     commandI(126, this.id, mode);
 };
-proto.setMaskRect = function () {
-    rectangleCommand(127, this.id, arguments);
+proto.setMaskRect = function (x, y, width, height) {
+    rectangleCommand(127, this.id, x, y, width, height);
 };
-proto.setScrollRect = function () {
-    rectangleCommand(128, this.id, arguments);
+proto.setScrollRect = function (x, y, width, height) {
+    rectangleCommand(128, this.id, x, y, width, height);
 };
 proto.setMask = function (mask) {
     commandI(131, this.id, mask === null || mask === undefined ? -1 : nodeIdOf(mask));
@@ -208,8 +208,8 @@ proto.setBitmapDataToParticle = function (texture) {
 proto.setBitmapFillMode = function (mode) {
     commandI(150, this.id, mode === "repeat" ? 1 : mode === "clip" ? 2 : 0);
 };
-proto.setScale9Grid = function () {
-    rectangleCommand(124, this.id, arguments);
+proto.setScale9Grid = function (x, y, width, height) {
+    rectangleCommand(124, this.id, x, y, width, height);
 };
 // Entries of a bitmap batch: `values` in groups of 10 (a partial group is not sent).
 proto.setDataToBitmapNode = function (texture, values) {
