@@ -17,6 +17,7 @@ var location = require("./Location");
 var blob = require("./Blob");
 var storage = require("./Storage");
 var xmlHttpRequest = require("./XMLHttpRequest");
+var nativeRenderModule = require("./NativeRender");
 
 var window = global;
 
@@ -41,6 +42,8 @@ window.Event = events.Event;
 window.CustomEvent = events.CustomEvent;
 sharedServices.install(window);
 externalInterface.install(window);
+if (global.nativeRender)
+    nativeRenderModule.install();
 window.window = window;
 
 native.launch = function (url) {
