@@ -160,8 +160,12 @@ void NativeContext::stop(bool clearOptions)
     }
     textInput.reset();
     asyncTaskSystem.reset();
-    if (nativeRender)
+    // A script may call nrInit without the option: its renderer must not
+    // outlive the GL context it draws on.
+    if (nativeRender || nativeRendererReady) {
         m_services->destroyNativeRender();
+        nativeRendererReady = false;
+    }
     imageCache.reset();
     m_services->clearFontCaches();
     closeLogFile();

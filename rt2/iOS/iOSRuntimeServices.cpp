@@ -12,7 +12,6 @@
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/NotBuiltYet.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImageCacheManager.h"
@@ -41,6 +40,8 @@
 #include "rt2/media/NativeAudioBinding.h"
 #include "rt2/media/TouchTracker.h"
 #include "rt2/render2d/FontFace.h"
+#include "rt2/render2d/displaylist/NativeRenderFunctions.h"
+#include "rt2/render2d/displaylist/NativeRendererBindings.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FsTask.h"
 #include "rt2/resources/IndexedDB.h"
@@ -207,6 +208,9 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         registerNativeAudioBinding(ctx, vorelNative);
         registerNativeVideoBinding(ctx, vorelNative);
         break;
+    case ScriptBindingGroup::DisplayList:
+        registerNativeRendererBindings(ctx, vorelNative);
+        break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);
         break;
@@ -229,9 +233,9 @@ ScreenFrameState iOSRuntimeServices::screenFrameState(NativeContext& context)
     return vorel::screenFrameState(context.glContext.get());
 }
 
-DisplayListServices& iOSRuntimeServices::displayListServices()
+void iOSRuntimeServices::destroyNativeRender()
 {
-    return notBuiltYet();
+    nrDestroy();
 }
 
 void iOSRuntimeServices::resetDrawCallCounters()

@@ -43,6 +43,15 @@ struct DrawTarget {
     bool scissorOn { false };
     // x, y, width, height of the active scissor rectangle.
     std::optional<std::array<float, 4>> scissorRect;
+
+    // The matrix M becomes M · (a, b, c, d, tx, ty); a pure translation only
+    // moves M's translation.
+    void transform(float a, float b, float c, float d, float tx, float ty);
+    // Multiplies the pending offset in as a translation and zeroes it.
+    void applyPendingOffset();
+    // Turns the scissor on with this rectangle; while it is on, the first
+    // rectangle stays.
+    void enableScissor(float x, float y, float width, float height);
 };
 
 } // namespace vorel

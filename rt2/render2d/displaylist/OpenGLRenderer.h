@@ -95,6 +95,10 @@ public:
 protected:
     // Executes the buffers; the last pass also runs the deferred deletions.
     void finishPass(FramePass pass) override;
+    // On the renderer's GL context (OpenGLRendererTargets.cpp).
+    RenderTarget* newRenderTarget() override;
+    // Queued in the holder's PendingDeletions; deleted at once without a holder.
+    void retireRenderTarget(uint32_t id) override;
 
 private:
     void releaseGL();

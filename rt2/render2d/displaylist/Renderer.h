@@ -10,7 +10,9 @@
 // REQUIRES: main thread only; one renderer per display list.
 #pragma once
 
+#include "rt2/render2d/displaylist/DisplayGeometry.h"
 #include "rt2/render2d/displaylist/DrawTarget.h"
+#include "rt2/render2d/displaylist/ParticleDrawing.h"
 #include "rt2/render2d/displaylist/RenderCommandBuffer.h"
 
 #include <cstdint>
@@ -19,7 +21,18 @@
 
 namespace vorel {
 
-class Renderer {
+class BitmapBatchNode;
+class BitmapDataRefPtr;
+class BitmapNode;
+class DisplayNode;
+class GraphicsNode;
+class MeshNode;
+class ParticleSystemBase;
+class RenderTarget;
+class TextFieldNode;
+struct TextureRegion;
+
+class Renderer : private ParticleQuadSink {
 public:
     static constexpr int32_t vertexWords = 327650;
     static constexpr int32_t indexEntries = 800000;
@@ -73,6 +86,43 @@ public:
         bool rotated, float sourceX, float sourceY, float sourceWidth, float sourceHeight, float destX, float destY,
         float destWidth, float destHeight, float textureWidth, float textureHeight);
 
+    // Scene traversal (RendererTraversal.cpp, RendererDrawers.cpp).
+    // Draws the tree of `node` into the screen DrawTarget under `matrix`;
+    // the screen's matrix is the same after.
+    void render(DisplayNode& node, const DrawMatrix& matrix);
+    // Appends the quads and draws of `node` (and its subtree) into `target`,
+    // which is the current DrawTarget; (offsetX, offsetY) is translation not
+    // multiplied into the target's matrix yet. Returns the number of draws.
+    int32_t drawNode(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    // A new offscreen DrawTarget with its own render target, made current.
+    // Null (nothing written) while the renderer has no GL context.
+    std::unique_ptr<DrawTarget> createDrawTarget(float width, float height);
+    void activateDrawTarget(DrawTarget& target);
+    // One quad of `source`'s texture into the current target, with its draw.
+    void drawDrawTarget(const DrawTarget& source, float sourceX, float sourceY, float sourceWidth, float sourceHeight,
+        float destX, float destY, float destWidth, float destHeight, float textureWidth, float textureHeight);
+    // ScissorOn with the target's rectangle when its scissor is on, else ScissorOff.
+    void writeScissorState(const DrawTarget& target);
+    void drawBitmapNode(BitmapNode& node);
+    void drawScale9(BitmapNode& node);
+    // A region of the node's bitmap data cut to the part size at (x, y), never scaled.
+    void drawRegionPart(BitmapNode& node, float partWidth, float partHeight, float x, float y);
+    void drawRegion(const BitmapDataRefPtr& bitmapData, const TextureRegion& region, bool smoothing,
+        const DisplayRect& source, const DisplayRect& destination);
+    void drawBitmapBatch(BitmapBatchNode& node);
+    // Returns the number of meshes drawn.
+    int32_t drawMeshNode(MeshNode& node);
+    void drawParticles(ParticleSystemBase& node, float offsetX, float offsetY);
+
+    // Offscreen effects and rasters the traversal reaches. The base draws
+    // nothing for a filtered, blended, masked or clipped child and makes no
+    // text or graphics raster (returning false).
+    virtual int32_t drawWithFilters(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    virtual int32_t drawWithMask(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    virtual int32_t drawWithRect(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    virtual bool rasterizeText(TextFieldNode& node);
+    virtual bool rasterizeGraphics(GraphicsNode& graphics);
+
     RenderCommandBuffer& commands() { return m_commands; }
     const uint32_t* vertices() const { return m_vertices.get(); }
     const uint16_t* indices() const { return m_indices.get(); }
@@ -99,8 +149,28 @@ public:
 protected:
     // Runs one pass of the frame the buffers hold. The base does nothing.
     virtual void finishPass(FramePass pass);
+    // A render target on the renderer's GL context (registered in
+    // RenderTargetTable, no GL objects yet), or null without a context.
+    virtual RenderTarget* newRenderTarget();
+    // Deletes render target `id` once the frame that may still draw it is
+    // done: through the holder's PendingDeletions, or at once without one.
+    virtual void retireRenderTarget(uint32_t id);
 
 private:
+    friend class DrawTargetCache;
+
+    // drawNode without the cached-bitmap step.
+    int32_t drawNodeContent(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    int32_t drawCached(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    int32_t drawChildren(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    int32_t drawTextField(TextFieldNode& node, float offsetX, float offsetY);
+    // The quad and draw of a graphics raster shown by node `ownerId`.
+    int32_t drawGraphics(GraphicsNode& graphics, uint32_t ownerId, float offsetX, float offsetY);
+    // The bitmap draw of the current target: filtered when it has a filter.
+    void writeBitmapDraw(uint32_t bitmapDataId, int32_t kind, uint32_t triangles);
+    void drawParticleQuad(const DisplayMatrix& transform, float alpha, const DisplayRect& source,
+        const DisplayRect& destination) override;
+
     // Closes the open upload range and writes the vertex and index headers.
     void closeFrame();
     // Executes the frame so far as a part and begins a new one.
@@ -125,6 +195,8 @@ private:
     int32_t m_maxQuadsPerRange { 4096 };
     float m_offsetX { 0 };
     float m_offsetY { 0 };
+    // The particle system whose quads drawParticles is handing on.
+    ParticleSystemBase* m_particleSystem { nullptr };
     int32_t m_frameWords { 0 };
     int32_t m_frameIndices { 0 };
 };
