@@ -67,6 +67,8 @@ NativeContext::~NativeContext()
     mediaSystem.reset();
     imageSystem.reset();
     asyncTaskSystem.reset();
+    // The shared 2D GL context is a child of the screen context: it goes first.
+    shared2dContext.reset();
     // Last: the WebGL contexts and objects that scripts and the document held
     // borrow the screen context until they go.
     glContext.reset();
@@ -168,6 +170,7 @@ void NativeContext::stop(bool clearOptions)
     }
     imageCache.reset();
     m_services->clearFontCaches();
+    shared2dContext.reset();
     closeLogFile();
     m_services->dismissAlerts();
     m_services->closeAllIndexedDB();
@@ -199,6 +202,13 @@ void NativeContext::enableConsole(bool on)
 {
     if (scriptEngine)
         scriptEngine->enableConsole(on);
+}
+
+CoreObject* NativeContext::getShared2dContext()
+{
+    if (!shared2dContext)
+        shared2dContext = m_services->createShared2dContext(*this);
+    return shared2dContext.get();
 }
 
 ResourceCache* NativeContext::getResourceCache()

@@ -67,6 +67,11 @@ public:
     void enableConsole(bool on);
     // The network manager's resource cache; null without a network manager.
     ResourceCache* getResourceCache();
+    // The shared offscreen GL context of the 2D canvases (a
+    // vorel::Shared2dContext of the graphics core), made by the services on
+    // first use; null when this runtime cannot make one. The context keeps it
+    // until stop; every 2D render target holds its own reference.
+    CoreObject* getShared2dContext();
     // Reads the paths and the runtime mode before init: the file system's work
     // directory under `libraryPath` (or the option "cachePath") and, in modes 1
     // and 2, the game package.
@@ -126,6 +131,7 @@ public:
     std::unique_ptr<Network> network;
     ScriptRef<CoreObject> nativeObject; // the vorel_native object, set by the engine's set-up
     ObjectRef<HTMLCanvasElement> mainCanvas; // the canvas shown on screen
+    ObjectRef<CoreObject> shared2dContext; // made on first use by getShared2dContext()
     std::unique_ptr<ImageCache> imageCache;
     ScreenGLContextPtr glContext;
     std::unique_ptr<VorelSplash> splash;

@@ -150,6 +150,12 @@ std::unique_ptr<ImageCache> RuntimeServices::createImageCache(NativeContext&)
     return std::make_unique<IdleImageCache>();
 }
 
+ObjectRef<CoreObject> RuntimeServices::createShared2dContext(NativeContext&)
+{
+    notBuiltYet().report("RuntimeServices::createShared2dContext");
+    return {};
+}
+
 std::unique_ptr<VorelSplash> RuntimeServices::createSplash(NativeContext&)
 {
     notBuiltYet().report("RuntimeServices::createSplash");

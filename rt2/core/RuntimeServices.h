@@ -15,6 +15,7 @@
 // REQUIRES: main thread only. The services outlive every context made with them.
 #pragma once
 
+#include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -101,6 +102,9 @@ public:
     virtual std::unique_ptr<Sensors> createSensors();
     // Made while the player's GL context scope is entered. Empty in this build.
     virtual ScreenGLContextPtr createScreenGLContext();
+    // The shared offscreen GL context of the 2D canvases, a child of the
+    // context's screen GL context; null when there is none.
+    virtual ObjectRef<CoreObject> createShared2dContext(NativeContext& context);
     // The player's reachability listener; null when there is none.
     virtual std::shared_ptr<NetworkStateListener> createNetworkStateListener();
 

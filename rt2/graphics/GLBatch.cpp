@@ -2,6 +2,7 @@
 
 #include "rt2/base/Log.h"
 #include "rt2/graphics/BatchObject.h"
+#include "rt2/graphics/Canvas2DContextBase.h"
 #include "rt2/graphics/GLBatchContextEntry.h"
 #include "rt2/graphics/GLBatchExecutor.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
@@ -41,17 +42,27 @@ std::vector<ObjectRef<BatchObject>> GLBatch::createBatchObjects(int32_t count)
     return objects;
 }
 
+namespace {
+
+// A context keeps one entry: a second request gives the id it has, and a
+// request from another batch moves the context to that batch.
+template <typename Context> uint32_t batchIdOf(GLBatch& batch, Context& context)
+{
+    if (GLBatchContextEntry* entry = context.batchEntry(); entry && &entry->owner() == &batch)
+        return entry->id();
+    context.setBatchEntry(GLBatchContextEntry::create(batch, context));
+    return context.batchEntry()->id();
+}
+
+} // namespace
+
 uint32_t GLBatch::getContextBatchId(CoreObject* context)
 {
-    auto* webGL = dynamic_cast<WebGLRenderingContext*>(context);
-    if (!webGL)
-        return 0;
-    // A context keeps one entry: a second request gives the id it has, and a
-    // request from another batch moves the context to that batch.
-    if (GLBatchContextEntry* entry = webGL->batchEntry(); entry && &entry->owner() == this)
-        return entry->id();
-    webGL->setBatchEntry(GLBatchContextEntry::create(*this, *webGL));
-    return webGL->batchEntry()->id();
+    if (auto* webGL = dynamic_cast<WebGLRenderingContext*>(context))
+        return batchIdOf(*this, *webGL);
+    if (auto* context2D = dynamic_cast<Canvas2DContextBase*>(context))
+        return batchIdOf(*this, *context2D);
+    return 0;
 }
 
 void GLBatch::removeContextEntry(GLBatchContextEntry& entry)

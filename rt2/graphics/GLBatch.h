@@ -1,5 +1,5 @@
 // GLBatch: the native end of the GL batch command stream. Scripts write WebGL
-// calls as fixed-layout commands into one word buffer and hand it over in one
+// and 2D canvas calls as fixed-layout commands into one word buffer and hand it over in one
 // call (execute); the batch runs it in place on the rendering contexts the
 // commands select. Objects that the stream creates are named by BatchObject
 // ids, contexts by the ids of their GLBatchContextEntry; both are slots of the

@@ -7,13 +7,11 @@
 // flush, which the writer runs directly, and the gaps in the 2D range) are
 // unknown commands.
 //
-// The 2D commands have no native 2D context to run on yet: their rows carry
-// shapes only, so that a run steps over them by their lengths.
-//
 // Dispatch is a dense index from id to row, built at compile time from the
 // rows, so a command costs a range check, an index read and one call.
 #include "rt2/graphics/GLBatchCommandTable.h"
 
+#include "rt2/graphics/Canvas2DContextBase.h"
 #include "rt2/graphics/GLBatchOperands.h"
 
 #include <array>
@@ -253,46 +251,67 @@ constexpr GLBatchCommand commands[] = {
                 c.gl().bindAttribLocation(program, c.u(2), c.text());
         } },
 
-    // 2D canvas operations: stepped over until the native 2D context runs them.
-    { 3001, "rotate", "f", Target::Canvas2D, nullptr },
-    { 3002, "scale", "ff", Target::Canvas2D, nullptr },
-    { 3003, "translate", "ff", Target::Canvas2D, nullptr },
-    { 3004, "transform", "6f", Target::Canvas2D, nullptr },
-    { 3005, "setTransform", "6f", Target::Canvas2D, nullptr },
-    { 3006, "save", "", Target::Canvas2D, nullptr },
-    { 3007, "restore", "", Target::Canvas2D, nullptr },
-    // Written by the 2D context's own copies into the current texture.
+    // 2D canvas operations on the run's 2D context.
+    { 3001, "rotate", "f", Target::Canvas2D, [](Ops c) { c.canvas().rotate(c.f(1)); } },
+    { 3002, "scale", "ff", Target::Canvas2D, [](Ops c) { c.canvas().scale(c.f(1), c.f(2)); } },
+    { 3003, "translate", "ff", Target::Canvas2D, [](Ops c) { c.canvas().translate(c.f(1), c.f(2)); } },
+    { 3004, "transform", "6f", Target::Canvas2D,
+        [](Ops c) { c.canvas().transform(c.f(1), c.f(2), c.f(3), c.f(4), c.f(5), c.f(6)); } },
+    { 3005, "setTransform", "6f", Target::Canvas2D,
+        [](Ops c) { c.canvas().setTransform(c.f(1), c.f(2), c.f(3), c.f(4), c.f(5), c.f(6)); } },
+    { 3006, "save", "", Target::Canvas2D, [](Ops c) { c.canvas().save(); } },
+    { 3007, "restore", "", Target::Canvas2D, [](Ops c) { c.canvas().restore(); } },
+    // Written by the 2D context's own copies into the current texture: nothing to run.
     { 3009, "copyToCurrentTexture", "3u", Target::Canvas2D, nullptr },
     { 3010, "copyToPartOfCurrentTexture", "4u", Target::Canvas2D, nullptr },
-    { 3011, "beginPath", "", Target::Canvas2D, nullptr },
-    { 3012, "closePath", "", Target::Canvas2D, nullptr },
-    { 3013, "moveTo", "ff", Target::Canvas2D, nullptr },
-    { 3014, "lineTo", "ff", Target::Canvas2D, nullptr },
-    { 3015, "fill", "", Target::Canvas2D, nullptr },
-    { 3017, "stroke", "", Target::Canvas2D, nullptr },
-    { 3018, "bezierCurveTo", "6f", Target::Canvas2D, nullptr },
-    { 3019, "quadraticCurveTo", "4f", Target::Canvas2D, nullptr },
-    { 3020, "arc", "5ft", Target::Canvas2D, nullptr },
-    { 3022, "setFontPath", "s", Target::Canvas2D, nullptr },
-    { 3024, "setTextBaseline", "s", Target::Canvas2D, nullptr },
-    { 3025, "setTextAlign", "s", Target::Canvas2D, nullptr },
+    { 3011, "beginPath", "", Target::Canvas2D, [](Ops c) { c.canvas().beginPath(); } },
+    { 3012, "closePath", "", Target::Canvas2D, [](Ops c) { c.canvas().closePath(); } },
+    { 3013, "moveTo", "ff", Target::Canvas2D, [](Ops c) { c.canvas().moveTo(c.f(1), c.f(2)); } },
+    { 3014, "lineTo", "ff", Target::Canvas2D, [](Ops c) { c.canvas().lineTo(c.f(1), c.f(2)); } },
+    { 3015, "fill", "", Target::Canvas2D, [](Ops c) { c.canvas().fill(); } },
+    { 3017, "stroke", "", Target::Canvas2D, [](Ops c) { c.canvas().stroke(); } },
+    { 3018, "bezierCurveTo", "6f", Target::Canvas2D,
+        [](Ops c) { c.canvas().bezierCurveTo(c.f(1), c.f(2), c.f(3), c.f(4), c.f(5), c.f(6)); } },
+    { 3019, "quadraticCurveTo", "4f", Target::Canvas2D,
+        [](Ops c) { c.canvas().quadraticCurveTo(c.f(1), c.f(2), c.f(3), c.f(4)); } },
+    { 3020, "arc", "5ft", Target::Canvas2D,
+        [](Ops c) { c.canvas().arc(c.t(6), c.f(1), c.f(2), c.f(3), c.f(4), c.f(5)); } },
+    { 3022, "setFontPath", "s", Target::Canvas2D, [](Ops c) { c.canvas().setFontPath(c.text()); } },
+    { 3024, "setTextBaseline", "s", Target::Canvas2D, [](Ops c) { c.canvas().setTextBaseline(c.text()); } },
+    { 3025, "setTextAlign", "s", Target::Canvas2D, [](Ops c) { c.canvas().setTextAlign(c.text()); } },
     // The count n, then the image and n - 1 floats: (dx, dy), (dx, dy, dw, dh)
-    // or (sx, sy, sw, sh, dx, dy, dw, dh).
-    { GLBatchCommandId::drawImage2D, "drawImage", "n", Target::Canvas2D, nullptr },
-    { 3028, "setGlobalAlpha", "f", Target::Canvas2D, nullptr },
-    { 3029, "setFillColor", "u", Target::Canvas2D, nullptr },
-    { 3030, "setLineWidth", "u", Target::Canvas2D, nullptr },
-    { 3031, "setLineCap", "u", Target::Canvas2D, nullptr },
-    { 3032, "setStrokeColor", "u", Target::Canvas2D, nullptr },
-    { 3033, "setFontInfo", "ftt", Target::Canvas2D, nullptr },
-    { 3034, "clearRect", "4i", Target::Canvas2D, nullptr },
-    { 3035, "clip", "", Target::Canvas2D, nullptr },
-    { 3036, "fillRect", "4f", Target::Canvas2D, nullptr },
-    { 3037, "rect", "4f", Target::Canvas2D, nullptr },
-    { 3038, "strokeText", "ffs", Target::Canvas2D, nullptr },
-    { 3039, "fillText", "ffs", Target::Canvas2D, nullptr },
-    { 3041, "setWidth", "u", Target::Canvas2D, nullptr },
-    { 3042, "setHeight", "u", Target::Canvas2D, nullptr },
+    // or (sx, sy, sw, sh, dx, dy, dw, dh). Any other n draws nothing.
+    { GLBatchCommandId::drawImage2D, "drawImage", "n", Target::Canvas2D,
+        [](Ops c) {
+            switch (c.u(1)) {
+            case 3:
+                c.canvas().drawImage(c.image(2), c.f(3), c.f(4));
+                break;
+            case 5:
+                c.canvas().drawImage(c.image(2), c.f(3), c.f(4), c.f(5), c.f(6));
+                break;
+            case 9:
+                c.canvas().drawImage(c.image(2), c.f(3), c.f(4), c.f(5), c.f(6), c.f(7), c.f(8), c.f(9), c.f(10));
+                break;
+            default:
+                break;
+            }
+        } },
+    { 3028, "setGlobalAlpha", "f", Target::Canvas2D, [](Ops c) { c.canvas().setGlobalAlpha(c.f(1)); } },
+    { 3029, "setFillColor", "u", Target::Canvas2D, [](Ops c) { c.canvas().setFillColor(c.u(1)); } },
+    // The writer stores the width through the unsigned view.
+    { 3030, "setLineWidth", "u", Target::Canvas2D, [](Ops c) { c.canvas().setLineWidth(float(c.u(1))); } },
+    { 3031, "setLineCap", "u", Target::Canvas2D, [](Ops c) { c.canvas().setLineCap(c.i(1)); } },
+    { 3032, "setStrokeColor", "u", Target::Canvas2D, [](Ops c) { c.canvas().setStrokeColor(c.u(1)); } },
+    { 3033, "setFontInfo", "ftt", Target::Canvas2D, [](Ops c) { c.canvas().setFontInfo(c.f(1), c.t(2), c.t(3)); } },
+    { 3034, "clearRect", "4i", Target::Canvas2D, [](Ops c) { c.canvas().clearRect(c.i(1), c.i(2), c.i(3), c.i(4)); } },
+    { 3035, "clip", "", Target::Canvas2D, [](Ops c) { c.canvas().clip(); } },
+    { 3036, "fillRect", "4f", Target::Canvas2D, [](Ops c) { c.canvas().fillRect(c.f(1), c.f(2), c.f(3), c.f(4)); } },
+    { 3037, "rect", "4f", Target::Canvas2D, [](Ops c) { c.canvas().rect(c.f(1), c.f(2), c.f(3), c.f(4)); } },
+    { 3038, "strokeText", "ffs", Target::Canvas2D, [](Ops c) { c.canvas().strokeText(c.text(), c.f(1), c.f(2)); } },
+    { 3039, "fillText", "ffs", Target::Canvas2D, [](Ops c) { c.canvas().fillText(c.text(), c.f(1), c.f(2)); } },
+    { 3041, "setWidth", "u", Target::Canvas2D, [](Ops c) { c.canvas().setWidth(c.u(1)); } },
+    { 3042, "setHeight", "u", Target::Canvas2D, [](Ops c) { c.canvas().setHeight(c.u(1)); } },
 
     // Contexts and presentation.
     { GLBatchCommandId::selectContext, "selectContext", "u", Target::Selection, nullptr },

@@ -103,8 +103,7 @@ struct GLBatchCommand {
     const char* name;
     const char* shape;
     GLBatchTarget target;
-    // Null: the command is stepped over (no native 2D context yet, or a
-    // command with nothing to run).
+    // Null: the command is stepped over (a command with nothing to run).
     Handler run;
     // The id word and the operands before a string; with a counted tail, the
     // id and the count.

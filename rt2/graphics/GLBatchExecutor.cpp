@@ -5,6 +5,7 @@
 
 #include "rt2/base/Log.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/graphics/Canvas2DContextBase.h"
 #include "rt2/graphics/GLBatch.h"
 #include "rt2/graphics/GLBatchContextEntry.h"
 #include "rt2/graphics/GLBatchOperands.h"
@@ -77,8 +78,7 @@ void GLBatchExecutor::run(int32_t count)
         log(LogLevel::Error, "glbatch: gl context is lost");
         return;
     }
-    if (entry)
-        m_context = ObjectRef<WebGLRenderingContext>(entry->webGLContext());
+    useEntry(entry);
 
     std::string text;
     while (m_position < m_end) {
@@ -97,8 +97,11 @@ void GLBatchExecutor::run(int32_t count)
         if (command->target == GLBatchTarget::Selection) {
             if (!selectContext(word(m_position + 1)))
                 return;
-        } else if (command->target == GLBatchTarget::WebGL && m_context && command->run)
-            command->run(GLBatchOperands(m_batch, m_context.get(), m_bytes + m_position * 4, length, text));
+        } else if (command->run
+            && ((command->target == GLBatchTarget::WebGL && m_webGL)
+                || (command->target == GLBatchTarget::Canvas2D && m_context2D))) {
+            command->run(GLBatchOperands(m_batch, m_webGL, m_context2D, m_bytes + m_position * 4, length, text));
+        }
         m_position += length;
     }
 }
@@ -107,13 +110,19 @@ bool GLBatchExecutor::selectContext(uint32_t id)
 {
     GLBatchContextEntry* entry = m_batch.contextEntry(id);
     m_batch.setCurrentEntry(entry);
+    useEntry(entry);
     if (!entry) {
-        m_context.reset();
         log(LogLevel::Error, "glbatch: gl context is lost");
         return false;
     }
-    m_context = ObjectRef<WebGLRenderingContext>(entry->webGLContext());
     return true;
+}
+
+void GLBatchExecutor::useEntry(GLBatchContextEntry* entry)
+{
+    m_webGL = entry ? entry->webGLContext() : nullptr;
+    m_context2D = entry ? entry->context2D() : nullptr;
+    m_context = entry ? ObjectRef<RenderingContextBase>(&entry->renderingContext()) : ObjectRef<RenderingContextBase>();
 }
 
 } // namespace vorel

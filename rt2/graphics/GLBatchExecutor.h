@@ -7,8 +7,8 @@
 // nor past the buffer: a command that would is dropped with the rest of the
 // run. An unknown id ends the run; a bad object id skips its command.
 //
-// The 2D canvas commands are skipped over: a run can only select WebGL
-// contexts, and a command for the other kind of context is not run.
+// WebGL commands run on a selected WebGL context and 2D commands on a selected
+// 2D context; a command for the other kind of context is stepped over.
 //
 // REQUIRES: main thread only.
 #pragma once
@@ -24,7 +24,9 @@
 
 namespace vorel {
 
+class Canvas2DContextBase;
 class GLBatch;
+class GLBatchContextEntry;
 
 class GLBatchExecutor {
 public:
@@ -52,8 +54,14 @@ private:
     size_t m_bufferWords;
     size_t m_end { 0 };
     size_t m_position { 0 };
-    // Held for the run, so that no command can destroy the context under it.
-    ObjectRef<WebGLRenderingContext> m_context;
+    // Makes `entry`'s context (or none) the run's context.
+    void useEntry(GLBatchContextEntry* entry);
+
+    // Held for the run, so that no command can destroy the context under it;
+    // one of the two views below is set with it.
+    ObjectRef<RenderingContextBase> m_context;
+    WebGLRenderingContext* m_webGL { nullptr };
+    Canvas2DContextBase* m_context2D { nullptr };
 };
 
 } // namespace vorel

@@ -1,5 +1,5 @@
 // GLBatchOperands: what a GL batch command's handler reads: the operand words
-// of one command (word 0 is its id), the run's WebGL context, its string, and
+// of one command (word 0 is its id), the run's WebGL or 2D context, its string, and
 // the object and image lookups with the stream's logging rules.
 //
 // The executor makes one for each command it runs, after checking that the
@@ -22,15 +22,17 @@
 
 namespace vorel {
 
+class Canvas2DContextBase;
 class GLBatch;
 class Image;
 
 class GLBatchOperands {
 public:
-    GLBatchOperands(
-        GLBatch& batch, WebGLRenderingContext* gl, const unsigned char* command, size_t words, const std::string& text)
+    GLBatchOperands(GLBatch& batch, WebGLRenderingContext* gl, Canvas2DContextBase* context2D,
+        const unsigned char* command, size_t words, const std::string& text)
         : m_batch(batch)
         , m_gl(gl)
+        , m_context2D(context2D)
         , m_command(command)
         , m_words(words)
         , m_text(text)
@@ -42,6 +44,12 @@ public:
     {
         VOREL_ASSERT(m_gl && "a WebGL command ran without a WebGL context; check the row's target");
         return *m_gl;
+    }
+    // REQUIRES: the command targets the 2D context (the executor only runs those with one).
+    Canvas2DContextBase& canvas() const
+    {
+        VOREL_ASSERT(m_context2D && "a 2D command ran without a 2D context; check the row's target");
+        return *m_context2D;
     }
 
     // Word `index` of the command as u32, signed, f32 and bool.
@@ -61,6 +69,8 @@ public:
         return value;
     }
     bool b(size_t index) const { return u(index) & 0xff; }
+    // A flag that counts as true only when it is exactly 1.
+    bool t(size_t index) const { return u(index) == 1; }
     // `N` floats or signed integers from word `first` on.
     template <size_t N> std::array<GLfloat, N> floats(size_t first) const
     {
@@ -117,6 +127,7 @@ private:
 
     GLBatch& m_batch;
     WebGLRenderingContext* m_gl;
+    Canvas2DContextBase* m_context2D;
     const unsigned char* m_command;
     size_t m_words;
     const std::string& m_text;

@@ -433,6 +433,21 @@ void GLStateCache::unbindTextureObject(GLTextureObject* texture)
     }
 }
 
+void GLStateCache::deleteTexture(GLuint name)
+{
+    if (!name)
+        return;
+    glDeleteTextures(1, &name);
+    for (GLTextureUnitState& unit : currentRecord().units) {
+        for (size_t slot = 0; slot < glTextureTargetCount; ++slot) {
+            if (unit.names[slot] == name) {
+                unit.names[slot] = 0;
+                unit.objects[slot].reset();
+            }
+        }
+    }
+}
+
 void GLStateCache::recordStencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask)
 {
     forStencilFaces(currentRecord(), face, [&](GLStencilFaceState& state) {

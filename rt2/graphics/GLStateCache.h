@@ -98,6 +98,10 @@ public:
     static void bindTextureObject(GLenum target, GLTextureObject* texture);
     // Drops every unit's references to `texture`; the names stay.
     static void unbindTextureObject(GLTextureObject* texture);
+    // glDeleteTextures of `name` on the current context, recording that every
+    // unit that had it bound now has 0, as GL does; nothing for 0. Without
+    // this a later texture that gets the recycled name would not be bound.
+    static void deleteTexture(GLuint name);
     // GL_FRONT, GL_BACK or GL_FRONT_AND_BACK; other faces are ignored.
     static void recordStencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask);
     static void recordStencilOpSeparate(GLenum face, GLenum fail, GLenum depthFail, GLenum depthPass);

@@ -24,6 +24,7 @@ ObjectRef<Shared2dContext> Shared2dContext::create(std::unique_ptr<GLContext> co
 
 Shared2dContext::Shared2dContext(std::unique_ptr<GLContext> context)
     : m_context(std::move(context))
+    , m_objectHome(GLObjectHome::create(*m_context))
 {
     m_context->makeCurrent();
     m_texture = GLTexture::generate();
@@ -44,6 +45,7 @@ Shared2dContext::~Shared2dContext()
 {
     m_context->makeCurrent();
     m_texture.reset();
+    m_objectHome->contextDestroyed();
     m_context = nullptr;
 }
 

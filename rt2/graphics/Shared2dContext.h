@@ -11,6 +11,7 @@
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/GLContext.h"
+#include "rt2/graphics/GLObjectHome.h"
 
 #include <memory>
 
@@ -30,6 +31,10 @@ public:
 
     GLContext& context() const { return *m_context; }
     GLuint texture() const { return m_texture.get(); }
+    // The home of the textures the 2D canvases hand out (copies, taken
+    // textures); it outlives the context, deleting them on the screen
+    // context once the shared one is gone.
+    const std::shared_ptr<GLObjectHome>& objectHome() const { return m_objectHome; }
 
     // The render target that last made the context current, or null; not
     // counted: a target clears itself (setCurrentTarget(nullptr)) when it goes.
@@ -40,6 +45,7 @@ private:
     explicit Shared2dContext(std::unique_ptr<GLContext> context);
 
     std::unique_ptr<GLContext> m_context;
+    std::shared_ptr<GLObjectHome> m_objectHome;
     CanvasRenderTarget* m_currentTarget { nullptr };
     GLTexture m_texture;
 };

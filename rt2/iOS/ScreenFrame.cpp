@@ -3,6 +3,7 @@
 #include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLContext.h"
+#include "rt2/render2d/CanvasRenderingContext2D.h"
 
 #include <GLES2/gl2.h>
 
@@ -47,10 +48,20 @@ void beginScreenFrame(GLContext& screen, bool clearScreen)
 
 void presentMainCanvas(NativeContext& context)
 {
-    if (HTMLCanvasElement* canvas = context.mainCanvas.get(); canvas && !canvas->isInDocument())
-        canvas->onAddToDocument();
-    // A WebGL main canvas draws straight into the screen context, which owns
-    // what it drew; a 2D canvas would hand its texture over here.
+    if (HTMLCanvasElement* canvas = context.mainCanvas.get()) {
+        if (!canvas->isInDocument())
+            canvas->onAddToDocument();
+        // A WebGL main canvas draws straight into the screen context, which
+        // owns what it drew; a 2D canvas hands its texture, top row first,
+        // to the screen's drawing buffer.
+        if (auto* context2D = dynamic_cast<CanvasRenderingContext2D*>(canvas->renderingContext())) {
+            context2D->flushIfDirty();
+            if (context.glContext) {
+                context.glContext->setOwner(context2D);
+                context.glContext->drawingBuffer(context2D->texture(), true);
+            }
+        }
+    }
     if (context.glContext)
         context.glContext->present();
 }

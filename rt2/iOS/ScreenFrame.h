@@ -16,8 +16,10 @@ class NativeContext;
 // framebuffer the state cache records with the screen viewport, and starts
 // the frame with nothing handed to the drawing buffer.
 void beginScreenFrame(GLContext& screen, bool clearScreen);
-// Puts the main canvas into the document when it is not yet there and ends
-// the screen context's frame (the drawing buffer blitted when in use).
+// Puts the main canvas into the document when it is not yet there; a 2D main
+// canvas is flushed and hands its texture to the screen's drawing buffer (its
+// context becomes the screen's owner). Then ends the screen context's frame
+// (the drawing buffer blitted when in use).
 void presentMainCanvas(NativeContext& context);
 ScreenFrameState screenFrameState(const GLContext* screen);
 

@@ -13,10 +13,10 @@
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLStateCache.h"
-#include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImageCacheManager.h"
 #include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/ImageSystemRegistry.h"
+#include "rt2/graphics/Shared2dContext.h"
 #include "rt2/graphics/VorelLogoSplash.h"
 #include "rt2/graphics/WebGLBindings.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
@@ -39,6 +39,8 @@
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/media/NativeAudioBinding.h"
 #include "rt2/media/TouchTracker.h"
+#include "rt2/render2d/Canvas2DBindings.h"
+#include "rt2/render2d/CanvasRenderingContext2D.h"
 #include "rt2/render2d/FontFace.h"
 #include "rt2/render2d/displaylist/NativeRenderFunctions.h"
 #include "rt2/render2d/displaylist/NativeRendererBindings.h"
@@ -58,7 +60,8 @@ constexpr double interfacePollInterval = 2;
 // What the page document reaches in its runtime context, which outlives it
 // (the context closes the document at stop): the character set the resource
 // cache recorded for the page, the main canvas and the WebGL contexts, which
-// draw through the context's screen GL context.
+// draw through the context's screen GL context, and the 2D contexts, which
+// draw through its shared 2D GL context.
 class ContextDocumentEnvironment final : public DocumentEnvironment {
 public:
     explicit ContextDocumentEnvironment(NativeContext& context)
@@ -74,10 +77,16 @@ public:
     ObjectRef<CoreObject> createRenderingContext(
         HTMLCanvasElement& canvas, int32_t kind, uint32_t attributeBits) override
     {
-        if (kind != RenderingContextBase::WebGL || !m_context.glContext)
+        if (!m_context.glContext)
             return DocumentEnvironment::createRenderingContext(canvas, kind, attributeBits);
         const RenderingRuntime runtime { m_context.glContext.get(), m_context.runtimeMode };
-        return WebGLRenderingContext::create(runtime, &canvas, attributeBits);
+        if (kind == RenderingContextBase::WebGL)
+            return WebGLRenderingContext::create(runtime, &canvas, attributeBits);
+        if (kind == RenderingContextBase::Context2D) {
+            if (auto* shared = dynamic_cast<Shared2dContext*>(m_context.getShared2dContext()))
+                return CanvasRenderingContext2D::create(runtime, *shared, &canvas);
+        }
+        return DocumentEnvironment::createRenderingContext(canvas, kind, attributeBits);
     }
     void resizeRenderingContext(CoreObject& context, int32_t width, int32_t height) override
     {
@@ -159,6 +168,13 @@ std::unique_ptr<Sensors> iOSRuntimeServices::createSensors()
     });
 }
 
+ObjectRef<CoreObject> iOSRuntimeServices::createShared2dContext(NativeContext& context)
+{
+    if (!context.glContext)
+        return {};
+    return Shared2dContext::create(GLContext::create(context.glContext.get(), GLContext::Alpha | GLContext::Stencil));
+}
+
 ObjectRef<DomParser> iOSRuntimeServices::createDomParser(NativeContext& context)
 {
     return HtmlDocument::create(
@@ -193,7 +209,7 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         registerWebGLBindings(ctx, vorelNative);
         break;
     case ScriptBindingGroup::ImageAndCanvas2D:
-        registerImageBinding(ctx, vorelNative);
+        registerCanvas2DBindings(ctx, vorelNative);
         break;
     case ScriptBindingGroup::IndexedDB:
         registerIndexedDB(ctx, vorelNative);

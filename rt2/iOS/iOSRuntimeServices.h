@@ -46,6 +46,8 @@ public:
     // The device sensors, sending their readings as global events.
     std::unique_ptr<Sensors> createSensors() override;
     std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override;
+    // A child of the context's screen GL context with alpha and stencil.
+    ObjectRef<CoreObject> createShared2dContext(NativeContext& context) override;
     ObjectRef<DomParser> createDomParser(NativeContext& context) override;
     // The native fields and the keyboard bar on the player's root view (InputBoxImp).
     ObjectRef<TextInput> createTextInput(NativeContext& context) override;

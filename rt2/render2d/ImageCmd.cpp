@@ -48,10 +48,8 @@ GLuint makeImageTexture(Image& image)
 
 ImageCmd::~ImageCmd()
 {
-    if (!image && texture != -1) {
-        const GLuint name = GLuint(texture);
-        glDeleteTextures(1, &name);
-    }
+    if (!image && texture != -1)
+        GLStateCache::deleteTexture(GLuint(texture));
 }
 
 GLuint ImageCmd::resolveTexture()

@@ -228,11 +228,18 @@ void VectorGLBackend::drawImage(const DrawCall& call)
     std::unique_ptr<ImageCmd>& record = m_imageRecords[size_t(call.record)];
     if (!record)
         return;
-    setUniforms(call.uniformBlock, 0);
-    GLStateCache::disable(GL_CULL_FACE);
     const GLuint texture = record->resolveTexture();
     // A first use of an image uploads it, binding through the state cache.
     m_boundTexture = GLStateCache::boundTexture(0, GL_TEXTURE_2D);
+    // Before, an image that could not be decoded drew texture 0: an opaque
+    // black quad. Now it draws nothing. Pinned by
+    // Canvas2DImages.UndecodableImageDrawsNothing.
+    if (!texture) {
+        record.reset();
+        return;
+    }
+    setUniforms(call.uniformBlock, 0);
+    GLStateCache::disable(GL_CULL_FACE);
     GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &record->vertices[0].x);
     GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &record->vertices[0].u);
     bindTexture(texture);
@@ -240,7 +247,9 @@ void VectorGLBackend::drawImage(const DrawCall& call)
     GLStateCache::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quadIndices);
     GLStateCache::enable(GL_CULL_FACE);
     checkError("imageCmd");
+    // A pixel upload's texture goes with its record.
     record.reset();
+    m_boundTexture = GLStateCache::boundTexture(0, GL_TEXTURE_2D);
 }
 
 void VectorGLBackend::flush(bool yDown)

@@ -68,6 +68,7 @@ protected:
         (void)real.createNetwork(c);
         (void)real.createImageCache(c);
         (void)real.createSplash(c);
+        (void)real.createShared2dContext(c);
         (void)real.createSensors();
         (void)real.createNetworkStateListener();
         (void)real.createBuiltinScriptSource();

@@ -1,0 +1,133 @@
+// A 2D canvas's render target. Storage is made lazily (dirty) so that a canvas
+// resized several times before it draws allocates once; every bind reattaches
+// the target's texture because the framebuffer is shared by all canvases.
+#include "rt2/render2d/CanvasRenderTarget.h"
+
+#include "rt2/base/Log.h"
+#include "rt2/graphics/GLStateCache.h"
+
+#include <algorithm>
+
+namespace vorel {
+
+CanvasRenderTarget::CanvasRenderTarget(ObjectRef<Shared2dContext> shared, uint32_t contextId)
+    : m_shared(std::move(shared))
+    , m_contextId(contextId)
+    , m_framebuffer(m_shared->context().defaultFramebuffer())
+    , m_stencilRenderbuffer(m_shared->context().createStencilBuffer())
+{
+}
+
+CanvasRenderTarget::~CanvasRenderTarget()
+{
+    GLContext& gl = glContext();
+    gl.makeCurrent();
+    if (m_framebuffer) {
+        if (m_shared->currentTarget() == this)
+            GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (m_framebuffer != gl.defaultFramebuffer())
+            glDeleteFramebuffers(1, &m_framebuffer);
+        GLStateCache::deleteTexture(m_colorTexture);
+        if (m_stencilRenderbuffer && m_stencilRenderbuffer != gl.createStencilBuffer())
+            glDeleteRenderbuffers(1, &m_stencilRenderbuffer);
+    }
+    if (m_shared->currentTarget() == this)
+        m_shared->setCurrentTarget(nullptr);
+}
+
+void CanvasRenderTarget::makeCurrent()
+{
+    glContext().makeCurrent();
+    m_shared->setCurrentTarget(this);
+}
+
+void CanvasRenderTarget::resize(uint32_t width, uint32_t height)
+{
+    if (int32_t(width) < 0 || int32_t(height) < 0)
+        return;
+    const auto limit = uint32_t(std::max(maxSize(), 1));
+    if (width > limit || height > limit) {
+        log(LogLevel::Warning, "CanvasResize(%d, %d) exceeds the limitted size(%d) of this device.", int32_t(width),
+            int32_t(height), int32_t(limit));
+        width = std::min(width, limit);
+        height = std::min(height, limit);
+    }
+    width = std::max(width, 1u);
+    height = std::max(height, 1u);
+    if (width == m_width && height == m_height)
+        return;
+    m_width = width;
+    m_height = height;
+    m_dirty = true;
+}
+
+void CanvasRenderTarget::attachStencil()
+{
+    GLContext& gl = glContext();
+    if (m_stencilRenderbuffer == gl.createStencilBuffer()) {
+        // Stores and attaches the shared stencil buffer at this size.
+        gl.setSize(int(m_width), int(m_height));
+        gl.resizeBuffers(int(m_width), int(m_height));
+    } else
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_stencilRenderbuffer);
+}
+
+void CanvasRenderTarget::bind()
+{
+    if (m_dirty) {
+        ensureFramebuffer();
+        return;
+    }
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
+    attachStencil();
+    GLStateCache::viewport(0, 0, GLsizei(m_width), GLsizei(m_height));
+    GLStateCache::disable(GL_SCISSOR_TEST);
+    GLStateCache::stencilMask(0xffffffff);
+    glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+void CanvasRenderTarget::ensureFramebuffer()
+{
+    if (!m_framebuffer)
+        glGenFramebuffers(1, &m_framebuffer);
+    GLStateCache::activeTexture(GL_TEXTURE0);
+    if (!m_colorTexture) {
+        glGenTextures(1, &m_colorTexture);
+        GLStateCache::bindTexture(GL_TEXTURE_2D, m_colorTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else
+        GLStateCache::bindTexture(GL_TEXTURE_2D, m_colorTexture);
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_width), GLsizei(m_height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+
+    if (!m_stencilRenderbuffer)
+        glGenRenderbuffers(1, &m_stencilRenderbuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
+    // The shared stencil buffer is sized through its GL context, which keeps its size.
+    if (m_stencilRenderbuffer == glContext().createStencilBuffer())
+        attachStencil();
+    else {
+        GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_stencilRenderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, GLsizei(m_width), GLsizei(m_height));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_stencilRenderbuffer);
+    }
+    GLStateCache::viewport(0, 0, GLsizei(m_width), GLsizei(m_height));
+
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        log(LogLevel::Error, "Failed to make complete framebuffer object 0x%X", status);
+
+    GLStateCache::disable(GL_SCISSOR_TEST);
+    GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLStateCache::stencilMask(0xffffffff);
+    GLStateCache::clearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    m_dirty = false;
+}
+
+} // namespace vorel

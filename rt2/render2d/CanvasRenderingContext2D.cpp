@@ -1,0 +1,596 @@
+// The 2D context's drawing state, frames, paths and text. The context mirrors
+// the renderer's state stack in its own DrawingState records, so that what
+// the renderer forgets at a flush (it starts each frame from its defaults) is
+// given back at the next beginFrame. Images, pixels and copies are in
+// CanvasRenderingContext2DImages.cpp.
+#include "rt2/render2d/CanvasRenderingContext2D.h"
+
+#include "rt2/base/Log.h"
+#include "rt2/core/NativeContext.h"
+#include "rt2/graphics/GLStateCache.h"
+#include "rt2/render2d/Canvas2DBindings.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace vorel {
+
+namespace {
+
+constexpr float minimumFontSize = 1.1920929e-7f;
+
+// Header bytes of a gradient description: linear x0, y0, x1, y1; radial x0,
+// y0, r0, x1, y1, r1.
+size_t gradientHeaderBytes(int32_t type)
+{
+    switch (type) {
+    case 0:
+        return 4 * sizeof(float);
+    case 1:
+        return 6 * sizeof(float);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+ObjectRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(
+    const RenderingRuntime& runtime, Shared2dContext& shared, RenderingCanvas* canvas)
+{
+    return ObjectRef<CanvasRenderingContext2D>(Adopt, new CanvasRenderingContext2D(runtime, shared, canvas));
+}
+
+ObjectRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(
+    NativeContext& runtime, uint32_t width, uint32_t height)
+{
+    auto* shared = dynamic_cast<Shared2dContext*>(runtime.getShared2dContext());
+    if (!shared || !runtime.glContext)
+        return {};
+    const RenderingRuntime rendering { runtime.glContext.get(), runtime.runtimeMode };
+    ObjectRef<CanvasRenderingContext2D> context = create(rendering, *shared, nullptr);
+    context->resize(width, height);
+    return context;
+}
+
+CanvasRenderingContext2D::CanvasRenderingContext2D(
+    const RenderingRuntime& runtime, Shared2dContext& shared, RenderingCanvas* canvas)
+    : Canvas2DContextBase(runtime, canvas)
+    , m_target(std::make_unique<CanvasRenderTarget>(ObjectRef<Shared2dContext>(&shared), id()))
+{
+    if (canvas)
+        m_target->resize(canvas->width(), canvas->height());
+    m_viewport = m_scissor = { 0, 0, int32_t(m_target->width()), int32_t(m_target->height()) };
+    m_target->makeCurrent();
+    m_renderer = VectorRenderer::create(false, m_target->framebuffer(), m_target->stencilRenderbuffer());
+}
+
+CanvasRenderingContext2D::~CanvasRenderingContext2D()
+{
+    m_target->glContext().makeCurrent();
+    m_textureObject.reset();
+    m_font.reset();
+    m_renderer.reset();
+    destroyBatchEntry();
+    if (GLContext* screen = runtime().screenContext; screen && screen->owner() == this)
+        screen->setOwner(nullptr);
+    m_target.reset();
+}
+
+void CanvasRenderingContext2D::createScriptObject(JSContextRef ctx)
+{
+    bindNewScriptObject(ctx, canvasRenderingContext2DClass(), this);
+}
+
+// Surface ---------------------------------------------------------------------
+
+void CanvasRenderingContext2D::makeCurrent()
+{
+    m_target->makeCurrent();
+}
+
+void CanvasRenderingContext2D::resizeTarget(uint32_t width, uint32_t height)
+{
+    m_target->resize(width, height);
+    if (!m_target->isDirty())
+        return;
+    m_viewport = m_scissor = { 0, 0, int32_t(m_target->width()), int32_t(m_target->height()) };
+    // The copy showed the contents that the resize clears.
+    m_textureCopyValid = false;
+    // Drawing pending from before the resize lands at its canvas coordinates
+    // in the resized storage.
+    if (m_inFrame)
+        m_renderer->context().backend().viewport(float(m_target->width()), float(m_target->height()), 1);
+}
+
+void CanvasRenderingContext2D::resize(uint32_t width, uint32_t height)
+{
+    resizeTarget(width, height);
+    if (m_inFrame) {
+        makeCurrent();
+        flush(false);
+    }
+}
+
+void CanvasRenderingContext2D::setWidth(uint32_t width)
+{
+    resizeTarget(width, m_target->height());
+}
+
+void CanvasRenderingContext2D::setHeight(uint32_t height)
+{
+    resizeTarget(m_target->width(), height);
+}
+
+void CanvasRenderingContext2D::flushIfDirty()
+{
+    makeCurrent();
+    if (m_inFrame || m_target->isDirty())
+        flush(false);
+}
+
+void CanvasRenderingContext2D::flush(bool force)
+{
+    if (!m_inFrame && !m_target->isDirty() && !force)
+        return;
+    makeCurrent();
+    m_target->bind();
+    if (m_inFrame) {
+        GLStateCache::enable(GL_BLEND);
+        GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        GLStateCache::disable(GL_STENCIL_TEST);
+        m_renderer->endFrame(false);
+        m_inFrame = false;
+    }
+}
+
+bool CanvasRenderingContext2D::openFrame()
+{
+    if (!m_renderer)
+        return false;
+    makeCurrent();
+    if (!m_inFrame)
+        beginFrame();
+    return true;
+}
+
+void CanvasRenderingContext2D::beginFrame()
+{
+    m_renderer->beginFrame(float(m_target->width()), float(m_target->height()), 1);
+    applyState();
+    m_hasPendingMove = false;
+    m_inFrame = true;
+    m_textureCopyValid = false;
+    for (SavedState& saved : m_saved)
+        saved.inRenderer = false;
+}
+
+// Before, a frame got back only the transform, alpha and composite operation,
+// so a fillStyle set once turned white after the next present. Now the styles,
+// line width and cap are given back too. Pinned by
+// Canvas2DContext.StylesHoldAcrossFlushes.
+void CanvasRenderingContext2D::applyState()
+{
+    const VectorTransform& t = m_state.transform;
+    m_renderer->setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
+    m_renderer->setGlobalAlpha(m_state.globalAlpha);
+    m_renderer->setCompositeOperation(m_state.composite >= 1 && m_state.composite <= 11 ? m_state.composite - 1 : -1);
+    applyStyle(m_state.fill, true);
+    applyStyle(m_state.stroke, false);
+    m_renderer->setLineWidth(m_state.lineWidth);
+    m_renderer->setLineCap(m_state.lineCap);
+}
+
+void CanvasRenderingContext2D::applyStyle(const Style& style, bool fill)
+{
+    switch (style.kind) {
+    case Style::Kind::RendererDefault:
+        if (fill)
+            m_renderer->setFillColor(0xffffffff);
+        else
+            m_renderer->setStrokeColor(0x000000ff);
+        break;
+    case Style::Kind::Color:
+        if (fill)
+            m_renderer->setFillColor(style.color);
+        else
+            m_renderer->setStrokeColor(style.color);
+        break;
+    case Style::Kind::Gradient:
+        if (fill)
+            m_renderer->setFillPaint(style.gradientType, style.gradient->data(), style.gradient->size());
+        else
+            m_renderer->setStrokePaint(style.gradientType, style.gradient->data(), style.gradient->size());
+        break;
+    }
+}
+
+// Transform and state ---------------------------------------------------------
+
+void CanvasRenderingContext2D::scale(float sx, float sy)
+{
+    VectorTransform& t = m_state.transform;
+    t[0] *= sx;
+    t[1] *= sx;
+    t[2] *= sy;
+    t[3] *= sy;
+    if (m_inFrame)
+        m_renderer->scale(sx, sy);
+}
+
+void CanvasRenderingContext2D::rotate(float angle)
+{
+    VectorTransform& t = m_state.transform;
+    const float s = std::sin(angle);
+    const float k = std::cos(angle);
+    const float a = t[0] * k + t[2] * s;
+    const float b = t[1] * k + t[3] * s;
+    const float c = t[2] * k - t[0] * s;
+    const float d = t[3] * k - t[1] * s;
+    t[0] = a;
+    t[1] = b;
+    t[2] = c;
+    t[3] = d;
+    if (m_inFrame)
+        m_renderer->rotate(angle);
+}
+
+void CanvasRenderingContext2D::translate(float tx, float ty)
+{
+    VectorTransform& t = m_state.transform;
+    t[4] += t[0] * tx + t[2] * ty;
+    t[5] += t[1] * tx + t[3] * ty;
+    if (m_inFrame)
+        m_renderer->translate(tx, ty);
+}
+
+void CanvasRenderingContext2D::transform(float m11, float m12, float m21, float m22, float dx, float dy)
+{
+    VectorTransform& t = m_state.transform;
+    const VectorTransform old = t;
+    t[0] = m11 * old[0] + m12 * old[2];
+    t[1] = m11 * old[1] + m12 * old[3];
+    t[2] = m21 * old[0] + m22 * old[2];
+    t[3] = m21 * old[1] + m22 * old[3];
+    t[4] = old[4] + dx * old[0] + dy * old[2];
+    t[5] = old[5] + dx * old[1] + dy * old[3];
+    if (m_inFrame)
+        m_renderer->transform(m11, m12, m21, m22, dx, dy);
+}
+
+void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, float e, float f)
+{
+    m_state.transform = { a, b, c, d, e, f };
+    if (m_inFrame)
+        m_renderer->setTransform(a, b, c, d, e, f);
+}
+
+void CanvasRenderingContext2D::save()
+{
+    SavedState saved { m_state, false };
+    if (m_inFrame) {
+        const int32_t before = m_renderer->context().stateCount();
+        m_renderer->save();
+        saved.inRenderer = m_renderer->context().stateCount() > before;
+    }
+    m_saved.push_back(std::move(saved));
+}
+
+void CanvasRenderingContext2D::restore()
+{
+    if (m_saved.empty())
+        return;
+    SavedState saved = std::move(m_saved.back());
+    m_saved.pop_back();
+    m_state = std::move(saved.state);
+    if (!m_inFrame)
+        return;
+    if (saved.inRenderer) {
+        m_renderer->restore();
+        return;
+    }
+    // Saved before this frame began: the renderer's one state drops the
+    // clip set since, and gets the restored state.
+    if (m_renderer->context().stateCount() == 1)
+        m_renderer->restore();
+    applyState();
+}
+
+void CanvasRenderingContext2D::setGlobalAlpha(float alpha)
+{
+    m_state.globalAlpha = alpha;
+    if (m_inFrame)
+        m_renderer->setGlobalAlpha(alpha);
+}
+
+void CanvasRenderingContext2D::setCompositeOperation(int32_t code)
+{
+    m_state.composite = code;
+    // Any code outside 1..11 reaches the renderer as one it blends as copy.
+    if (m_inFrame)
+        m_renderer->setCompositeOperation(code >= 1 && code <= 11 ? code - 1 : -1);
+}
+
+// Styles ----------------------------------------------------------------------
+
+void CanvasRenderingContext2D::setFillColor(uint32_t rgba)
+{
+    m_state.fill.kind = Style::Kind::Color;
+    m_state.fill.color = rgba;
+    m_state.fill.gradient = nullptr;
+    if (m_inFrame)
+        m_renderer->setFillColor(rgba);
+    else
+        openFrame();
+}
+
+void CanvasRenderingContext2D::setStrokeColor(uint32_t rgba)
+{
+    m_state.stroke.kind = Style::Kind::Color;
+    m_state.stroke.color = rgba;
+    m_state.stroke.gradient = nullptr;
+    if (m_inFrame)
+        m_renderer->setStrokeColor(rgba);
+    else
+        openFrame();
+}
+
+void CanvasRenderingContext2D::setPaint(bool fill, int32_t type, const void* buffer, size_t byteLength)
+{
+    // Before, a buffer shorter than its header still opened a frame and
+    // dropped the style; now it changes nothing. Pinned by
+    // Canvas2DContext.ShortGradientBufferChangesNothing.
+    const size_t header = gradientHeaderBytes(type);
+    if (!header || !buffer || byteLength < header) {
+        log(LogLevel::Error, "CanvasRenderingContext2D: gradient of type %d with %zu bytes is not drawn", type,
+            byteLength);
+        return;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    Style& style = fill ? m_state.fill : m_state.stroke;
+    style.kind = Style::Kind::Gradient;
+    style.gradientType = type;
+    style.gradient = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + byteLength);
+    if (!m_inFrame) {
+        openFrame();
+        return;
+    }
+    makeCurrent();
+    applyStyle(style, fill);
+}
+
+void CanvasRenderingContext2D::setFillPaint(int32_t type, const void* buffer, size_t byteLength)
+{
+    setPaint(true, type, buffer, byteLength);
+}
+
+void CanvasRenderingContext2D::setStrokePaint(int32_t type, const void* buffer, size_t byteLength)
+{
+    setPaint(false, type, buffer, byteLength);
+}
+
+void CanvasRenderingContext2D::setLineWidth(float width)
+{
+    m_state.lineWidth = width;
+    if (m_inFrame)
+        m_renderer->setLineWidth(width);
+    else
+        openFrame();
+}
+
+void CanvasRenderingContext2D::setLineCap(int32_t cap)
+{
+    m_state.lineCap = cap;
+    if (m_inFrame)
+        m_renderer->setLineCap(cap);
+    else
+        openFrame();
+}
+
+// Paths -----------------------------------------------------------------------
+
+void CanvasRenderingContext2D::sendPendingMove()
+{
+    if (!m_hasPendingMove)
+        return;
+    m_hasPendingMove = false;
+    m_renderer->moveTo(m_pendingMoveX, m_pendingMoveY);
+}
+
+void CanvasRenderingContext2D::beginPath()
+{
+    if (openFrame())
+        m_renderer->beginPath();
+}
+
+void CanvasRenderingContext2D::closePath()
+{
+    if (openFrame())
+        m_renderer->closePath();
+}
+
+void CanvasRenderingContext2D::moveTo(float x, float y)
+{
+    if (!openFrame())
+        return;
+    m_pendingMoveX = x;
+    m_pendingMoveY = y;
+    m_hasPendingMove = true;
+}
+
+void CanvasRenderingContext2D::lineTo(float x, float y)
+{
+    if (!openFrame())
+        return;
+    sendPendingMove();
+    m_renderer->lineTo(x, y);
+}
+
+void CanvasRenderingContext2D::quadraticCurveTo(float cx, float cy, float x, float y)
+{
+    if (!openFrame())
+        return;
+    sendPendingMove();
+    m_renderer->quadTo(cx, cy, x, y);
+}
+
+void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y)
+{
+    if (!openFrame())
+        return;
+    sendPendingMove();
+    m_renderer->bezierTo(c1x, c1y, c2x, c2y, x, y);
+}
+
+void CanvasRenderingContext2D::arc(bool anticlockwise, float x, float y, float radius, float startAngle, float endAngle)
+{
+    if (!openFrame())
+        return;
+    sendPendingMove();
+    m_renderer->arc(anticlockwise, x, y, radius, startAngle, endAngle);
+}
+
+void CanvasRenderingContext2D::rect(float x, float y, float width, float height)
+{
+    // A pending move stays pending: rect starts a subpath of its own.
+    if (openFrame())
+        m_renderer->rect(x, y, width, height);
+}
+
+void CanvasRenderingContext2D::fill()
+{
+    if (openFrame())
+        m_renderer->fill();
+}
+
+void CanvasRenderingContext2D::stroke()
+{
+    if (openFrame())
+        m_renderer->stroke();
+}
+
+void CanvasRenderingContext2D::clip()
+{
+    if (openFrame())
+        m_renderer->clip();
+}
+
+std::optional<CanvasRenderingContext2D::Quad> CanvasRenderingContext2D::transformQuad(
+    float x, float y, float w, float h) const
+{
+    const float left = w < 0 ? x + w : x;
+    const float top = h < 0 ? y + h : y;
+    const float right = left + std::fabs(w);
+    const float bottom = top + std::fabs(h);
+    Quad quad {};
+    const float corners[4][2] = { { left, bottom }, { left, top }, { right, bottom }, { right, top } };
+    float minX = FLT_MAX, minY = FLT_MAX, maxX = -1, maxY = -1;
+    const VectorTransform& t = m_state.transform;
+    for (size_t i = 0; i < 4; ++i) {
+        const float cx = corners[i][0];
+        const float cy = corners[i][1];
+        quad[i].x = t[0] * cx + t[2] * cy + t[4];
+        quad[i].y = t[1] * cx + t[3] * cy + t[5];
+        minX = std::min(minX, quad[i].x);
+        minY = std::min(minY, quad[i].y);
+        maxX = std::max(maxX, quad[i].x);
+        maxY = std::max(maxY, quad[i].y);
+    }
+    if (maxX > 0 && maxY > 0 && minX < float(m_target->width()) && minY < float(m_target->height()))
+        return quad;
+    return std::nullopt;
+}
+
+void CanvasRenderingContext2D::fillRect(float x, float y, float width, float height)
+{
+    if (!transformQuad(x, y, width, height) || !openFrame())
+        return;
+    m_renderer->fillRect(x, y, width, height);
+}
+
+void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!width || !height)
+        return;
+    if (!transformQuad(float(x), float(y), float(width), float(height)) || !openFrame())
+        return;
+    m_renderer->clearRect(float(x), float(y), float(width), float(height));
+}
+
+// Text ------------------------------------------------------------------------
+
+CanvasFont& CanvasRenderingContext2D::getFont()
+{
+    if (!m_font)
+        m_font = std::make_unique<CanvasFont>();
+    return *m_font;
+}
+
+void CanvasRenderingContext2D::setFontPath(const std::string& path)
+{
+    getFont().setFontPath(path);
+}
+
+void CanvasRenderingContext2D::setFontInfo(float size, bool bold, bool italic)
+{
+    m_fontSize = size;
+    m_bold = bold;
+    m_italic = italic;
+}
+
+void CanvasRenderingContext2D::setTextBaseline(const std::string& name)
+{
+    static constexpr std::string_view names[] = { "alphabetic", "top", "hanging", "middle", "ideographic", "bottom" };
+    m_textBaseline = 3;
+    for (int32_t i = 0; i < int32_t(std::size(names)); ++i) {
+        if (name == names[i])
+            m_textBaseline = i;
+    }
+}
+
+void CanvasRenderingContext2D::setTextAlign(const std::string& name)
+{
+    m_textAlign = name == "center" ? 1 : name == "right" ? 2 : 0;
+}
+
+void CanvasRenderingContext2D::drawText(bool stroke, const std::string& text, float x, float y)
+{
+    if (std::fabs(m_fontSize) < minimumFontSize || text.empty() || !openFrame())
+        return;
+    CanvasFont& font = getFont();
+    const uint32_t color = stroke ? m_state.stroke.color : m_state.fill.color;
+    const float lineWidth = m_renderer->getLineWidth();
+    std::unique_ptr<TextCmd> record = stroke ? font.makeStrokeText(text, color, m_bold, m_italic, m_textBaseline,
+                                          m_textAlign, m_state.transform, x, y, m_fontSize, lineWidth)
+                                             : font.makeFillText(text, color, m_bold, m_italic, m_textBaseline,
+                                                 m_textAlign, m_state.transform, x, y, m_fontSize, lineWidth);
+    if (record)
+        m_renderer->drawText(std::move(record));
+}
+
+void CanvasRenderingContext2D::fillText(const std::string& text, float x, float y)
+{
+    drawText(false, text, x, y);
+}
+
+void CanvasRenderingContext2D::strokeText(const std::string& text, float x, float y)
+{
+    drawText(true, text, x, y);
+}
+
+float CanvasRenderingContext2D::measureText(std::string_view text)
+{
+    if (std::fabs(m_fontSize) < minimumFontSize || text.empty())
+        return 0;
+    return getFont().measureWidth(text, m_bold, m_italic, m_fontSize);
+}
+
+int32_t CanvasRenderingContext2D::cutTextToWidth(std::string_view text, float width)
+{
+    if (std::fabs(m_fontSize) < minimumFontSize || text.empty())
+        return -1;
+    return getFont().cutTextToWidth(text, m_bold, m_italic, width, m_fontSize);
+}
+
+} // namespace vorel

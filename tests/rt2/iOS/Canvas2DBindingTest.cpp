@@ -1,0 +1,180 @@
+// The script class CanvasRenderingContext2D in a started runtime: a main
+// canvas drawn through the binding and presented, the argument rules of its
+// functions, what it does with objects that are not 2D contexts, and the
+// page's 2D API of the built-in shims over it, with and without the GL batch.
+#include "Canvas2DRuntime.h"
+
+#include "rt2/scripts/BuiltinScriptBundle.h"
+#include "rt2/scripts/BuiltinScriptOrder.h"
+#include "tests/support/LogCapture.h"
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace {
+
+constexpr Pixel transparent { 0, 0, 0, 0 };
+constexpr Pixel red { 255, 0, 0, 255 };
+
+class Canvas2DBinding : public Canvas2DRuntimeTest { };
+
+TEST_F(Canvas2DBinding, MainCanvasDrawnThroughTheBindingIsPresented)
+{
+    eval(R"JS(
+        var canvas = vorel_native.createCanvas(true);
+        canvas.width = 64; canvas.height = 64;
+        var c = vorel_native.getContext(canvas, 0, 7);
+        c.nativeSetFillStyle(0x204080ff);
+        c.fillRect(0, 0, 64, 64);
+        c.nativeSetFillStyle(0xff0000ff);
+        c.save();
+        c.translate(32, 32);
+        c.rotate(Math.PI / 4);
+        c.fillRect(-8, -8, 16, 16);
+        c.restore();
+        c.nativeSetStrokeStyle(0x00ff00ff);
+        c.nativeSetLineWidth(4);
+        c.beginPath(); c.moveTo(4, 60); c.lineTo(60, 60); c.stroke();
+    )JS");
+    EXPECT_EQ("[object CanvasRenderingContext2D]", evalString("String(c)"));
+    m_context->presentMainCanvas();
+    m_context->glContext->swapBuffers();
+    EXPECT_TRUE(pixelNear(screenPixel(32, 32), red));
+    // The rotated square's corner reaches 8 * sqrt(2) from the centre along the axes.
+    EXPECT_TRUE(pixelNear(screenPixel(32, 23), red));
+    EXPECT_TRUE(pixelNear(screenPixel(22, 22), { 0x20, 0x40, 0x80, 255 }));
+    EXPECT_TRUE(pixelNear(screenPixel(32, 60), { 0, 255, 0, 255 }));
+    EXPECT_TRUE(pixelNear(screenPixel(32, 2), { 0x20, 0x40, 0x80, 255 })) << "row 0 of the canvas is the top";
+}
+
+TEST_F(Canvas2DBinding, ArgumentRules)
+{
+    CanvasRenderingContext2D* c = makeCanvas("c", 32, 16);
+    ASSERT_TRUE(c);
+    eval("var image = new vorel_native.Image();");
+    struct Case {
+        const char* script;
+        const char* result;
+    } cases[] = {
+        { "c.nativeDrawImage(image, 0, 0, 4)", "undefined" },
+        { "c.nativeDrawImage(null, 0, 0)", "undefined" },
+        { "c.nativeDrawCanvas({}, 0, 0, 1, 2, 3)", "undefined" },
+        { "c.nativeSetFillStyle(0xff0000ff, 1, 2)", "undefined" },
+        { "c.nativeGetTextWidth('')", "0" },
+        { "typeof c.toTempFilePathSync(0, 0, 0, 0, 0, 0, false, 1)", "string" },
+        { "CanvasRenderingContext2D = vorel_native.CanvasRenderingContext2D;"
+          "String(CanvasRenderingContext2D.prototype.scale.call({}, 1, 2))",
+            "undefined" },
+        { "String(vorel_native.CanvasRenderingContext2D.prototype.fillRect.call(image, 0, 0, 4, 4))", "undefined" },
+        { "try { new vorel_native.CanvasRenderingContext2D(); 'made' } catch (e) { 'thrown' }", "thrown" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.script);
+        EXPECT_EQ(item.result, evalString(item.script));
+    }
+    EXPECT_FALSE(c->isInFrame()) << "none of these drew";
+
+    // scale(NaN, 2) scales by (0, 2).
+    eval("c.scale(NaN, 2)");
+    EXPECT_EQ((VectorTransform { 0, 0, 0, 2, 0, 0 }), c->currentTransform());
+    eval("c.setTransform(1, 0, 0, 1, 0, 0); c.translate(undefined, 3);");
+    EXPECT_EQ((VectorTransform { 1, 0, 0, 1, 0, 3 }), c->currentTransform());
+
+    // A three-argument fill style changes nothing: the red stays.
+    eval("c.setTransform(1, 0, 0, 1, 0, 0); c.nativeSetFillStyle(0xff0000ff);"
+         "c.nativeSetFillStyle(0x00ff00ff, 0, 0); c.fillRect(0, 0, 4, 4);");
+    EXPECT_TRUE(pixelNear(pixel(*c, 1, 1), red));
+}
+
+TEST_F(Canvas2DBinding, FillTextWithoutTextDrawsUndefined)
+{
+    CanvasRenderingContext2D* missing = makeCanvas("a", 96, 24);
+    CanvasRenderingContext2D* spelled = makeCanvas("b", 96, 24);
+    ASSERT_TRUE(missing && spelled);
+    eval("[a, b].forEach(function (c) { c.nativeSetFontPath('sans-serif'); c.nativeSetFontInfo(16, false, false);"
+         "c.nativeSetTextBaseline('top'); c.nativeSetFillStyle(0x000000ff); });"
+         "a.fillText(); b.fillText('undefined', 0, 0);");
+    const std::vector<uint8_t> fromMissing = pixelsOf(*missing);
+    EXPECT_TRUE(fromMissing == pixelsOf(*spelled));
+    EXPECT_TRUE(std::any_of(fromMissing.begin(), fromMissing.end(), [](uint8_t b) { return b != 0; }));
+    EXPECT_EQ(evalString("String(b.nativeGetTextWidth('undefined'))"), evalString("String(a.nativeGetTextWidth())"));
+}
+
+TEST_F(Canvas2DBinding, ImageDataThroughTypedArrays)
+{
+    CanvasRenderingContext2D* c = makeCanvas("c", 16, 16);
+    ASSERT_TRUE(c);
+    LogCapture capture;
+    const std::string result = evalString(R"JS(
+        var pixels = new Uint8Array(4 * 4 * 4);
+        for (var i = 0; i < pixels.length; i += 4) { pixels[i] = 255; pixels[i + 3] = 255; }
+        c.nativePutImageData(pixels, 4, 4, 2, 2, 0, 0, 4, 4);
+        var small = new Uint8Array(4);
+        c.nativeGetImageData(0, 0, 100, 100, small);
+        var one = new Uint8ClampedArray(4);
+        c.nativeGetImageData(3, 3, 1, 1, one);
+        var plain = [9, 9, 9, 9];
+        c.nativeGetImageData(0, 0, 1, 1, plain);
+        Array.prototype.join.call(small) + '/' + Array.prototype.join.call(one) + '/' + plain.join();
+    )JS");
+    EXPECT_EQ("0,0,0,0/255,0,0,255/0,0,0,0", result);
+    EXPECT_NE(std::string::npos, capture.text().find("getImageData: 100 x 100 pixels need"));
+    EXPECT_TRUE(pixelNear(pixel(*c, 5, 5), red));
+    EXPECT_TRUE(pixelNear(pixel(*c, 6, 6), transparent));
+}
+
+} // namespace
+
+namespace {
+
+// The page's 2D API of the built-in shims over the script class, with the GL
+// command batch writer off and on: the same drawing reads back the same.
+class Canvas2DPageShim : public Canvas2DRuntimeTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        m_nativeGLBatch = GetParam();
+        Canvas2DRuntimeTest::SetUp();
+        static const std::optional<BuiltinScriptBundle> bundle = BuiltinScriptBundle::inflate();
+        ASSERT_TRUE(bundle);
+        for (BuiltinScriptId id : builtinScriptsForMode(0))
+            m_context->scriptEngine->loadScript(bundle->script(id).text, bundle->script(id).sourceName, 0);
+    }
+};
+
+TEST_P(Canvas2DPageShim, DrawsTheSameWithAndWithoutTheBatch)
+{
+    ASSERT_EQ(GetParam() ? "true" : "false", evalString("String(vorel_native.nativeGLBatch)"));
+    const std::string pixels = evalString(R"JS(
+        var canvas = vorel_native.createCanvas(false);
+        canvas.width = 16; canvas.height = 16;
+        var c = canvas.getContext('2d');
+        var source = vorel_native.createCanvas(false);
+        source.width = 4; source.height = 4;
+        var s = source.getContext('2d');
+        s.fillStyle = '#00ff00';
+        s.fillRect(0, 0, 4, 4);
+        c.fillStyle = 'red';
+        c.fillRect(0, 0, 8, 8);
+        c.save();
+        c.translate(8, 0);
+        c.globalAlpha = 0.5;
+        c.fillStyle = 'rgb(0, 0, 255)';
+        c.fillRect(0, 0, 8, 8);
+        c.restore();
+        c.strokeStyle = '#ffffff';
+        c.lineWidth = 2;
+        c.beginPath(); c.moveTo(0, 12); c.lineTo(16, 12); c.stroke();
+        c.drawImage(source, 12, 12);
+        var data = c.getImageData(0, 0, 16, 16).data;
+        [0, 12, 1 * 16 + 1, 1 * 16 + 9, 12 * 16 + 4, 14 * 16 + 14, 15 * 16 + 2].map(function (i) {
+            return Array.prototype.slice.call(data, i * 4, i * 4 + 4).join(',');
+        }).join(' ');
+    )JS");
+    EXPECT_EQ("255,0,0,255 0,0,128,128 255,0,0,255 0,0,128,128 255,255,255,255 0,255,0,255 0,0,0,0", pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, Canvas2DPageShim, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
+
+} // namespace
