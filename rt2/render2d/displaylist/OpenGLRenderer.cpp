@@ -10,6 +10,7 @@
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/Image.h"
 #include "rt2/graphics/ImageSystemRegistry.h"
+#include "rt2/graphics/Shared2dContext.h"
 #include "rt2/render2d/displaylist/BitmapDataRecord.h"
 #include "rt2/render2d/displaylist/DisplayListHolder.h"
 #include "rt2/render2d/displaylist/FilterTable.h"
@@ -62,6 +63,7 @@ void OpenGLRenderer::releaseGL()
     m_currentProgram = nullptr;
     m_boundTarget = nullptr;
     m_compressedExtensions.clear();
+    m_context2d = {};
     m_gl = {};
 }
 
@@ -112,10 +114,43 @@ void OpenGLRenderer::init()
     useProgram(texture);
     setUniforms(texture, nullptr, -1, -1);
 
+    make2dContext();
+
     if (m_pendingResize) {
         m_pendingResize = false;
         resize(m_pendingWidth, m_pendingHeight);
     }
+}
+
+void OpenGLRenderer::make2dContext()
+{
+    // The runtime's shared 2D GL context when it has one; otherwise (a
+    // renderer without a started runtime) one of its own on the screen's
+    // share group, so that the rasters' textures reach the renderer's context.
+    if (m_nativeContext && m_nativeContext->glContext)
+        m_context2d = CanvasRenderingContext2D::create(*m_nativeContext, 1, 1);
+    if (!m_context2d) {
+        ObjectRef<Shared2dContext> shared = Shared2dContext::create(
+            GLContext::create(m_runtime.screenContext, GLContext::Alpha | GLContext::Stencil));
+        if (shared)
+            m_context2d = CanvasRenderingContext2D::create(m_runtime, *shared, nullptr);
+    }
+    if (!m_context2d) {
+        log(LogLevel::Error, "OpenGLRenderer::init: the 2D context could not be made");
+        return;
+    }
+    m_context2d->setFontPath("Arial");
+    m_context2d->setTextAlign("left");
+    m_context2d->setTextBaseline("middle");
+    // Later GL calls of the renderer go to its own context again.
+    m_gl->glContext()->makeCurrent();
+}
+
+CanvasRenderingContext2D* OpenGLRenderer::get2dContext()
+{
+    if (!m_gl)
+        init();
+    return m_context2d.get();
 }
 
 void OpenGLRenderer::begin()

@@ -5,8 +5,9 @@
 // back until the frame was drawn. Render targets are the context's textures,
 // framebuffers and renderbuffers; programs come from its ProgramCache.
 //
-// The 2D context the renderer owns for text and graphics rasters is not made
-// here yet.
+// The renderer also owns a 2D context without a canvas, into which text and
+// graphics rasters are drawn, and the text measurer that text-field layout
+// uses while the renderer lives.
 // REQUIRES: main thread only; one renderer per display list.
 #pragma once
 
@@ -15,6 +16,8 @@
 #include "rt2/graphics/WebGLBuffer.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/graphics/WebGLTexture.h"
+#include "rt2/render2d/CanvasRenderingContext2D.h"
+#include "rt2/render2d/displaylist/FontTextMeasurer.h"
 #include "rt2/render2d/displaylist/ProgramCache.h"
 #include "rt2/render2d/displaylist/Renderer.h"
 
@@ -69,6 +72,11 @@ public:
     // Replays the command buffer against GL.
     void executeCommands();
 
+    // The 2D context of the rasters, made by init: left-aligned text on its
+    // middle line in the default family. Runs init first when there is no GL
+    // context; null when none can be made.
+    CanvasRenderingContext2D* get2dContext() override;
+
     WebGLRenderingContext* gl() const { return m_gl.get(); }
     displaylist::ProgramCache* programs() const { return m_programs.get(); }
     RenderTarget* activeTarget() const { return m_activeTarget; }
@@ -108,6 +116,12 @@ private:
     WebGLTexture* makeImageTexture(int32_t id, uint32_t imageId);
     WebGLTexture* makeCompressedTexture(int32_t id);
     FilterRecord* findFilter(uint32_t id) const;
+    // The raster a DrawText or DrawGraphics command shows: null (nothing is
+    // drawn) for an id that names no such node, or a node whose last raster
+    // failed. A graphics owner is the graphics node or the sprite holding it.
+    WebGLTexture* findTextRaster(uint32_t nodeId) const;
+    WebGLTexture* findGraphicsRaster(uint32_t ownerId) const;
+    void make2dContext();
 
     DisplayListHolder* m_holder;
     RenderingRuntime m_runtime;
@@ -118,6 +132,10 @@ private:
     float m_viewportHeight { 2.0f };
     NativeContext* m_nativeContext { nullptr };
     ObjectRef<WebGLRenderingContext> m_gl;
+    ObjectRef<CanvasRenderingContext2D> m_context2d;
+    // Text-field layout measures through m_measurer while the renderer lives.
+    FontTextMeasurer m_measurer;
+    TextMeasurerScope m_measurerScope { &m_measurer };
     RenderTarget* m_boundTarget { nullptr };
     WebGLProgram* m_currentGlProgram { nullptr };
     displaylist::ShaderProgram* m_currentProgram { nullptr };

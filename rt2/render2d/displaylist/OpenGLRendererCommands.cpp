@@ -5,8 +5,12 @@
 #include "rt2/base/Log.h"
 #include "rt2/base/NumericClamp.h"
 #include "rt2/render2d/displaylist/FilterRecord.h"
+#include "rt2/render2d/displaylist/GraphicsNode.h"
+#include "rt2/render2d/displaylist/NodeTable.h"
 #include "rt2/render2d/displaylist/OpenGLRenderer.h"
 #include "rt2/render2d/displaylist/RenderTarget.h"
+#include "rt2/render2d/displaylist/SpriteNode.h"
+#include "rt2/render2d/displaylist/TextFieldNode.h"
 
 #include <bit>
 #include <cstdio>
@@ -154,17 +158,21 @@ void OpenGLRenderer::executeCommands()
             break;
         }
         case RenderCommand::DrawText:
-        case RenderCommand::DrawTextFiltered:
-            // Text fields do not draw yet: no id resolves to one.
-            log(LogLevel::Error, "%s%d", "draw text id error = ", int(operand[0]));
-            indexOffset += 3 * operand[1];
-            break;
         case RenderCommand::DrawGraphics:
-        case RenderCommand::DrawGraphicsFiltered:
-            // Graphics do not draw yet: no id resolves to one.
-            log(LogLevel::Error, "%s%d", "draw graphic id error = ", int(operand[0]));
+        case RenderCommand::DrawTextFiltered:
+        case RenderCommand::DrawGraphicsFiltered: {
+            const bool text
+                = id == uint32_t(RenderCommand::DrawText) || id == uint32_t(RenderCommand::DrawTextFiltered);
+            const bool filtered = id == uint32_t(RenderCommand::DrawTextFiltered)
+                || id == uint32_t(RenderCommand::DrawGraphicsFiltered);
+            WebGLTexture* texture = text ? findTextRaster(operand[0]) : findGraphicsRaster(operand[0]);
+            if (!filtered)
+                drawTexture(texture, operand[1], indexOffset);
+            else if (FilterRecord* filter = findFilter(operand[2]))
+                drawWithFilter(texture, operand[1], indexOffset, filter, -1, -1);
             indexOffset += 3 * operand[1];
             break;
+        }
         case RenderCommand::IndexMode:
             indexMode = operand[0] == 1;
             break;
@@ -194,6 +202,30 @@ void OpenGLRenderer::executeCommands()
         }
         pos += length;
     }
+}
+
+WebGLTexture* OpenGLRenderer::findTextRaster(uint32_t nodeId) const
+{
+    auto* node = dynamic_cast<TextFieldNode*>(NodeTable::find(nodeId));
+    if (!node) {
+        log(LogLevel::Error, "%s%d", "draw text id error = ", int(nodeId));
+        return nullptr;
+    }
+    // A field that could not be rasterised keeps its old raster but shows nothing.
+    return node->rasterOk() ? node->raster().get() : nullptr;
+}
+
+WebGLTexture* OpenGLRenderer::findGraphicsRaster(uint32_t ownerId) const
+{
+    DisplayNode* owner = NodeTable::find(ownerId);
+    GraphicsNode* graphics = dynamic_cast<GraphicsNode*>(owner);
+    if (auto* sprite = dynamic_cast<SpriteNode*>(owner))
+        graphics = dynamic_cast<GraphicsNode*>(&sprite->graphics());
+    if (!graphics) {
+        log(LogLevel::Error, "%s%d", "draw graphic id error = ", int(ownerId));
+        return nullptr;
+    }
+    return graphics->rasterOk() ? graphics->raster().get() : nullptr;
 }
 
 void OpenGLRenderer::bindTarget(uint32_t id, float width, float height)

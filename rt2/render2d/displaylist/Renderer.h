@@ -24,6 +24,9 @@ namespace vorel {
 class BitmapBatchNode;
 class BitmapDataRefPtr;
 class BitmapNode;
+class CanvasRenderingContext2D;
+class FilterRecord;
+class GraphicsPath;
 class DisplayNode;
 class GraphicsNode;
 class MeshNode;
@@ -31,6 +34,11 @@ class ParticleSystemBase;
 class RenderTarget;
 class TextFieldNode;
 struct TextureRegion;
+
+// Replays `path`'s move, line and curve records into `context` as a new path.
+// A record whose type is not one, or whose values run past the end, ends the
+// replay (logged).
+void updatePath(CanvasRenderingContext2D& context, const GraphicsPath& path);
 
 class Renderer : private ParticleQuadSink {
 public:
@@ -114,14 +122,28 @@ public:
     int32_t drawMeshNode(MeshNode& node);
     void drawParticles(ParticleSystemBase& node, float offsetX, float offsetY);
 
-    // Offscreen effects and rasters the traversal reaches. The base draws
-    // nothing for a filtered, blended, masked or clipped child and makes no
-    // text or graphics raster (returning false).
-    virtual int32_t drawWithFilters(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
-    virtual int32_t drawWithMask(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
-    virtual int32_t drawWithRect(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
-    virtual bool rasterizeText(TextFieldNode& node);
-    virtual bool rasterizeGraphics(GraphicsNode& graphics);
+    // Filters, blend modes, mask nodes and clip rectangles (RendererEffects.cpp).
+    // Each returns the number of draws, as drawNode. Offscreen targets made
+    // here live only for the call; their render targets go after the frame.
+    int32_t drawWithFilters(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    int32_t drawWithMask(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    int32_t drawWithRect(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY);
+    // One quad of `source`'s texture through `filter` into the current target.
+    void drawTargetWithFilter(const FilterRecord& filter, const DrawTarget& source);
+    // Stencil masking of the current target by an axis rectangle in the
+    // coordinates being drawn (its matrix and the offset apply).
+    void pushStencil(float x, float y, float width, float height);
+    void popStencil(float x, float y, float width, float height);
+
+    // Text and graphics rasters (RendererRaster.cpp): true when the node got
+    // a texture; false (the old raster kept) when there is nothing to draw or
+    // no 2D context.
+    bool rasterText(TextFieldNode& node);
+    bool rasterGraphics(GraphicsNode& node);
+    // Replays every path of `graphics` into the 2D context.
+    void drawGraphicsPaths(GraphicsNode& graphics);
+    // The 2D context rasters draw through; null in the base, which has no GL.
+    virtual CanvasRenderingContext2D* get2dContext();
 
     RenderCommandBuffer& commands() { return m_commands; }
     const uint32_t* vertices() const { return m_vertices.get(); }

@@ -218,7 +218,7 @@ int32_t Renderer::drawTextField(TextFieldNode& node, float offsetX, float offset
     else
         m_commands.writeDrawText(node.id(), 2);
     if (node.rasterDirty() != 0)
-        node.setRasterOk(rasterizeText(node));
+        node.setRasterOk(rasterText(node));
     setOffset(0, 0);
     return 1;
 }
@@ -236,7 +236,7 @@ int32_t Renderer::drawGraphics(GraphicsNode& graphics, uint32_t ownerId, float o
     else
         m_commands.writeDrawGraphics(ownerId, 2);
     if (graphics.pathsChanged())
-        graphics.setRasterOk(rasterizeGraphics(graphics));
+        graphics.setRasterOk(rasterGraphics(graphics));
     setOffset(0, 0);
     return 1;
 }

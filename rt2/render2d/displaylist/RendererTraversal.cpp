@@ -287,29 +287,9 @@ void Renderer::writeScissorState(const DrawTarget& target)
     }
 }
 
-int32_t Renderer::drawWithFilters(DisplayNode&, DrawTarget&, float, float)
+CanvasRenderingContext2D* Renderer::get2dContext()
 {
-    return 0;
-}
-
-int32_t Renderer::drawWithMask(DisplayNode&, DrawTarget&, float, float)
-{
-    return 0;
-}
-
-int32_t Renderer::drawWithRect(DisplayNode&, DrawTarget&, float, float)
-{
-    return 0;
-}
-
-bool Renderer::rasterizeText(TextFieldNode&)
-{
-    return false;
-}
-
-bool Renderer::rasterizeGraphics(GraphicsNode&)
-{
-    return false;
+    return nullptr;
 }
 
 RenderTarget* Renderer::newRenderTarget()

@@ -255,9 +255,10 @@ TEST_F(SceneTraversalTest, HiddenFadedAndMaskChildrenAddNothingAndStayDirty)
     });
     EXPECT_TRUE(faded.isDirty());
     EXPECT_TRUE(hidden.isDirty());
-    EXPECT_TRUE(mask.isDirty());
+    EXPECT_FALSE(mask.isDirty()) << "the mask is drawn by the masked node's pass, not by the children loop";
     EXPECT_FALSE(shown.isDirty()) << "every node the walk reaches is clean after it";
-    EXPECT_EQ(1, draws);
+    // The shown bitmap, then the masked one: its content, its mask and the composite.
+    EXPECT_EQ(4, draws);
 }
 
 TEST_F(SceneTraversalTest, RepeatFillTilesAreCutNotScaled)
