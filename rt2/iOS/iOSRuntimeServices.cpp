@@ -12,7 +12,6 @@
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/NotBuiltYet.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImageCacheManager.h"
@@ -41,6 +40,7 @@
 #include "rt2/media/NativeAudioBinding.h"
 #include "rt2/media/TouchTracker.h"
 #include "rt2/render2d/FontFace.h"
+#include "rt2/render2d/displaylist/NativeRenderFunctions.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FsTask.h"
 #include "rt2/resources/IndexedDB.h"
@@ -229,9 +229,9 @@ ScreenFrameState iOSRuntimeServices::screenFrameState(NativeContext& context)
     return vorel::screenFrameState(context.glContext.get());
 }
 
-DisplayListServices& iOSRuntimeServices::displayListServices()
+void iOSRuntimeServices::destroyNativeRender()
 {
-    return notBuiltYet();
+    nrDestroy();
 }
 
 void iOSRuntimeServices::resetDrawCallCounters()

@@ -118,6 +118,7 @@ protected:
         (void)list.nrGetTextFieldHeight(0);
         (void)list.nrGetTextWidth(0);
         (void)list.nrGetTextHeight(0);
+        real.destroyNativeRender(); // what nrInit made
     }
 
     void callPlatform(UIKitPlayerPlatform& platform)
@@ -153,19 +154,15 @@ TEST_F(NotBuiltYetTest, RealHostStillAnswersTheseHooks)
     // Shrinks as subsystems land: the host issue (attachToWindow,
     // setViewFrame) and the display list.
     const std::set<std::string, std::less<>> expected = {
-        "DisplayListServices::nrActiveBuffer",
-        "DisplayListServices::nrGetPixels",
         "DisplayListServices::nrGetTextFieldHeight",
         "DisplayListServices::nrGetTextFieldWidth",
         "DisplayListServices::nrGetTextHeight",
         "DisplayListServices::nrGetTextWidth",
         "DisplayListServices::nrGlobalToLocal",
-        "DisplayListServices::nrInit",
         "DisplayListServices::nrLocalToGlobal",
         "DisplayListServices::nrRender",
         "DisplayListServices::nrRenderDisplayObject",
         "DisplayListServices::nrRenderDisplayObject2",
-        "DisplayListServices::nrResize",
         "DisplayListServices::nrSendTextFieldData",
         "DisplayListServices::nrSetCustomFont",
         "DisplayListServices::nrSetRenderMode",
@@ -173,7 +170,6 @@ TEST_F(NotBuiltYetTest, RealHostStillAnswersTheseHooks)
         "DisplayListServices::nrUpdateCallbackList",
         "PlayerPlatform::attachToWindow",
         "PlayerPlatform::setViewFrame",
-        "RuntimeServices::destroyNativeRender",
         "RuntimeServices::registerBindings(DisplayList)",
     };
     iOSRuntimeServices real;
@@ -193,9 +189,9 @@ TEST_F(NotBuiltYetTest, LogsEachHookOnceWithItsName)
     iOSRuntimeServices real;
     real.displayListServices().nrGetTextWidth(1);
     real.displayListServices().nrGetTextWidth(2);
-    real.displayListServices().nrInit();
+    real.displayListServices().nrRender();
     EXPECT_EQ(prefix + "DisplayListServices::nrGetTextWidth is not built yet: the call does nothing\n" + prefix
-            + "DisplayListServices::nrInit is not built yet: the call does nothing\n",
+            + "DisplayListServices::nrRender is not built yet: the call does nothing\n",
         capture.text());
     EXPECT_EQ(0, real.displayListServices().nrGetTextWidth(3)) << "the empty answer of its type";
 }
