@@ -67,10 +67,6 @@ NativeContext::~NativeContext()
     mediaSystem.reset();
     imageSystem.reset();
     asyncTaskSystem.reset();
-    // The display list's renderer draws on the screen context too: it goes
-    // first, also when the context was never stopped.
-    if (nativeRender)
-        m_services->destroyNativeRender();
     // Last: the WebGL contexts and objects that scripts and the document held
     // borrow the screen context until they go.
     glContext.reset();

@@ -46,8 +46,9 @@ protected:
     void TearDown() override
     {
         m_image = {};
-        m_context.reset();
+        m_context->stop(false);
         EXPECT_FALSE(currentOpenGLRenderer()) << "the runtime reset deletes the renderer";
+        m_context.reset();
         m_services.reset();
         RuntimeOptions::clear();
     }
