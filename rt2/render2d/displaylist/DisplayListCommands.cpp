@@ -70,9 +70,13 @@ private:
     int32_t i32(uint64_t offset) const { return int32_t(word(offset)); }
     float f32(uint64_t offset) const { return std::bit_cast<float>(word(offset)); }
     bool flag(uint64_t offset) const { return i32(offset) == 1; }
-    std::span<const float> floats(uint64_t offset, uint64_t count) const
+    // `count` f32 words copied out: the buffer holds words, and the nodes copy
+    // the values anyway.
+    std::span<const float> floats(uint64_t offset, uint64_t count)
     {
-        return { reinterpret_cast<const float*>(m_words.data() + m_position + offset), size_t(count) };
+        m_floats.resize(size_t(count));
+        std::memcpy(m_floats.data(), m_words.data() + m_position + offset, size_t(count) * sizeof(float));
+        return m_floats;
     }
     std::vector<double> doubles(uint64_t offset, uint64_t count) const;
     DisplayRect rect(uint64_t offset) const
@@ -98,6 +102,7 @@ private:
     std::span<const uint32_t> m_words;
     const uint64_t m_end;
     uint64_t m_position { 2 };
+    std::vector<float> m_floats;
 };
 
 // Commands whose length is fixed, with that length (0: not a fixed command).
@@ -766,6 +771,18 @@ CommandExecutor::Length CommandExecutor::textFieldProperty()
 void executeDisplayListCommands(DisplayListHolder& holder, std::span<const uint32_t> words)
 {
     CommandExecutor(holder, words).run();
+}
+
+void executeDisplayListCommands(DisplayListHolder& holder, const void* bytes, uint64_t byteLength)
+{
+    const size_t wordCount = size_t(byteLength / 4);
+    if (reinterpret_cast<uintptr_t>(bytes) % alignof(uint32_t) == 0) {
+        executeDisplayListCommands(holder, { static_cast<const uint32_t*>(bytes), wordCount });
+        return;
+    }
+    std::vector<uint32_t> words(wordCount);
+    std::memcpy(words.data(), bytes, wordCount * 4);
+    executeDisplayListCommands(holder, words);
 }
 
 } // namespace vorel

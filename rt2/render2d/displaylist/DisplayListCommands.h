@@ -16,5 +16,8 @@ class DisplayListHolder;
 // length, counting the two header words; commands start at word 2). Unknown
 // command ids log "undefined cmd id" and drop the rest of the batch.
 void executeDisplayListCommands(DisplayListHolder& holder, std::span<const uint32_t> words);
+// The same on the bytes of the script's buffer; whole words only, and bytes
+// that do not start on a word boundary are copied first.
+void executeDisplayListCommands(DisplayListHolder& holder, const void* bytes, uint64_t byteLength);
 
 } // namespace vorel
