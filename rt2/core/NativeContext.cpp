@@ -58,6 +58,9 @@ NativeContext::~NativeContext()
         scriptEngine.reset();
     }
     timers.reset();
+    // The display list's renderer draws on the screen context released below.
+    if (nativeRender || nativeRendererReady)
+        m_services->destroyNativeRender();
     imageCache.reset();
     nativeObject.assign(nullptr);
     network.reset();

@@ -73,14 +73,15 @@ void OpenGLRenderer::init()
         // A fresh context: the old one's programs, buffers and targets go with it.
         releaseGL();
     }
-    if (!m_runtime.screenContext) {
-        log(LogLevel::Error, "OpenGLRenderer::init: no screen GL context");
-        return;
-    }
-    m_gl = WebGLRenderingContext::create(m_runtime, nullptr, contextAttributes);
+    if (m_runtime.screenContext)
+        m_gl = WebGLRenderingContext::create(m_runtime, nullptr, contextAttributes);
     if (!m_gl || !m_gl->glContext()) {
         log(LogLevel::Error, "OpenGLRenderer::init: the GL context could not be made");
         m_gl = {};
+        // Frames are still recorded (and executed as nothing), so the
+        // traversal always has a screen DrawTarget.
+        if (!screenTarget())
+            Renderer::init();
         return;
     }
     m_programs = std::make_unique<displaylist::ProgramCache>(*m_gl);
@@ -226,9 +227,7 @@ WebGLTexture* OpenGLRenderer::getTexture(int32_t id)
         return record->texture().get();
     switch (record->kind()) {
     case 0:
-        if (WebGLTexture* texture = makeImageTexture(id, uint32_t(record->sourceId())))
-            return texture;
-        break;
+        return makeImageTexture(id, uint32_t(record->sourceId()));
     case 1:
         if (RenderTarget* target = findRenderTarget(uint32_t(record->sourceId())); target && target->texture()) {
             record->setTexture(ObjectRef<WebGLTexture>(target->texture()));
@@ -250,7 +249,10 @@ WebGLTexture* OpenGLRenderer::makeImageTexture(int32_t id, uint32_t imageId)
 {
     auto* registry = m_nativeContext ? dynamic_cast<ImageSystemRegistry*>(m_nativeContext->imageSystem.get()) : nullptr;
     Image* image = registry ? registry->findImage(imageId) : nullptr;
-    if (!image || !m_gl)
+    // An image that is not there or not loaded yet draws nothing and is
+    // looked up again at the next draw: a texture made now would keep the
+    // empty upload for good.
+    if (!image || !image->loaded() || !m_gl)
         return nullptr;
     ObjectRef<WebGLTexture> texture = m_gl->createTexture();
     m_gl->bindTexture(GL_TEXTURE_2D, texture.get());

@@ -287,4 +287,42 @@ TEST_F(RenderCommandTest, EmptyFrameClearsToTransparentBlack)
     EXPECT_EQ(renderer->commands().words()[0], 12u) << "the header, IndexMode, the empty range pair and Clear";
 }
 
+TEST_F(RenderCommandTest, ImageDrawsOnceItIsLoaded)
+{
+    const std::vector<uint8_t> red { 255, 0, 0, 255 };
+    size_t length = 0;
+    ImagePixelBlock png = encodePngToMemory(false, red.data(), 1, 1, length);
+    ObjectRef<Image> image = Image::create();
+    ASSERT_TRUE(image->setEncodedData(png.get(), length));
+    BitmapDataRecord& record = addBitmapData();
+    record.setSource(0, int32_t(image->imageId()));
+    frame([&] { quad(record.id(), 0, 0, 10, 10, 1, 1); });
+    EXPECT_FALSE(record.texture()) << "no texture of an image still loading";
+    EXPECT_EQ(RendererFixture::at(readBack(W, H), W, 5, 5), (Pixel { 0, 0, 0, 0 }));
+    image->retain(); // the reference a load holds and its event drops
+    image->fireLoadEvent(true);
+    frame([&] { quad(record.id(), 0, 0, 10, 10, 1, 1); });
+    EXPECT_TRUE(record.texture());
+    EXPECT_EQ(RendererFixture::at(readBack(W, H), W, 5, 5), (Pixel { 255, 0, 0, 255 }));
+}
+
+TEST(RendererWithoutGL, RecordsFramesAndRunsTheDeletions)
+{
+    LogCapture capture;
+    DisplayListHolder holder;
+    OpenGLRenderer renderer(&holder, RenderingRuntime {});
+    EXPECT_FALSE(renderer.gl());
+    EXPECT_NE(capture.text().find("OpenGLRenderer::init: the GL context could not be made"), std::string::npos);
+    FilterRecord& filter = FilterTable::create(nullptr);
+    const uint32_t filterId = filter.id();
+    holder.pendingDeletions().queueFilter(filterId);
+    renderer.begin();
+    renderer.pushQuad(false, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1);
+    renderer.commands().writeDraw(1, 0, 2);
+    renderer.finish();
+    EXPECT_FALSE(FilterTable::find(filterId));
+    renderer.resize(10, 10);
+    EXPECT_NE(capture.text().find("OpenGLRenderer::resize: gl context is null"), std::string::npos);
+}
+
 } // namespace
