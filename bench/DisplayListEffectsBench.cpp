@@ -5,6 +5,8 @@
 // is one frame (begin, clear, the walk, finish, then glFinish). The raster
 // variant times only the text and graphics rasters through the renderer's 2D
 // context; the offscreen variant only the filtered container and the lists.
+// DisplayListEffectsBench.html draws the same scene in a browser (2D canvases
+// uploaded as WebGL textures, the filters as WebGL passes).
 #include "platform/eagl/HeadlessDrawable.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/core/NativeContext.h"
