@@ -66,7 +66,8 @@ const DisplayRect& measureBounds(DisplayNode& node)
 
 // Offscreen targets are made from bounds that scripts control: a box without
 // area or with a non-finite corner or size draws nothing instead of a
-// one-pixel or clamped target.
+// one-pixel or clamped target. Pinned by
+// EffectsTest.OffscreenPassesFromEmptyOrNonFiniteBoundsDrawNothing.
 bool isDrawableBox(const DisplayRect& bounds)
 {
     return std::isfinite(bounds.x) && std::isfinite(bounds.y) && std::isfinite(bounds.width)

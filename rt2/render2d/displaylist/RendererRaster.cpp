@@ -4,7 +4,9 @@
 // traversal asks for a raster only when the node changed, so an unchanged node
 // costs one quad. Raster sizes come from script geometry: they are clamped to
 // the 2D context's maximum before becoming integers, and a box without area or
-// with non-finite values rasterises nothing and keeps the old raster.
+// with non-finite values rasterises nothing and keeps the old raster (the
+// original capped only text rasters and truncated whatever it was given).
+// Pinned by RasterTest.ScriptGeometryIsClampedOrRefused.
 #include "rt2/render2d/displaylist/Renderer.h"
 
 #include "rt2/base/Log.h"
@@ -50,7 +52,9 @@ void updatePath(CanvasRenderingContext2D& context, const GraphicsPath& path)
             static constexpr size_t lengths[] = { 0, 3, 3, 5, 7 };
             length = lengths[size_t(type)];
         }
-        // A record is replayed only when all its values are there.
+        // A record is replayed only when all its values are there; one cut
+        // short ends the path like a bad type. Pinned by
+        // RasterTest.BadPathRecordsEndTheirPathWithAnError.
         if (!length || length > values.size() - pos) {
             log(LogLevel::Error, "%s graphic PathCommand error", "updatePath");
             return;
