@@ -2,7 +2,9 @@
 // circle (right, bottom, left, top: the multiples of a quarter turn) that the
 // arc passes. Script angles can be any float, so the quarter turns are never
 // counted one by one over the span: a span of a full turn or more is the whole
-// circle, and any other span passes at most four extremes.
+// circle, and any other span passes at most four extremes (counting every
+// quarter turn between script angles such as 1e30 never ended). Pinned by
+// ArcBounds.BoxesOfArcs and ArcBounds.StartFarBeyondEndStaysInsideTheCircle.
 #include "rt2/render2d/displaylist/ArcBounds.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The custom font map, ordered by family name.
 #include "rt2/render2d/displaylist/CustomFontMap.h"
 
 #include <map>

@@ -1,3 +1,5 @@
+// Measuring through CanvasFont with the font size, bold and italic a 2D
+// context would hold, and its rule that a font of size 0 cuts nothing.
 #include "rt2/render2d/displaylist/FontTextMeasurer.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 // the stroke on each side, and the pen's own position is taken in when a line
 // or shape continues from a moveTo. Points that are not finite are left out,
 // so that the bounds (and the raster sized from them) stay finite whatever a
-// script sends.
+// script sends (pinned by GraphicsNode.ScriptValuesKeepBoundsFinite).
 #include "rt2/render2d/displaylist/GraphicsNode.h"
 
 #include "rt2/base/Log.h"
@@ -99,7 +99,8 @@ void GraphicsNode::changed()
     m_pathsChanged = 1;
     markDirty(true);
     // A sprite's graphics hang from no parent: the sprite that shows them is
-    // what its ancestors (and their bitmap caches) see change.
+    // what its ancestors (and their bitmap caches) see change. Pinned by
+    // GraphicsNode.CommandsDrawIntoGraphicsAndSprites.
     if (m_ownerId != id()) {
         if (DisplayNode* owner = NodeTable::find(m_ownerId); owner && owner->type() == NodeType::Sprite)
             owner->markDirty(true);

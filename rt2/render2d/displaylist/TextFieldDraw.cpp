@@ -97,7 +97,8 @@ void TextFieldNode::buildDecorations(bool withUnderlines)
             return;
         m_decoration = std::make_unique<GraphicsNode>();
         m_decoration->setOwnerId(id());
-        // The field owns it: a script naming its id must not delete it.
+        // The field owns it: a script naming its id must not delete it (it
+        // was freed twice). Pinned by TextFieldLayout.DecorationsAndPaddedBounds.
         markOwnedByNode(*m_decoration);
     }
     GraphicsNode& decoration = *m_decoration;

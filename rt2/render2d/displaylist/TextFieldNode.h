@@ -18,14 +18,11 @@
 #include <array>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vorel {
-
-class TextMeasurer;
 
 class TextFieldNode final : public DisplayNode, public TextFieldOperations {
 public:

@@ -1,3 +1,5 @@
+// The current text measurer: one process-wide slot, filled for as long as a
+// renderer (or a test) holds a TextMeasurerScope.
 #include "rt2/render2d/displaylist/TextMeasurer.h"
 
 namespace vorel {
