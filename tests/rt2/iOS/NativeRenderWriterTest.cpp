@@ -386,6 +386,10 @@ TEST_F(NativeRenderWriterTest, InitRunsModuleCallbacksOnceAndTicksTheCallbackLis
     // Milliseconds since the previous tick: the first from the engine's time at init.
     eval("vorel.tick(1016); vorel.tick(1050);");
     EXPECT_EQ("callbacks 16,callbacks 0,callbacks 34", evalString("takeCalls()"));
+    // Registered after the start: runs at once.
+    EXPECT_EQ("dragon,late",
+        evalString("vorel_native.addModuleCallback(function () { seen.push(this.name); },"
+                   " { name: 'late' }); seen.join()"));
 }
 
 TEST_F(NativeRenderWriterTest, UpdateActivatesAndAFrameWithoutChangesCallsNoUpdate)
