@@ -58,8 +58,9 @@ NativeContext::~NativeContext()
         scriptEngine.reset();
     }
     timers.reset();
-    // The display list's renderer draws on the screen context released below.
-    if (nativeRender || nativeRendererReady)
+    // The display list's renderer draws on the screen context released below
+    // (stop() has torn it down already when it ran).
+    if (nativeRendererReady)
         m_services->destroyNativeRender();
     imageCache.reset();
     nativeObject.assign(nullptr);

@@ -9,6 +9,7 @@
 #include "rt2/core/NativeContext.h"
 #include "rt2/render2d/displaylist/CustomFontMap.h"
 #include "rt2/render2d/displaylist/DisplayListHolder.h"
+#include "rt2/render2d/displaylist/FontTextMeasurer.h"
 #include "rt2/render2d/displaylist/OpenGLRenderer.h"
 
 #include <memory>
@@ -29,6 +30,18 @@ std::unique_ptr<OpenGLRenderer>& rendererSlot()
     return renderer;
 }
 
+// Text fields measure through the font system while the display list lives.
+struct TextMeasuring {
+    FontTextMeasurer measurer;
+    TextMeasurerScope scope { &measurer };
+};
+
+std::unique_ptr<TextMeasuring>& measuringSlot()
+{
+    static std::unique_ptr<TextMeasuring> measuring;
+    return measuring;
+}
+
 } // namespace
 
 DisplayListHolder* displayListHolder()
@@ -45,6 +58,8 @@ void nrInit(NativeContext& context)
 {
     if (!holderSlot())
         holderSlot() = std::make_unique<DisplayListHolder>();
+    if (!measuringSlot())
+        measuringSlot() = std::make_unique<TextMeasuring>();
     if (!rendererSlot()) {
         const RenderingRuntime runtime { context.glContext.get(), context.runtimeMode };
         rendererSlot() = std::make_unique<OpenGLRenderer>(holderSlot().get(), runtime);
@@ -84,6 +99,7 @@ void nrDestroy()
     clearCustomFonts();
     holderSlot().reset();
     rendererSlot().reset();
+    measuringSlot().reset();
 }
 
 } // namespace vorel

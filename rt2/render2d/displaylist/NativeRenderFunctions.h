@@ -22,8 +22,9 @@ OpenGLRenderer* currentOpenGLRenderer();
 
 // Makes the holder and the renderer on `context`'s screen GL context
 // (initialised at once, a pending size applied), then sets the context's
-// native-render flag, after which no canvas becomes the main canvas. A second
-// call keeps the holder and renderer it finds.
+// native-render flag, after which no canvas becomes the main canvas. Until
+// nrDestroy, text fields measure through the font system. A second call keeps
+// the holder and renderer it finds.
 void nrInit(NativeContext& context);
 // The size times the canvas scale factors, truncated, becomes the canvas size
 // of the screen metrics; the renderer is resized to it, or keeps it for its

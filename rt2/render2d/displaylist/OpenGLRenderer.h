@@ -6,8 +6,7 @@
 // framebuffers and renderbuffers; programs come from its ProgramCache.
 //
 // The renderer also owns a 2D context without a canvas, into which text and
-// graphics rasters are drawn, and the text measurer that text-field layout
-// uses while the renderer lives.
+// graphics rasters are drawn.
 // REQUIRES: main thread only; one renderer per display list.
 #pragma once
 
@@ -17,7 +16,6 @@
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/graphics/WebGLTexture.h"
 #include "rt2/render2d/CanvasRenderingContext2D.h"
-#include "rt2/render2d/displaylist/FontTextMeasurer.h"
 #include "rt2/render2d/displaylist/ProgramCache.h"
 #include "rt2/render2d/displaylist/Renderer.h"
 
@@ -133,9 +131,6 @@ private:
     NativeContext* m_nativeContext { nullptr };
     ObjectRef<WebGLRenderingContext> m_gl;
     ObjectRef<CanvasRenderingContext2D> m_context2d;
-    // Text-field layout measures through m_measurer while the renderer lives.
-    FontTextMeasurer m_measurer;
-    TextMeasurerScope m_measurerScope { &m_measurer };
     RenderTarget* m_boundTarget { nullptr };
     WebGLProgram* m_currentGlProgram { nullptr };
     displaylist::ShaderProgram* m_currentProgram { nullptr };

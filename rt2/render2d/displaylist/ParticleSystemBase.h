@@ -76,13 +76,10 @@ public:
     int32_t liveCount() const { return m_liveCount; }
     float emitTime() const { return m_emitTime; }
     float emitInterval() const { return m_emitInterval; }
-    float emitterX() const { return m_emitterX; }
-    float emitterY() const { return m_emitterY; }
     float duration() const { return m_duration; }
     bool isFiniteDuration() const { return m_finiteDuration; }
     bool isRunning() const { return m_running; }
     const DisplayRect& emitterBounds() const { return m_emitterBounds; }
-    const DisplayRect& particleBounds() const { return m_particleBounds; }
     // Live particles in emission order; the system owns them.
     const std::vector<std::unique_ptr<Particle>>& particles() const { return m_particles; }
     size_t pooledCount() const { return m_pool.size(); }

@@ -31,9 +31,6 @@ public:
     void initParticle(Particle& particle) override;
     std::unique_ptr<Particle> createParticle() override;
 
-    float config(int32_t key) const { return m_config[size_t(key)]; }
-    int32_t configBlendMode() const { return m_blendMode; }
-
 private:
     std::array<float, keyCount> m_config {};
     int32_t m_blendMode { 0 };

@@ -18,8 +18,10 @@
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "rt2/render2d/displaylist/CustomFontMap.h"
 #include "rt2/render2d/displaylist/DisplayNode.h"
+#include "rt2/render2d/displaylist/FontTextMeasurer.h"
 #include "rt2/render2d/displaylist/NativeRenderFunctions.h"
 #include "rt2/render2d/displaylist/NodeTable.h"
+#include "rt2/render2d/displaylist/TextFieldNode.h"
 #include "tests/support/DrainUntil.h"
 #include "tests/support/LogCapture.h"
 
@@ -52,8 +54,17 @@ function Writer(words) {
     this.i32 = new Int32Array(this.buffer);
     this.f32 = new Float32Array(this.buffer);
     this.f64 = new Float64Array(this.buffer);
+    this.u8 = new Uint8Array(this.buffer);
     this.n = 2;
 }
+// An ASCII string: its bytes, a NUL, padded to whole words.
+Writer.prototype.s = function(text) {
+    for (var k = 0; k < text.length; ++k)
+        this.u8[this.n * 4 + k] = text.charCodeAt(k);
+    this.u8[this.n * 4 + text.length] = 0;
+    this.n += Math.floor(text.length / 4) + 1;
+    return this;
+};
 Writer.prototype.i = function() {
     for (var k = 0; k < arguments.length; ++k)
         this.i32[this.n++] = arguments[k];
@@ -261,6 +272,36 @@ TEST_F(DisplayListScriptTest, ScriptBuiltSceneIsDrawnAndReadBack)
     });
 }
 
+TEST_F(DisplayListScriptTest, RenderDisplayObjectScalesAndMovesOneNode)
+{
+    start();
+    loadImage("img", 8, 4);
+    eval(R"JS(
+        var stage = new vorel_native.NrNode(13);
+        var data = new vorel_native.NativeBitmapData();
+        w.i(166, data.nativeId, 0, img.imageId);
+        var source = new vorel_native.NrNode(0);
+        bitmap(source, data, 8, 0, 0);
+        var buffer = new vorel_native.NativeRenderBuffer();
+        var shown = new vorel_native.NativeBitmapData();
+        w.i(166, shown.nativeId, 1, buffer.nativeId);
+        bitmap(stage, shown, 16, 40, 28);
+        w.flush();
+        // Scale 2 with the offset (2, 0): the picture starts 4 pixels left of the buffer.
+        vorel_native.nrActiveBuffer(buffer.nativeId, 16, 16);
+        vorel_native.nrRenderDisplayObject(source.nativeId, 2, true, 2, 0, 99, 99);
+        vorel_native.nrActiveBuffer(0, 64, 48);
+        screen();
+    )JS");
+    expectScreen([](float x, float y) -> std::optional<Pixel> {
+        if (x < 39 || y < 27 || x > 57 || y > 45)
+            return clear;
+        if (x < 41 || y < 29 || x > 55 || y > 43 || std::abs(x - 44) < 1.5f || std::abs(x - 52) < 1.5f)
+            return std::nullopt;
+        return x < 44 ? red : x < 52 ? green : clear;
+    });
+}
+
 TEST_F(DisplayListScriptTest, QueriesAnswerForNodesAndNeutrallyForOtherIds)
 {
     start();
@@ -289,6 +330,28 @@ TEST_F(DisplayListScriptTest, QueriesAnswerForNodesAndNeutrallyForOtherIds)
     EXPECT_NE(std::string::npos, capture.text().find(":ERROR:sendTextFieldData DEPRECATE TEXTFIELD INTERFACE !! "));
     EXPECT_EQ("10.000000,0.000000", evalString("vorel_native.nrLocalToGlobal(node.nativeId, 0, 0)"))
         << "nrSendTextFieldData changed nothing";
+}
+
+TEST_F(DisplayListScriptTest, TextQueriesMeasureThroughTheFontSystem)
+{
+    start();
+    LogCapture capture;
+    eval(R"JS(
+        var field = new vorel_native.NrNode(7);
+        w.i(151, field.nativeId, 1, 0).f(20); // font size
+        w.i(151, field.nativeId, 2, 10).s('Hello'); // text
+        w.flush();
+    )JS");
+    auto* field = dynamic_cast<TextFieldNode*>(NodeTable::find(int32_t(evalNumber("field.nativeId"))));
+    ASSERT_TRUE(field);
+    FontTextMeasurer measurer;
+    measurer.setFontPath(customFontPathOr(field->fontFamily()));
+    measurer.setFontInfo(20, false, false);
+    const double expected = measurer.measureText("Hello");
+    ASSERT_GT(expected, 0);
+    EXPECT_DOUBLE_EQ(expected, evalNumber("vorel_native.nrGetTextWidth(field.nativeId)"));
+    EXPECT_GT(evalNumber("vorel_native.nrGetTextHeight(field.nativeId)"), 0);
+    EXPECT_EQ("", capture.text()) << "measured without complaint";
 }
 
 TEST_F(DisplayListScriptTest, BeforeInitTextQueriesWarnAndNothingIsMade)

@@ -7,6 +7,11 @@
 #include "RunningContext.h"
 
 #include "rt2/base/RuntimeOptions.h"
+#include "rt2/render2d/displaylist/ContainerNode.h"
+#include "rt2/render2d/displaylist/DisplayListCommands.h"
+#include "rt2/render2d/displaylist/DisplayListHolder.h"
+#include "rt2/render2d/displaylist/ParticleSystemNode.h"
+#include "rt2/render2d/displaylist/UpdateCallbackList.h"
 #include "rt2/scripts/BuiltinScriptBundle.h"
 #include "rt2/scripts/BuiltinScriptOrder.h"
 #include "tests/support/LogCapture.h"
@@ -386,6 +391,10 @@ TEST_F(NativeRenderWriterTest, InitRunsModuleCallbacksOnceAndTicksTheCallbackLis
     // Milliseconds since the previous tick: the first from the engine's time at init.
     eval("vorel.tick(1016); vorel.tick(1050);");
     EXPECT_EQ("callbacks 16,callbacks 0,callbacks 34", evalString("takeCalls()"));
+    // Registered after the start: runs at once.
+    EXPECT_EQ("dragon,late",
+        evalString("vorel_native.addModuleCallback(function () { seen.push(this.name); },"
+                   " { name: 'late' }); seen.join()"));
 }
 
 TEST_F(NativeRenderWriterTest, UpdateActivatesAndAFrameWithoutChangesCallsNoUpdate)
@@ -606,6 +615,68 @@ TEST_F(NativeRenderWriterTest, ACommandLargerThanTheBufferIsDroppedWithAnError)
         frame("var node = new vorel_native.NativeDisplayObject(1); node.setX(1);"
               "node.setText(new Array(3200001).join('y')); node.setX(2);"));
     EXPECT_NE(std::string::npos, log.text().find("does not fit in the 800000-word buffer")) << log.text();
+}
+
+TEST_F(NativeRenderWriterTest, TheDisplayListRunsWhatTheWriterWrites)
+{
+    // Real nodes and bitmap data; the stand-in handles hand out their ids.
+    DisplayListHolder holder;
+    ContainerNode container;
+    ParticleSystemNode particles;
+    BitmapDataRefPtr bitmap = holder.bitmapDataTable().create(nullptr);
+    eval("nextNativeId = 0; var ids = [" + std::to_string(container.id()) + ", " + std::to_string(particles.id()) + ", "
+        + std::to_string(bitmap.record()->id()) + "];"
+        + "vorel_native.NrNode = function () { this.nativeId = ids[nextNativeId++]; };"
+          "vorel_native.NativeBitmapData = function () { this.nativeId = ids[nextNativeId++]; };");
+    eval(R"JS(
+        var container = new vorel_native.NativeDisplayObject(0);
+        var emitter = new vorel_native.NativeDisplayObject(10);
+        var bitmap = new vorel_native.NativeBitmapData();
+        bitmap.$id = bitmap.nativeId;
+        var texture = { $bitmapData: { source: { $nrImageId: 1 }, $nativeBitmapData: bitmap },
+            $bitmapX: 0, $bitmapY: 0, $bitmapWidth: 16, $bitmapHeight: 8, $offsetX: 0, $offsetY: 0,
+            $textureWidth: 16, $textureHeight: 8, $sourceWidth: 16, $sourceHeight: 8, $rotated: false };
+        // Filter commands for a filter the display list does not know: skipped
+        // by their length, f64 padding included, so the commands after them run.
+        var S = vorel_native.NativeDisplayObject;
+        var custom = { type: 'custom', $id: 999, $nrFilter: {}, $vertexSrc: 'v', $fragmentSrc: 'f',
+            $uniforms: { a: 1, b: [1, 2, 3] } };
+        container.addChildAt(emitter.id, 0);
+        emitter.setX(12.5);
+        S.setDataToFilter(custom);
+        custom.$uniforms.b[0] = 7;
+        emitter.setY(-4);
+        custom.$uniforms.a = 2;
+        emitter.setAlpha(0.5);
+        emitter.setBitmapDataToParticle(texture);
+        emitter.setStartToParticle([10, 1000, 3, 50, 14, 16, 16, 16, 26, 1, 28, 1]);
+        vorel_native.updateNativeRender();
+    )JS");
+    ASSERT_EQ(1, batchCount());
+    const std::vector<uint8_t> bytes = batchBytes(0);
+    std::vector<uint32_t> words(bytes.size() / 4);
+    std::memcpy(words.data(), bytes.data(), words.size() * 4);
+    executeDisplayListCommands(holder, words);
+
+    EXPECT_EQ(&container, particles.parent());
+    EXPECT_EQ(12.5f, particles.x());
+    EXPECT_EQ(-4.0f, particles.y());
+    EXPECT_EQ(0.5f, particles.alpha());
+    EXPECT_EQ(16.0f, particles.region().bitmapWidth);
+    EXPECT_EQ(bitmap.record(), particles.bitmapData().record());
+    EXPECT_TRUE(particles.isRunning());
+    EXPECT_EQ(20.0f, particles.emitInterval());
+
+    // The engine's tick advances it through the update list.
+    UpdateCallbackList::shared().run(40);
+    EXPECT_EQ(2, particles.liveCount());
+    eval("emitter.setStopToParticle(true); vorel_native.updateNativeRender();");
+    const std::vector<uint8_t> stopBytes = batchBytes(1);
+    std::vector<uint32_t> stopWords(stopBytes.size() / 4);
+    std::memcpy(stopWords.data(), stopBytes.data(), stopWords.size() * 4);
+    executeDisplayListCommands(holder, stopWords);
+    EXPECT_FALSE(particles.isRunning());
+    EXPECT_EQ(0, particles.liveCount());
 }
 
 } // namespace

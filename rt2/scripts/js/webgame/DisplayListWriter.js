@@ -39,10 +39,6 @@ function writeHeader() {
     i32[1] = position;
 }
 
-function hasPending() {
-    return commandCount > 0;
-}
-
 // Hands the pending commands to the native display list; with nothing
 // pending it does nothing.
 function flush() {
@@ -109,10 +105,6 @@ function writeFloats(at, values, count) {
 
 function setActivation(callback) {
     activate = callback;
-}
-
-function isAllocated() {
-    return buffer !== null;
 }
 
 // Commands of fixed shape: the id, the target, then i32 or f32 operands.
@@ -221,11 +213,8 @@ function commandFloats(command, target, values) {
     end(3 + count);
 }
 
-exports.bufferWords = bufferWords;
 exports.allocate = allocate;
-exports.isAllocated = isAllocated;
 exports.setActivation = setActivation;
-exports.hasPending = hasPending;
 exports.flush = flush;
 exports.begin = begin;
 exports.end = end;

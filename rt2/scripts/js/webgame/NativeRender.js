@@ -72,8 +72,13 @@ function activateBuffer(buffer) {
     native.nrActiveBuffer(0, root ? root.width : 0, root ? root.height : 0);
 }
 
+// A callback registered once native rendering has started runs at once, so
+// that a module loaded late is not left waiting for a start that is past.
 function addModuleCallback(callback, thisObject) {
-    moduleCallbacks.push({ callback: callback, thisObject: thisObject });
+    if (started)
+        callback.call(thisObject);
+    else
+        moduleCallbacks.push({ callback: callback, thisObject: thisObject });
 }
 
 // The surface of an engine render buffer: the screen's (render texture 0)

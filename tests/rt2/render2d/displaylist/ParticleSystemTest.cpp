@@ -83,8 +83,8 @@ protected:
     // Gives `node` a script handle whose oncomplete counts into `name`.completions.
     void attachHandle(ParticleSystemNode& node, const char* name)
     {
-        handle = new ScriptHandle;
-        handleRef = ObjectRef<ScriptHandle>(handle);
+        handleRef = ObjectRef<ScriptHandle>(Adopt, new ScriptHandle);
+        handle = handleRef.get();
         JSObjectRef object = evalObject(std::string("var ") + name + " = { completions: 0, oncomplete: function () {"
             + name + ".completions++; if (this.then) this.then(); } }; " + name);
         handle->bindScriptObject(ctx(), object);
