@@ -5,6 +5,7 @@
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/render2d/FontFace.h"
 #include "rt2/render2d/displaylist/ContainerNode.h"
+#include "rt2/render2d/displaylist/FontTextMeasurer.h"
 #include "rt2/render2d/displaylist/GraphicsNode.h"
 #include "rt2/render2d/displaylist/TextFieldNode.h"
 #include "tests/rt2/render2d/displaylist/RendererFixture.h"
@@ -54,6 +55,10 @@ protected:
 
     ContainerNode stage;
     std::vector<std::unique_ptr<DisplayNode>> m_nodes;
+    // Text-field layout measures through the font system, as it does while
+    // the display list lives (nrInit).
+    FontTextMeasurer m_measurer;
+    TextMeasurerScope m_measuring { &m_measurer };
 };
 
 // Inside, outside, or (nullopt) within `margin` of the edge, by signed distance.
