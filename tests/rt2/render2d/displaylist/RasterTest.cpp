@@ -8,6 +8,7 @@
 #include "rt2/render2d/displaylist/FontTextMeasurer.h"
 #include "rt2/render2d/displaylist/GraphicsNode.h"
 #include "rt2/render2d/displaylist/TextFieldNode.h"
+#include "rt2/render2d/displaylist/TextFieldOperations.h"
 #include "tests/rt2/render2d/displaylist/RendererFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -325,6 +326,37 @@ TEST_F(RasterTest, TextFieldsDrawDecorationsUnderTheirText)
             green = p[1] > 200 && p[0] < 60 && p[2] < 60;
         }
     EXPECT_TRUE(green) << "the stroke is drawn around the glyphs";
+}
+
+TEST_F(RasterTest, UnderlinedRunGetsALineUnderIt)
+{
+    auto& field = add<TextFieldNode>();
+    field.setTextFieldWidth(96);
+    field.setTextFieldHeight(40);
+    TextFlowElement run;
+    run.styled = true;
+    run.textColor = 0xFFFF00;
+    run.size = 16;
+    run.underline = true;
+    run.text = "Hi there all";
+    field.setTextFlow({ run });
+    const std::vector<uint8_t> pixels = renderAndRead();
+    // Glyph rows break at the spaces; only the underline runs on for most of the text.
+    int longest = 0;
+    int underlineRow = -1;
+    for (int y = 0; y < 40; ++y) {
+        int length = 0;
+        for (int x = 0; x < 96; ++x) {
+            const Pixel p = at(pixels, screenWidth, x, y);
+            length = p[0] > 200 && p[1] > 200 && p[2] < 80 ? length + 1 : 0;
+            if (length > longest) {
+                longest = length;
+                underlineRow = y;
+            }
+        }
+    }
+    EXPECT_GT(longest, 60) << "a yellow line under the run";
+    EXPECT_GT(underlineRow, 10) << "below the glyphs' middle";
 }
 
 TEST_F(RasterTest, TextFieldRasterisedOnlyWhenChanged)
