@@ -58,6 +58,10 @@ NativeContext::~NativeContext()
         scriptEngine.reset();
     }
     timers.reset();
+    // The display list's renderer draws on the screen context released below
+    // (stop() has torn it down already when it ran).
+    if (nativeRendererReady)
+        m_services->destroyNativeRender();
     imageCache.reset();
     nativeObject.assign(nullptr);
     network.reset();
@@ -162,8 +166,12 @@ void NativeContext::stop(bool clearOptions)
     }
     textInput.reset();
     asyncTaskSystem.reset();
-    if (nativeRender)
+    // A script may call nrInit without the option: its renderer must not
+    // outlive the GL context it draws on.
+    if (nativeRender || nativeRendererReady) {
         m_services->destroyNativeRender();
+        nativeRendererReady = false;
+    }
     imageCache.reset();
     m_services->clearFontCaches();
     shared2dContext.reset();

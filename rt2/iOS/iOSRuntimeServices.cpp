@@ -12,7 +12,6 @@
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/HtmlPageHost.h"
 #include "rt2/core/NativeContext.h"
-#include "rt2/core/NotBuiltYet.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ImageCacheManager.h"
 #include "rt2/graphics/ImageEncoding.h"
@@ -43,6 +42,8 @@
 #include "rt2/render2d/Canvas2DBindings.h"
 #include "rt2/render2d/CanvasRenderingContext2D.h"
 #include "rt2/render2d/FontFace.h"
+#include "rt2/render2d/displaylist/NativeRenderFunctions.h"
+#include "rt2/render2d/displaylist/NativeRendererBindings.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FsTask.h"
 #include "rt2/resources/IndexedDB.h"
@@ -220,6 +221,9 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
         registerNativeAudioBinding(ctx, vorelNative);
         registerNativeVideoBinding(ctx, vorelNative);
         break;
+    case ScriptBindingGroup::DisplayList:
+        registerNativeRendererBindings(ctx, vorelNative);
+        break;
     default:
         RuntimeServices::registerBindings(group, ctx, vorelNative);
         break;
@@ -242,9 +246,9 @@ ScreenFrameState iOSRuntimeServices::screenFrameState(NativeContext& context)
     return vorel::screenFrameState(context.glContext.get());
 }
 
-DisplayListServices& iOSRuntimeServices::displayListServices()
+void iOSRuntimeServices::destroyNativeRender()
 {
-    return notBuiltYet();
+    nrDestroy();
 }
 
 void iOSRuntimeServices::resetDrawCallCounters()

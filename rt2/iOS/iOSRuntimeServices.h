@@ -59,14 +59,16 @@ public:
     void beginScreenFrame(NativeContext& context, bool clearScreen) override;
     void presentMainCanvas(NativeContext& context) override;
     ScreenFrameState screenFrameState(NativeContext& context) override;
-    // The vorel_native neighbours; the display list is not built yet.
+    // The vorel_native neighbours.
     DeviceServices& deviceServices() override { return m_vorelNativeServices; }
     RequestServices& requestServices() override { return m_vorelNativeServices; }
     StorageServices& storageServices() override { return m_vorelNativeServices; }
     CanvasServices& canvasServices() override { return m_vorelNativeServices; }
-    DisplayListServices& displayListServices() override;
+    DisplayListServices& displayListServices() override { return m_vorelNativeServices; }
     FileServices& fileServices() override { return m_vorelNativeServices; }
     void dismissAlerts() override;
+    // The display list's holder and renderer go (nrDestroy).
+    void destroyNativeRender() override;
     // The process-wide draw-call counters of the GL state cache.
     void resetDrawCallCounters() override;
     // The application's status-bar orientation (1, 3, 4; other values are ignored).

@@ -12,9 +12,12 @@
 #include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/ImageSource.h"
 #include "rt2/iOS/AlertQueue.h"
+#include "rt2/iOS/FPSBoardIos.h"
 #include "rt2/media/HtmlDocument.h"
 #include "rt2/render2d/CanvasFont.h"
 #include "rt2/render2d/FontFace.h"
+#include "rt2/render2d/displaylist/DisplayListFunctions.h"
+#include "rt2/render2d/displaylist/NativeRenderFunctions.h"
 #include "rt2/resources/GameArchive.h"
 #include "rt2/resources/NativeRequestListener.h"
 #include "rt2/resources/Network.h"
@@ -239,6 +242,99 @@ void iOSVorelNativeServices::sessionStorageRemoveItem(const std::string& key)
 void iOSVorelNativeServices::sessionStorageClear()
 {
     vorel::sessionStorageClear();
+}
+
+void iOSVorelNativeServices::nrInit()
+{
+    fpsBoardOnNativeRenderInitialized();
+    if (currentNativeContext)
+        vorel::nrInit(*currentNativeContext);
+}
+
+// One render mode only: nothing to switch.
+void iOSVorelNativeServices::nrSetRenderMode(int32_t) { }
+
+void iOSVorelNativeServices::nrResize(float width, float height)
+{
+    vorel::nrResize(width, height);
+}
+
+void iOSVorelNativeServices::nrUpdate(const TypedArrayView& commands)
+{
+    vorel::nrUpdate(commands);
+}
+
+void iOSVorelNativeServices::nrUpdateCallbackList(float deltaTime)
+{
+    vorel::nrUpdateCallbackList(deltaTime);
+}
+
+void iOSVorelNativeServices::nrRender()
+{
+    vorel::nrRender();
+}
+
+// values: scale, x, y, then two unused floats.
+void iOSVorelNativeServices::nrRenderDisplayObject(int32_t objectId, bool useOffset, const float (&values)[5])
+{
+    vorel::nrRenderDisplayObject(objectId, useOffset, values[0], values[1], values[2]);
+}
+
+// The argument after y is not used.
+void iOSVorelNativeServices::nrRenderDisplayObject2(int32_t objectId, float x, float y, bool)
+{
+    vorel::nrRenderDisplayObject2(objectId, x, y);
+}
+
+void iOSVorelNativeServices::nrSendTextFieldData(int32_t objectId, const std::string& text)
+{
+    vorel::nrSendTextFieldData(objectId, text);
+}
+
+std::string iOSVorelNativeServices::nrLocalToGlobal(int32_t objectId, float x, float y)
+{
+    return vorel::nrLocalToGlobal(objectId, x, y);
+}
+
+std::string iOSVorelNativeServices::nrGlobalToLocal(int32_t objectId, float x, float y)
+{
+    return vorel::nrGlobalToLocal(objectId, x, y);
+}
+
+void iOSVorelNativeServices::nrGetPixels(
+    int32_t x, int32_t y, int32_t width, int32_t height, MutableTypedArrayView& destination)
+{
+    vorel::nrGetPixels(x, y, width, height, destination);
+}
+
+void iOSVorelNativeServices::nrActiveBuffer(int32_t bufferId, int32_t width, int32_t height)
+{
+    vorel::nrActiveBuffer(bufferId, width, height);
+}
+
+void iOSVorelNativeServices::nrSetCustomFont(const std::string& name, const std::string& path)
+{
+    vorel::nrSetCustomFont(name, path);
+}
+
+double iOSVorelNativeServices::nrGetTextFieldWidth(int32_t objectId)
+{
+    return vorel::nrGetTextFieldWidth(objectId);
+}
+
+double iOSVorelNativeServices::nrGetTextFieldHeight(int32_t objectId)
+{
+    return vorel::nrGetTextFieldHeight(objectId);
+}
+
+double iOSVorelNativeServices::nrGetTextWidth(int32_t objectId)
+{
+    return vorel::nrGetTextWidth(objectId);
+}
+
+double iOSVorelNativeServices::nrGetTextHeight(int32_t objectId)
+{
+    return vorel::nrGetTextHeight(objectId);
 }
 
 } // namespace vorel

@@ -13,6 +13,7 @@
 
 #include "rt2/core/CanvasServices.h"
 #include "rt2/core/DeviceServices.h"
+#include "rt2/core/DisplayListServices.h"
 #include "rt2/core/FileServices.h"
 #include "rt2/core/RequestServices.h"
 #include "rt2/core/StorageServices.h"
@@ -23,6 +24,7 @@ class iOSVorelNativeServices : public DeviceServices,
                                public RequestServices,
                                public StorageServices,
                                public CanvasServices,
+                               public DisplayListServices,
                                public FileServices {
 public:
     void setKeepScreenOn(bool on) override;
@@ -62,6 +64,26 @@ public:
     std::optional<std::string> sessionStorageGetItem(const std::string& key) override;
     void sessionStorageRemoveItem(const std::string& key) override;
     void sessionStorageClear() override;
+    // The display list (rt2/render2d/displaylist/NativeRenderFunctions.h and
+    // DisplayListFunctions.h).
+    void nrInit() override;
+    void nrSetRenderMode(int32_t mode) override;
+    void nrResize(float width, float height) override;
+    void nrUpdate(const TypedArrayView& commands) override;
+    void nrUpdateCallbackList(float deltaTime) override;
+    void nrRender() override;
+    void nrRenderDisplayObject(int32_t objectId, bool flag, const float (&values)[5]) override;
+    void nrRenderDisplayObject2(int32_t objectId, float x, float y, bool flag) override;
+    void nrSendTextFieldData(int32_t objectId, const std::string& text) override;
+    std::string nrLocalToGlobal(int32_t objectId, float x, float y) override;
+    std::string nrGlobalToLocal(int32_t objectId, float x, float y) override;
+    void nrGetPixels(int32_t x, int32_t y, int32_t width, int32_t height, MutableTypedArrayView& destination) override;
+    void nrActiveBuffer(int32_t bufferId, int32_t width, int32_t height) override;
+    void nrSetCustomFont(const std::string& name, const std::string& path) override;
+    double nrGetTextFieldWidth(int32_t objectId) override;
+    double nrGetTextFieldHeight(int32_t objectId) override;
+    double nrGetTextWidth(int32_t objectId) override;
+    double nrGetTextHeight(int32_t objectId) override;
 };
 
 // The battery information as compact JSON: {"level": level x 100 rounded half

@@ -119,6 +119,7 @@ protected:
         (void)list.nrGetTextFieldHeight(0);
         (void)list.nrGetTextWidth(0);
         (void)list.nrGetTextHeight(0);
+        real.destroyNativeRender(); // what nrInit made
     }
 
     void callPlatform(UIKitPlayerPlatform& platform)
@@ -149,31 +150,11 @@ protected:
     }
 };
 
-TEST_F(NotBuiltYetTest, RealHostStillAnswersTheseHooks)
+// Every hook is built: the real host's services and platform reach none of
+// the "not built yet" answers.
+TEST_F(NotBuiltYetTest, RealHostAnswersEveryHook)
 {
-    // Shrinks as subsystems land: the display list.
-    const std::set<std::string, std::less<>> expected = {
-        "DisplayListServices::nrActiveBuffer",
-        "DisplayListServices::nrGetPixels",
-        "DisplayListServices::nrGetTextFieldHeight",
-        "DisplayListServices::nrGetTextFieldWidth",
-        "DisplayListServices::nrGetTextHeight",
-        "DisplayListServices::nrGetTextWidth",
-        "DisplayListServices::nrGlobalToLocal",
-        "DisplayListServices::nrInit",
-        "DisplayListServices::nrLocalToGlobal",
-        "DisplayListServices::nrRender",
-        "DisplayListServices::nrRenderDisplayObject",
-        "DisplayListServices::nrRenderDisplayObject2",
-        "DisplayListServices::nrResize",
-        "DisplayListServices::nrSendTextFieldData",
-        "DisplayListServices::nrSetCustomFont",
-        "DisplayListServices::nrSetRenderMode",
-        "DisplayListServices::nrUpdate",
-        "DisplayListServices::nrUpdateCallbackList",
-        "RuntimeServices::destroyNativeRender",
-        "RuntimeServices::registerBindings(DisplayList)",
-    };
+    const std::set<std::string, std::less<>> expected = {};
     iOSRuntimeServices real;
     HeadlessDrawable layer { 8, 8 };
     UIKitPlayerPlatform platform { &layer };
@@ -188,14 +169,14 @@ TEST_F(NotBuiltYetTest, LogsEachHookOnceWithItsName)
     // The thread's first line ("thread_attached") comes before the capture.
     const std::string prefix = ":" + std::to_string(currentLogThreadId()) + ":WARNING:";
     LogCapture capture;
-    iOSRuntimeServices real;
-    real.displayListServices().nrGetTextWidth(1);
-    real.displayListServices().nrGetTextWidth(2);
-    real.displayListServices().nrInit();
+    DisplayListServices& missing = notBuiltYet();
+    missing.nrGetTextWidth(1);
+    missing.nrGetTextWidth(2);
+    missing.nrRender();
     EXPECT_EQ(prefix + "DisplayListServices::nrGetTextWidth is not built yet: the call does nothing\n" + prefix
-            + "DisplayListServices::nrInit is not built yet: the call does nothing\n",
+            + "DisplayListServices::nrRender is not built yet: the call does nothing\n",
         capture.text());
-    EXPECT_EQ(0, real.displayListServices().nrGetTextWidth(3)) << "the empty answer of its type";
+    EXPECT_EQ(0, missing.nrGetTextWidth(3)) << "the empty answer of its type";
 }
 
 // A game's call reaches the same object through vorel_native.

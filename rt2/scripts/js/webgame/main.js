@@ -21,6 +21,7 @@ var xmlHttpRequest = require("./XMLHttpRequest");
 var webSocket = require("./WebSocket");
 var image = require("./Image");
 var indexedDB = require("./IndexedDB");
+var nativeRenderModule = require("./NativeRender");
 
 var window = global;
 
@@ -49,6 +50,8 @@ image.install(window);
 indexedDB.install(window);
 sharedServices.install(window);
 externalInterface.install(window);
+if (global.nativeRender)
+    nativeRenderModule.install();
 window.window = window;
 
 native.launch = function (url) {

@@ -1,0 +1,105 @@
+// The display list's process-wide holder and renderer and the nr back ends
+// that make, size and read them. The holder goes before the renderer at
+// teardown so that its last deferred deletions (render targets among them)
+// still find the renderer's GL context.
+#include "rt2/render2d/displaylist/NativeRenderFunctions.h"
+
+#include "rt2/base/NumericClamp.h"
+#include "rt2/base/ScreenMetrics.h"
+#include "rt2/core/NativeContext.h"
+#include "rt2/render2d/displaylist/CustomFontMap.h"
+#include "rt2/render2d/displaylist/DisplayListHolder.h"
+#include "rt2/render2d/displaylist/FontTextMeasurer.h"
+#include "rt2/render2d/displaylist/OpenGLRenderer.h"
+
+#include <memory>
+
+namespace vorel {
+
+namespace {
+
+std::unique_ptr<DisplayListHolder>& holderSlot()
+{
+    static std::unique_ptr<DisplayListHolder> holder;
+    return holder;
+}
+
+std::unique_ptr<OpenGLRenderer>& rendererSlot()
+{
+    static std::unique_ptr<OpenGLRenderer> renderer;
+    return renderer;
+}
+
+// Text fields measure through the font system while the display list lives.
+struct TextMeasuring {
+    FontTextMeasurer measurer;
+    TextMeasurerScope scope { &measurer };
+};
+
+std::unique_ptr<TextMeasuring>& measuringSlot()
+{
+    static std::unique_ptr<TextMeasuring> measuring;
+    return measuring;
+}
+
+} // namespace
+
+DisplayListHolder* displayListHolder()
+{
+    return holderSlot().get();
+}
+
+OpenGLRenderer* currentOpenGLRenderer()
+{
+    return rendererSlot().get();
+}
+
+void nrInit(NativeContext& context)
+{
+    if (!holderSlot())
+        holderSlot() = std::make_unique<DisplayListHolder>();
+    if (!measuringSlot())
+        measuringSlot() = std::make_unique<TextMeasuring>();
+    if (!rendererSlot()) {
+        const RenderingRuntime runtime { context.glContext.get(), context.runtimeMode };
+        rendererSlot() = std::make_unique<OpenGLRenderer>(holderSlot().get(), runtime);
+    }
+    context.nativeRendererReady = true;
+}
+
+void nrResize(float width, float height)
+{
+    const int32_t scaledWidth = clampToInteger<int32_t>(width * ScreenMetrics::getCanvasScaleFactorX());
+    const int32_t scaledHeight = clampToInteger<int32_t>(height * ScreenMetrics::getCanvasScaleFactorY());
+    ScreenMetrics::setCanvasWidth(scaledWidth);
+    ScreenMetrics::setCanvasHeight(scaledHeight);
+    OpenGLRenderer* renderer = currentOpenGLRenderer();
+    if (!renderer)
+        return;
+    if (renderer->gl())
+        renderer->resize(float(scaledWidth), float(scaledHeight));
+    else
+        renderer->setPendingResize(float(scaledWidth), float(scaledHeight));
+}
+
+void nrActiveBuffer(int32_t bufferId, int32_t width, int32_t height)
+{
+    if (OpenGLRenderer* renderer = currentOpenGLRenderer())
+        renderer->activeBuffer(bufferId, width, height);
+}
+
+void nrGetPixels(int32_t x, int32_t y, int32_t width, int32_t height, MutableTypedArrayView& destination)
+{
+    if (OpenGLRenderer* renderer = currentOpenGLRenderer())
+        renderer->getPixels(x, y, width, height, destination.data(), destination.byteLength());
+}
+
+void nrDestroy()
+{
+    clearCustomFonts();
+    holderSlot().reset();
+    rendererSlot().reset();
+    measuringSlot().reset();
+}
+
+} // namespace vorel

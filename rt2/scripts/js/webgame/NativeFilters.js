@@ -1,0 +1,277 @@
+"use strict";
+// Filters of native rendering: each engine filter gets a NativeFilter whose
+// id becomes the filter's $id; its definition and uniform values go to the
+// native side as commands. A blur filter travels as its separate x and y
+// blur filters. A custom filter's uniforms, once sent, write their own
+// update command whenever the engine changes them.
+var native = require("../common/Native");
+var utf8 = require("../common/Utf8");
+var writer = require("./DisplayListWriter");
+
+var views = writer.views;
+var kinds = { colorTransform: 1, blur: 2, glow: 3, custom: 4 };
+var blurKind = 2;
+var customKind = 4;
+
+function filterIdOf(filter) {
+    if (typeof filter === "number")
+        return filter;
+    return filter ? filter.$id | 0 : 0;
+}
+
+function kindOf(filter) {
+    return Object.prototype.hasOwnProperty.call(kinds, filter.type) ? kinds[filter.type] : 0;
+}
+
+function isBlur(filter) {
+    return filter.type === "blur" && (filter.blurXFilter || filter.blurYFilter);
+}
+
+// The directions of a blur that are sent: its x and y blur filters, each
+// unless that direction's blur is 0.
+function blurPartX(filter) {
+    return filter.blurX !== 0 ? filter.blurXFilter || null : null;
+}
+
+function blurPartY(filter) {
+    return filter.blurY !== 0 ? filter.blurYFilter || null : null;
+}
+
+// Gives `filter` its NativeFilter (kept alive by the filter) unless it has one.
+function makeNative(filter) {
+    if (!filter || filter.$nrFilter)
+        return;
+    filter.$nrFilter = new native.NativeFilter();
+    filter.$id = filter.$nrFilter.nativeId;
+}
+
+function createFilter(filter) {
+    if (!filter)
+        return;
+    makeNative(filter);
+    if (filter.type === "blur") {
+        makeNative(filter.blurXFilter);
+        makeNative(filter.blurYFilter);
+    }
+}
+
+function setFilterPadding(filter, top, bottom, left, right) {
+    writer.commandF4(136, filterIdOf(filter), top, bottom, left, right);
+}
+
+// Command 134: the node's filters by id, blurs by their directions.
+function writeFilterList(nodeId, list) {
+    var length = list ? list.length >>> 0 : 0;
+    var count = 0;
+    var k;
+    for (k = 0; k < length; ++k) {
+        var filter = list[k];
+        if (!filter)
+            continue;
+        if (isBlur(filter))
+            count += (blurPartX(filter) ? 1 : 0) + (blurPartY(filter) ? 1 : 0);
+        else
+            ++count;
+    }
+    var at = writer.begin(3 + count, 134);
+    if (at < 0)
+        return;
+    var i32 = views.i32;
+    i32[at] = 134;
+    i32[at + 1] = nodeId;
+    i32[at + 2] = count;
+    var p = at + 3;
+    for (k = 0; k < length; ++k) {
+        var item = list[k];
+        if (!item)
+            continue;
+        if (isBlur(item)) {
+            if (blurPartX(item))
+                i32[p++] = filterIdOf(blurPartX(item));
+            if (blurPartY(item))
+                i32[p++] = filterIdOf(blurPartY(item));
+        } else {
+            i32[p++] = filterIdOf(item);
+        }
+    }
+    writer.end(3 + count);
+}
+
+function isArrayLike(value) {
+    return value !== null && typeof value === "object" && typeof value.length === "number";
+}
+
+// The number of f64 values of one uniform: a number is one, an array its
+// elements, an object (a vector such as {x, y}) its own values.
+function valueCount(value) {
+    if (typeof value === "number" || typeof value === "boolean")
+        return 1;
+    if (isArrayLike(value))
+        return value.length >>> 0;
+    if (value !== null && typeof value === "object")
+        return Object.keys(value).length;
+    return 0;
+}
+
+function writeValues(f64, index, value) {
+    if (typeof value === "number" || typeof value === "boolean") {
+        f64[index] = +value;
+        return index + 1;
+    }
+    var k;
+    if (isArrayLike(value)) {
+        var length = value.length >>> 0;
+        for (k = 0; k < length; ++k)
+            f64[index + k] = +value[k];
+        return index + length;
+    }
+    if (value !== null && typeof value === "object") {
+        var keys = Object.keys(value);
+        for (k = 0; k < keys.length; ++k)
+            f64[index + k] = +value[keys[k]];
+        return index + keys.length;
+    }
+    return index;
+}
+
+// Command 174: the filter's kind, its shader sources (custom filters only)
+// and its uniform names.
+function writeDefinition(filter, kind, names) {
+    var vertex = kind === customKind ? String(filter.$vertexSrc || "") : "";
+    var fragment = kind === customKind ? String(filter.$fragmentSrc || "") : "";
+    var nameText = names.join(" ");
+    var vertexBytes = utf8.byteLength(vertex);
+    var fragmentBytes = utf8.byteLength(fragment);
+    var nameBytes = utf8.byteLength(nameText);
+    var words = 3 + writer.textWords(vertexBytes) + writer.textWords(fragmentBytes) + writer.textWords(nameBytes);
+    var at = writer.begin(words, 174);
+    if (at < 0)
+        return;
+    var i32 = views.i32;
+    i32[at] = 174;
+    i32[at + 1] = filter.$id | 0;
+    i32[at + 2] = kind;
+    var p = writer.writeText(at + 3, vertex, vertexBytes);
+    p = writer.writeText(p, fragment, fragmentBytes);
+    writer.writeText(p, nameText, nameBytes);
+    writer.end(words);
+}
+
+// Command 175: every uniform's count, then its values, as f64.
+function writeAllValues(filter, uniforms, names) {
+    var count = 0;
+    var k;
+    for (k = 0; k < names.length; ++k)
+        count += 1 + valueCount(uniforms[names[k]]);
+    var at = writer.begin(4 + 2 * count, 175);
+    if (at < 0)
+        return;
+    var pad = writer.padBefore(at + 3);
+    var i32 = views.i32;
+    i32[at] = 175;
+    i32[at + 1] = filter.$id | 0;
+    i32[at + 2] = count;
+    if (pad)
+        i32[at + 3] = 0;
+    var index = (at + 3 + pad) >> 1;
+    for (k = 0; k < names.length; ++k) {
+        var value = uniforms[names[k]];
+        views.f64[index] = valueCount(value);
+        index = writeValues(views.f64, index + 1, value);
+    }
+    writer.end(3 + pad + 2 * count);
+}
+
+// Command 173: one uniform's values, by its index in enumeration order.
+function writeUniform(filter, uniformIndex, value) {
+    var count = valueCount(value);
+    var at = writer.begin(5 + 2 * count, 173);
+    if (at < 0)
+        return;
+    var pad = writer.padBefore(at + 4);
+    var i32 = views.i32;
+    i32[at] = 173;
+    i32[at + 1] = filter.$id | 0;
+    i32[at + 2] = uniformIndex;
+    i32[at + 3] = count;
+    if (pad)
+        i32[at + 4] = 0;
+    writeValues(views.f64, (at + 4 + pad) >> 1, value);
+    writer.end(4 + pad + 2 * count);
+}
+
+// An array whose element setters send the whole array again when an element
+// changes; setting an element to its current value sends nothing.
+function watchedArray(filter, uniformIndex, source) {
+    var values = Array.prototype.slice.call(source);
+    var watched = new Array(values.length);
+    values.forEach(function (unused, k) {
+        Object.defineProperty(watched, k, {
+            enumerable: true,
+            get: function () {
+                return values[k];
+            },
+            set: function (value) {
+                if (values[k] === value)
+                    return;
+                values[k] = value;
+                writeUniform(filter, uniformIndex, values);
+            },
+        });
+    });
+    return watched;
+}
+
+function watched(filter, uniformIndex, value) {
+    return isArrayLike(value) ? watchedArray(filter, uniformIndex, value) : value;
+}
+
+// Turns each uniform of a custom filter's $uniforms into a property that
+// keeps the new value and writes an update command for it.
+function watchUniforms(filter, uniforms, names) {
+    filter.$nrUniformsWatched = true;
+    names.forEach(function (name, uniformIndex) {
+        var current = watched(filter, uniformIndex, uniforms[name]);
+        Object.defineProperty(uniforms, name, {
+            enumerable: true,
+            configurable: true,
+            get: function () {
+                return current;
+            },
+            set: function (value) {
+                current = watched(filter, uniformIndex, value);
+                writeUniform(filter, uniformIndex, value);
+            },
+        });
+    });
+}
+
+function sendFilter(filter, kind) {
+    makeNative(filter);
+    var uniforms = filter.$uniforms || {};
+    var names = Object.keys(uniforms);
+    writeDefinition(filter, kind, names);
+    writeAllValues(filter, uniforms, names);
+    if (kind === customKind && !filter.$nrUniformsWatched)
+        watchUniforms(filter, uniforms, names);
+}
+
+function setDataToFilter(filter) {
+    if (!filter)
+        return;
+    if (isBlur(filter)) {
+        var x = blurPartX(filter);
+        var y = blurPartY(filter);
+        if (x)
+            sendFilter(x, blurKind);
+        if (y)
+            sendFilter(y, blurKind);
+        return;
+    }
+    sendFilter(filter, kindOf(filter));
+}
+
+exports.createFilter = createFilter;
+exports.setFilterPadding = setFilterPadding;
+exports.setDataToFilter = setDataToFilter;
+exports.writeFilterList = writeFilterList;

@@ -1,0 +1,433 @@
+// The display list driven by scripts in a started runtime with "nativeRender"
+// on: scripts make nodes, bitmap data, filters and a render buffer with the
+// vorel_native classes, write command buffers through Int32, Float32 and
+// Float64 views of one ArrayBuffer, run them with nrUpdate, draw with nrRender
+// and read the screen back with nrGetPixels. References are computed here
+// from the values the scripts sent.
+#include "RecordingRuntime.h"
+
+#include "platform/eagl/HeadlessDrawable.h"
+
+#include "rt2/base/Base64.h"
+#include "rt2/base/ScreenMetrics.h"
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/core/ScriptEngine.h"
+#include "rt2/graphics/ImageEncoding.h"
+#include "rt2/graphics/iOSGLContext.h"
+#include "rt2/iOS/iOSNativeContext.h"
+#include "rt2/iOS/iOSRuntimeServices.h"
+#include "rt2/render2d/displaylist/CustomFontMap.h"
+#include "rt2/render2d/displaylist/DisplayNode.h"
+#include "rt2/render2d/displaylist/FontTextMeasurer.h"
+#include "rt2/render2d/displaylist/NativeRenderFunctions.h"
+#include "rt2/render2d/displaylist/NodeTable.h"
+#include "rt2/render2d/displaylist/TextFieldNode.h"
+#include "tests/support/DrainUntil.h"
+#include "tests/support/LogCapture.h"
+
+#include <JavaScriptCore/JSTypedArray.h>
+#include <array>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace {
+
+constexpr int W = 64;
+constexpr int H = 48;
+using Pixel = std::array<int, 4>;
+const Pixel red { 255, 0, 0, 255 };
+const Pixel green { 0, 255, 0, 255 };
+const Pixel clear { 0, 0, 0, 0 };
+
+// The command writer: words from 2, f64 runs on even words, then nrUpdate.
+constexpr const char* writerScript = R"JS(
+function Writer(words) {
+    this.buffer = new ArrayBuffer(words * 4);
+    this.i32 = new Int32Array(this.buffer);
+    this.f32 = new Float32Array(this.buffer);
+    this.f64 = new Float64Array(this.buffer);
+    this.u8 = new Uint8Array(this.buffer);
+    this.n = 2;
+}
+// An ASCII string: its bytes, a NUL, padded to whole words.
+Writer.prototype.s = function(text) {
+    for (var k = 0; k < text.length; ++k)
+        this.u8[this.n * 4 + k] = text.charCodeAt(k);
+    this.u8[this.n * 4 + text.length] = 0;
+    this.n += Math.floor(text.length / 4) + 1;
+    return this;
+};
+Writer.prototype.i = function() {
+    for (var k = 0; k < arguments.length; ++k)
+        this.i32[this.n++] = arguments[k];
+    return this;
+};
+Writer.prototype.f = function() {
+    for (var k = 0; k < arguments.length; ++k)
+        this.f32[this.n++] = arguments[k];
+    return this;
+};
+Writer.prototype.d = function() {
+    if (this.n % 2)
+        this.i32[this.n++] = 0;
+    for (var k = 0; k < arguments.length; ++k) {
+        this.f64[this.n / 2] = arguments[k];
+        this.n += 2;
+    }
+    return this;
+};
+Writer.prototype.flush = function() {
+    this.i32[1] = this.n;
+    vorel_native.nrUpdate(this.buffer);
+    this.n = 2;
+};
+var w = new Writer(4096);
+// A bitmap node showing the whole size x size bitmap data `data` under `parent`.
+function bitmap(parent, data, size, x, y) {
+    var node = new vorel_native.NrNode(1);
+    w.i(3, parent.nativeId, node.nativeId, 1000).i(168, node.nativeId, data.nativeId);
+    w.i(167, node.nativeId).f(0, 0, size, size, 0, 0, size, size, size, size).i(0);
+    w.i(101, node.nativeId).f(x).i(102, node.nativeId).f(y);
+    return node;
+}
+var pixels = new Uint8Array(64 * 48 * 4);
+function screen() {
+    vorel_native.nrRender();
+    vorel_native.nrGetPixels(0, 0, 64, 48, pixels);
+}
+)JS";
+
+class DisplayListPageServices final : public iOSRuntimeServices {
+public:
+    std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override { return nullptr; }
+};
+
+class DisplayListScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RuntimeOptions::clear();
+        RuntimeOptions::set("runtime.mode", "0");
+        RuntimeOptions::set("nativeRender", "YES");
+        m_savedScaleX = ScreenMetrics::getCanvasScaleFactorX();
+        m_savedScaleY = ScreenMetrics::getCanvasScaleFactorY();
+        ScreenMetrics::setCanvasScaleFactors(1, 1);
+        m_services = std::make_shared<DisplayListPageServices>();
+        m_context = std::make_unique<iOSNativeContext>(m_services, m_platform);
+        m_context->init();
+        ASSERT_TRUE(m_context->scriptEngine);
+        ASSERT_TRUE(m_context->glContext) << "no OpenGL ES 2 context: is Mesa installed?";
+        // The screen: nrRender draws into its storage, nrGetPixels reads it.
+        ASSERT_TRUE(static_cast<iOSGLContext&>(*m_context->glContext).attachDrawableStorage(m_drawable));
+        eval(writerScript);
+    }
+    void TearDown() override
+    {
+        m_context.reset();
+        m_services.reset();
+        EXPECT_EQ(nullptr, displayListHolder()) << "stopping the context runs nrDestroy";
+        EXPECT_EQ(nullptr, currentOpenGLRenderer());
+        ScreenMetrics::setCanvasScaleFactors(m_savedScaleX, m_savedScaleY);
+        RuntimeOptions::clear();
+    }
+
+    JSGlobalContextRef ctx() { return m_context->scriptEngine->globalContext(); }
+    JSValueRef eval(const std::string& source)
+    {
+        ScriptValue result = m_context->scriptEngine->evaluate(source, "test.js");
+        return result.type() == ScriptValueType::JSValue ? result.jsValue() : JSValueMakeUndefined(ctx());
+    }
+    std::string evalString(const std::string& source) { return jsValueToStdString(ctx(), eval(source)); }
+    double evalNumber(const std::string& source) { return JSValueToNumber(ctx(), eval(source), nullptr); }
+
+    // nrInit and the screen's size, then `name` = an image of size x size
+    // texels coloured red left of `split` and green from it, loaded.
+    void start() { eval("vorel_native.nrInit(); vorel_native.nrResize(64, 48);"); }
+    void loadImage(const std::string& name, int size, int split)
+    {
+        std::vector<uint8_t> texels;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const Pixel& p = x < split ? red : green;
+                texels.insert(texels.end(), p.begin(), p.end());
+            }
+        size_t length = 0;
+        ImagePixelBlock png = encodePngToMemory(false, texels.data(), size, size, length);
+        const std::string url = "data:image/png;base64," + base64EncodeToString(png.get(), length);
+        eval("var " + name + " = new vorel_native.Image(); " + name + ".loadByBase64('" + url + "');");
+        drainUntil([&] { return evalNumber(name + ".width") > 0; }, "the image never loaded");
+    }
+
+    // The screen the script read last with screen(), rows top down.
+    Pixel at(int x, int y)
+    {
+        JSObjectRef array = JSValueToObject(ctx(), eval("pixels"), nullptr);
+        const auto* bytes = static_cast<const uint8_t*>(JSObjectGetTypedArrayBytesPtr(ctx(), array, nullptr));
+        const size_t offset = (size_t(H - 1 - y) * W + size_t(x)) * 4;
+        return { bytes[offset], bytes[offset + 1], bytes[offset + 2], bytes[offset + 3] };
+    }
+    // Compares every pixel whose centre `reference` decides.
+    template <typename Reference> void expectScreen(Reference reference)
+    {
+        int mismatches = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const std::optional<Pixel> expected = reference(float(x) + 0.5f, float(y) + 0.5f);
+                if (!expected)
+                    continue;
+                const Pixel got = at(x, y);
+                bool same = true;
+                for (size_t c = 0; c < 4; ++c)
+                    same &= std::abs(got[c] - (*expected)[c]) <= 2;
+                if (!same && mismatches++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << got[0] << " " << got[1] << " " << got[2]
+                                  << " " << got[3] << ", expected " << (*expected)[0] << " " << (*expected)[1] << " "
+                                  << (*expected)[2] << " " << (*expected)[3];
+            }
+        EXPECT_EQ(0, mismatches);
+    }
+    // A picture of `size` pixels at (left, top): red left of `split`, green
+    // from it. Empty outside it; inside, empty at edges and the split, which
+    // are not judged.
+    using Judged = std::optional<Pixel>;
+    static std::optional<Judged> picture(float x, float y, float left, float top, float size, float split)
+    {
+        if (x < left - 1 || y < top - 1 || x > left + size + 1 || y > top + size + 1)
+            return std::nullopt;
+        if (x < left + 1 || y < top + 1 || x > left + size - 1 || y > top + size - 1
+            || std::abs(x - (left + split)) < 1.5f)
+            return Judged();
+        return Judged(x < left + split ? red : green);
+    }
+    __attribute__((noinline)) static void clobberStack()
+    {
+        volatile char junk[16384];
+        for (char& c : const_cast<char(&)[16384]>(junk))
+            c = 0;
+    }
+
+    std::shared_ptr<DisplayListPageServices> m_services;
+    std::unique_ptr<iOSNativeContext> m_context;
+
+private:
+    EventList m_platformEvents;
+    RecordingPlatform m_platform { m_platformEvents };
+    HeadlessDrawable m_drawable { W, H };
+    float m_savedScaleX { 1 };
+    float m_savedScaleY { 1 };
+};
+
+TEST_F(DisplayListScriptTest, ScriptBuiltSceneIsDrawnAndReadBack)
+{
+    start();
+    loadImage("img", 8, 4);
+    eval(R"JS(
+        var stage = new vorel_native.NrNode(13);
+        var data = new vorel_native.NativeBitmapData();
+        w.i(166, data.nativeId, 0, img.imageId);
+        // Scaled twice at (4, 4): 16 x 16.
+        var big = bitmap(stage, data, 8, 4, 4);
+        w.i(104, big.nativeId).f(2).i(105, big.nativeId).f(2);
+        // Uniform values of a filter: f64 runs, the first after a pad word.
+        var filter = new vorel_native.NativeFilter();
+        w.i(175, filter.nativeId, 2).d(0.5, 0.25);
+        // Turned a quarter about its centre at (30, 8): the red half lands on top.
+        var turned = bitmap(stage, data, 8, 30, 8);
+        w.i(103, turned.nativeId).f(90).i(116, turned.nativeId).f(4).i(117, turned.nativeId).f(4);
+        w.flush();
+        // A render buffer drawn from its own tree, then shown by a bitmap at (40, 28).
+        var buffer = new vorel_native.NativeRenderBuffer();
+        var source = new vorel_native.NrNode(0);
+        var inside = bitmap(source, data, 8, 0, 0);
+        w.i(104, inside.nativeId).f(2).i(105, inside.nativeId).f(2);
+        var shown = new vorel_native.NativeBitmapData();
+        w.i(166, shown.nativeId, 1, buffer.nativeId);
+        bitmap(stage, shown, 16, 40, 28);
+        w.flush();
+        vorel_native.nrActiveBuffer(buffer.nativeId, 16, 16);
+        vorel_native.nrRenderDisplayObject2(source.nativeId, 0, 0);
+        vorel_native.nrActiveBuffer(0, 64, 48);
+        screen();
+    )JS");
+    EXPECT_GT(evalNumber("buffer.nativeId"), 0);
+    expectScreen([](float x, float y) -> std::optional<Pixel> {
+        for (const auto& area : { picture(x, y, 4, 4, 16, 8), picture(x, y, 40, 28, 16, 8) })
+            if (area)
+                return *area;
+        // The turned image spans (26..34, 4..12); its x axis runs down the screen.
+        if (x > 25 && x < 35 && y > 3 && y < 13) {
+            if (x < 27 || x > 33 || y < 5 || y > 11 || std::abs(y - 8) < 1)
+                return std::nullopt;
+            return y < 8 ? red : green;
+        }
+        return clear;
+    });
+}
+
+TEST_F(DisplayListScriptTest, RenderDisplayObjectScalesAndMovesOneNode)
+{
+    start();
+    loadImage("img", 8, 4);
+    eval(R"JS(
+        var stage = new vorel_native.NrNode(13);
+        var data = new vorel_native.NativeBitmapData();
+        w.i(166, data.nativeId, 0, img.imageId);
+        var source = new vorel_native.NrNode(0);
+        bitmap(source, data, 8, 0, 0);
+        var buffer = new vorel_native.NativeRenderBuffer();
+        var shown = new vorel_native.NativeBitmapData();
+        w.i(166, shown.nativeId, 1, buffer.nativeId);
+        bitmap(stage, shown, 16, 40, 28);
+        w.flush();
+        // Scale 2 with the offset (2, 0): the picture starts 4 pixels left of the buffer.
+        vorel_native.nrActiveBuffer(buffer.nativeId, 16, 16);
+        vorel_native.nrRenderDisplayObject(source.nativeId, 2, true, 2, 0, 99, 99);
+        vorel_native.nrActiveBuffer(0, 64, 48);
+        screen();
+    )JS");
+    expectScreen([](float x, float y) -> std::optional<Pixel> {
+        if (x < 39 || y < 27 || x > 57 || y > 45)
+            return clear;
+        if (x < 41 || y < 29 || x > 55 || y > 43 || std::abs(x - 44) < 1.5f || std::abs(x - 52) < 1.5f)
+            return std::nullopt;
+        return x < 44 ? red : x < 52 ? green : clear;
+    });
+}
+
+TEST_F(DisplayListScriptTest, QueriesAnswerForNodesAndNeutrallyForOtherIds)
+{
+    start();
+    LogCapture capture;
+    eval(R"JS(
+        var stage = new vorel_native.NrNode(13);
+        var node = new vorel_native.NrNode(1);
+        w.i(3, stage.nativeId, node.nativeId, 0).i(101, node.nativeId).f(10);
+        w.flush();
+        var unknown = new vorel_native.NrNode(5);
+    )JS");
+    EXPECT_EQ("10.000000,0.000000", evalString("vorel_native.nrLocalToGlobal(node.nativeId, 0, 0)"));
+    EXPECT_EQ("-10.000000,3.000000", evalString("vorel_native.nrGlobalToLocal(node.nativeId, 0, 3)"));
+    EXPECT_EQ("0,0", evalString("vorel_native.nrLocalToGlobal(9999, 1, 1)"));
+    EXPECT_EQ(0, evalNumber("unknown.nativeId"));
+    EXPECT_NE(std::string::npos, capture.text().find(":ERROR:create unknown type(5) node"));
+    EXPECT_EQ(-1, evalNumber("vorel_native.nrGetTextWidth(node.nativeId)")) << "a bitmap is no text field";
+    EXPECT_EQ(-1, evalNumber("vorel_native.nrGetTextFieldHeight(9999)"));
+    EXPECT_EQ(std::string::npos, capture.text().find("no displaylist")) << "no message while there is one";
+
+    eval("vorel_native.nrSetCustomFont('game', 'a.ttf'); vorel_native.nrSetCustomFont('game', 'b.ttf');");
+    ASSERT_TRUE(findCustomFont("game"));
+    EXPECT_EQ("b.ttf", *findCustomFont("game"));
+
+    eval("vorel_native.nrSendTextFieldData(node.nativeId, 'text')");
+    EXPECT_NE(std::string::npos, capture.text().find(":ERROR:sendTextFieldData DEPRECATE TEXTFIELD INTERFACE !! "));
+    EXPECT_EQ("10.000000,0.000000", evalString("vorel_native.nrLocalToGlobal(node.nativeId, 0, 0)"))
+        << "nrSendTextFieldData changed nothing";
+}
+
+TEST_F(DisplayListScriptTest, TextQueriesMeasureThroughTheFontSystem)
+{
+    start();
+    LogCapture capture;
+    eval(R"JS(
+        var field = new vorel_native.NrNode(7);
+        w.i(151, field.nativeId, 1, 0).f(20); // font size
+        w.i(151, field.nativeId, 2, 10).s('Hello'); // text
+        w.flush();
+    )JS");
+    auto* field = dynamic_cast<TextFieldNode*>(NodeTable::find(int32_t(evalNumber("field.nativeId"))));
+    ASSERT_TRUE(field);
+    FontTextMeasurer measurer;
+    measurer.setFontPath(customFontPathOr(field->fontFamily()));
+    measurer.setFontInfo(20, false, false);
+    const double expected = measurer.measureText("Hello");
+    ASSERT_GT(expected, 0);
+    EXPECT_DOUBLE_EQ(expected, evalNumber("vorel_native.nrGetTextWidth(field.nativeId)"));
+    EXPECT_GT(evalNumber("vorel_native.nrGetTextHeight(field.nativeId)"), 0);
+    EXPECT_EQ("", capture.text()) << "measured without complaint";
+}
+
+TEST_F(DisplayListScriptTest, BeforeInitTextQueriesWarnAndNothingIsMade)
+{
+    LogCapture capture;
+    EXPECT_EQ(-1, evalNumber("vorel_native.nrGetTextWidth(1)"));
+    EXPECT_EQ(-1, evalNumber("vorel_native.nrGetTextFieldWidth(1)"));
+    EXPECT_EQ(-1, evalNumber("vorel_native.nrGetTextFieldHeight(1)"));
+    EXPECT_EQ(-1, evalNumber("vorel_native.nrGetTextHeight(1)"));
+    for (const char* query : { "getTextWidth", "getTextFieldWidth", "getTextFieldHeight", "getTextHeight" })
+        EXPECT_NE(std::string::npos, capture.text().find(std::string(":WARNING:") + query + " no displaylist!"))
+            << query;
+    EXPECT_EQ(-1, evalNumber("new vorel_native.NativeBitmapData().nativeId"));
+    EXPECT_EQ(-1, evalNumber("new vorel_native.NativeRenderBuffer().nativeId"));
+    EXPECT_GT(evalNumber("new vorel_native.NrNode(13).nativeId"), 0) << "a container, but no stage";
+    eval("vorel_native.nrRender(); vorel_native.nrUpdate(new ArrayBuffer(64));");
+    EXPECT_EQ(std::string::npos, capture.text().find("render root")) << "nothing to render without nrInit";
+}
+
+TEST_F(DisplayListScriptTest, FinalisedNodeDrawsInTheNextRenderAndIsGoneAfterIt)
+{
+    start();
+    loadImage("img", 8, 8); // all red
+    const double id = evalNumber(R"JS(
+        var stage = new vorel_native.NrNode(13);
+        var data = new vorel_native.NativeBitmapData();
+        w.i(166, data.nativeId, 0, img.imageId);
+        (function () {
+            var node = bitmap(stage, data, 8, 20, 20);
+            w.flush();
+            return node.nativeId;
+        })();
+    )JS");
+    DisplayNode* node = NodeTable::find(int32_t(id));
+    ASSERT_TRUE(node);
+    for (int round = 0; round < 10 && node->handle(); ++round) {
+        clobberStack();
+        JSGarbageCollect(ctx());
+        JSSynchronousGarbageCollectForDebugging(ctx());
+    }
+    ASSERT_EQ(nullptr, node->handle()) << "the script object was collected";
+    ASSERT_EQ(node, NodeTable::find(int32_t(id))) << "the node waits for the next render";
+
+    const auto redSquare = [](float x, float y) -> std::optional<Pixel> {
+        if (x < 19 || y < 19 || x > 29 || y > 29)
+            return clear;
+        if (x < 21 || y < 21 || x > 27 || y > 27)
+            return std::nullopt;
+        return red;
+    };
+    eval("screen()");
+    expectScreen(redSquare);
+    EXPECT_EQ(nullptr, NodeTable::find(int32_t(id))) << "deleted at the end of that render";
+    eval("screen()");
+    expectScreen([](float, float) -> std::optional<Pixel> { return clear; });
+}
+
+TEST_F(DisplayListScriptTest, DeletingTheStageLeavesNothingToRender)
+{
+    start();
+    eval("var stage = new vorel_native.NrNode(13); w.i(140, stage.nativeId); w.flush();");
+    EXPECT_EQ(0, evalNumber("stage.nativeId")) << "the handle forgot its node";
+    LogCapture capture;
+    eval("vorel_native.nrRender()");
+    EXPECT_NE(std::string::npos, capture.text().find(":ERROR:customRender render root is nullptr"));
+}
+
+TEST_F(DisplayListScriptTest, StoppingTheContextTearsTheDisplayListDown)
+{
+    start();
+    eval("vorel_native.nrSetCustomFont('game', 'a.ttf'); var stage = new vorel_native.NrNode(13);");
+    ASSERT_TRUE(displayListHolder());
+    ASSERT_TRUE(currentOpenGLRenderer());
+    m_context.reset();
+    EXPECT_EQ(nullptr, displayListHolder());
+    EXPECT_EQ(nullptr, findCustomFont("game")) << "nrDestroy empties the custom font map";
+}
+
+} // namespace
