@@ -253,7 +253,7 @@ WebGLTexture* OpenGLRenderer::makeCompressedTexture(int32_t id)
     // Before: a mask that was itself compressed data with a mask was looked
     // up without end when two records named each other. Now a mask's own
     // mask is not looked up. Pinned by
-    // OpenGLRendererTest.CompressedTextureWithAlphaMask.
+    // FilterDrawTest.Etc1WithAlphaMask.
     const int32_t alphaMaskId = record->alphaMaskId();
     if (alphaMaskId != -1 && !m_resolvingMask) {
         m_resolvingMask = true;

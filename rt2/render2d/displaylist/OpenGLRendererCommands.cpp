@@ -208,7 +208,7 @@ void OpenGLRenderer::bindTarget(uint32_t id, float width, float height)
     if (m_activeTarget) {
         // Before: the active target was bound but not recorded, so ScissorOn
         // and StencilOn went by whatever was bound before. Now it is recorded.
-        // Pinned by OpenGLRendererTest.BindTargetZeroRecordsTheActiveTarget.
+        // Pinned by RenderCommandTest.BindTargetZeroRecordsTheActiveTarget.
         m_boundTarget = m_activeTarget;
         m_gl->bindFramebuffer(GL_FRAMEBUFFER, m_activeTarget->framebuffer());
         setViewport(float(m_activeTarget->width()), float(m_activeTarget->height()));
@@ -341,9 +341,9 @@ void OpenGLRenderer::setUniforms(displaylist::ShaderProgram* program, FilterReco
             if (found->second >= filter->uniformSlots().size())
                 continue;
             const FilterRecord::UniformSlot& slot = filter->uniformSlots()[found->second];
-            // A slot reaching past the values uploads nothing, so that no
-            // value past the end of the filter's values is read. Pinned by
-            // OpenGLRendererTest.UniformSlotsPastTheValuesUploadNothing.
+            // The filter's slot walk keeps every slot inside its values; a
+            // slot reaching past them would be read out of bounds, so it is
+            // checked again where the values are read.
             const std::span<const double> values = filter->values();
             if (slot.offset < 0 || slot.count < 0 || size_t(slot.offset) > values.size()
                 || size_t(slot.count) > values.size() - size_t(slot.offset))

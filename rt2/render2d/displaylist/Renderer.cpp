@@ -96,7 +96,7 @@ void Renderer::splitFrame()
     // Before: a split ran the frame's deferred deletions too, which could
     // delete nodes whose child lists the traversal is walking. Now only the
     // frame's last pass runs them. Pinned by
-    // OpenGLRendererTest.SplitFrameLeavesDeletionsToTheLastPass.
+    // RenderCommandTest.FullFrameRunsInPartsAndDeletesOnlyAfterTheLast.
     finishPass(FramePass::Part);
     begin();
 }
@@ -214,7 +214,7 @@ bool Renderer::pushMesh(std::span<const float> uvs, std::span<const float> verti
     const size_t pairs = std::min(uvs.size(), vertices.size()) / 2;
     // Before: a mesh larger than an empty frame was written past the ends of
     // the arrays. Now it is skipped with a warning. Pinned by
-    // OpenGLRendererTest.MeshIndicesAreChecked.
+    // RenderCommandTest.MeshIndicesAreChecked.
     const size_t framePairs = size_t(vertexWords - 1) / wordsPerVertex;
     if (pairs > framePairs || indices.size() > size_t(indexEntries - 1)) {
         log(LogLevel::Warning, "mesh of %zu vertices and %zu indices does not fit into a frame: not drawn", pairs,

@@ -277,6 +277,18 @@ TEST_F(FilterDrawTest, Etc1WithAlphaMask)
             EXPECT_NEAR(got[c], expected[c], 3) << "channel " << c;
     }
     EXPECT_EQ(RendererFixture::at(pixels, W, 12, 1), (Pixel { 0, 0, 255, 255 })) << "PVRTC draws nothing";
+
+    // Two compressed records naming each other as masks: the lookup ends.
+    BitmapDataRecord& first = addBitmapData();
+    BitmapDataRecord& second = addBitmapData();
+    first.addCompressTextureData(block.data(), block.size(), 4, 4, 0, GL_ETC1_RGB8_OES);
+    second.addCompressTextureData(block.data(), block.size(), 4, 4, 0, GL_ETC1_RGB8_OES);
+    first.setSource(3, int32_t(second.id()));
+    second.setSource(3, int32_t(first.id()));
+    frame([&] { quad(first.id(), 20, 0, 4, 4, 4, 4); });
+    ASSERT_TRUE(first.texture());
+    ASSERT_TRUE(second.texture());
+    EXPECT_EQ(first.texture()->source(), second.texture().get());
 }
 
 } // namespace
