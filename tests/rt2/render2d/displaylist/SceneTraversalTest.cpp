@@ -261,6 +261,27 @@ TEST_F(SceneTraversalTest, HiddenFadedAndMaskChildrenAddNothingAndStayDirty)
     EXPECT_EQ(1, draws);
 }
 
+TEST_F(SceneTraversalTest, RenderUnderASingularMatrixLeavesTheScreenMatrixAsItWas)
+{
+    // Undoing a render by its matrix's inverse would leave a zero matrix here
+    // and blank every later frame.
+    const uint32_t redId = solid(10, 10, red);
+    bitmap(*m_stage, redId, 10, 10, 5, 5);
+    frame([&] { renderer->render(*m_stage, { 0, 0, 0, 0, 0, 0 }); });
+    frame([&] { renderer->render(*m_stage, {}); });
+    expectPixels(readBack(W, H), W, H, [](float x, float y) -> std::optional<Pixel> {
+        switch (locate(x, y, 5, 5, 15, 15)) {
+        case Where::Inside:
+            return red;
+        case Where::Edge:
+            return std::nullopt;
+        case Where::Outside:
+            return clear;
+        }
+        return std::nullopt;
+    });
+}
+
 TEST_F(SceneTraversalTest, RepeatFillTilesAreCutNotScaled)
 {
     // 64 x 64, red left half, blue right half.
