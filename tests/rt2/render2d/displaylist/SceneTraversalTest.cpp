@@ -11,6 +11,7 @@
 #include "rt2/render2d/displaylist/DisplayListCommands.h"
 #include "rt2/render2d/displaylist/MeshNode.h"
 #include "rt2/render2d/displaylist/RenderTarget.h"
+#include "tests/support/LogCapture.h"
 
 #include <cmath>
 #include <memory>
@@ -261,6 +262,27 @@ TEST_F(SceneTraversalTest, HiddenFadedAndMaskChildrenAddNothingAndStayDirty)
     EXPECT_EQ(4, draws);
 }
 
+TEST_F(SceneTraversalTest, RenderUnderASingularMatrixLeavesTheScreenMatrixAsItWas)
+{
+    // Undoing a render by its matrix's inverse would leave a zero matrix here
+    // and blank every later frame.
+    const uint32_t redId = solid(10, 10, red);
+    bitmap(*m_stage, redId, 10, 10, 5, 5);
+    frame([&] { renderer->render(*m_stage, { 0, 0, 0, 0, 0, 0 }); });
+    frame([&] { renderer->render(*m_stage, {}); });
+    expectPixels(readBack(W, H), W, H, [](float x, float y) -> std::optional<Pixel> {
+        switch (locate(x, y, 5, 5, 15, 15)) {
+        case Where::Inside:
+            return red;
+        case Where::Edge:
+            return std::nullopt;
+        case Where::Outside:
+            return clear;
+        }
+        return std::nullopt;
+    });
+}
+
 TEST_F(SceneTraversalTest, RepeatFillTilesAreCutNotScaled)
 {
     // 64 x 64, red left half, blue right half.
@@ -281,6 +303,33 @@ TEST_F(SceneTraversalTest, RepeatFillTilesAreCutNotScaled)
         const float inTile = x < 64 ? x : x - 64;
         return inTile < 32 ? red : blue;
     });
+}
+
+TEST_F(SceneTraversalTest, RepeatFillWithoutTileSizeOrWithTooManyTilesDrawsNothing)
+{
+    // A region of texture size 0 would tile for ever; a 1 x 1 texture over
+    // 10^6 x 10^6 pixels would stall the frame on 10^12 quads.
+    const uint32_t texel = solid(1, 1, red);
+    const struct {
+        float texture;
+        float size;
+        const char* log;
+    } cases[] = { { 0, 100, "" }, { 1, 1e6f, "repeat tiles are too many: not drawn" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texture);
+        BitmapNode& node = bitmap(*m_stage, texel, 1, 1, 0, 0);
+        CommandWords words;
+        words.i(167).u(node.id()).f(0).f(0).f(1).f(1).f(0).f(0).f(c.texture).f(c.texture).f(1).f(1).i(0);
+        words.i(150).u(node.id()).i(1).i(114).u(node.id()).f(c.size).i(115).u(node.id()).f(c.size);
+        run(words);
+        LogCapture capture;
+        drawStage();
+        EXPECT_EQ(1, renderer->frameWords()) << "no quad";
+        EXPECT_NE(std::string::npos, capture.text().find(c.log));
+        CommandWords remove;
+        remove.i(2).u(m_stage->id()).u(node.id());
+        run(remove);
+    }
 }
 
 TEST_F(SceneTraversalTest, RenderTextureBitmapIsMirroredInsideItsQuad)
