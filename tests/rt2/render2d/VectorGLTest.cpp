@@ -709,3 +709,38 @@ TEST_F(VectorGLTest, ImageRunsDrawAsOneCallWithTheSamePixels)
     }
     EXPECT_EQ(atlas->refCount(), 1) << "the merged records let go of the image";
 }
+
+TEST_F(VectorGLTest, AnImageRunPastTheQuadLimitGoesOnInANewDraw)
+{
+    // One draw takes at most 16,384 quads (its 16-bit indices); the quads
+    // after that start a second call, and every quad is still drawn.
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 4; i++)
+        pixels.insert(pixels.end(), { 255, 0, 0, 255 });
+    const std::string redPng = stbPng(pixels, 2, 2, 4);
+    ObjectRef<Image> image = Image::create();
+    ASSERT_TRUE(image->setEncodedData(reinterpret_cast<const uint8_t*>(redPng.data()), redPng.size()));
+    constexpr int quads = 16384 + 2;
+    size_t calls = 0;
+    const uint32_t before = GLStateCache::drawCallCount();
+    auto& backend = static_cast<VectorGLBackend&>(target->renderer->context().backend());
+    draw([&](VectorRenderer& r) {
+        for (int i = 0; i < quads; i++) {
+            // The first run's quads on pixel (0, 0), the next ones on (10, 10) and (20, 20).
+            const auto x = float(i < 16384 ? 0 : (i - 16383) * 10), y = x;
+            auto cmd = std::make_unique<ImageCmd>();
+            cmd->image = image;
+            cmd->vertices = { Vertex { x, y + 1, 0, 1 }, Vertex { x, y, 0, 0 }, Vertex { x + 1, y + 1, 1, 1 },
+                Vertex { x + 1, y, 1, 0 } };
+            r.drawImage(std::move(cmd));
+        }
+        calls = backend.callCount();
+    });
+    EXPECT_EQ(calls, 2u);
+    EXPECT_EQ(GLStateCache::drawCallCount() - before, 2u);
+    EXPECT_EQ(target->pixel(0, 0), red);
+    EXPECT_EQ(target->pixel(10, 10), red) << "the second run";
+    EXPECT_EQ(target->pixel(20, 20), red);
+    EXPECT_EQ(target->pixel(5, 5), transparent);
+    EXPECT_EQ(image->refCount(), 1);
+}
