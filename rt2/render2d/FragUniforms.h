@@ -17,6 +17,7 @@ enum class VectorShaderType : int32_t {
     GradientStops = 4,
     Text = 5,
     ImageRecord = 6,
+    ImageQuads = 7, // image records: texel times the vertex's alpha
 };
 
 enum class VectorTexelType : int32_t { Premultiplied = 0, Straight = 1, SingleChannel = 2 };

@@ -1,6 +1,8 @@
 // ImageCmd: an image, another canvas's texture or a pixel upload handed to
 // the vector renderer as one textured quad. The backend owns the record once
-// it is handed over and releases it after drawing it at the end of the frame.
+// it is handed over and releases it after drawing it at the end of the frame,
+// or at once when the quad joins the run of an earlier record of the same
+// source (that record keeps the source alive).
 #pragma once
 
 #include "rt2/bindings/ObjectRef.h"

@@ -29,6 +29,20 @@ constexpr uint64_t maxWideVertices = uint64_t(1) << 26;
 constexpr uint64_t maxShortVertices = uint64_t(1) << 16;
 // Cover quad and clip-layer quad that a call may add at finalisation.
 constexpr uint64_t extraVertices = 12;
+// The longest run of image quads one draw takes: its 16-bit indices reach
+// 4 x 16,384 - 1. A longer run goes on in a new call.
+constexpr int32_t maxQuadsPerDraw = 16384;
+
+// What an image record draws from, for merging: the image or texture object
+// it holds. Null for a pixel upload's own texture, which no other record shares.
+const void* imageSource(const ImageCmd& record)
+{
+    if (record.texture != -1)
+        return nullptr;
+    if (record.textureObject)
+        return record.textureObject.get();
+    return record.image.get();
+}
 
 bool isPowerOfTwo(int32_t value)
 {
@@ -111,6 +125,8 @@ bool VectorGLBackend::create()
     checkError("uniform locations");
     m_vertexBuffer = GLBuffer::generate();
     m_indexBuffer = GLBuffer::generate();
+    m_imageVertexBuffer = GLBuffer::generate();
+    m_quadIndexBuffer = GLBuffer::generate();
     m_indexType
         = !(m_flags & NarrowIndices) && hasExtension("GL_OES_element_index_uint") ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     checkError("create done");
@@ -668,23 +684,61 @@ void VectorGLBackend::text(std::unique_ptr<TextCmd> record, const VectorComposit
     }
 }
 
+bool VectorGLBackend::canMergeImage(const ImageCmd& record, const std::array<GLenum, 4>& blend) const
+{
+    if (m_calls.empty())
+        return false;
+    const DrawCall& last = m_calls.back();
+    if (last.type != CallType::Image || last.blend != blend || last.quadCount >= maxQuadsPerDraw)
+        return false;
+    const ImageCmd* first = m_imageRecords[size_t(last.record)].get();
+    const void* source = imageSource(record);
+    return first && source && imageSource(*first) == source;
+}
+
+void VectorGLBackend::appendImageQuad(const ImageCmd& record, float alpha)
+{
+    for (const Vertex& corner : record.vertices)
+        m_imageVertices.push_back({ corner.x, corner.y, corner.u, corner.v, alpha });
+}
+
+// Before, every image record was a call of its own, drawn from client memory
+// with its alpha in the uniforms: one GL draw per drawImage. Now consecutive
+// records from one image (or texture object) with one composite operation
+// share one call, whose quads carry their alpha in their vertices; the texels
+// and the blending are the same, so the pixels are too (the scissor never
+// applied to images). Pinned by VectorGLTest.ImageRunsDrawAsOneCallWithTheSamePixels.
 void VectorGLBackend::image(std::unique_ptr<ImageCmd> record, const VectorCompositeOperation& composite,
     const VectorPaint& paint, const VectorScissor& scissor)
 {
     if (!record)
         return;
-    const size_t callMark = m_calls.size(), uniformMark = m_uniforms.size(), recordMark = m_imageRecords.size();
+    const std::array<GLenum, 4> blend = blendFor(composite);
+    // The alpha the uniforms gave the image before: the paint's inner alpha.
+    const float alpha = paint.innerColor.a;
+    const size_t callMark = m_calls.size(), uniformMark = m_uniforms.size(), recordMark = m_imageRecords.size(),
+                 quadMark = m_imageVertices.size();
     try {
+        if (canMergeImage(*record, blend)) {
+            // The run's first record keeps the source alive; this one's
+            // references go with it here.
+            appendImageQuad(*record, alpha);
+            m_calls.back().quadCount++;
+            return;
+        }
         finalizeLastCall();
         FragUniforms block;
         convertPaint(block, paint, scissor, 1, 1, -1, {});
-        block.setShaderType(VectorShaderType::ImageRecord);
+        block.setShaderType(VectorShaderType::ImageQuads);
         DrawCall call;
         call.type = CallType::Image;
         call.record = int32_t(m_imageRecords.size());
-        call.blend = blendFor(composite);
+        call.blend = blend;
         call.uniformBlock = int32_t(m_uniforms.size());
+        call.quadFirst = int32_t(m_imageVertices.size() / 4);
+        call.quadCount = 1;
         call.finalized = true;
+        appendImageQuad(*record, alpha);
         m_imageRecords.push_back(std::move(record));
         m_uniforms.push_back(block);
         m_calls.push_back(call);
@@ -692,6 +746,7 @@ void VectorGLBackend::image(std::unique_ptr<ImageCmd> record, const VectorCompos
         m_calls.resize(callMark);
         m_uniforms.resize(uniformMark);
         m_imageRecords.resize(recordMark);
+        m_imageVertices.resize(quadMark);
     }
 }
 

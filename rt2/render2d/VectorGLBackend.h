@@ -2,7 +2,9 @@
 // During a frame it only records calls, path ranges, vertices and uniform
 // blocks; flush() uploads the vertices and indices once and issues the draws,
 // merging consecutive fills (and strokes) with the same paint, composite
-// operation, scissor and fringe into one draw. Fills are non-zero stencil
+// operation, scissor and fringe into one draw, and consecutive images from one
+// source with one composite operation into one draw of many quads (each quad
+// carries its alpha in its vertices). Fills are non-zero stencil
 // fills; clipped drawing goes into a layer texture that is composited onto
 // the target through the stencil of the clip path.
 //
@@ -92,8 +94,22 @@ private:
         int32_t fanCount { 0 };
         int32_t stripFirst { 0 };
         int32_t stripCount { 0 };
+        int32_t quadFirst { 0 }; // image calls: their quads in m_imageVertices
+        int32_t quadCount { 0 };
         bool finalized { false };
     };
+
+    // A corner of an image quad: canvas position, texture coordinate, alpha.
+    struct ImageVertex {
+        float x { 0 };
+        float y { 0 };
+        float u { 0 };
+        float v { 0 };
+        float alpha { 0 };
+    };
+
+    // How the vertex attributes are fed during a flush.
+    enum class ArraySource { Paths, ClientMemory, ImageQuads };
 
     struct PathRange {
         int32_t fillFirst { 0 };
@@ -141,14 +157,19 @@ private:
     void appendStrip(DrawCall&);
     void ensureClipLayer();
 
-    // Flush steps.
     void setBlend(const std::array<GLenum, 4>&);
     void setUniforms(int32_t block, GLuint texture);
     void bindTexture(GLuint texture);
     void setStencilMask(GLuint mask);
     void setStencilFunc(GLenum func, GLint ref, GLuint mask);
+    bool canMergeImage(const ImageCmd&, const std::array<GLenum, 4>& blend) const;
+    void appendImageQuad(const ImageCmd&, float alpha);
+
+    // Flush steps.
     void drawIndices(GLenum mode, int32_t first, int32_t count);
     void bindVertexArrays();
+    void useArraySource(ArraySource);
+    void uploadImageQuads();
     void drawFill(const DrawCall&);
     void drawConvexFill(const DrawCall&);
     void drawStroke(const DrawCall&);
@@ -183,6 +204,14 @@ private:
     std::vector<FragUniforms> m_uniforms;
     std::vector<std::unique_ptr<TextCmd>> m_textRecords;
     std::vector<std::unique_ptr<ImageCmd>> m_imageRecords;
+    // Four corners per image quad, uploaded once per flush; each image call
+    // draws its run from its own offset, so its indices are the same pattern
+    // for every run (m_quadIndexBuffer, grown to the longest run drawn yet).
+    std::vector<ImageVertex> m_imageVertices;
+    GLBuffer m_imageVertexBuffer;
+    GLBuffer m_quadIndexBuffer;
+    int32_t m_quadIndexCapacity { 0 };
+    ArraySource m_arraySource { ArraySource::Paths };
     std::vector<DrawCall> m_clipStack;
     std::unique_ptr<ClipLayer> m_clipLayer;
 

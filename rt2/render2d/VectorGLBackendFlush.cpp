@@ -9,6 +9,8 @@
 #include "rt2/render2d/ImageCmd.h"
 #include "rt2/render2d/TextCmd.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 
 namespace vorel {
@@ -69,6 +71,58 @@ void VectorGLBackend::bindVertexArrays()
     GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     GLStateCache::vertexAttribPointer(
         1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(2 * sizeof(float)));
+}
+
+void VectorGLBackend::useArraySource(ArraySource source)
+{
+    if (source == m_arraySource)
+        return;
+    if (m_arraySource == ArraySource::ImageQuads)
+        GLStateCache::disableVertexAttribArray(VectorGLProgram::alphaAttribute);
+    switch (source) {
+    case ArraySource::Paths:
+        bindVertexArrays();
+        break;
+    case ArraySource::ClientMemory:
+        // Text records draw their quads from client memory.
+        GLStateCache::bindBuffer(GL_ARRAY_BUFFER, 0);
+        GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        break;
+    case ArraySource::ImageQuads:
+        // The pointers are set per call, at the call's first quad.
+        GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_imageVertexBuffer.get());
+        GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndexBuffer.get());
+        GLStateCache::enableVertexAttribArray(VectorGLProgram::alphaAttribute);
+        break;
+    }
+    m_arraySource = source;
+}
+
+void VectorGLBackend::uploadImageQuads()
+{
+    if (m_imageVertices.empty())
+        return;
+    GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_imageVertexBuffer.get());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_imageVertices.size() * sizeof(ImageVertex)), m_imageVertices.data(),
+        GL_STREAM_DRAW);
+    int32_t longestRun = 0;
+    for (const DrawCall& call : m_calls)
+        if (call.type == CallType::Image)
+            longestRun = std::max(longestRun, call.quadCount);
+    if (longestRun <= m_quadIndexCapacity)
+        return;
+    // The same two triangles per quad as a single image record draws.
+    std::vector<uint16_t> indices;
+    indices.reserve(size_t(longestRun) * 6);
+    for (int32_t quad = 0; quad < longestRun; ++quad) {
+        const auto base = uint16_t(quad * 4);
+        for (uint16_t corner : { 2, 1, 0, 1, 2, 3 })
+            indices.push_back(uint16_t(base + corner));
+    }
+    GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndexBuffer.get());
+    glBufferData(
+        GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+    m_quadIndexCapacity = longestRun;
 }
 
 void VectorGLBackend::drawFill(const DrawCall& call)
@@ -238,13 +292,17 @@ void VectorGLBackend::drawImage(const DrawCall& call)
         record.reset();
         return;
     }
-    setUniforms(call.uniformBlock, 0);
+    // One draw for the run: its quads from its first one on, with the shared
+    // quad indices. Mirroring transforms turn quads over: no culling.
+    setUniforms(call.uniformBlock, texture);
+    const size_t first = size_t(call.quadFirst) * 4 * sizeof(ImageVertex);
+    auto at = [first](size_t member) { return reinterpret_cast<const void*>(uintptr_t(first + member)); };
+    GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImageVertex), at(offsetof(ImageVertex, x)));
+    GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImageVertex), at(offsetof(ImageVertex, u)));
+    GLStateCache::vertexAttribPointer(
+        VectorGLProgram::alphaAttribute, 1, GL_FLOAT, GL_FALSE, sizeof(ImageVertex), at(offsetof(ImageVertex, alpha)));
     GLStateCache::disable(GL_CULL_FACE);
-    GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &record->vertices[0].x);
-    GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &record->vertices[0].u);
-    bindTexture(texture);
-    static constexpr GLushort quadIndices[6] = { 2, 1, 0, 1, 2, 3 };
-    GLStateCache::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quadIndices);
+    GLStateCache::drawElements(GL_TRIANGLES, call.quadCount * 6, GL_UNSIGNED_SHORT, nullptr);
     GLStateCache::enable(GL_CULL_FACE);
     checkError("imageCmd");
     // A pixel upload's texture goes with its record.
@@ -284,7 +342,8 @@ void VectorGLBackend::flush(bool yDown)
         m_stencilFuncMask = 0xffffffff;
         m_blend.fill(GL_INVALID_ENUM);
 
-        // One upload of the frame's vertices and indices.
+        // One upload of the frame's vertices and indices, and one of its image quads.
+        uploadImageQuads();
         GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer.get());
         glBufferData(
             GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
@@ -304,19 +363,21 @@ void VectorGLBackend::flush(bool yDown)
         glUniform1i(m_program.textureLocation(), 0);
         glUniform2fv(m_program.viewSizeLocation(), 1, m_viewSize);
         glUniform1i(m_program.flipYLocation(), yDown ? 1 : 0);
+        m_arraySource = ArraySource::Paths;
 
-        bool clientMemory = false;
         for (const DrawCall& call : m_calls) {
             if (call.type != CallType::ClipPop)
                 setBlend(call.blend);
-            const bool fromClientMemory = call.type == CallType::Text || call.type == CallType::Image;
-            if (fromClientMemory && !clientMemory) {
-                GLStateCache::bindBuffer(GL_ARRAY_BUFFER, 0);
-                GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-                clientMemory = true;
-            } else if (!fromClientMemory && clientMemory) {
-                bindVertexArrays();
-                clientMemory = false;
+            switch (call.type) {
+            case CallType::Text:
+                useArraySource(ArraySource::ClientMemory);
+                break;
+            case CallType::Image:
+                useArraySource(ArraySource::ImageQuads);
+                break;
+            default:
+                useArraySource(ArraySource::Paths);
+                break;
             }
             switch (call.type) {
             case CallType::Fill:
@@ -344,8 +405,7 @@ void VectorGLBackend::flush(bool yDown)
             if (m_clipLayer && m_clipLayer->active && call.type != CallType::ClipPush && call.type != CallType::ClipPop)
                 m_clipLayer->dirty = true;
         }
-        if (clientMemory)
-            bindVertexArrays();
+        useArraySource(ArraySource::Paths);
         compositeClipLayer();
         checkError("after draw");
 
@@ -370,6 +430,7 @@ void VectorGLBackend::resetFrame()
     m_clipStack.clear();
     m_textRecords.clear();
     m_imageRecords.clear();
+    m_imageVertices.clear();
     m_retiredTextures.clear();
     if (m_clipLayer) {
         m_clipLayer->quadFirst = -1;

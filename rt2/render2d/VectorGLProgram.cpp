@@ -22,10 +22,13 @@ uniform vec2 viewSize;
 uniform int flipY;
 attribute vec2 vertex;
 attribute vec2 tcoord;
+attribute float alpha;
 varying vec2 ftcoord;
 varying vec2 fpos;
+varying float falpha;
 void main(void) {
     ftcoord = tcoord;
+    falpha = alpha;
     fpos = vertex;
     float y = 2.0 * vertex.y / viewSize.y - 1.0;
     if (flipY > 0)
@@ -44,6 +47,7 @@ uniform vec4 frag[UNIFORMARRAY_SIZE];
 uniform sampler2D tex;
 varying vec2 ftcoord;
 varying vec2 fpos;
+varying float falpha;
 #define scissorMat mat3(frag[0].xyz, frag[1].xyz, frag[2].xyz)
 #define paintMat mat3(frag[3].xyz, frag[4].xyz, frag[5].xyz)
 #define innerCol frag[6]
@@ -88,7 +92,9 @@ void main(void) {
 #else
     float strokeAlpha = 1.0;
 #endif
-    if (type == 0) {
+    if (type == 7) {
+        result = texture2D(tex, ftcoord) * falpha;
+    } else if (type == 0) {
         vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
         float d = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
         result = mix(innerCol, outerCol, d) * strokeAlpha * scissor;
@@ -141,6 +147,7 @@ bool VectorGLProgram::create(bool edgeAntiAlias)
     glAttachShader(m_program.get(), m_fragmentShader.get());
     glBindAttribLocation(m_program.get(), 0, "vertex");
     glBindAttribLocation(m_program.get(), 1, "tcoord");
+    glBindAttribLocation(m_program.get(), alphaAttribute, "alpha");
     glLinkProgram(m_program.get());
     GLint status = 0;
     glGetProgramiv(m_program.get(), GL_LINK_STATUS, &status);

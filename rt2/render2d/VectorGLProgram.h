@@ -1,6 +1,8 @@
 // VectorGLProgram: the one GL program of the vector backend. Its vertex shader
 // maps canvas pixels to clip space (canvas row 0 to framebuffer row 0); its
-// fragment shader draws seven paint types chosen per draw by FragUniforms.
+// fragment shader draws eight paint types chosen per draw by FragUniforms.
+// Attribute 0 is the position, 1 the texture coordinate, and 2 an alpha per
+// vertex that only image quads supply.
 #pragma once
 
 #include "platform/eagl/GLHandle.h"
@@ -11,6 +13,8 @@ namespace vorel {
 
 class VectorGLProgram {
 public:
+    static constexpr GLuint alphaAttribute = 2;
+
     // Compiles and links; false (with the shader or link log at ERROR) on failure.
     // REQUIRES: the 2D GL context is current.
     bool create(bool edgeAntiAlias);

@@ -12,6 +12,8 @@
 
 #include <stb_image.h>
 
+#include <cmath>
+
 using namespace vorel;
 using namespace vorel::test;
 
@@ -91,6 +93,41 @@ TEST_F(Canvas2DImages, DrawImageInItsThreeFormsAndNegativeSizes)
             EXPECT_TRUE(pixelNear(pixelAt(pixels, 32, at[0], at[1]), expected));
         }
     }
+}
+
+TEST_F(Canvas2DImages, SpritesFromOneAtlasAreOneDrawWithTheSamePixels)
+{
+    // What a sprite-heavy game does each frame: setTransform, globalAlpha and
+    // a nine-value drawImage per sprite from one atlas. Drawn in one frame the
+    // sprites are one GL draw; read back after every sprite (one draw each)
+    // the canvas ends with the very same bytes.
+    ObjectRef<Image> atlas = imageFrom(quadrantPng());
+    auto sprite = [&](CanvasRenderingContext2D& c, int i) {
+        const float angle = float(i % 11) * 0.41f;
+        c.setTransform(std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), float((i * 13) % 56) + 4,
+            float((i * 29) % 56) + 4.5f);
+        c.setGlobalAlpha(0.3f + float(i % 7) * 0.1f);
+        c.drawImage(atlas.get(), float(i % 2) * 2, float((i / 2) % 2) * 2, 2, 2, -5, -5, 10, 10);
+    };
+    constexpr int sprites = 80;
+    ObjectRef<CanvasRenderingContext2D> merged = CanvasRenderingContext2D::create(runtime(), 64, 64);
+    ObjectRef<CanvasRenderingContext2D> separate = CanvasRenderingContext2D::create(runtime(), 64, 64);
+    ASSERT_TRUE(merged && separate);
+    for (int i = 0; i < sprites; ++i)
+        sprite(*merged, i);
+    const uint32_t before = GLStateCache::drawCallCount();
+    const std::vector<uint8_t> mergedPixels = pixelsOf(*merged);
+    EXPECT_EQ(GLStateCache::drawCallCount() - before, 1u) << "one draw for the whole run";
+    std::vector<uint8_t> corner(4);
+    for (int i = 0; i < sprites; ++i) {
+        sprite(*separate, i);
+        ASSERT_TRUE(separate->getImageData(0, 0, 1, 1, corner)); // flushes: one draw per sprite
+    }
+    EXPECT_EQ(mergedPixels, pixelsOf(*separate));
+    int covered = 0;
+    for (size_t k = 3; k < mergedPixels.size(); k += 4)
+        covered += mergedPixels[k] != 0;
+    EXPECT_GT(covered, 64 * 64 / 4) << "the sprites cover much of the canvas";
 }
 
 TEST_F(Canvas2DImages, NullAndUndecodableImagesDrawNothing)

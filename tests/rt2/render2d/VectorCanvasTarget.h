@@ -80,6 +80,8 @@ public:
         m_pixels.assign(size_t(m_width) * size_t(m_height) * 4, 0);
         glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
     }
+    // The pixels of the last readBack(), canvas row 0 first, 4 bytes each.
+    const std::vector<uint8_t>& pixels() const { return m_pixels; }
     std::array<int, 4> pixel(int x, int y) const
     {
         const size_t at = (size_t(y) * size_t(m_width) + size_t(x)) * 4;

@@ -606,3 +606,141 @@ TEST_F(VectorGLTest, NarrowIndicesDrawAndRestartBeforeTheLimit)
     EXPECT_EQ(target->pixel(52, 12), green);
     EXPECT_GT(target->pixel(8, 8)[2], 200);
 }
+
+TEST_F(VectorGLTest, ImageRunsDrawAsOneCallWithTheSamePixels)
+{
+    // Sprites from one atlas, each turned, scaled and faded its own way, drawn
+    // in one frame (one merged draw where nothing breaks the run) and again
+    // one frame per sprite (one draw each): the pixels must be the very same.
+    // A fill, another composite operation or another image between sprites
+    // ends a run; the order of everything stays as recorded.
+    constexpr int atlasSize = 32;
+    std::vector<uint8_t> atlasPixels;
+    for (int y = 0; y < atlasSize; y++)
+        for (int x = 0; x < atlasSize; x++) {
+            const int cell = (y / 8) * 4 + x / 8;
+            atlasPixels.insert(atlasPixels.end(),
+                { uint8_t(cell * 53), uint8_t(255 - cell * 29), uint8_t(x * 8), uint8_t(96 + (cell * 37) % 160) });
+        }
+    const std::string atlasPng = stbPng(atlasPixels, atlasSize, atlasSize, 4);
+    ObjectRef<Image> atlas = Image::create();
+    ObjectRef<Image> other = Image::create();
+    ASSERT_TRUE(atlas->setEncodedData(reinterpret_cast<const uint8_t*>(atlasPng.data()), atlasPng.size()));
+    ASSERT_TRUE(other->setEncodedData(reinterpret_cast<const uint8_t*>(atlasPng.data()), atlasPng.size()));
+
+    constexpr int sprites = 120;
+    auto sprite = [&](VectorRenderer& r, int i, Image& image) {
+        const float angle = float(i % 13) * 0.37f;
+        const float scale = 0.5f + float(i % 7) * 0.25f;
+        const float cx = float((i * 37) % 60) + 2.5f;
+        const float cy = float((i * 23) % 60) + 1.25f;
+        const float c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+        // (x, y) in the sprite's own space to canvas pixels.
+        auto at = [&](float x, float y, float u, float v) {
+            return Vertex { c * x - s * y + cx, s * x + c * y + cy, u, v };
+        };
+        const float u0 = float(i % 4) * 0.25f, v0 = float((i / 4) % 4) * 0.25f;
+        auto record = std::make_unique<ImageCmd>();
+        record->image = ObjectRef<Image>(&image);
+        record->vertices = { at(-4, 4, u0, v0 + 0.25f), at(-4, -4, u0, v0), at(4, 4, u0 + 0.25f, v0 + 0.25f),
+            at(4, -4, u0 + 0.25f, v0) };
+        r.setGlobalAlpha(0.2f + float(i % 9) * 0.1f);
+        r.drawImage(std::move(record));
+    };
+    struct Case {
+        const char* name;
+        int breakEvery; // 0: an unbroken run
+        int breaker; // 0 fill, 1 composite operation, 2 another image
+        size_t calls;
+        uint32_t glDraws;
+    } cases[] = {
+        { "one run", 0, 0, 1, 1 },
+        // Four runs and three convex fills of two draws each.
+        { "fills between", 40, 0, 7, 10 },
+        { "composite changes", 40, 1, 3, 3 },
+        { "another image", 30, 2, 8, 8 },
+    };
+    auto scene = [&](VectorRenderer& r, const Case& c, int from, int to) {
+        for (int i = from; i < to; i++) {
+            const bool breaks = c.breakEvery && i % c.breakEvery == c.breakEvery - 1;
+            if (breaks && c.breaker == 0) {
+                r.setGlobalAlpha(1);
+                r.setFillColor(0x30c0ff80);
+                r.fillRect(float(i % 50), float(i % 40), 14, 9);
+                r.setFillColor(0xffffffff); // the fill's alpha fades images too
+            }
+            if (c.breaker == 1 && c.breakEvery)
+                r.setCompositeOperation((i / c.breakEvery) % 2 ? 8 : 0); // lighter, source-over
+            sprite(r, i, breaks && c.breaker == 2 ? *other : *atlas);
+        }
+    };
+    auto& backend = static_cast<VectorGLBackend&>(target->renderer->context().backend());
+    target->clear(0.2f, 0.1f, 0.4f, 0.5f);
+    target->readBack();
+    const std::vector<uint8_t> background = target->pixels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->clear(0.2f, 0.1f, 0.4f, 0.5f);
+        size_t calls = 0;
+        const uint32_t before = GLStateCache::drawCallCount();
+        draw([&](VectorRenderer& r) {
+            scene(r, c, 0, sprites);
+            calls = backend.callCount();
+        });
+        const uint32_t draws = GLStateCache::drawCallCount() - before;
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(draws, c.glDraws);
+        const std::vector<uint8_t> merged = target->pixels();
+
+        target->clear(0.2f, 0.1f, 0.4f, 0.5f);
+        for (int i = 0; i < sprites; i++)
+            target->frame([&](VectorRenderer& r) { scene(r, c, i, i + 1); });
+        target->readBack();
+        const std::vector<uint8_t>& separate = target->pixels();
+        ASSERT_EQ(merged.size(), separate.size());
+        size_t differing = 0;
+        for (size_t k = 0; k < merged.size(); k++)
+            differing += merged[k] != separate[k];
+        EXPECT_EQ(differing, 0u) << "bytes that differ between one draw per run and one draw per sprite";
+        size_t drawn = 0;
+        for (size_t k = 0; k < merged.size(); k++)
+            drawn += merged[k] != background[k];
+        EXPECT_GT(drawn, merged.size() / 4) << "the sprites cover much of the target";
+    }
+    EXPECT_EQ(atlas->refCount(), 1) << "the merged records let go of the image";
+}
+
+TEST_F(VectorGLTest, AnImageRunPastTheQuadLimitGoesOnInANewDraw)
+{
+    // One draw takes at most 16,384 quads (its 16-bit indices); the quads
+    // after that start a second call, and every quad is still drawn.
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 4; i++)
+        pixels.insert(pixels.end(), { 255, 0, 0, 255 });
+    const std::string redPng = stbPng(pixels, 2, 2, 4);
+    ObjectRef<Image> image = Image::create();
+    ASSERT_TRUE(image->setEncodedData(reinterpret_cast<const uint8_t*>(redPng.data()), redPng.size()));
+    constexpr int quads = 16384 + 2;
+    size_t calls = 0;
+    const uint32_t before = GLStateCache::drawCallCount();
+    auto& backend = static_cast<VectorGLBackend&>(target->renderer->context().backend());
+    draw([&](VectorRenderer& r) {
+        for (int i = 0; i < quads; i++) {
+            // The first run's quads on pixel (0, 0), the next ones on (10, 10) and (20, 20).
+            const auto x = float(i < 16384 ? 0 : (i - 16383) * 10), y = x;
+            auto cmd = std::make_unique<ImageCmd>();
+            cmd->image = image;
+            cmd->vertices = { Vertex { x, y + 1, 0, 1 }, Vertex { x, y, 0, 0 }, Vertex { x + 1, y + 1, 1, 1 },
+                Vertex { x + 1, y, 1, 0 } };
+            r.drawImage(std::move(cmd));
+        }
+        calls = backend.callCount();
+    });
+    EXPECT_EQ(calls, 2u);
+    EXPECT_EQ(GLStateCache::drawCallCount() - before, 2u);
+    EXPECT_EQ(target->pixel(0, 0), red);
+    EXPECT_EQ(target->pixel(10, 10), red) << "the second run";
+    EXPECT_EQ(target->pixel(20, 20), red);
+    EXPECT_EQ(target->pixel(5, 5), transparent);
+    EXPECT_EQ(image->refCount(), 1);
+}
