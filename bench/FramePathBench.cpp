@@ -3,7 +3,8 @@
 // a browser page from a loopback server draws a steady WebGL scene on every
 // animation frame. One iteration is one frame. Counters per frame: the main
 // thread's busy time (its CPU time) and idle time (the rest of the frame,
-// mostly waiting for the GL driver's threads), and its page faults.
+// mostly waiting for the GL driver's threads), and its page faults; and the
+// CPU time of all threads.
 #include "tests/rt2/iOS/SteppedPlayer.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -120,6 +121,16 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// All threads' CPU time: the main thread's and the GL driver's; less shaken
+// than wall time when other work shares the machine.
+double processSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 long threadPageFaults()
 {
     rusage usage {};
@@ -141,12 +152,14 @@ void steadyScene(benchmark::State& state, const char* sceneScript)
 
     const auto wallStart = std::chrono::steady_clock::now();
     const double busyStart = threadSeconds();
+    const double processStart = processSeconds();
     const long faultsStart = threadPageFaults();
     for (auto _ : state)
         player.frame();
     const double frames = double(state.iterations());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double busy = threadSeconds() - busyStart;
+    state.counters["cpu_ms"] = (processSeconds() - processStart) * 1e3 / frames;
     state.counters["busy_ms"] = busy * 1e3 / frames;
     state.counters["idle_ms"] = std::max(0.0, wall - busy) * 1e3 / frames;
     state.counters["page_faults"] = double(threadPageFaults() - faultsStart) / frames;

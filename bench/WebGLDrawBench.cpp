@@ -130,9 +130,14 @@ JSObjectRef layeredFrame(JSGlobalContextRef ctx, WebGLRenderingContext& gl, bool
     registerWebGLBindings(ctx, vorelNative);
     const JSString script(batched ? "vorel_native.nativeGLBatch = true;" : "vorel_native.nativeGLBatch = false;");
     JSEvaluateScript(ctx, script.get(), nullptr, nullptr, 0, nullptr);
+    // What the window shim reads of the screen and the platform when it starts.
     const JSString natives(
         "vorel_native.global = this; vorel_native.jsengine = 'jsc'; vorel_native.nativeConsole = true;"
-        "vorel_native.HTMLCanvasElement = function () {};");
+        "vorel_native.HTMLCanvasElement = function () {};"
+        "vorel_native.getWindowInnerWidth = vorel_native.getWindowInnerHeight = function () { return 256; };"
+        "vorel_native.getDevicePixelRatio = function () { return 1; };"
+        "vorel_native.getUserAgent = function () { return 'vorel'; };"
+        "vorel_native.getPlatform = function () { return 'linux'; };");
     JSEvaluateScript(ctx, natives.get(), nullptr, nullptr, 0, nullptr);
     setNumber(ctx, vorelNative, "mode", 0);
     const JSString counting(countedNatives);
