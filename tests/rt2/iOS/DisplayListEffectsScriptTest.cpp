@@ -2,6 +2,7 @@
 // "nativeRender" on: vector graphics, text fields, a blurred node, a masked
 // container and a scrolled list, drawn with nrRender and read back with
 // nrGetPixels; then one text changes and the frame is drawn again.
+#include "CommandWriterScript.h"
 #include "RecordingRuntime.h"
 
 #include "platform/eagl/HeadlessDrawable.h"
@@ -34,52 +35,8 @@ constexpr int W = 64;
 constexpr int H = 48;
 using Pixel = std::array<int, 4>;
 
-// The command writer of the engine's shim, reduced to what the scene needs.
+// The scene, written through the command writer.
 constexpr const char* sceneScript = R"JS(
-function Writer(words) {
-    this.buffer = new ArrayBuffer(words * 4);
-    this.i32 = new Int32Array(this.buffer);
-    this.f32 = new Float32Array(this.buffer);
-    this.f64 = new Float64Array(this.buffer);
-    this.n = 2;
-}
-Writer.prototype.i = function() {
-    for (var k = 0; k < arguments.length; ++k)
-        this.i32[this.n++] = arguments[k];
-    return this;
-};
-Writer.prototype.f = function() {
-    for (var k = 0; k < arguments.length; ++k)
-        this.f32[this.n++] = arguments[k];
-    return this;
-};
-Writer.prototype.d = function() {
-    if (this.n % 2)
-        this.i32[this.n++] = 0;
-    for (var k = 0; k < arguments.length; ++k) {
-        this.f64[this.n / 2] = arguments[k];
-        this.n += 2;
-    }
-    return this;
-};
-// ASCII text, NUL-terminated, padded to whole words.
-Writer.prototype.s = function(text) {
-    var words = (text.length >> 2) + 1;
-    for (var k = 0; k < words; ++k) {
-        var word = 0;
-        for (var b = 0; b < 4; ++b) {
-            var at = k * 4 + b;
-            word |= (at < text.length ? text.charCodeAt(at) : 0) << (8 * b);
-        }
-        this.i32[this.n++] = word;
-    }
-    return this;
-};
-Writer.prototype.flush = function() {
-    this.i32[1] = this.n;
-    vorel_native.nrUpdate(this.buffer);
-    this.n = 2;
-};
 var w = new Writer(4096);
 function node(kind, parent, x, y) {
     var made = new vorel_native.NrNode(kind);
@@ -200,6 +157,7 @@ private:
 
 TEST_F(DisplayListEffectsScriptTest, MixedSceneDrawsAndRedrawsOnlyTheChangedText)
 {
+    eval(commandWriterScript);
     eval(sceneScript);
     const std::vector<Pixel> first = screen();
     auto at = [&](const std::vector<Pixel>& s, int x, int y) { return s[size_t(y * W + x)]; };

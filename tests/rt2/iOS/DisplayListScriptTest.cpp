@@ -4,6 +4,7 @@
 // Float64 views of one ArrayBuffer, run them with nrUpdate, draw with nrRender
 // and read the screen back with nrGetPixels. References are computed here
 // from the values the scripts sent.
+#include "CommandWriterScript.h"
 #include "RecordingRuntime.h"
 
 #include "platform/eagl/HeadlessDrawable.h"
@@ -47,48 +48,8 @@ const Pixel red { 255, 0, 0, 255 };
 const Pixel green { 0, 255, 0, 255 };
 const Pixel clear { 0, 0, 0, 0 };
 
-// The command writer: words from 2, f64 runs on even words, then nrUpdate.
+// The scene helpers over the command writer.
 constexpr const char* writerScript = R"JS(
-function Writer(words) {
-    this.buffer = new ArrayBuffer(words * 4);
-    this.i32 = new Int32Array(this.buffer);
-    this.f32 = new Float32Array(this.buffer);
-    this.f64 = new Float64Array(this.buffer);
-    this.u8 = new Uint8Array(this.buffer);
-    this.n = 2;
-}
-// An ASCII string: its bytes, a NUL, padded to whole words.
-Writer.prototype.s = function(text) {
-    for (var k = 0; k < text.length; ++k)
-        this.u8[this.n * 4 + k] = text.charCodeAt(k);
-    this.u8[this.n * 4 + text.length] = 0;
-    this.n += Math.floor(text.length / 4) + 1;
-    return this;
-};
-Writer.prototype.i = function() {
-    for (var k = 0; k < arguments.length; ++k)
-        this.i32[this.n++] = arguments[k];
-    return this;
-};
-Writer.prototype.f = function() {
-    for (var k = 0; k < arguments.length; ++k)
-        this.f32[this.n++] = arguments[k];
-    return this;
-};
-Writer.prototype.d = function() {
-    if (this.n % 2)
-        this.i32[this.n++] = 0;
-    for (var k = 0; k < arguments.length; ++k) {
-        this.f64[this.n / 2] = arguments[k];
-        this.n += 2;
-    }
-    return this;
-};
-Writer.prototype.flush = function() {
-    this.i32[1] = this.n;
-    vorel_native.nrUpdate(this.buffer);
-    this.n = 2;
-};
 var w = new Writer(4096);
 // A bitmap node showing the whole size x size bitmap data `data` under `parent`.
 function bitmap(parent, data, size, x, y) {
@@ -127,6 +88,7 @@ protected:
         ASSERT_TRUE(m_context->glContext) << "no OpenGL ES 2 context: is Mesa installed?";
         // The screen: nrRender draws into its storage, nrGetPixels reads it.
         ASSERT_TRUE(static_cast<iOSGLContext&>(*m_context->glContext).attachDrawableStorage(m_drawable));
+        eval(commandWriterScript);
         eval(writerScript);
     }
     void TearDown() override
