@@ -1,0 +1,117 @@
+// Presenting the screen renderbuffer: a drawable that shows every frame gets
+// the pixels at once, the headless one a GPU copy it reads when asked. Both
+// must give the same frame, rows from the top, and the headless one must keep
+// the presented frame while the renderbuffer is drawn over and after the
+// context is gone.
+#include "platform/eagl/EAGLContext.h"
+#include "platform/eagl/GLHandle.h"
+#include "platform/eagl/HeadlessDrawable.h"
+#include "platform/eagl/ScopedCurrentContext.h"
+
+#include <array>
+#include <gtest/gtest.h>
+
+using namespace vorel;
+
+namespace {
+
+constexpr int width = 40;
+constexpr int height = 30;
+using Colour = std::array<uint8_t, 4>;
+
+// Shows each frame as it comes, as a window does.
+class EagerDrawable final : public EAGLDrawable {
+public:
+    int width() const override { return ::width; }
+    int height() const override { return ::height; }
+    bool presentFrame(std::span<const uint8_t> pixels, int frameWidth, int frameHeight) override
+    {
+        frame.width = frameWidth;
+        frame.height = frameHeight;
+        frame.pixels.assign(pixels.begin(), pixels.end());
+        return true;
+    }
+    PresentedFrame frame;
+};
+
+// A screen of two renderbuffers (one per drawable) on one framebuffer.
+struct Screen {
+    GLFramebuffer framebuffer = GLFramebuffer::generate();
+    GLRenderbuffer renderbuffer = GLRenderbuffer::generate();
+
+    bool attach(EAGLContext& context, EAGLDrawable& drawable)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+        if (!context.renderbufferStorageFromDrawable(GL_RENDERBUFFER, &drawable))
+            return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer.get());
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    // Blue, with a red band over the top 10 rows (GL's rows 20 to 29).
+    void draw(float blue)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, blue, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 20, width, 10);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    bool present(EAGLContext& context)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+        return context.presentRenderbuffer(GL_RENDERBUFFER);
+    }
+};
+
+Colour at(const PresentedFrame& frame, int x, int y)
+{
+    const uint8_t* pixel = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+    return { pixel[0], pixel[1], pixel[2], pixel[3] };
+}
+
+TEST(PresentRenderbuffer, OnDemandFramesAreTheFramesShownAtOnceAndOutliveTheirContext)
+{
+    auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
+    ASSERT_TRUE(context) << "no OpenGL ES 2 context: is Mesa installed?";
+    HeadlessDrawable headless(width, height);
+    EagerDrawable eager;
+    {
+        ScopedCurrentContext current(context.get());
+        Screen onDemand;
+        Screen shown;
+        ASSERT_TRUE(onDemand.attach(*context, headless));
+        ASSERT_TRUE(shown.attach(*context, eager));
+        onDemand.draw(1);
+        shown.draw(1);
+        ASSERT_TRUE(onDemand.present(*context));
+        ASSERT_TRUE(shown.present(*context));
+        // The next frame is drawn over both renderbuffers and not presented.
+        onDemand.draw(0);
+        shown.draw(0);
+
+        const PresentedFrame& kept = headless.lastPresentedFrame();
+        ASSERT_EQ(width, kept.width);
+        ASSERT_EQ(height, kept.height);
+        EXPECT_TRUE(kept.pixels == eager.frame.pixels) << "the same frame both ways";
+        EXPECT_EQ((Colour { 255, 0, 0, 255 }), at(kept, 5, 0)) << "the top row is the top of the frame";
+        EXPECT_EQ((Colour { 0, 0, 255, 255 }), at(kept, 5, height - 1));
+
+        // A second frame, presented and then left unread while the context goes.
+        onDemand.draw(0.5f);
+        ASSERT_TRUE(onDemand.present(*context));
+        EXPECT_EQ(2u, headless.presentedFrameCount());
+    }
+    context.reset();
+    const PresentedFrame& settled = headless.lastPresentedFrame();
+    ASSERT_EQ(width, settled.width);
+    EXPECT_EQ((Colour { 255, 0, 0, 255 }), at(settled, 5, 0));
+    EXPECT_NEAR(128, at(settled, 5, height - 1)[2], 1) << "the second frame, read before its context went";
+}
+
+} // namespace
