@@ -29,10 +29,18 @@ bool HostScreenDrawable::presentViewsAlone()
     const int h = height();
     if (w < 1 || h < 1)
         return false;
-    std::vector<uint8_t> black(size_t(w) * size_t(h) * 4);
-    for (size_t i = 3; i < black.size(); i += 4)
-        black[i] = 255;
-    return presentFrame(black, w, h);
+    // Drawn in the kept frame's own storage: this runs every tick while the
+    // loading view is up.
+    m_frame.width = w;
+    m_frame.height = h;
+    m_frame.pixels.resize(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < m_frame.pixels.size(); i += 4) {
+        m_frame.pixels[i] = m_frame.pixels[i + 1] = m_frame.pixels[i + 2] = 0;
+        m_frame.pixels[i + 3] = 255;
+    }
+    if (m_overlay)
+        m_overlay(m_frame.pixels, w, h);
+    return m_window.presentFrame(m_frame.pixels, w, h);
 }
 
 } // namespace vorel

@@ -9,6 +9,7 @@
 // Url.SchemeCharacters.
 #include "rt2/base/Url.h"
 
+#include <cstring>
 #include <vector>
 
 namespace vorel {
@@ -198,6 +199,23 @@ void Url::removeLastPathComponent()
     }
     // Cutting is writing a NUL after the slash, inside the path's own bytes.
     m_text[m_path + slash + 1] = '\0';
+}
+
+std::string percentEscapeUrl(std::string_view url)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(url.size());
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c >= 0x7f || std::strchr("<>\"^`{|}\\", c)) {
+            escaped += '%';
+            escaped += hex[c >> 4];
+            escaped += hex[c & 15];
+        } else {
+            escaped += char(c);
+        }
+    }
+    return escaped;
 }
 
 } // namespace vorel

@@ -68,4 +68,9 @@ private:
 // never has a ".." segment.
 std::string foldDotSegments(std::string_view path);
 
+// `url` with every byte outside the URL character set (controls, space,
+// non-ASCII and "<>\"^`{|}\\") written as %XX; '%' itself is kept, so an
+// escaped URL stays as it is.
+std::string percentEscapeUrl(std::string_view url);
+
 } // namespace vorel

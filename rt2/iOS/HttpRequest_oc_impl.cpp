@@ -21,6 +21,7 @@
 
 #include "rt2/base/Json.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/Url.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/HttpTask.h"
 
@@ -33,26 +34,6 @@ namespace vorel {
 using namespace platform;
 
 namespace {
-
-// Encodes what may not appear in a URL as it stands (controls, blanks,
-// non-ASCII bytes and a few delimiters); a "%" is kept as an existing escape.
-std::string encodeUrl(const std::string& url)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(url.size());
-    for (unsigned char c : url) {
-        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' || c == '{'
-            || c == '|' || c == '}') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
 
 std::string_view trimBlanks(std::string_view text)
 {
@@ -148,7 +129,7 @@ std::vector<uint8_t> bodyBytes(const DataBuffer& buffer)
 bool buildRequest(HttpTask& task, MutableURLRequest& request)
 {
     const RequestInfo& info = task.request();
-    request = MutableURLRequest(encodeUrl(info.url));
+    request = MutableURLRequest(percentEscapeUrl(info.url));
     double seconds = info.timeout * 0.001;
     request.setTimeoutInterval(seconds > 0 ? seconds : URLSessionConfiguration::defaultTimeoutInterval);
 

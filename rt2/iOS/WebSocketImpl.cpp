@@ -1,29 +1,11 @@
 #include "rt2/iOS/WebSocketImpl.h"
 
+#include "rt2/base/Url.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/iOS/VorelWebSocketIOS.h"
 #include "rt2/iOS/iOSNativeContext.h"
 
-#include <cstring>
-
 namespace vorel {
-
-std::string percentEscapeUrl(const std::string& url)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(url.size());
-    for (unsigned char c : url) {
-        if (c <= 0x20 || c >= 0x7f || std::strchr("<>\"^`{|}\\", c)) {
-            escaped += '%';
-            escaped += hex[c >> 4];
-            escaped += hex[c & 15];
-        } else {
-            escaped += char(c);
-        }
-    }
-    return escaped;
-}
 
 WebSocketImpl::WebSocketImpl(WebSocket* owner)
     : WebSocketListener(owner)

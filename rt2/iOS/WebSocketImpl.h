@@ -36,9 +36,4 @@ private:
     std::shared_ptr<VorelWebSocketIOS> m_client;
 };
 
-// `url` with every byte outside the URL character set (controls, space,
-// non-ASCII and "<>\"^`{|}\\") written as %XX; '%' itself is kept, so an
-// escaped URL stays as it is.
-std::string percentEscapeUrl(const std::string& url);
-
 } // namespace vorel

@@ -9,6 +9,8 @@
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/render2d/Canvas2DBindings.h"
+#include "rt2/render2d/GradientBake.h"
+#include "rt2/render2d/VectorTransform.h"
 
 #include <cfloat>
 #include <cmath>
@@ -19,20 +21,6 @@ namespace vorel {
 namespace {
 
 constexpr float minimumFontSize = 1.1920929e-7f;
-
-// Header bytes of a gradient description: linear x0, y0, x1, y1; radial x0,
-// y0, r0, x1, y1, r1.
-size_t gradientHeaderBytes(int32_t type)
-{
-    switch (type) {
-    case 0:
-        return 4 * sizeof(float);
-    case 1:
-        return 6 * sizeof(float);
-    default:
-        return 0;
-    }
-}
 
 } // namespace
 
@@ -208,53 +196,34 @@ void CanvasRenderingContext2D::applyStyle(const Style& style, bool fill)
 
 // Transform and state ---------------------------------------------------------
 
+// The kept transform follows the renderer's through the same products, so
+// that re-applying it after a flush gives the very same matrix.
 void CanvasRenderingContext2D::scale(float sx, float sy)
 {
-    VectorTransform& t = m_state.transform;
-    t[0] *= sx;
-    t[1] *= sx;
-    t[2] *= sy;
-    t[3] *= sy;
+    m_state.transform = multiplyTransform({ sx, 0, 0, sy, 0, 0 }, m_state.transform);
     if (m_inFrame)
         m_renderer->scale(sx, sy);
 }
 
 void CanvasRenderingContext2D::rotate(float angle)
 {
-    VectorTransform& t = m_state.transform;
-    const float s = std::sin(angle);
-    const float k = std::cos(angle);
-    const float a = t[0] * k + t[2] * s;
-    const float b = t[1] * k + t[3] * s;
-    const float c = t[2] * k - t[0] * s;
-    const float d = t[3] * k - t[1] * s;
-    t[0] = a;
-    t[1] = b;
-    t[2] = c;
-    t[3] = d;
+    const float cs = std::cos(angle);
+    const float sn = std::sin(angle);
+    m_state.transform = multiplyTransform({ cs, sn, -sn, cs, 0, 0 }, m_state.transform);
     if (m_inFrame)
         m_renderer->rotate(angle);
 }
 
 void CanvasRenderingContext2D::translate(float tx, float ty)
 {
-    VectorTransform& t = m_state.transform;
-    t[4] += t[0] * tx + t[2] * ty;
-    t[5] += t[1] * tx + t[3] * ty;
+    m_state.transform = multiplyTransform({ 1, 0, 0, 1, tx, ty }, m_state.transform);
     if (m_inFrame)
         m_renderer->translate(tx, ty);
 }
 
 void CanvasRenderingContext2D::transform(float m11, float m12, float m21, float m22, float dx, float dy)
 {
-    VectorTransform& t = m_state.transform;
-    const VectorTransform old = t;
-    t[0] = m11 * old[0] + m12 * old[2];
-    t[1] = m11 * old[1] + m12 * old[3];
-    t[2] = m21 * old[0] + m22 * old[2];
-    t[3] = m21 * old[1] + m22 * old[3];
-    t[4] = old[4] + dx * old[0] + dy * old[2];
-    t[5] = old[5] + dx * old[1] + dy * old[3];
+    m_state.transform = multiplyTransform({ m11, m12, m21, m22, dx, dy }, m_state.transform);
     if (m_inFrame)
         m_renderer->transform(m11, m12, m21, m22, dx, dy);
 }
@@ -341,8 +310,7 @@ void CanvasRenderingContext2D::setPaint(bool fill, int32_t type, const void* buf
     // Before, a buffer shorter than its header still opened a frame and
     // dropped the style; now it changes nothing. Pinned by
     // Canvas2DContext.ShortGradientBufferChangesNothing.
-    const size_t header = gradientHeaderBytes(type);
-    if (!header || !buffer || byteLength < header) {
+    if (!buffer || !readGradientHeader(type, buffer, byteLength)) {
         log(LogLevel::Error, "CanvasRenderingContext2D: gradient of type %d with %zu bytes is not drawn", type,
             byteLength);
         return;

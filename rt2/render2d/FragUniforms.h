@@ -40,8 +40,6 @@ struct FragUniforms {
     void setStrokeThreshold(float threshold) { values[41] = threshold; }
     void setTexelType(VectorTexelType type) { values[42] = float(int32_t(type)); }
     void setShaderType(VectorShaderType type) { values[43] = float(int32_t(type)); }
-    float innerAlpha() const { return values[27]; }
-    VectorShaderType shaderType() const { return VectorShaderType(int32_t(values[43])); }
 
     // A stencil-only block: all zero, threshold -1, shader type 2.
     static FragUniforms stencil();

@@ -87,7 +87,6 @@ public:
     int32_t stateCount() const { return m_stateCount; }
     const VectorState& state() const { return m_states[size_t(m_stateCount > 0 ? m_stateCount - 1 : 0)]; }
     const PathCache& currentCache() const { return m_cache; }
-    int32_t gradientTexture() const { return m_gradientTexture; }
     const TessellationTolerances& tolerances() const { return m_tolerances; }
     VectorBackendInterface& backend() const { return *m_backend; }
 

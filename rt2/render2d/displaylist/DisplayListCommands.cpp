@@ -340,6 +340,9 @@ CommandExecutor::Length CommandExecutor::execute(int32_t command)
     case 153:
         return gradientFill();
     case 171: {
+        // Its count is the fourth word; only three are known to be there.
+        if (left() < 4)
+            return pastEnd(command);
         const Length length = counted(command, 4, i32(3), 10);
         if (length) {
             if (DisplayNode* node = target(); node && node->type() == NodeType::BitmapBatch)

@@ -159,7 +159,6 @@ public:
     uint32_t tint() const { return m_tint; }
     bool isOnStage() const { return m_onStage; }
     const DisplayMatrix& inverseWorldMatrix() const { return m_inverseWorldMatrix; }
-    DisplayMatrix& scratchMatrix() { return m_scratchMatrix; }
     DisplayRect& lastBounds() { return m_lastBounds; }
 
 protected:
@@ -221,7 +220,6 @@ private:
     bool m_onStage { false };
     DisplayMatrix m_worldMatrix;
     DisplayMatrix m_inverseWorldMatrix;
-    DisplayMatrix m_scratchMatrix;
     DisplayRect m_lastBounds;
 };
 

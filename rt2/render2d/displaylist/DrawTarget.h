@@ -26,7 +26,6 @@ struct DrawTarget {
     float width { 3.0f };
     float height { 3.0f };
     DrawMatrix matrix;
-    DrawMatrix savedMatrix;
     float alpha { 1.0f };
     // Red in the low byte.
     uint32_t tint { 0xFFFFFF };

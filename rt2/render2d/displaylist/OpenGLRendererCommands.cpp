@@ -13,7 +13,6 @@
 #include "rt2/render2d/displaylist/TextFieldNode.h"
 
 #include <bit>
-#include <cstdio>
 
 namespace vorel {
 
@@ -62,7 +61,7 @@ void OpenGLRenderer::executeCommands()
         const uint32_t length = renderCommandWords(id);
         const bool known = id <= uint32_t(RenderCommand::SetSmoothing) && id != 3 && id != 13 && (id < 16 || id > 18);
         if (!known) {
-            std::printf("openGLRender undefined cmd id: %d \n", int(id));
+            log(LogLevel::Error, "openGLRender undefined cmd id: %d \n", int(id));
             pos += 1;
             continue;
         }

@@ -96,9 +96,6 @@ public:
     int32_t writePos() const { return m_writePos; }
     int32_t capacity() const { return m_capacity; }
     int32_t limit() const { return m_limit; }
-    int32_t lastDrawPos() const { return m_lastDrawPos; }
-    int32_t pendingUpload() const { return m_pendingUpload; }
-    int32_t indexModePos() const { return m_indexModePos; }
 
 private:
     void put(uint32_t word) { m_words[size_t(m_writePos++)] = word; }

@@ -152,8 +152,6 @@ public:
     int32_t indexPos() const { return m_indexPos; }
     int32_t rangeWords() const { return m_rangeWords; }
     int32_t frameWords() const { return m_frameWords; }
-    int32_t frameIndices() const { return m_frameIndices; }
-    int32_t maxQuadsPerRange() const { return m_maxQuadsPerRange; }
     DrawTarget* currentTarget() const { return m_currentTarget; }
     void setCurrentTarget(DrawTarget* target) { m_currentTarget = target; }
     DrawTarget* screenTarget() const { return m_screenTarget.get(); }

@@ -147,7 +147,6 @@ int32_t Renderer::drawWithFilters(DisplayNode& node, DrawTarget& target, float o
 
         activateDrawTarget(target);
         const DrawMatrix saved = target.matrix;
-        target.savedMatrix = saved;
         setOffset(bounds.x + offsetX, bounds.y + offsetY);
         target.pendingOffsetX = bounds.x + offsetX;
         target.pendingOffsetY = bounds.y + offsetY;

@@ -568,6 +568,7 @@ TEST_F(DisplayListCommands, TruncatedCommandsStopTheBatch)
         { "174 string without a NUL",
             [&](CommandWords& w) { w.i(174).i(int32_t(filter.id())).i(4).s("vs").u(0x41414141).u(0x41414141); } },
         { "151 without its property id", [&](CommandWords& w) { w.i(151).i(idOf(node)).i(0); } },
+        { "171 without its count", [&](CommandWords& w) { w.i(171).i(idOf(node)).i(1); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
