@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "rt2/base/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -179,7 +180,10 @@ bool MemoryPressureMonitor::cgroupCountersRose()
 {
     const uint64_t count = shortageCount(m_eventsPath);
     const bool rose = count > m_eventCount;
-    m_eventCount = count;
+    // The kernel's counts only rise: a lower sum is a read that caught the
+    // file being rewritten, and must not lower the mark the next read is
+    // measured against.
+    m_eventCount = std::max(m_eventCount, count);
     return rose;
 }
 
