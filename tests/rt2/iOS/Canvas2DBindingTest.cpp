@@ -174,6 +174,40 @@ TEST_P(Canvas2DPageShim, DrawsTheSameWithAndWithoutTheBatch)
     EXPECT_EQ("255,0,0,255 0,0,128,128 255,0,0,255 0,0,128,128 255,255,255,255 0,255,0,255 0,0,0,0", pixels);
 }
 
+// The properties follow save and restore as a browser's do: after a restore
+// they read what was saved, setting a saved value again reaches the native
+// side (the change checks compare with the restored value), and text settings
+// the native state does not keep are sent again.
+TEST_P(Canvas2DPageShim, PropertiesFollowSaveAndRestore)
+{
+    const std::string result = evalString(R"JS(
+        var canvas = vorel_native.createCanvas(false);
+        canvas.width = 16; canvas.height = 16;
+        var c = canvas.getContext('2d');
+        c.save();
+        c.globalAlpha = 0.5;
+        c.fillStyle = '#0000ff';
+        c.textAlign = 'right';
+        c.font = 'bold 12px sans-serif';
+        c.restore();
+        c.restore(); // one too many: nothing to take back
+        var read = [c.globalAlpha, c.fillStyle, c.textAlign, c.font].join('|');
+        c.globalAlpha = 0.5;
+        c.fillStyle = '#ff0000';
+        c.fillRect(0, 0, 4, 4);
+        c.globalAlpha = 1;
+        c.fillStyle = '#ffffff';
+        c.font = '16px sans-serif';
+        c.fillText('MMM', 0, 14);
+        var data = c.getImageData(0, 0, 16, 16).data;
+        var ink = 0;
+        for (var i = 0; i < 16 * 16; i++)
+            if (i % 16 >= 4 && data[i * 4 + 3] > 0) ink++;
+        read + ' ' + Array.prototype.slice.call(data, 0, 4).join(',') + ' ' + (ink > 0);
+    )JS");
+    EXPECT_EQ("1|#fff|left|10px sans-serif 128,0,0,128 true", result);
+}
+
 INSTANTIATE_TEST_SUITE_P(Writer, Canvas2DPageShim, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
 

@@ -16,16 +16,19 @@ function install(target) {
     var batched = native.nativeGLBatch === true && native.GLBatch !== undefined;
     canvasFont.install(target);
     webGLContext.install(target, batched);
-    canvas2D.install(target);
     if (!batched) {
+        canvas2D.install(target);
         canvasElement.install(null, null);
         return;
     }
     writer.start();
     if (native.WebGLRenderingContext)
         batchedWebGL.install(native.WebGLRenderingContext.prototype);
+    // The 2D face goes over the batched methods, so that its save and restore
+    // wrap the batched ones.
     if (native.CanvasRenderingContext2D)
         batched2D.install(native.CanvasRenderingContext2D.prototype);
+    canvas2D.install(target);
     canvasElement.install(function (context) {
         context.nid = writer.contextBatchId(context);
     }, writer.flush);

@@ -141,6 +141,49 @@ function installProperties(proto) {
     });
 }
 
+// The script-visible properties that save() and restore() keep, as a
+// browser's drawing state does.
+var savedProperties = ["fillStyle", "strokeStyle", "font", "globalAlpha", "globalCompositeOperation", "lineCap",
+    "lineWidth", "textAlign", "textBaseline", "imageSmoothingEnabled"];
+// The native restore brings back alpha, composite, styles and line; the text
+// settings are not in its state and are sent again when they differ.
+var resentProperties = ["font", "textAlign", "textBaseline"];
+
+// Wraps the context's save and restore (native or batched) so that the kept
+// properties follow the state stack: without it a property changed between
+// save and restore would read wrong afterwards, and the change checks would
+// skip a setter the native side needs.
+function installStateStack(proto) {
+    var save = proto.save;
+    var restore = proto.restore;
+    proto.save = function () {
+        var state = stateOf(this);
+        var copy = {};
+        savedProperties.forEach(function (name) {
+            copy[name] = state[name];
+        });
+        if (!state.saved)
+            state.saved = [];
+        state.saved.push(copy);
+        return save.apply(this, arguments);
+    };
+    proto.restore = function () {
+        var state = stateOf(this);
+        var copy = state.saved ? state.saved.pop() : undefined;
+        var result = restore.apply(this, arguments);
+        if (copy === undefined)
+            return result;
+        resentProperties.forEach(function (name) {
+            if (state[name] !== copy[name])
+                this[name] = copy[name];
+        }, this);
+        savedProperties.forEach(function (name) {
+            state[name] = copy[name];
+        });
+        return result;
+    };
+}
+
 function createImageData(width, height) {
     if (width !== null && typeof width === "object") {
         height = width.height;
@@ -208,6 +251,7 @@ function install(target) {
         return;
     installProperties(contextClass.prototype);
     installMethods(contextClass.prototype);
+    installStateStack(contextClass.prototype);
     target.CanvasRenderingContext2D = contextClass;
     target.CanvasGradient = gradients.CanvasGradient;
 }
