@@ -3,22 +3,42 @@
 // Particles: 1 to 20 gravity emitters of 500 particles each (lifespan 1000
 // ms, so one emission every 2 ms), warmed up to their steady state; one
 // iteration is one 16 ms frame: the update list advances every emitter, then
-// every live particle's quad is produced (drawParticles into a sink that only
-// counts). "particles_per_second" counts particles updated and drawn.
+// every live particle's quad is produced. "particles_per_second" counts
+// particles updated and drawn.
+// - BM_ParticleFrame: the quads go into a sink that only counts, so the
+//   figure is the particle system's own cost.
+// - BM_ParticleFrameOnGL: the emitters are children of a stage that the
+//   display-list renderer draws on an offscreen 1024 x 768 Mesa context
+//   (begin, clear, the walk, finish, then glFinish), so the figure is update
+//   and draw as a game sees them. ParticleBench.html runs the same emitters
+//   in a browser: updated in script, drawn by a WebGL sprite batcher.
 //
 // Writer: the window shim's native-render modules in a plain script context
 // with stand-in natives (nrUpdate does nothing); one iteration writes 100,000
 // node commands from script and flushes them. "commands_per_second" is the
 // writer's rate as a game engine sees it.
+#include "platform/eagl/HeadlessDrawable.h"
+#include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/JSGlobalContext.h"
 #include "rt2/bindings/JSString.h"
+#include "rt2/core/NativeContext.h"
+#include "rt2/core/RuntimeServices.h"
+#include "rt2/graphics/Image.h"
+#include "rt2/graphics/ImageCacheManager.h"
+#include "rt2/graphics/ImageEncoding.h"
+#include "rt2/graphics/ImageSystemRegistry.h"
+#include "rt2/graphics/iOSGLContext.h"
 #include "rt2/render2d/displaylist/BitmapDataTable.h"
+#include "rt2/render2d/displaylist/ContainerNode.h"
+#include "rt2/render2d/displaylist/DisplayListHolder.h"
+#include "rt2/render2d/displaylist/OpenGLRenderer.h"
 #include "rt2/render2d/displaylist/ParticleDrawing.h"
 #include "rt2/render2d/displaylist/ParticleSystemNode.h"
 #include "rt2/render2d/displaylist/UpdateCallbackList.h"
 #include "rt2/scripts/packer/ModuleBundle.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +53,10 @@ namespace {
 
 constexpr int particlesPerEmitter = 500;
 constexpr float frameMs = 16;
+constexpr int warmUpFrames = 120;
+constexpr int screenWidth = 1024;
+constexpr int screenHeight = 768;
+constexpr int atlasSize = 256;
 
 class CountingSink final : public ParticleQuadSink {
 public:
@@ -59,27 +83,50 @@ std::vector<float> emitterConfig(int index)
     return values;
 }
 
+// `count` running emitters drawing from `bitmapData`, advanced to the steady
+// state (every emitter full, as many particles dying as emitted); they leave
+// the update list when destroyed.
+class Emitters {
+public:
+    Emitters(int64_t count, const BitmapDataRefPtr& bitmapData)
+    {
+        std::srand(1);
+        for (int64_t k = 0; k < count; ++k) {
+            auto emitter = std::make_unique<ParticleSystemNode>();
+            emitter->setBitmapData(bitmapData);
+            emitter->setRegion({ 0, 0, 32, 32, 0, 0, 32, 32, atlasSize, atlasSize, 0 });
+            emitter->setConfig(emitterConfig(int(k)));
+            emitter->start();
+            list.push_back(std::move(emitter));
+        }
+        for (int warm = 0; warm < warmUpFrames; ++warm)
+            UpdateCallbackList::shared().run(frameMs);
+    }
+    ~Emitters()
+    {
+        for (auto& emitter : list)
+            emitter->stop(true);
+    }
+    int64_t liveCount() const
+    {
+        int64_t live = 0;
+        for (const auto& emitter : list)
+            live += emitter->liveCount();
+        return live;
+    }
+
+    std::vector<std::unique_ptr<ParticleSystemNode>> list;
+};
+
 void BM_ParticleFrame(benchmark::State& state)
 {
-    std::srand(1);
     BitmapDataTable bitmaps;
-    std::vector<std::unique_ptr<ParticleSystemNode>> emitters;
-    for (int k = 0; k < state.range(0); ++k) {
-        auto emitter = std::make_unique<ParticleSystemNode>();
-        emitter->setBitmapData(bitmaps.create(nullptr));
-        emitter->setRegion({ 0, 0, 32, 32, 0, 0, 32, 32, 256, 256, 0 });
-        emitter->setConfig(emitterConfig(k));
-        emitter->start();
-        emitters.push_back(std::move(emitter));
-    }
-    for (int warm = 0; warm < 120; ++warm)
-        UpdateCallbackList::shared().run(frameMs);
-
+    Emitters emitters(state.range(0), bitmaps.create(nullptr));
     CountingSink sink;
     int64_t particles = 0;
     for (auto _ : state) {
         UpdateCallbackList::shared().run(frameMs);
-        for (auto& emitter : emitters) {
+        for (auto& emitter : emitters.list) {
             particles += emitter->liveCount();
             drawParticles(*emitter, 0, 0, sink);
         }
@@ -87,10 +134,104 @@ void BM_ParticleFrame(benchmark::State& state)
     benchmark::DoNotOptimize(sink.checksum);
     state.counters["particles_per_second"] = benchmark::Counter(double(particles), benchmark::Counter::kIsRate);
     state.counters["live_particles"] = double(particles) / double(state.iterations());
-    for (auto& emitter : emitters)
-        emitter->stop(true);
 }
 BENCHMARK(BM_ParticleFrame)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// A 1024 x 768 screen on Mesa with the display-list renderer, a runtime
+// context with an image registry, and a 256 x 256 atlas image as bitmap data;
+// the stage is what each frame draws.
+class Screen {
+public:
+    Screen()
+    {
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        ScreenMetrics::reset(nullptr);
+        ScreenMetrics::setViewSize(float(screenWidth), float(screenHeight), 1);
+        m_screen = iOSGLContext::create();
+        if (!m_screen || !m_screen->attachDrawableStorage(m_drawable))
+            return;
+        m_context = std::make_unique<NativeContext>(std::make_shared<RuntimeServices>());
+        m_context->imageSystem = createImageSystemRegistry();
+        m_context->imageCache = std::make_unique<ImageCacheManager>();
+        m_holder = std::make_unique<DisplayListHolder>();
+        m_holder->setStage(stage);
+        renderer = std::make_unique<OpenGLRenderer>(m_holder.get(), RenderingRuntime { m_screen.get(), 0 });
+        renderer->resize(screenWidth, screenHeight);
+
+        std::vector<uint8_t> pixels(size_t(atlasSize * atlasSize * 4));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 7 + 3);
+        size_t length = 0;
+        ImagePixelBlock png = encodePngToMemory(false, pixels.data(), atlasSize, atlasSize, length);
+        m_image = Image::create();
+        m_image->setEncodedData(png.get(), length);
+        m_image->retain(); // the reference a load holds and its event drops
+        m_image->fireLoadEvent(true);
+        atlas = m_holder->bitmapDataTable().create(nullptr);
+        atlas.record()->setSource(0, int32_t(m_image->imageId()));
+    }
+    ~Screen()
+    {
+        renderer = nullptr;
+        atlas.reset();
+        m_holder = nullptr;
+        m_image = {};
+        m_context = nullptr;
+        m_screen = nullptr;
+        ScreenMetrics::reset(nullptr);
+    }
+    bool ready() const { return renderer && renderer->gl(); }
+    void frame()
+    {
+        renderer->begin();
+        renderer->clear();
+        renderer->render(stage, {});
+        renderer->finish();
+        renderer->gl()->finish();
+    }
+
+    ContainerNode stage;
+    std::unique_ptr<OpenGLRenderer> renderer;
+    BitmapDataRefPtr atlas;
+
+private:
+    HeadlessDrawable m_drawable { screenWidth, screenHeight };
+    std::unique_ptr<iOSGLContext> m_screen;
+    std::unique_ptr<NativeContext> m_context;
+    std::unique_ptr<DisplayListHolder> m_holder;
+    ObjectRef<Image> m_image;
+};
+
+void BM_ParticleFrameOnGL(benchmark::State& state)
+{
+    Screen screen;
+    if (!screen.ready()) {
+        state.SkipWithError("no OpenGL ES 2 context: is Mesa installed?");
+        return;
+    }
+    // Declared after the screen, so gone first: each emitter leaves the stage as it is deleted.
+    Emitters emitters(state.range(0), screen.atlas);
+    for (auto& emitter : emitters.list)
+        screen.stage.addChildAt(*emitter, int32_t(screen.stage.children().size()));
+    // Shaders, the atlas texture and the vertex buffers are made on the first frames.
+    for (int warm = 0; warm < 2; ++warm) {
+        UpdateCallbackList::shared().run(frameMs);
+        screen.frame();
+    }
+    int64_t particles = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        UpdateCallbackList::shared().run(frameMs);
+        particles += emitters.liveCount();
+        screen.frame();
+    }
+    // Wall time: Mesa rasterizes on threads of its own.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds > 0)
+        state.counters["particles_per_second"] = double(particles) / seconds;
+    state.counters["live_particles"] = double(particles) / double(state.iterations());
+}
+BENCHMARK(BM_ParticleFrameOnGL)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 std::string moduleSource(const std::string& name)
 {
