@@ -7,17 +7,10 @@
 // context; the offscreen variant only the filtered container and the lists.
 // DisplayListEffectsBench.html draws the same scene in a browser (2D canvases
 // uploaded as WebGL textures, the filters as WebGL passes).
-#include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/base/ScreenMetrics.h"
-#include "rt2/core/NativeContext.h"
-#include "rt2/core/RuntimeServices.h"
-#include "rt2/graphics/iOSGLContext.h"
+#include "bench/DisplayListBenchScreen.h"
 #include "rt2/render2d/FontFace.h"
-#include "rt2/render2d/displaylist/ContainerNode.h"
-#include "rt2/render2d/displaylist/DisplayListHolder.h"
 #include "rt2/render2d/displaylist/FilterTable.h"
 #include "rt2/render2d/displaylist/GraphicsNode.h"
-#include "rt2/render2d/displaylist/OpenGLRenderer.h"
 #include "rt2/render2d/displaylist/TextFieldNode.h"
 
 #include <benchmark/benchmark.h>
@@ -41,18 +34,8 @@ class Scene {
 public:
     Scene()
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        ScreenMetrics::reset(nullptr);
-        ScreenMetrics::setViewSize(float(screenWidth), float(screenHeight), 1);
-        m_screen = iOSGLContext::create();
-        if (!m_screen || !m_screen->attachDrawableStorage(m_drawable))
-            return;
-        m_context = std::make_unique<NativeContext>(std::make_shared<RuntimeServices>());
-        m_holder = std::make_unique<DisplayListHolder>();
-        renderer = std::make_unique<OpenGLRenderer>(m_holder.get(), RenderingRuntime { m_screen.get(), 0 });
-        renderer->resize(screenWidth, screenHeight);
-        m_holder->setStage(stage);
-        build();
+        if (screen.ready())
+            build();
     }
     ~Scene()
     {
@@ -64,11 +47,6 @@ public:
         if (renderer && renderer->get2dContext())
             renderer->get2dContext()->makeCurrent();
         clearFontCaches();
-        renderer = nullptr;
-        m_holder = nullptr;
-        m_context = nullptr;
-        m_screen = nullptr;
-        ScreenMetrics::reset(nullptr);
     }
     bool ready() const { return renderer && renderer->gl() && renderer->get2dContext(); }
 
@@ -85,17 +63,11 @@ public:
             g.drawCircle(20, 12, float(4 + frame % 8));
         }
     }
-    void frame()
-    {
-        renderer->begin();
-        renderer->clear();
-        renderer->render(stage, {});
-        renderer->finish();
-        renderer->gl()->finish();
-    }
+    void frame() { screen.frame(); }
 
-    ContainerNode stage;
-    std::unique_ptr<OpenGLRenderer> renderer;
+    bench::DisplayListBenchScreen screen { screenWidth, screenHeight };
+    ContainerNode& stage { screen.stage };
+    std::unique_ptr<OpenGLRenderer>& renderer { screen.renderer };
     std::vector<TextFieldNode*> fields;
     std::vector<GraphicsNode*> graphics;
     ContainerNode* filtered { nullptr };
@@ -162,10 +134,6 @@ private:
         }
     }
 
-    HeadlessDrawable m_drawable { screenWidth, screenHeight };
-    std::unique_ptr<iOSGLContext> m_screen;
-    std::unique_ptr<NativeContext> m_context;
-    std::unique_ptr<DisplayListHolder> m_holder;
     std::vector<std::unique_ptr<DisplayNode>> m_nodes;
     std::vector<uint32_t> m_filters;
 };

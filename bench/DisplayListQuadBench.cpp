@@ -9,16 +9,7 @@
 // the blur filter from one render target into another.
 // DisplayListQuadBench.html draws the same sprites with a plain WebGL sprite
 // batcher in a browser.
-#include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/base/ScreenMetrics.h"
-#include "rt2/core/NativeContext.h"
-#include "rt2/core/RuntimeServices.h"
-#include "rt2/graphics/Image.h"
-#include "rt2/graphics/ImageCacheManager.h"
-#include "rt2/graphics/ImageEncoding.h"
-#include "rt2/graphics/ImageSystemRegistry.h"
-#include "rt2/graphics/iOSGLContext.h"
-#include "rt2/render2d/displaylist/DisplayListHolder.h"
+#include "bench/DisplayListBenchScreen.h"
 #include "rt2/render2d/displaylist/FilterTable.h"
 #include "rt2/render2d/displaylist/OpenGLRenderer.h"
 #include "rt2/render2d/displaylist/RenderTarget.h"
@@ -37,61 +28,6 @@ constexpr int screenHeight = 768;
 constexpr int atlasSize = 256;
 constexpr int spriteSize = 16;
 
-// The screen context, a runtime context with an image registry, the holder
-// and the renderer, and one atlas image in the holder's bitmap data.
-class Scene {
-public:
-    Scene()
-    {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        ScreenMetrics::reset(nullptr);
-        ScreenMetrics::setViewSize(float(screenWidth), float(screenHeight), 1);
-        m_screen = iOSGLContext::create();
-        if (!m_screen || !m_screen->attachDrawableStorage(m_drawable))
-            return;
-        m_context = std::make_unique<NativeContext>(std::make_shared<RuntimeServices>());
-        m_context->imageSystem = createImageSystemRegistry();
-        m_context->imageCache = std::make_unique<ImageCacheManager>();
-        m_holder = std::make_unique<DisplayListHolder>();
-        renderer = std::make_unique<OpenGLRenderer>(m_holder.get(), RenderingRuntime { m_screen.get(), 0 });
-        renderer->resize(screenWidth, screenHeight);
-
-        std::vector<uint8_t> pixels(size_t(atlasSize * atlasSize * 4));
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = uint8_t(i * 7 + 3);
-        size_t length = 0;
-        ImagePixelBlock png = encodePngToMemory(false, pixels.data(), atlasSize, atlasSize, length);
-        m_image = Image::create();
-        m_image->setEncodedData(png.get(), length);
-        m_image->retain(); // the reference a load holds and its event drops
-        m_image->fireLoadEvent(true);
-        m_atlas = m_holder->bitmapDataTable().create(nullptr);
-        m_atlas.record()->setSource(0, int32_t(m_image->imageId()));
-    }
-    ~Scene()
-    {
-        renderer = nullptr;
-        m_atlas.reset();
-        m_holder = nullptr;
-        m_image = {};
-        m_context = nullptr;
-        m_screen = nullptr;
-        ScreenMetrics::reset(nullptr);
-    }
-    bool ready() const { return renderer && renderer->gl(); }
-    uint32_t atlas() const { return m_atlas.record()->id(); }
-
-    std::unique_ptr<OpenGLRenderer> renderer;
-
-private:
-    HeadlessDrawable m_drawable { screenWidth, screenHeight };
-    std::unique_ptr<iOSGLContext> m_screen;
-    std::unique_ptr<NativeContext> m_context;
-    std::unique_ptr<DisplayListHolder> m_holder;
-    ObjectRef<Image> m_image;
-    BitmapDataRefPtr m_atlas;
-};
-
 // Sprite i: region i mod 256 of the atlas, at a spot of a 64 x 48 grid.
 void recordSprites(Renderer& renderer, uint32_t atlas, int64_t count)
 {
@@ -108,7 +44,7 @@ void recordSprites(Renderer& renderer, uint32_t atlas, int64_t count)
 
 void BM_DisplayListQuadFrame(benchmark::State& state)
 {
-    Scene scene;
+    bench::DisplayListBenchScreen scene(screenWidth, screenHeight, atlasSize);
     if (!scene.ready()) {
         state.SkipWithError("no OpenGL ES 2 context: is Mesa installed?");
         return;
@@ -117,7 +53,7 @@ void BM_DisplayListQuadFrame(benchmark::State& state)
     for (auto _ : state) {
         renderer.begin();
         renderer.clear();
-        recordSprites(renderer, scene.atlas(), state.range(0));
+        recordSprites(renderer, scene.atlas.record()->id(), state.range(0));
         renderer.finish();
         renderer.gl()->finish();
     }
@@ -143,7 +79,7 @@ BENCHMARK(BM_DisplayListQuadRecording)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(
 void BM_DisplayListBlurPass(benchmark::State& state)
 {
     constexpr int size = 512;
-    Scene scene;
+    bench::DisplayListBenchScreen scene(screenWidth, screenHeight, atlasSize);
     if (!scene.ready()) {
         state.SkipWithError("no OpenGL ES 2 context: is Mesa installed?");
         return;
@@ -162,7 +98,7 @@ void BM_DisplayListBlurPass(benchmark::State& state)
         renderer.begin();
         renderer.commands().writeBindTarget(source.id(), size, size);
         renderer.clear();
-        recordSprites(renderer, scene.atlas(), 1024);
+        recordSprites(renderer, scene.atlas.record()->id(), 1024);
         renderer.finish();
         for (auto _ : state) {
             renderer.begin();

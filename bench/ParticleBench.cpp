@@ -17,21 +17,10 @@
 // with stand-in natives (nrUpdate does nothing); one iteration writes 100,000
 // node commands from script and flushes them. "commands_per_second" is the
 // writer's rate as a game engine sees it.
-#include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/base/ScreenMetrics.h"
+#include "bench/DisplayListBenchScreen.h"
 #include "rt2/bindings/JSGlobalContext.h"
 #include "rt2/bindings/JSString.h"
-#include "rt2/core/NativeContext.h"
-#include "rt2/core/RuntimeServices.h"
-#include "rt2/graphics/Image.h"
-#include "rt2/graphics/ImageCacheManager.h"
-#include "rt2/graphics/ImageEncoding.h"
-#include "rt2/graphics/ImageSystemRegistry.h"
-#include "rt2/graphics/iOSGLContext.h"
 #include "rt2/render2d/displaylist/BitmapDataTable.h"
-#include "rt2/render2d/displaylist/ContainerNode.h"
-#include "rt2/render2d/displaylist/DisplayListHolder.h"
-#include "rt2/render2d/displaylist/OpenGLRenderer.h"
 #include "rt2/render2d/displaylist/ParticleDrawing.h"
 #include "rt2/render2d/displaylist/ParticleSystemNode.h"
 #include "rt2/render2d/displaylist/UpdateCallbackList.h"
@@ -137,74 +126,9 @@ void BM_ParticleFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ParticleFrame)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 
-// A 1024 x 768 screen on Mesa with the display-list renderer, a runtime
-// context with an image registry, and a 256 x 256 atlas image as bitmap data;
-// the stage is what each frame draws.
-class Screen {
-public:
-    Screen()
-    {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        ScreenMetrics::reset(nullptr);
-        ScreenMetrics::setViewSize(float(screenWidth), float(screenHeight), 1);
-        m_screen = iOSGLContext::create();
-        if (!m_screen || !m_screen->attachDrawableStorage(m_drawable))
-            return;
-        m_context = std::make_unique<NativeContext>(std::make_shared<RuntimeServices>());
-        m_context->imageSystem = createImageSystemRegistry();
-        m_context->imageCache = std::make_unique<ImageCacheManager>();
-        m_holder = std::make_unique<DisplayListHolder>();
-        m_holder->setStage(stage);
-        renderer = std::make_unique<OpenGLRenderer>(m_holder.get(), RenderingRuntime { m_screen.get(), 0 });
-        renderer->resize(screenWidth, screenHeight);
-
-        std::vector<uint8_t> pixels(size_t(atlasSize * atlasSize * 4));
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = uint8_t(i * 7 + 3);
-        size_t length = 0;
-        ImagePixelBlock png = encodePngToMemory(false, pixels.data(), atlasSize, atlasSize, length);
-        m_image = Image::create();
-        m_image->setEncodedData(png.get(), length);
-        m_image->retain(); // the reference a load holds and its event drops
-        m_image->fireLoadEvent(true);
-        atlas = m_holder->bitmapDataTable().create(nullptr);
-        atlas.record()->setSource(0, int32_t(m_image->imageId()));
-    }
-    ~Screen()
-    {
-        renderer = nullptr;
-        atlas.reset();
-        m_holder = nullptr;
-        m_image = {};
-        m_context = nullptr;
-        m_screen = nullptr;
-        ScreenMetrics::reset(nullptr);
-    }
-    bool ready() const { return renderer && renderer->gl(); }
-    void frame()
-    {
-        renderer->begin();
-        renderer->clear();
-        renderer->render(stage, {});
-        renderer->finish();
-        renderer->gl()->finish();
-    }
-
-    ContainerNode stage;
-    std::unique_ptr<OpenGLRenderer> renderer;
-    BitmapDataRefPtr atlas;
-
-private:
-    HeadlessDrawable m_drawable { screenWidth, screenHeight };
-    std::unique_ptr<iOSGLContext> m_screen;
-    std::unique_ptr<NativeContext> m_context;
-    std::unique_ptr<DisplayListHolder> m_holder;
-    ObjectRef<Image> m_image;
-};
-
 void BM_ParticleFrameOnGL(benchmark::State& state)
 {
-    Screen screen;
+    bench::DisplayListBenchScreen screen(screenWidth, screenHeight, atlasSize);
     if (!screen.ready()) {
         state.SkipWithError("no OpenGL ES 2 context: is Mesa installed?");
         return;
