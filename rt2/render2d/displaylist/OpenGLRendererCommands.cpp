@@ -364,8 +364,13 @@ void OpenGLRenderer::setUniforms(displaylist::ShaderProgram* program, FilterReco
         } else if (name == "uSamplerAlphaMask") {
             m_gl->uniform1i(uniform->location, 1);
         } else if (filter) {
-            const auto found = filter->uniformIndex().find(name);
-            if (found == filter->uniformIndex().end()) {
+            const auto& index = filter->uniformIndex();
+            auto found = index.find(name);
+            // The GL reports an array as "name[0]"; the filter names it
+            // "name", as a script's getUniformLocation does.
+            if (found == index.end() && name.ends_with("[0]"))
+                found = index.find(name.substr(0, name.size() - 3));
+            if (found == index.end()) {
                 log(LogLevel::Warning, "%s%s", "filter custom: uniform not defined: ", name.c_str());
                 continue;
             }

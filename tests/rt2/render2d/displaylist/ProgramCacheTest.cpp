@@ -189,4 +189,29 @@ TEST_F(ProgramCacheTest, CustomFilterDrawsWithItsSlotValues)
     FilterTable::deleteFilter(filter.id());
 }
 
+// An array uniform, which the GL reports as "uW[0]", takes the values the
+// filter names "uW" for: uW = (0.25, 0.75) draws (64, 191, 0).
+TEST_F(ProgramCacheTest, CustomFilterSetsAnArrayUniformByItsName)
+{
+    LogCapture capture;
+    FilterRecord& filter = FilterTable::create(nullptr);
+    filter.setFilterType(4);
+    filter.setFilterData(builtinProgramTable[TextureProgram].vertexSource,
+        "precision mediump float;\nuniform float uW[2];\n"
+        "void main(void) {\ngl_FragColor = vec4(uW[0], uW[1], 0.0, 1.0);\n}\n",
+        "uW ");
+    filter.setUniformValues(std::vector<double> { 2, 0.25, 0.75 });
+    const uint32_t white = addImage({ 255, 255, 255, 255 }, 1, 1);
+    frame([&] {
+        renderer->pushQuad(false, 0, 0, 1, 1, 0, 0, 10, 10, 1, 1);
+        renderer->commands().writeDrawBitmapFiltered(white, 2, filter.id(), 0);
+    });
+    const Pixel got = RendererFixture::at(readBack(100, 80), 100, 5, 5);
+    const Pixel expected { 64, 191, 0, 255 };
+    for (size_t c = 0; c < 4; ++c)
+        EXPECT_NEAR(got[c], expected[c], 1);
+    EXPECT_EQ(capture.text().find("uniform not defined"), std::string::npos) << capture.text();
+    FilterTable::deleteFilter(filter.id());
+}
+
 } // namespace
