@@ -102,7 +102,7 @@ void AppDelegate::startGame()
 {
     m_bridge->setExternalInterfaces();
     m_entryUrl = m_entryPackage ? *m_entryPackage : entryUrlFor(m_settings, m_settings.entryBaseUrl, m_idiom);
-    if (m_native->getNetworkState() != notReachable) {
+    if (m_entryPackage || m_entryIsLocal || m_native->getNetworkState() != notReachable) {
         m_native->startGame(m_entryUrl);
         return;
     }

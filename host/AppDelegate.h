@@ -62,6 +62,10 @@ public:
     // runs in mode 1): startGame() starts it instead of an entry page.
     // REQUIRES: called before startGame().
     void setEntryPackage(std::string path) { m_entryPackage = std::move(path); }
+    // The entry page comes from this machine (the host's own loopback
+    // server): like a package, it starts without waiting for the network.
+    // REQUIRES: called before startGame().
+    void setEntryIsLocal() { m_entryIsLocal = true; }
     void showLoadingView();
     void hideLoadingView();
 
@@ -103,6 +107,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_runtimeOptions;
     std::optional<UserInterfaceIdiom> m_idiom;
     std::optional<std::string> m_entryPackage;
+    bool m_entryIsLocal { false };
 
     std::unique_ptr<VorelNativeIOS> m_native;
     std::unique_ptr<UIImageView> m_imageView;

@@ -248,6 +248,8 @@ int HostApplication::run(FILE* messages)
         *settings, std::move(runtimeOptions), settings->deviceIdiom);
     if (package)
         delegate->setEntryPackage(package->string());
+    if (gameServer)
+        delegate->setEntryIsLocal();
     const JsonValue noLaunchOptions;
     // Launching, the application is inactive; once launched it becomes
     // active, and from then on its moves reach the delegate.

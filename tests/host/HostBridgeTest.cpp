@@ -51,7 +51,9 @@ protected:
         setLogLevel(2);
     }
 
-    void launch(ChannelOutcomes outcomes = {}, uint32_t reachability = ReachabilityFlag::reachable)
+    enum class Entry { Remote, Local, Package };
+    void launch(
+        ChannelOutcomes outcomes = {}, uint32_t reachability = ReachabilityFlag::reachable, Entry entry = Entry::Remote)
     {
         m_services = std::make_shared<HostTestServices>(reachability);
         VorelNativePlayer_ios::Environment environment;
@@ -69,6 +71,10 @@ protected:
         m_delegate = std::make_unique<AppDelegate>(
             AppDelegate::Environment { m_center, *m_aggregator, m_alerts, m_pasteboard }, settings,
             std::vector<std::pair<std::string, std::string>> { { "jsConsole", "NO" } }, std::nullopt);
+        if (entry == Entry::Local)
+            m_delegate->setEntryIsLocal();
+        if (entry == Entry::Package)
+            m_delegate->setEntryPackage((m_dir.path() / "game.zip").string());
         const JsonValue none;
         ASSERT_TRUE(m_delegate->applicationDidFinishLaunchingWithOptions(nullptr, none));
         settle();
@@ -168,6 +174,18 @@ TEST_F(HostBridge, UnreachableNetworkStartsTheGameOnceAtTheFirstReachableState)
     m_services->reachability->setFlags(ReachabilityFlag::reachable);
     settle();
     EXPECT_EQ(RuntimeOptions::get("Entry"), "kept");
+}
+
+// A game from this machine needs no network: the host's own loopback server
+// or a package on disk starts at once on a machine that is offline.
+TEST_F(HostBridge, ALocalGameStartsWithoutTheNetwork)
+{
+    for (Entry entry : { Entry::Local, Entry::Package }) {
+        SCOPED_TRACE(entry == Entry::Local ? "local page" : "package");
+        launch({}, 0, entry);
+        EXPECT_TRUE(started());
+        TearDown();
+    }
 }
 
 TEST_F(HostBridge, PadDevicesGetTheTabletPage)
