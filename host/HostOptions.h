@@ -18,11 +18,11 @@ struct HostOptions {
     std::string bundleFolder; // empty: "bundle" beside the executable
     std::string dataFolder; // empty: the user's data folder for the application
     std::string screenshotPath; // empty: no screenshot
-    std::string channelConfiguration;
+    std::string channelConfiguration; // the channel stand-in's outcomes; empty: the bundle's "channel.json"
     // --memory-events FILE: the cgroup v2 "memory.events" whose shortages are
     // memory warnings, watched instead of the system's pressure (PSI, else
     // the process's own cgroup); empty: the system's.
-    std::string memoryEventsPath; // the channel stand-in's outcomes; empty: the bundle's "channel.json"
+    std::string memoryEventsPath;
     KeyValueList runtimeOptions; // --option KEY=VALUE, in order
     KeyValueList settings; // --setting KEY=VALUE, in order
     bool headless { false };
@@ -33,7 +33,8 @@ struct HostOptions {
     // --unthrottled: the display links fire as often as frames can be made
     // instead of 60 times a second (for measuring).
     bool unthrottled { false };
-    // Frames to run; none: one headless, in a window until it is closed.
+    // Frames to run; none: HostApplication::defaultHeadlessFrames headless,
+    // in a window until it is closed.
     std::optional<int> frames;
     bool showHelp { false };
 };

@@ -103,14 +103,29 @@ bool ImageCacheManager::uploadImage(WebGLTexture& texture, GLenum target, GLint 
 
 void ImageCacheManager::drawElementsWithTexture(GLenum mode, GLsizei count, GLenum type, const void* offset)
 {
-    if (WebGLTexture* texture = m_boundTexture) {
-        if (texture->isEvictWanted() || texture->isEvicted()) {
-            texture->setEvictWanted(false);
-            enqueue(texture);
-        }
-        texture->setLastUsedFrame(m_frame);
-    }
+    markBoundTextureDrawn();
     GLStateCache::drawElements(mode, count, type, offset);
+}
+
+// drawArrays marks as well: a page that draws only with drawArrays would
+// otherwise see its textures replaced by the placeholder at a memory warning,
+// and never get them back.
+void ImageCacheManager::drawArraysWithTexture(GLenum mode, GLint first, GLsizei count)
+{
+    markBoundTextureDrawn();
+    GLStateCache::drawArrays(mode, first, count);
+}
+
+void ImageCacheManager::markBoundTextureDrawn()
+{
+    WebGLTexture* texture = m_boundTexture;
+    if (!texture)
+        return;
+    if (texture->isEvictWanted() || texture->isEvicted()) {
+        texture->setEvictWanted(false);
+        enqueue(texture);
+    }
+    texture->setLastUsedFrame(m_frame);
 }
 
 void ImageCacheManager::update(bool lowMemory)

@@ -51,9 +51,10 @@ public:
     // placeholder. False when the source does not decode.
     bool uploadImage(WebGLTexture& texture, GLenum target, GLint level, GLenum format, GLenum type, Image& image,
         bool premultiply, bool flipY);
-    // drawElements, marking the bound texture as drawn (and queuing it when it
-    // is shrunk or about to be).
+    // drawElements and drawArrays, marking the bound texture as drawn (and
+    // queuing it when it is shrunk or about to be).
     void drawElementsWithTexture(GLenum mode, GLsizei count, GLenum type, const void* offset);
+    void drawArraysWithTexture(GLenum mode, GLint first, GLsizei count);
     // Once per frame: on a change of the low-memory flag to true, marks the
     // undrawn textures and runs a queue pass.
     void update(bool lowMemory);
@@ -65,6 +66,7 @@ public:
     size_t textureCount() const { return m_liveTextures.size(); }
 
 private:
+    void markBoundTextureDrawn();
     void enqueue(WebGLTexture* texture);
     void shrink(WebGLTexture& texture);
     void restore(WebGLTexture& texture);

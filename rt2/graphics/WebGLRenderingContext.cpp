@@ -1395,7 +1395,10 @@ void WebGLRenderingContext::drawArrays(GLenum mode, GLint first, GLsizei count)
         validationError(operation, GL_INVALID_OPERATION, "attempt to access out of bounds arrays");
         return;
     }
-    GLStateCache::drawArrays(mode, first, count);
+    if (ImageCacheManager* cache = ImageCacheManager::current())
+        cache->drawArraysWithTexture(mode, first, count);
+    else
+        GLStateCache::drawArrays(mode, first, count);
     markFrame();
 }
 

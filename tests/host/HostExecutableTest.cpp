@@ -1,10 +1,10 @@
 // Runs the real vorel-host binary, as tools/run.sh does, and checks what it leaves behind.
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
-#include "tests/host/HostRun.h"
 #include "tests/host/XvfbDisplay.h"
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/rt2/resources/ZipBuilder.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -16,6 +16,7 @@
 using namespace vorel;
 using vorel::test::boxOfPixelsUnlike;
 using vorel::test::HostRun;
+using vorel::test::quietMemoryEvents;
 using vorel::test::readFile;
 using vorel::test::readPng;
 using vorel::test::runHost;
@@ -60,6 +61,7 @@ TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
     options.frames = 3;
     options.dataFolder = (dir.path() / "data").string();
     options.screenshotPath = screenshot.string();
+    options.memoryEventsPath = quietMemoryEvents();
     HostApplication application(options);
     FILE* messages = std::tmpfile();
     ASSERT_TRUE(messages);
@@ -165,6 +167,7 @@ TEST(HostExecutable, AWindowedRunLastsUntilTheWindowIsClosed)
     TempDir dir;
     HostOptions options;
     options.dataFolder = (dir.path() / "data").string();
+    options.memoryEventsPath = quietMemoryEvents();
     HostApplication application(options);
     // Timed from the run loop's start, when the window shows the game and
     // frames are counted, so that the close comes some frames in.
@@ -206,9 +209,7 @@ TEST(HostExecutable, HeadlessAlertsAreAlertControllersTappedByTitle)
     options.frames = 3;
     options.dataFolder = (dir.path() / "data").string();
     options.channelConfiguration = (dir.path() / "channel.json").string();
-    // No memory warning from the machine's own pressure: its alert would come on top.
-    writeFile(dir.path() / "memory.events", "high 0\n");
-    options.memoryEventsPath = (dir.path() / "memory.events").string();
+    options.memoryEventsPath = quietMemoryEvents();
     HostApplication application(options);
     TempDir outputDir;
     const auto outputPath = outputDir.path() / "messages.txt";
@@ -567,10 +568,7 @@ TEST(HostExecutable, MinimisingPausesTheGameAndCancelsHeldTouches)
     options.dataFolder = (dir.path() / "data").string();
     options.entryUrl = (dir.path() / "page").string();
     options.bundleFolder = (std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle").string();
-    // Memory warnings only from a file of the test's (none comes), so that
-    // the machine's own pressure cannot pause anything.
-    writeFile(dir.path() / "memory.events", "high 0\nmax 0\noom 0\n");
-    options.memoryEventsPath = (dir.path() / "memory.events").string();
+    options.memoryEventsPath = quietMemoryEvents();
     // Only a bound for a broken run: a passing one closes the window itself.
     options.frames = 3600;
     HostApplication application(options);
@@ -640,10 +638,11 @@ void writeRedPng(const std::filesystem::path& path)
     ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 16, nullptr)) << image.message;
 }
 
-// A page with one texture from a file that it never draws with drawElements
-// until the texture is shrunk. Every frame it samples the texture with
-// drawArrays (which does not count as a use) and reads the centre back, so
-// it sees the texture shrink to its empty placeholder and come back.
+// A page with two textures from one file: "kept", drawn with drawArrays on
+// every frame, and "idle", which it leaves alone until the idle one has
+// shrunk. It reads both back through a framebuffer (a read is not a use), so
+// it sees the idle one shrink to its empty placeholder and come back after it
+// is drawn, while the drawn one stays.
 void writeMemoryPage(const std::filesystem::path& folder)
 {
     writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"memory.js\"></script></body></html>");
@@ -671,59 +670,64 @@ window.addEventListener('load', function () {
     var buffer = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
-    var indices = gl.createBuffer();
-    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, indices);
-    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, new Uint16Array([0, 1, 2, 2, 1, 3]), gl.STATIC_DRAW);
     var p = gl.getAttribLocation(program, 'p');
     gl.enableVertexAttribArray(p);
     gl.vertexAttribPointer(p, 2, gl.FLOAT, false, 0, 0);
-    var texture = null;
+    var kept = null, idle = null;
     var state = 'loading';
     vorel_native.loadResource('red.png', {
         onSuccess: function (url, path) {
             var image = new vorel_native.Image();
             image.onload = function () {
-                texture = gl.createTexture();
-                gl.bindTexture(gl.TEXTURE_2D, texture);
-                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
-                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-                gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-                gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, image);
+                function upload() {
+                    var texture = gl.createTexture();
+                    gl.bindTexture(gl.TEXTURE_2D, texture);
+                    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+                    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+                    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+                    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+                    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, image);
+                    return texture;
+                }
+                kept = upload();
+                idle = upload();
             };
             image.loadByPath(path);
         },
         onError: function (error) { console.error('memory: no texture ' + error); }
     });
+    var framebuffer = gl.createFramebuffer();
     var pixel = new Uint8Array(4);
-    function red(useElements) {
-        gl.viewport(0, 0, 32, 32);
-        gl.clearColor(0.0, 0.0, 1.0, 1.0);
-        gl.clear(gl.COLOR_BUFFER_BIT);
-        gl.bindTexture(gl.TEXTURE_2D, texture);
-        if (useElements)
-            gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
-        else
-            gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-        gl.readPixels(16, 16, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    // The texture's red, read through a framebuffer: no draw uses it.
+    function red(texture) {
+        gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
         return pixel[0];
+    }
+    function draw(texture) {
+        gl.viewport(0, 0, 32, 32);
+        gl.bindTexture(gl.TEXTURE_2D, texture);
+        gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     }
     function frame() {
         requestAnimationFrame(frame);
-        if (!texture)
+        if (!idle)
             return;
-        var r = red(false);
-        if (state === 'loading' && r === 255) {
+        draw(kept);
+        var keptRed = red(kept), idleRed = red(idle);
+        if (state === 'loading' && keptRed === 255 && idleRed === 255) {
             state = 'resident';
-            console.log('memory: texture resident');
-        } else if (state === 'resident' && r === 0) {
+            console.log('memory: textures resident');
+        } else if (state === 'resident' && idleRed === 0) {
             state = 'drawn';
-            console.log('memory: texture shrunk');
-            red(true);
-            console.log('memory: texture drawn');
-        } else if (state === 'drawn' && r === 255) {
+            console.log('memory: idle texture shrunk, drawn texture ' + (keptRed === 255 ? 'kept' : 'shrunk'));
+            draw(idle);
+            console.log('memory: idle texture drawn');
+        } else if (state === 'drawn' && idleRed === 255) {
             state = 'restored';
-            console.log('memory: texture restored');
+            console.log('memory: idle texture restored, drawn texture ' + (keptRed === 255 ? 'kept' : 'shrunk'));
         }
     }
     requestAnimationFrame(frame);
@@ -735,8 +739,9 @@ window.addEventListener('load', function () {
 
 // The system's memory warning, injected through the host's own source (a
 // cgroup "memory.events" whose shortage counts rise): the texture manager
-// shrinks the texture no draw used, the host shows its memory alert, and once
-// the game has drawn the texture again the next warning brings it back.
+// shrinks the texture no draw used and keeps the one drawArrays draws, the
+// host shows its memory alert, and once the game has drawn the shrunk texture
+// the next warning brings it back.
 TEST(HostExecutable, AMemoryWarningShrinksAnUnusedTextureUntilItIsDrawn)
 {
     TempDir dir;
@@ -758,9 +763,9 @@ TEST(HostExecutable, AMemoryWarningShrinksAnUnusedTextureUntilItIsDrawn)
         const char* awaited;
         const char* events; // written once the awaited line is logged; null: stop the run
     } steps[] = {
-        { "memory: texture resident", "high 1\nmax 0\noom 0\n" },
-        { "memory: texture drawn", "high 2\nmax 0\noom 0\n" },
-        { "memory: texture restored", nullptr },
+        { "memory: textures resident", "high 1\nmax 0\noom 0\n" },
+        { "memory: idle texture drawn", "high 2\nmax 0\noom 0\n" },
+        { "memory: idle texture restored", nullptr },
     };
     size_t next = 0;
     std::unique_ptr<RunLoop::Timer> driver;
@@ -785,7 +790,8 @@ TEST(HostExecutable, AMemoryWarningShrinksAnUnusedTextureUntilItIsDrawn)
     const std::string log = capture.text();
     EXPECT_EQ(exitCode, 0) << readFile(outputPath);
     ASSERT_EQ(next, std::size(steps)) << log;
-    EXPECT_LT(log.find("memory: texture shrunk"), log.find("memory: texture restored"));
+    EXPECT_NE(log.find("memory: idle texture shrunk, drawn texture kept"), std::string::npos) << log;
+    EXPECT_NE(log.find("memory: idle texture restored, drawn texture kept"), std::string::npos) << log;
     EXPECT_NE(log.find("_lowMemory = true;"), std::string::npos) << log;
     const UIAlertController* alert = application.alerts().topAlert();
     ASSERT_TRUE(alert);

@@ -2,7 +2,7 @@
 // browser page fetches its level with XMLHttpRequest from a loopback server,
 // keeps it in localStorage, loads an Image and draws it as a WebGL texture; a
 // second run on the same data folder takes the level from storage.
-#include "tests/host/HostRun.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -53,11 +53,8 @@ TEST(HostPageObjects, APageKeepsItsFetchedLevelAndDrawsItsTileOnTheNextRunToo)
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
         const auto screenshot = dir.path() / (std::string(run.name) + ".png");
-        // Three seconds of frames: the level, then the tile, come over the
-        // loopback server before the first draw, which takes a while on a
-        // loaded machine.
         HostRun host = runHost("",
-            { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
+            { "--headless", "--entry", server.url("/game/index.html"), "--frames", "30", "--data",
                 (dir.path() / "data").string(), "--screenshot", screenshot.string() });
         ASSERT_EQ(host.exitCode, 0) << host.output;
         EXPECT_NE(host.output.find(run.logged), std::string::npos) << host.output;

@@ -2,8 +2,8 @@
 // draws with WebGL on wx.createCanvas(), uses the file-system manager and the
 // storage, fetches JSON with wx.request and mounts a sub-package from a
 // loopback server; a second run reads what the first one stored.
-#include "tests/host/HostRun.h"
 #include "tests/rt2/resources/ZipBuilder.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 

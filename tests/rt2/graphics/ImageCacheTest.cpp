@@ -111,6 +111,30 @@ TEST_F(ImageCacheTest, WarningShrinksUndrawnFileTexturesAndADrawBringsThemBack)
     EXPECT_FALSE(fromFile->isEvicted());
 }
 
+// drawArrays marks the bound texture as drawElements does: a texture drawn
+// only that way is kept at a warning, and one drawn that way after it was
+// shrunk comes back at the next warning.
+TEST_F(ImageCacheTest, DrawArraysMarksItsTextureAsDrawn)
+{
+    ImageCacheManager cache;
+    ObjectRef<WebGLTexture> drawn = uploadedTexture(cache, true);
+    ObjectRef<WebGLTexture> shrunk = uploadedTexture(cache, true);
+    cache.setBoundTexture(drawn.get());
+    cache.drawArraysWithTexture(GL_TRIANGLES, 0, 0);
+    cache.update(true);
+    EXPECT_FALSE(drawn->isEvicted());
+    EXPECT_EQ(redTexel, texel(*drawn));
+    ASSERT_TRUE(shrunk->isEvicted());
+
+    cache.setBoundTexture(shrunk.get());
+    cache.drawArraysWithTexture(GL_TRIANGLES, 0, 0);
+    EXPECT_EQ(1u, cache.queuedCount());
+    cache.update(false);
+    cache.update(true);
+    EXPECT_FALSE(shrunk->isEvicted());
+    EXPECT_EQ(redTexel, texel(*shrunk));
+}
+
 TEST_F(ImageCacheTest, PassStopsWhenOverBudget)
 {
     int64_t now = 0;

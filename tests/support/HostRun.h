@@ -2,11 +2,14 @@
 // reading back the screenshots it writes.
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <png.h>
 #include <string>
@@ -28,6 +31,22 @@ inline std::string quoted(const std::string& text)
     return result + "'";
 }
 
+// A "memory.events" whose shortage counts never rise: a host that watches it
+// gets no memory warning from the machine the tests run on, whose pressure
+// would otherwise come and go with the load.
+inline std::string quietMemoryEvents()
+{
+    static const TempDir folder;
+    static const std::filesystem::path path = [] {
+        const auto events = folder.path() / "memory.events";
+        std::ofstream(events) << "high 0\nmax 0\noom 0\n";
+        return events;
+    }();
+    return path.string();
+}
+
+// Runs the host with `arguments`, watching quietMemoryEvents() unless they
+// name a memory source of their own.
 inline HostRun runHost(const std::string& environment, const std::vector<std::string>& arguments)
 {
     // Sanitizer builds: the window's libraries keep a little for the process's life.
@@ -35,6 +54,8 @@ inline HostRun runHost(const std::string& environment, const std::vector<std::st
         + quoted(VOREL_HOST_PATH);
     for (const auto& argument : arguments)
         command += " " + quoted(argument);
+    if (std::find(arguments.begin(), arguments.end(), "--memory-events") == arguments.end())
+        command += " --memory-events " + quoted(quietMemoryEvents());
     command += " 2>&1";
     HostRun run;
     FILE* pipe = popen(command.c_str(), "r");
