@@ -4,17 +4,14 @@
 // glFinish, so its time is the time per frame. The measuring benchmark runs
 // measureText of the same labels: calls per second. TextBench.html does the
 // same with a browser's canvas for comparison.
-#include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/base/ScreenMetrics.h"
+#include "bench/BenchScreen.h"
 #include "rt2/graphics/Shared2dContext.h"
-#include "rt2/graphics/iOSGLContext.h"
 #include "rt2/render2d/CanvasFont.h"
 #include "rt2/render2d/FontFace.h"
 #include "tests/rt2/render2d/VectorCanvasTarget.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,17 +46,14 @@ std::vector<Label> labels()
 
 void textPerFrame(benchmark::State& state)
 {
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    ScreenMetrics::reset(nullptr);
-    ScreenMetrics::setViewSize(width, height, 1);
-    HeadlessDrawable drawable(width, height);
-    auto screen = iOSGLContext::create();
-    if (!screen || !screen->attachDrawableStorage(drawable)) {
+    bench::BenchScreen screen(width, height);
+    if (!screen.context()) {
         state.SkipWithError("no OpenGL ES 2 context");
         return;
     }
     {
-        auto shared = Shared2dContext::create(GLContext::create(screen.get(), GLContext::Alpha | GLContext::Stencil));
+        auto shared
+            = Shared2dContext::create(GLContext::create(screen.context(), GLContext::Alpha | GLContext::Stencil));
         test::VectorCanvasTarget target(*shared, width, height);
         if (!target.renderer) {
             state.SkipWithError("the vector program did not build");
@@ -86,7 +80,6 @@ void textPerFrame(benchmark::State& state)
         shared->context().makeCurrent();
         clearFontCaches();
     }
-    screen->makeCurrent();
 }
 BENCHMARK(textPerFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,17 +6,14 @@
 // same scene into a backend that keeps nothing: paths per second of the CPU
 // side alone. VectorPathBench.html draws the same scene with a browser's
 // canvas for comparison.
-#include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/base/ScreenMetrics.h"
+#include "bench/BenchScreen.h"
 #include "rt2/graphics/Shared2dContext.h"
-#include "rt2/graphics/iOSGLContext.h"
 #include "rt2/render2d/VectorGLBackend.h"
 #include "tests/rt2/render2d/VectorCanvasTarget.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -128,17 +125,14 @@ private:
 
 void vectorPathsPerFrame(benchmark::State& state)
 {
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    ScreenMetrics::reset(nullptr);
-    ScreenMetrics::setViewSize(width, height, 1);
-    HeadlessDrawable drawable(width, height);
-    auto screen = iOSGLContext::create();
-    if (!screen || !screen->attachDrawableStorage(drawable)) {
+    bench::BenchScreen screen(width, height);
+    if (!screen.context()) {
         state.SkipWithError("no OpenGL ES 2 context");
         return;
     }
     {
-        auto shared = Shared2dContext::create(GLContext::create(screen.get(), GLContext::Alpha | GLContext::Stencil));
+        auto shared
+            = Shared2dContext::create(GLContext::create(screen.context(), GLContext::Alpha | GLContext::Stencil));
         test::VectorCanvasTarget target(*shared, width, height);
         if (!target.renderer) {
             state.SkipWithError("the vector program did not build");
@@ -162,7 +156,6 @@ void vectorPathsPerFrame(benchmark::State& state)
         state.counters["backend calls"] = double(calls);
         state.counters["GL draws"] = double(draws);
     }
-    screen->makeCurrent();
 }
 BENCHMARK(vectorPathsPerFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -7,20 +7,17 @@
 // window shim's WebGL layer, with the GL command batch writer off (one native
 // call per GL call) and on (the calls become commands, run in one native call
 // at the end of the frame); both count the native calls a frame makes.
-#include "platform/eagl/HeadlessDrawable.h"
+#include "bench/BenchScreen.h"
 #include "rt2/base/FrameMemoryPolicy.h"
-#include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/JSGlobalContext.h"
 #include "rt2/bindings/JSString.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/core/RenderingCanvas.h"
 #include "rt2/graphics/WebGLBindings.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
-#include "rt2/graphics/iOSGLContext.h"
 #include "rt2/scripts/BuiltinScriptBundle.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 using namespace vorel;
 
@@ -178,13 +175,9 @@ double nativeCalls(JSGlobalContextRef ctx)
 void webglLayeredFrame(benchmark::State& state)
 {
     const bool batched = state.range(0) == 3;
-    setenv("EGL_PLATFORM", "surfaceless", 0);
     keepFreedMemoryForFrames(); // as the player does
-    ScreenMetrics::reset(nullptr);
-    ScreenMetrics::setViewSize(256, 256, 1);
-    HeadlessDrawable drawable(256, 256);
-    auto screen = iOSGLContext::create();
-    if (!screen || !screen->attachDrawableStorage(drawable)) {
+    bench::BenchScreen screen(256, 256);
+    if (!screen.context()) {
         state.SkipWithError("no OpenGL ES 2 context");
         return;
     }
@@ -193,7 +186,7 @@ void webglLayeredFrame(benchmark::State& state)
     probeValueEncoding(ctx);
     {
         auto canvas = BenchCanvas::create();
-        auto gl = WebGLRenderingContext::create({ screen.get(), 1 }, canvas.get(), GLContext::Alpha);
+        auto gl = WebGLRenderingContext::create({ screen.context(), 1 }, canvas.get(), GLContext::Alpha);
         JSObjectRef frame = layeredFrame(ctx, *gl, batched);
         if (!frame) {
             state.SkipWithError("the window shim did not set up the frame");
@@ -213,20 +206,14 @@ void webglLayeredFrame(benchmark::State& state)
         unbindAllScriptObjects();
         releaseAllHandedOverObjects();
     }
-    screen = nullptr;
-    ScreenMetrics::reset(nullptr);
 }
 
 void webglDrawCallsPerFrame(benchmark::State& state)
 {
     const bool scripted = state.range(0) != 0;
-    setenv("EGL_PLATFORM", "surfaceless", 0);
     keepFreedMemoryForFrames(); // as the player does
-    ScreenMetrics::reset(nullptr);
-    ScreenMetrics::setViewSize(256, 256, 1);
-    HeadlessDrawable drawable(256, 256);
-    auto screen = iOSGLContext::create();
-    if (!screen || !screen->attachDrawableStorage(drawable)) {
+    bench::BenchScreen screen(256, 256);
+    if (!screen.context()) {
         state.SkipWithError("no OpenGL ES 2 context");
         return;
     }
@@ -235,7 +222,7 @@ void webglDrawCallsPerFrame(benchmark::State& state)
     probeValueEncoding(ctx);
     {
         auto canvas = BenchCanvas::create();
-        auto gl = WebGLRenderingContext::create({ screen.get(), 1 }, canvas.get(), GLContext::Alpha);
+        auto gl = WebGLRenderingContext::create({ screen.context(), 1 }, canvas.get(), GLContext::Alpha);
         auto program = gl->createProgram();
         auto vs = shader(*gl, GL_VERTEX_SHADER,
             "attribute vec2 a_position; uniform vec2 u_offset;\n"
@@ -289,8 +276,6 @@ void webglDrawCallsPerFrame(benchmark::State& state)
         unbindAllScriptObjects();
         releaseAllHandedOverObjects();
     }
-    screen = nullptr;
-    ScreenMetrics::reset(nullptr);
 }
 
 // Argument 0: native calls; 1: the same calls from a script.

@@ -13,19 +13,6 @@
 
 namespace vorel {
 
-namespace {
-
-JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info)
-{
-    JSObjectRef object = makePlainJSObject(ctx);
-    setJSPropertyByName(ctx, object, "name", makeJSStringValueFromStdString(ctx, info.name));
-    setJSPropertyByName(ctx, object, "size", makeJSNumber(ctx, info.size));
-    setJSPropertyByName(ctx, object, "type", makeJSNumber(ctx, info.type));
-    return object;
-}
-
-} // namespace
-
 static JSValueRef nativeFlushCmd(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
     const TypedArrayView words = args.view(0);
@@ -212,6 +199,15 @@ void registerGLBatchBindings(JSContextRef ctx, JSObjectRef target)
 {
     installJSConstructor(ctx, target, batchObjectScriptClass(), "BatchObject", throwNotConstructor);
     installJSConstructor(ctx, target, glBatchScriptClass(), "GLBatch", constructGLBatch);
+}
+
+JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info)
+{
+    JSObjectRef object = makePlainJSObject(ctx);
+    setJSPropertyByName(ctx, object, "name", makeJSStringValueFromStdString(ctx, info.name));
+    setJSPropertyByName(ctx, object, "size", makeJSNumber(ctx, info.size));
+    setJSPropertyByName(ctx, object, "type", makeJSNumber(ctx, info.type));
+    return object;
 }
 
 JSValueRef makeJSObjectNumberArray(

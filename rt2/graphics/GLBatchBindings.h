@@ -13,11 +13,16 @@
 
 namespace vorel {
 
+struct GLActiveInfo;
+
 // The classes, made once per process.
 JSClassRef glBatchScriptClass();
 JSClassRef batchObjectScriptClass();
 // Installs the constructors of "BatchObject" and "GLBatch" on `target`.
 void registerGLBatchBindings(JSContextRef ctx, JSObjectRef target);
+
+// {name, size, type}: what getActiveAttrib and getActiveUniform answer.
+JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info);
 
 // A JS array of 2n values: object i's JS object, then numbers[i], for each i.
 // The JS objects take over: the list's references are dropped. Prints

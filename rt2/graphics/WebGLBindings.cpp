@@ -55,15 +55,6 @@ JSValueRef makeJSBoolean(JSContextRef ctx, bool value)
     return JSValueMakeBoolean(ctx, value);
 }
 
-JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info)
-{
-    JSObjectRef object = makePlainJSObject(ctx);
-    setJSPropertyByName(ctx, object, "name", makeJSStringValueFromStdString(ctx, info.name));
-    setJSPropertyByName(ctx, object, "size", makeJSNumber(ctx, info.size));
-    setJSPropertyByName(ctx, object, "type", makeJSNumber(ctx, info.type));
-    return object;
-}
-
 JSValueRef makeJSStringArray(JSContextRef ctx, const std::vector<std::string>& texts)
 {
     std::vector<JSValueRef> values;

@@ -1,9 +1,10 @@
 // The loopback server, on Boost.Beast's synchronous API with one thread per
-// connection: blocking code reads like the protocol, and a stall is simply a
-// thread waiting on a condition variable. Stopping shuts the sockets down at
-// the descriptor level, which wakes every blocked accept and read at once.
+// connection (LoopbackListener): blocking code reads like the protocol, and a
+// stall is simply a thread waiting on a condition variable.
 // This is the only file that includes Beast (it compiles slowly).
 #include "tests/support/TestHttpServer.h"
+
+#include "tests/support/LoopbackListener.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -15,11 +16,8 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
-#include <list>
 #include <map>
 #include <mutex>
-#include <sys/socket.h>
-#include <thread>
 
 namespace vorel::test {
 
@@ -94,16 +92,10 @@ static void applyRange(const RecordedRequest& request, TestResponse& response)
 }
 
 struct TestHttpServer::Impl {
-    struct Connection {
-        std::thread thread;
-        int descriptor { -1 }; // -1 once the connection closes its socket
-        bool finished { false };
-    };
-
-    net::io_context io;
-    tcp::acceptor acceptor { io };
-    std::unique_ptr<ssl::context> tls;
-    uint16_t port { 0 };
+    explicit Impl(const TestServerCertificate* certificate)
+        : listener([this](tcp::socket& socket) { serveConnection(socket); }, certificate)
+    {
+    }
 
     mutable std::mutex mutex;
     std::condition_variable stallReleased;
@@ -111,66 +103,16 @@ struct TestHttpServer::Impl {
     bool stopping { false };
     std::map<std::string, TestHandler> routes;
     std::vector<RecordedRequest> received;
-    std::list<Connection> connections;
-    std::thread acceptThread;
-
-    void listen()
-    {
-        tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(net::socket_base::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
-        port = acceptor.local_endpoint().port();
-        acceptThread = std::thread([this] { acceptLoop(); });
-    }
-
-    void acceptLoop()
-    {
-        for (;;) {
-            tcp::socket socket(io);
-            boost::system::error_code error;
-            acceptor.accept(socket, error);
-            std::lock_guard lock(mutex);
-            if (stopping)
-                return;
-            if (error)
-                continue;
-            reapFinished();
-            auto& connection = connections.emplace_back();
-            connection.descriptor = socket.native_handle();
-            connection.thread = std::thread([this, &connection, socket = std::move(socket)]() mutable {
-                serveConnection(socket);
-                std::lock_guard lock(mutex);
-                connection.descriptor = -1;
-                // The socket closes here, after the descriptor was given up
-                // under the lock, so stop() never shuts down a reused number.
-                socket.close();
-                connection.finished = true;
-            });
-        }
-    }
-
-    // REQUIRES: mutex held.
-    void reapFinished()
-    {
-        for (auto it = connections.begin(); it != connections.end();) {
-            if (it->finished) {
-                it->thread.join();
-                it = connections.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    // Last, so that everything its connection threads use exists before it listens.
+    LoopbackListener listener;
 
     void serveConnection(tcp::socket& socket)
     {
-        if (!tls) {
+        if (!listener.tls()) {
             serve(socket);
             return;
         }
-        ssl::stream<tcp::socket&> stream(socket, *tls);
+        ssl::stream<tcp::socket&> stream(socket, *listener.tls());
         boost::system::error_code error;
         stream.handshake(ssl::stream_base::server, error);
         if (!error)
@@ -292,38 +234,22 @@ struct TestHttpServer::Impl {
             if (stopping)
                 return;
             stopping = true;
-            ::shutdown(acceptor.native_handle(), SHUT_RDWR);
-            for (auto& connection : connections) {
-                if (connection.descriptor >= 0)
-                    ::shutdown(connection.descriptor, SHUT_RDWR);
-            }
         }
+        // Stalled and trickling responses give up first; the listener's stop
+        // then wakes whatever is blocked on a socket.
         stallReleased.notify_all();
-        if (acceptThread.joinable())
-            acceptThread.join();
-        // No new connections can appear now; join the rest without the lock,
-        // which their threads take on the way out.
-        for (auto& connection : connections)
-            connection.thread.join();
-        connections.clear();
-        boost::system::error_code ignored;
-        acceptor.close(ignored);
+        listener.stop();
     }
 };
 
 TestHttpServer::TestHttpServer()
-    : m_impl(std::make_unique<Impl>())
+    : m_impl(std::make_unique<Impl>(nullptr))
 {
-    m_impl->listen();
 }
 
 TestHttpServer::TestHttpServer(const TestServerCertificate& certificate)
-    : m_impl(std::make_unique<Impl>())
+    : m_impl(std::make_unique<Impl>(&certificate))
 {
-    m_impl->tls = std::make_unique<ssl::context>(ssl::context::tls_server);
-    m_impl->tls->use_certificate_chain(net::buffer(certificate.certificatePem));
-    m_impl->tls->use_private_key(net::buffer(certificate.privateKeyPem), ssl::context::pem);
-    m_impl->listen();
 }
 
 TestHttpServer::~TestHttpServer()
@@ -333,13 +259,12 @@ TestHttpServer::~TestHttpServer()
 
 uint16_t TestHttpServer::port() const
 {
-    return m_impl->port;
+    return m_impl->listener.port();
 }
 
 std::string TestHttpServer::url(std::string_view path) const
 {
-    return std::string(m_impl->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_impl->port)
-        + std::string(path);
+    return m_impl->listener.url("http", "https", path);
 }
 
 void TestHttpServer::route(std::string target, TestResponse response)

@@ -1,9 +1,10 @@
 // The loopback WebSocket server, on Boost.Beast's synchronous API with one
-// thread per connection, like the HTTP server beside it: blocking code reads
-// like the protocol, and stopping shuts the sockets down at the descriptor
-// level, which wakes every blocked accept and read at once. This is the only
-// file of the WebSocket server that includes Beast (it compiles slowly).
+// thread per connection (LoopbackListener), like the HTTP server beside it:
+// blocking code reads like the protocol. This is the only file of the
+// WebSocket server that includes Beast (it compiles slowly).
 #include "tests/support/TestWebSocketServer.h"
+
+#include "tests/support/LoopbackListener.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -15,10 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <list>
 #include <mutex>
-#include <sys/socket.h>
-#include <thread>
 
 namespace vorel::test {
 
@@ -80,24 +78,17 @@ void echo(TestWebSocketPeer& peer, const TestWebSocketMessage& message)
 } // namespace
 
 struct TestWebSocketServer::Impl {
-    struct Connection {
-        std::thread thread;
-        int descriptor { -1 }; // -1 once the connection closes its socket
-        bool finished { false };
-    };
-
-    net::io_context io;
-    tcp::acceptor acceptor { io };
-    std::unique_ptr<ssl::context> tls;
-    uint16_t port { 0 };
+    explicit Impl(const TestServerCertificate* certificate)
+        : listener([this](tcp::socket& socket) { serveConnection(socket); }, certificate)
+    {
+    }
 
     mutable std::mutex mutex;
     mutable std::condition_variable logged;
     std::vector<std::string> entries;
     TestWebSocketHandler handler { echo };
-    bool stopping { false };
-    std::list<Connection> connections;
-    std::thread acceptThread;
+    // Last, so that everything its connection threads use exists before it listens.
+    LoopbackListener listener;
 
     void record(std::string entry)
     {
@@ -108,65 +99,16 @@ struct TestWebSocketServer::Impl {
         logged.notify_all();
     }
 
-    void listen()
-    {
-        tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(net::socket_base::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
-        port = acceptor.local_endpoint().port();
-        acceptThread = std::thread([this] { acceptLoop(); });
-    }
-
-    void acceptLoop()
-    {
-        for (;;) {
-            tcp::socket socket(io);
-            boost::system::error_code error;
-            acceptor.accept(socket, error);
-            std::lock_guard lock(mutex);
-            if (stopping)
-                return;
-            if (error)
-                continue;
-            reapFinished();
-            socket.set_option(tcp::no_delay(true), error);
-            auto& connection = connections.emplace_back();
-            connection.descriptor = socket.native_handle();
-            connection.thread = std::thread([this, &connection, socket = std::move(socket)]() mutable {
-                serveConnection(socket);
-                std::lock_guard lock(mutex);
-                connection.descriptor = -1;
-                // Closed after the descriptor was given up under the lock, so
-                // stop() never shuts down a reused number.
-                socket.close();
-                connection.finished = true;
-            });
-        }
-    }
-
-    // REQUIRES: mutex held.
-    void reapFinished()
-    {
-        for (auto it = connections.begin(); it != connections.end();) {
-            if (it->finished) {
-                it->thread.join();
-                it = connections.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
     void serveConnection(tcp::socket& socket)
     {
-        if (!tls) {
+        boost::system::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        if (!listener.tls()) {
             websocket::stream<tcp::socket&> ws(socket);
             serve(ws);
             return;
         }
-        ssl::stream<tcp::socket&> stream(socket, *tls);
+        ssl::stream<tcp::socket&> stream(socket, *listener.tls());
         boost::system::error_code error;
         stream.handshake(ssl::stream_base::server, error);
         if (error) {
@@ -218,45 +160,16 @@ struct TestWebSocketServer::Impl {
         }
         record("ended by server");
     }
-
-    void stop()
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (stopping)
-                return;
-            stopping = true;
-            ::shutdown(acceptor.native_handle(), SHUT_RDWR);
-            for (auto& connection : connections) {
-                if (connection.descriptor >= 0)
-                    ::shutdown(connection.descriptor, SHUT_RDWR);
-            }
-        }
-        if (acceptThread.joinable())
-            acceptThread.join();
-        // No new connections can appear now; join the rest without the lock,
-        // which their threads take on the way out.
-        for (auto& connection : connections)
-            connection.thread.join();
-        connections.clear();
-        boost::system::error_code ignored;
-        acceptor.close(ignored);
-    }
 };
 
 TestWebSocketServer::TestWebSocketServer()
-    : m_impl(std::make_unique<Impl>())
+    : m_impl(std::make_unique<Impl>(nullptr))
 {
-    m_impl->listen();
 }
 
 TestWebSocketServer::TestWebSocketServer(const TestServerCertificate& certificate)
-    : m_impl(std::make_unique<Impl>())
+    : m_impl(std::make_unique<Impl>(&certificate))
 {
-    m_impl->tls = std::make_unique<ssl::context>(ssl::context::tls_server);
-    m_impl->tls->use_certificate_chain(net::buffer(certificate.certificatePem));
-    m_impl->tls->use_private_key(net::buffer(certificate.privateKeyPem), ssl::context::pem);
-    m_impl->listen();
 }
 
 TestWebSocketServer::~TestWebSocketServer()
@@ -266,12 +179,12 @@ TestWebSocketServer::~TestWebSocketServer()
 
 uint16_t TestWebSocketServer::port() const
 {
-    return m_impl->port;
+    return m_impl->listener.port();
 }
 
 std::string TestWebSocketServer::url(std::string_view path) const
 {
-    return std::string(m_impl->tls ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(m_impl->port) + std::string(path);
+    return m_impl->listener.url("ws", "wss", path);
 }
 
 void TestWebSocketServer::setHandler(TestWebSocketHandler handler)
@@ -295,7 +208,7 @@ bool TestWebSocketServer::waitFor(const std::string& entry) const
 
 void TestWebSocketServer::stop()
 {
-    m_impl->stop();
+    m_impl->listener.stop();
 }
 
 } // namespace vorel::test

@@ -2,6 +2,7 @@
 // runtime on offscreen Mesa, with the GL command batch writer off and on:
 // scripts draw through canvas.getContext('webgl') and the pixels are read back.
 #include "RecordingRuntime.h"
+#include "WebGLReadBack.h"
 
 #include "rt2/base/Log.h"
 #include "rt2/bindings/BindingArguments.h"
@@ -139,18 +140,11 @@ protected:
         EXPECT_TRUE(gl) << context << " is no WebGL context";
         if (!gl)
             return {};
-        gl->makeCurrent();
-        std::vector<uint8_t> pixels(canvasSize * canvasSize * 4);
-        glReadPixels(0, 0, canvasSize, canvasSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return readWebGLPixels(*gl, canvasSize);
     }
     std::array<uint8_t, 4> pixelAt(const std::string& context, int x, int y)
     {
-        const std::vector<uint8_t> pixels = readBack(context);
-        if (pixels.empty())
-            return {};
-        const size_t offset = (size_t(y) * canvasSize + size_t(x)) * 4;
-        return { pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3] };
+        return pixelOf(readBack(context), canvasSize, x, y);
     }
     // The names of the commands in the recorded flushes, walked with the
     // native table's lengths; "?" and the rest dropped when a word is unknown.

@@ -4,6 +4,7 @@
 // Float64 views of one ArrayBuffer, run them with nrUpdate, draw with nrRender
 // and read the screen back with nrGetPixels. References are computed here
 // from the values the scripts sent.
+#include "CollectGarbage.h"
 #include "CommandWriterScript.h"
 #include "RecordingRuntime.h"
 
@@ -33,8 +34,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
 
 using namespace vorel;
 using namespace vorel::test;
@@ -168,12 +167,6 @@ protected:
             || std::abs(x - (left + split)) < 1.5f)
             return Judged();
         return Judged(x < left + split ? red : green);
-    }
-    __attribute__((noinline)) static void clobberStack()
-    {
-        volatile char junk[16384];
-        for (char& c : const_cast<char(&)[16384]>(junk))
-            c = 0;
     }
 
     std::shared_ptr<DisplayListPageServices> m_services;
@@ -349,11 +342,8 @@ TEST_F(DisplayListScriptTest, FinalisedNodeDrawsInTheNextRenderAndIsGoneAfterIt)
     )JS");
     DisplayNode* node = NodeTable::find(int32_t(id));
     ASSERT_TRUE(node);
-    for (int round = 0; round < 10 && node->handle(); ++round) {
-        clobberStack();
-        JSGarbageCollect(ctx());
-        JSSynchronousGarbageCollectForDebugging(ctx());
-    }
+    for (int round = 0; round < 10 && node->handle(); ++round)
+        collectGarbage(ctx());
     ASSERT_EQ(nullptr, node->handle()) << "the script object was collected";
     ASSERT_EQ(node, NodeTable::find(int32_t(id))) << "the node waits for the next render";
 

@@ -3,6 +3,7 @@
 // run them with GLBatch.nativeFlushCmd on offscreen WebGL contexts, whose
 // pixels are read back.
 #include "RecordingRuntime.h"
+#include "WebGLReadBack.h"
 
 #include "rt2/base/Log.h"
 #include "rt2/bindings/BindingArguments.h"
@@ -214,18 +215,11 @@ protected:
         EXPECT_TRUE(gl) << context << " is no WebGL context";
         if (!gl)
             return {};
-        gl->makeCurrent();
-        std::vector<uint8_t> pixels(canvasSize * canvasSize * 4);
-        glReadPixels(0, 0, canvasSize, canvasSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return readWebGLPixels(*gl, canvasSize);
     }
     std::array<uint8_t, 4> pixelAt(const std::string& context, int x, int y)
     {
-        const std::vector<uint8_t> pixels = readBack(context);
-        if (pixels.empty())
-            return {};
-        const size_t offset = (size_t(y) * canvasSize + size_t(x)) * 4;
-        return { pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3] };
+        return pixelOf(readBack(context), canvasSize, x, y);
     }
 
     std::shared_ptr<GLBatchPageServices> m_services;

@@ -1,6 +1,7 @@
 // vorel_native.NativeVideo on the real player's views: a 2-second clip the
 // test encodes, loaded, presented, played to its end or closed, with the
 // run loop's clock moved by hand.
+#include "CollectGarbage.h"
 #include "PlayerViewsContext.h"
 
 #include "platform/avfoundation/AVPlayerItem.h"
@@ -14,8 +15,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
 
 namespace vorel::test {
 namespace {
@@ -64,12 +63,6 @@ protected:
         eval("video.play()");
         EXPECT_NE(nullptr, presented());
         return rootView().subviews().size();
-    }
-    __attribute__((noinline)) static void clobberStack()
-    {
-        volatile char junk[16384];
-        for (char& c : const_cast<char(&)[16384]>(junk))
-            c = 0;
     }
 
     std::filesystem::path clip;
@@ -235,11 +228,8 @@ TEST_F(NativeVideoTest, AVideoWithListenersGoesWhenTheScriptDropsIt)
     eval("video = null");
     // The collector scans the stack conservatively: a stale slot may keep the
     // video for a round.
-    for (int round = 0; round < 10 && presented(); ++round) {
-        clobberStack();
-        JSGarbageCollect(ctx());
-        JSSynchronousGarbageCollectForDebugging(ctx());
-    }
+    for (int round = 0; round < 10 && presented(); ++round)
+        collectGarbage(ctx());
     EXPECT_EQ(nullptr, presented()) << "the collected video took its player away";
     EXPECT_EQ(views - 1, rootView().subviews().size()) << "and its player's view";
     EXPECT_EQ("", takeEvents()) << "going away is no event";

@@ -2,6 +2,7 @@
 // against the loopback WebSocket server: events reach the on-properties and
 // the listeners, the close carries the page's code, and a connected socket
 // lives as long as its connection.
+#include "CollectGarbage.h"
 #include "PageNetworkContext.h"
 
 #include "rt2/bindings/BindingArguments.h"
@@ -11,10 +12,6 @@
 #include "tests/support/TestWebSocketServer.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-
-extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
 
 namespace vorel::test {
 namespace {
@@ -51,32 +48,6 @@ protected:
     WebSocket* nativeSocket(const std::string& socket)
     {
         return nativeOf<WebSocket>(JSValueToObject(ctx(), eval(socket + ".$native"), nullptr));
-    }
-    // Waits until every event the clients reported so far is on the main-thread list.
-    void flushClientQueue()
-    {
-        std::mutex mutex;
-        std::condition_variable ran;
-        bool done = false;
-        context->jsQueue->async([&] {
-            std::lock_guard lock(mutex);
-            done = true;
-            ran.notify_all();
-        });
-        std::unique_lock lock(mutex);
-        ran.wait(lock, [&] { return done; });
-    }
-    __attribute__((noinline)) static void clobberStack()
-    {
-        volatile char junk[16384];
-        for (char& c : const_cast<char(&)[16384]>(junk))
-            c = 0;
-    }
-    void collectGarbage()
-    {
-        clobberStack();
-        JSGarbageCollect(ctx());
-        JSSynchronousGarbageCollectForDebugging(ctx());
     }
 
     iOSRuntimeServices platform;
@@ -190,7 +161,7 @@ TEST_F(PageWebSocketTest, ACollectedConnectedSocketWithoutListenersClosesItsConn
     // object for a round.
     for (int round = 0; round < 10 && !closed(); ++round) {
         frame();
-        collectGarbage();
+        collectGarbage(ctx());
     }
     EXPECT_TRUE(ws.waitFor("close 1000")) << "the collected socket keeps its connection";
 }
@@ -216,7 +187,7 @@ TEST_F(PageWebSocketTest, AConnectedSocketLivesOnItsHandlersAloneAndIsReleasedAf
           "})()");
     runUntil("heard.length == 1");
     for (int round = 0; round < 3; ++round)
-        collectGarbage();
+        collectGarbage(ctx());
     ASSERT_EQ("true", evalString("weak.deref() !== undefined")) << "a connected socket was collected";
     eval("weak.deref().send('ping')");
     runUntil("heard.length == 3");
@@ -225,7 +196,7 @@ TEST_F(PageWebSocketTest, AConnectedSocketLivesOnItsHandlersAloneAndIsReleasedAf
     // Closed, nothing holds it any more.
     for (int round = 0; round < 10 && evalString("weak.deref() === undefined") != "true"; ++round) {
         frame();
-        collectGarbage();
+        collectGarbage(ctx());
     }
     EXPECT_EQ("true", evalString("weak.deref() === undefined")) << "the closed socket stays alive";
 }

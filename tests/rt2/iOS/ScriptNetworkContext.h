@@ -20,6 +20,8 @@
 #include "tests/support/TestHttpServer.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace vorel::test {
@@ -70,6 +72,21 @@ protected:
         AsyncTaskPool::runMainThreadCallbacks();
     }
     void drainUntilFinished(const std::string& recorder) { drainUntil("finished(" + recorder + ")"); }
+    // Waits until everything the clients reported so far on the context's
+    // script queue has run, so that it is on the main-thread list.
+    void flushClientQueue()
+    {
+        std::mutex mutex;
+        std::condition_variable ran;
+        bool done = false;
+        context->jsQueue->async([&] {
+            std::lock_guard lock(mutex);
+            done = true;
+            ran.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        ran.wait(lock, [&] { return done; });
+    }
     // The text of the local file that the cache keeps for `url`.
     std::string cachedText(const std::string& url)
     {

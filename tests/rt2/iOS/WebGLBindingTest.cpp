@@ -2,6 +2,7 @@
 // canvas from vorel_native.createCanvas and getContext, calls with every kind
 // of bad argument never crash, and each extension the driver offers works.
 #include "RecordingRuntime.h"
+#include "WebGLReadBack.h"
 
 #include "rt2/base/Base64.h"
 #include "rt2/bindings/BindingArguments.h"
@@ -124,13 +125,7 @@ protected:
         return nativeOf<WebGLRenderingContext>(JSValueToObject(ctx(), value, nullptr));
     }
     // The context's drawing, bottom row first.
-    static std::vector<uint8_t> readBack(WebGLRenderingContext& gl)
-    {
-        gl.makeCurrent();
-        std::vector<uint8_t> pixels(canvasSize * canvasSize * 4);
-        glReadPixels(0, 0, canvasSize, canvasSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
+    static std::vector<uint8_t> readBack(WebGLRenderingContext& gl) { return readWebGLPixels(gl, canvasSize); }
 
     std::shared_ptr<WebGLPageServices> m_services;
     std::unique_ptr<iOSNativeContext> m_context;
@@ -188,16 +183,12 @@ std::vector<uint8_t> drawNativeScene(NativeContext& context)
     gl->bufferData(GL_ELEMENT_ARRAY_BUFFER, indexData, GL_STATIC_DRAW);
     gl->uniform4f(color, 0, 1, 0, 1);
     gl->drawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 0);
-    gl->makeCurrent();
-    std::vector<uint8_t> pixels(canvasSize * canvasSize * 4);
-    glReadPixels(0, 0, canvasSize, canvasSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return readWebGLPixels(*gl, canvasSize);
 }
 
 std::array<uint8_t, 4> pixelAt(const std::vector<uint8_t>& pixels, int x, int y)
 {
-    const size_t offset = (size_t(y) * canvasSize + size_t(x)) * 4;
-    return { pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3] };
+    return pixelOf(pixels, canvasSize, x, y);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the loopback WebSocket servers: the test's thread is the main thread and
 // drains the task list by hand, the client reports on the context's
 // "com.vorel.jsthread" queue, as in the running host.
+#include "CollectGarbage.h"
 #include "ScriptNetworkContext.h"
 
 #include "rt2/bindings/BindingArguments.h"
@@ -10,11 +11,6 @@
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/TestWebSocketServer.h"
-
-#include <condition_variable>
-#include <mutex>
-
-extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
 
 namespace vorel::test {
 namespace {
@@ -51,28 +47,6 @@ protected:
     WebSocket* nativeSocket(const std::string& expression)
     {
         return nativeOf<WebSocket>(JSValueToObject(ctx(), eval(expression), nullptr));
-    }
-
-    // Waits until every event the clients reported so far has been handed on.
-    void flushClientQueue()
-    {
-        std::mutex mutex;
-        std::condition_variable ran;
-        bool done = false;
-        context->jsQueue->async([&] {
-            std::lock_guard lock(mutex);
-            done = true;
-            ran.notify_all();
-        });
-        std::unique_lock lock(mutex);
-        ran.wait(lock, [&] { return done; });
-    }
-
-    __attribute__((noinline)) static void clobberStack()
-    {
-        volatile char junk[16384];
-        for (char& c : const_cast<char(&)[16384]>(junk))
-            c = 0;
     }
 
     iOSRuntimeServices platform;
@@ -269,11 +243,8 @@ TEST_F(WebSocketTest, ACollectedConnectedSocketClosesWithoutCallingHandlers)
     eval("kept = null");
     // The collector scans the stack conservatively: a stale slot may keep the
     // object for a round.
-    for (int round = 0; round < 10 && impl->owner(); ++round) {
-        clobberStack();
-        JSGarbageCollect(ctx());
-        JSSynchronousGarbageCollectForDebugging(ctx());
-    }
+    for (int round = 0; round < 10 && impl->owner(); ++round)
+        collectGarbage(ctx());
     EXPECT_EQ(nullptr, impl->owner()) << "the socket was collected";
     EXPECT_TRUE(ws.waitFor("close 1000")) << "the collected socket closes its connection";
     // The client's close event finds no owner: it calls nothing and lets go,
