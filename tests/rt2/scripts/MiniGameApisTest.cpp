@@ -553,6 +553,10 @@ TEST_F(MiniGameApis, ImagesShareOneLoadPerSourceAndFireTheirEvents)
     settle();
     EXPECT_EQ("a onerror error,b onerror error", evalString("seen.join()"));
     EXPECT_NE(std::string::npos, logged().find("Downloading http://h/missing.png FAILED. error: {\"code\":404}"));
+
+    // Sources named like Object's own properties load like any other.
+    eval("a.src = 'constructor'; b.src = '__proto__';");
+    EXPECT_EQ("constructor __proto__", evalString("[sources[2].src, sources[3].src].join(' ')"));
 }
 
 TEST_F(MiniGameApis, FontsTextHeightAndFrameRate)

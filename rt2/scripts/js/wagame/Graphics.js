@@ -31,8 +31,9 @@ function createCanvas() {
     return canvas;
 }
 
-// Images waiting for the local file of a source, by source.
-var waitingForSource = {};
+// Images waiting for the local file of a source, by source (no prototype: a
+// source named like an Object method is a source like any other).
+var waitingForSource = Object.create(null);
 
 function loadFromSource(image, source) {
     var waiting = waitingForSource[source];
