@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
+
 using namespace vorel;
 using namespace vorel::test;
 
@@ -55,8 +57,9 @@ const Pixel yellow { 255, 255, 0, 255 };
 const Pixel purple { 128, 0, 128, 255 };
 const Pixel clear { 0, 0, 0, 0 };
 
-// The engine's stand-in clock and its use of the writer. `tick(ms)` moves
-// the clock on and runs the engine's tick, as its frame loop would.
+// The engine's `vorel` object: its clock, which only the test moves, and
+// its error report. `tick(ms)` moves the clock on and runs the engine's
+// tick, as its frame loop would.
 constexpr const char* engineScript = R"JS(
 var flushes = 0;
 var engineErrors = [];
@@ -88,6 +91,9 @@ constexpr const char* sceneScript = R"JS(
 var N = vorel_native;
 var S = N.NativeDisplayObject;
 var children = new Map();
+// The engine's display objects and bitmap data, which hold their native
+// counterparts for as long as the engine uses them.
+var engineObjects = [];
 function add(parent, node) {
     var index = children.get(parent) || 0;
     parent.addChildAt(node.id, index);
@@ -95,6 +101,7 @@ function add(parent, node) {
 }
 function node(kind, parent, x, y) {
     var made = new S(kind);
+    engineObjects.push(made);
     if (parent)
         add(parent, made);
     made.setX(x);
@@ -104,6 +111,7 @@ function node(kind, parent, x, y) {
 // An engine BitmapData over `source` (an image or a render surface).
 function bitmapData(source) {
     var nativeData = new N.NativeBitmapData();
+    engineObjects.push(nativeData);
     nativeData.$init();
     S.setSourceToNativeBitmapData(nativeData, source);
     return { source: source, $nativeBitmapData: nativeData };
@@ -148,8 +156,14 @@ filtered.setFilters([colourFilter]);
 // A render surface drawn from a tree of its own, then shown by a bitmap.
 var surface = new N.NativeRenderSurface(null, 16, 16, false);
 var surfaceSource = node(0, null, 0, 0);
-bitmap(surfaceSource, imageTexture, 0, 0, 2);
+var surfaceImage = bitmap(surfaceSource, imageTexture, 0, 0, 2);
 bitmap(stage, texture(bitmapData(surface), 16), 64, 4, 1);
+function redrawSurface() {
+    N.updateNativeRender();
+    N.activateBuffer({ surface: surface });
+    N.nrRenderDisplayObject2(surfaceSource.id, 0, 0);
+    N.activateBuffer(null);
+}
 
 // Particles of the image moving right at 40 px/s, two at most, each living a second.
 var emitter = node(10, stage, 44, 28);
@@ -166,10 +180,7 @@ label.setBackground(true);
 label.setBackgroundColor(0x800080);
 label.setText('ab');
 
-N.updateNativeRender();
-N.activateBuffer({ surface: surface });
-N.nrRenderDisplayObject2(surfaceSource.id, 0, 0);
-N.activateBuffer(null);
+redrawSurface();
 
 var pixels = new Uint8Array(128 * 80 * 4);
 function frame() {
@@ -189,6 +200,8 @@ public:
 struct Layout {
     float groupX { 4 };
     float groupY { 4 };
+    // The size of the image in the render surface shown at (64, 4).
+    float surfaceImage { 16 };
     std::vector<std::array<float, 2>> particleCentres;
 };
 
@@ -255,6 +268,32 @@ protected:
         drainUntil([&] { return evalString("image.complete") == "true"; }, "the image never loaded");
     }
 
+    // Collects every script object nothing holds, as a busy game's heap
+    // would sooner or later: what the scene keeps must not depend on luck.
+    void collectGarbage()
+    {
+        clobberStack();
+        JSGarbageCollect(ctx());
+        JSSynchronousGarbageCollectForDebugging(ctx());
+    }
+    __attribute__((noinline)) static void clobberStack()
+    {
+        volatile char junk[16384];
+        for (char& c : const_cast<char(&)[16384]>(junk))
+            c = 0;
+    }
+
+    // Runs the engine's changes of one frame, lets the collector run, then
+    // flushes, draws and reads the screen back; gives the flushes the frame made.
+    int drawFrame(const std::string& changes)
+    {
+        eval(changes);
+        collectGarbage();
+        const double before = evalNumber("flushes");
+        eval("frame();");
+        return int(evalNumber("flushes") - before);
+    }
+
     // The screen the script read last, rows top down.
     std::vector<Pixel> screen()
     {
@@ -316,7 +355,7 @@ protected:
                     picture(x, y, layout.groupX, layout.groupY, 16, plain),
                     box(x, y, layout.groupX + 20, layout.groupY + 2, 12, 12, yellow),
                     picture(x, y, 44, 4, 16, filtered),
-                    picture(x, y, 64, 4, 16, plain),
+                    picture(x, y, 64, 4, layout.surfaceImage, plain),
                 };
                 for (const auto& centre : layout.particleCentres)
                     areas.push_back(picture(x, y, centre[0] - 4, centre[1] - 4, 8, plain));
@@ -339,18 +378,22 @@ protected:
             }
         EXPECT_EQ(0, mismatches);
         if (mismatches)
-            for (int y = 50; y < H; ++y) {
-                std::string line;
-                for (int x = 0; x < 64; ++x) {
-                    const Pixel& p = pixels[size_t(y * W + x)];
-                    line += p == clear                ? '.'
-                        : p == purple                 ? 'p'
-                        : p == Pixel { 0, 0, 0, 255 } ? 'k'
-                        : p[3] == 255                 ? '#'
-                                                      : '?';
-                }
-                std::cerr << line << "\n";
+            printScreen(pixels);
+    }
+
+    // The screen as a map for a failure's message: '.' clear, 'p' the text
+    // background, '#' other opaque colours, '?' anything partly transparent.
+    static void printScreen(const std::vector<Pixel>& pixels)
+    {
+        std::string map;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const Pixel& p = pixels[size_t(y * W + x)];
+                map += p == clear ? '.' : p == purple ? 'p' : p[3] == 255 ? '#' : '?';
             }
+            map += '\n';
+        }
+        std::cerr << map;
     }
 
     // The text field's box, widened by `margin`.
@@ -378,6 +421,8 @@ protected:
                     top = std::min(top, y), bottom = std::max(bottom, y);
                 }
         ASSERT_GT(ink, 10) << "no text drawn";
+        EXPECT_LE(left, textLeft + 4) << "the text does not start at the field's left";
+        EXPECT_LE(top, textTop + 4) << "the text does not start at the field's top";
         EXPECT_LE(right, textLeft + measured + 2) << "ink past the text's width";
         EXPECT_GE(right, textLeft + measured - 4) << "the ink is not the whole text";
         EXPECT_LT(bottom, textTop + 16) << "ink below the first line";
@@ -433,46 +478,48 @@ TEST_F(NativeRenderSceneTest, SceneBuiltThroughTheWriterDrawsFrameAfterFrame)
     ASSERT_TRUE(masked);
     EXPECT_EQ(int32_t(evalNumber("maskData.$id")), masked->alphaMaskId());
 
-    // The first tick emits a particle at the emitter (4, 8) and moves it 4 pixels.
-    eval("tick(100); frame();");
+    // The first tick emits a particle at the emitter (4, 8) and moves it 4
+    // pixels. The scene went when the surface was drawn: nothing is left to send.
+    EXPECT_EQ(0, drawFrame("tick(100);"));
     {
         SCOPED_TRACE("first frame");
-        expectScene(screen(), { 4, 4, { { 44 + 8, 28 + 8 } } });
+        expectScene(screen(), { 4, 4, 16, { { 44 + 8, 28 + 8 } } });
         expectText(screen(), evalNumber("N.nrGetTextWidth(label.id)"));
     }
     const double shortText = evalNumber("N.nrGetTextWidth(label.id)");
 
-    // The container moves with both its children, the text grows, the particle moves on.
-    const double flushesBefore = evalNumber("flushes");
-    eval("group.setY(28); label.setText('abcdefgh'); tick(100); frame();");
-    EXPECT_EQ(flushesBefore + 1, evalNumber("flushes")) << "one flush a frame";
+    // The container moves with both its children, the text grows, the
+    // particle moves on, and the surface is drawn again with its image halved.
+    EXPECT_EQ(1,
+        drawFrame("surfaceImage.setScaleX(1); surfaceImage.setScaleY(1); redrawSurface();"
+                  "group.setY(28); label.setText('abcdefgh'); tick(100);"))
+        << "one flush a frame";
     const std::vector<Pixel> second = screen();
     const double longText = evalNumber("N.nrGetTextWidth(label.id)");
     EXPECT_GT(longText, shortText + 20);
     {
         SCOPED_TRACE("second frame");
-        expectScene(second, { 4, 28, { { 44 + 12, 28 + 8 } } });
+        expectScene(second, { 4, 28, 8, { { 44 + 12, 28 + 8 } } });
         expectText(second, longText);
     }
 
     // Nothing changed: no flush, and the same screen.
-    eval("frame();");
-    EXPECT_EQ(flushesBefore + 1, evalNumber("flushes")) << "a frame without changes sends nothing";
+    EXPECT_EQ(0, drawFrame("")) << "a frame without changes sends nothing";
     EXPECT_TRUE(screen() == second) << "the unchanged frame differs";
 
     // Four ticks on: the first particle is 24 pixels on from its start and
     // the second (due every 500 ms) came out on the last tick.
-    eval("tick(100); tick(100); tick(100); tick(100); frame();");
+    drawFrame("tick(100); tick(100); tick(100); tick(100);");
     {
         SCOPED_TRACE("after four ticks");
-        expectScene(screen(), { 4, 28, { { 44 + 28, 28 + 8 }, { 44 + 8, 28 + 8 } } });
+        expectScene(screen(), { 4, 28, 8, { { 44 + 28, 28 + 8 }, { 44 + 8, 28 + 8 } } });
     }
 
     // Stopped with clear: the particles are gone from the next frame.
-    eval("emitter.setStopToParticle(true); tick(100); frame();");
+    drawFrame("emitter.setStopToParticle(true); tick(100);");
     {
         SCOPED_TRACE("stopped");
-        expectScene(screen(), { 4, 28, {} });
+        expectScene(screen(), { 4, 28, 8, {} });
     }
     EXPECT_EQ(std::string::npos, log.text().find(":ERROR:")) << log.text();
     EXPECT_EQ(std::string::npos, log.text().find(":WARNING:")) << log.text();
@@ -488,8 +535,8 @@ TEST_F(NativeRenderSceneTest, TheNextContextDrawsTheSceneAfterOneDroppedWithoutA
         }
         loadImage();
         eval(sceneScript);
-        eval("tick(100); frame();");
-        expectScene(screen(), { 4, 4, { { 44 + 8, 28 + 8 } } });
+        drawFrame("tick(100);");
+        expectScene(screen(), { 4, 4, 16, { { 44 + 8, 28 + 8 } } });
         expectText(screen(), evalNumber("N.nrGetTextWidth(label.id)"));
     }
 }
