@@ -47,7 +47,8 @@ void ensureTextTexture()
     TextTexture& texture = textTexture();
     // A name from another share group (one that is gone, when a context was
     // dropped without the runtime reset) names no texture here: drawing with
-    // it showed text as opaque black boxes.
+    // it showed text as opaque black boxes (pinned by
+    // NativeRenderSceneTest.TheNextContextDrawsTheSceneAfterOneDroppedWithoutAStop).
     EAGLContext* current = EAGLContext::currentContext();
     if (texture.name && current && texture.sharegroup.lock() != current->sharegroup())
         texture.name = 0;

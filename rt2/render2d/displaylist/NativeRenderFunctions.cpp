@@ -46,7 +46,7 @@ std::unique_ptr<TextMeasuring>& measuringSlot()
 
 // A size asked for before nrInit made the renderer: the renderer takes it
 // when it is made, so a game that sizes its screen first does not draw into
-// an empty one.
+// an empty one (pinned by DisplayListScriptTest.ASizeGivenBeforeInitSizesTheScreenItMakes).
 struct ScreenSize {
     float width { 0 };
     float height { 0 };

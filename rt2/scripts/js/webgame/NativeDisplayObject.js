@@ -568,7 +568,7 @@ function setSourceToNativeBitmapData(bitmap, source) {
 }
 
 // The runtime's classes are constructor objects (typeof "object") that
-// answer instanceof.
+// answer instanceof (pinned by NativeRenderSceneTest.SceneBuiltThroughTheWriterDrawsFrameAfterFrame).
 function isNativeBitmapData(value) {
     var bitmapClass = native.NativeBitmapData;
     return Boolean(bitmapClass && bitmapClass.prototype) && value instanceof bitmapClass;
