@@ -45,6 +45,13 @@ TextBitmap& textBitmap()
 void ensureTextTexture()
 {
     TextTexture& texture = textTexture();
+    // A name from another share group (one that is gone, when a context was
+    // dropped without the runtime reset) names no texture here: drawing with
+    // it showed text as opaque black boxes (pinned by
+    // NativeRenderSceneTest.TheNextContextDrawsTheSceneAfterOneDroppedWithoutAStop).
+    EAGLContext* current = EAGLContext::currentContext();
+    if (texture.name && current && texture.sharegroup.lock() != current->sharegroup())
+        texture.name = 0;
     if (!texture.name) {
         GLint maxSize = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -56,7 +63,7 @@ void ensureTextTexture()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (EAGLContext* current = EAGLContext::currentContext())
+        if (current)
             texture.sharegroup = current->sharegroup();
     }
     GLStateCache::bindTexture(GL_TEXTURE_2D, texture.name);

@@ -13,6 +13,8 @@
 #include "rt2/render2d/displaylist/OpenGLRenderer.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace vorel {
 
@@ -42,6 +44,28 @@ std::unique_ptr<TextMeasuring>& measuringSlot()
     return measuring;
 }
 
+// A size asked for before nrInit made the renderer: the renderer takes it
+// when it is made, so a game that sizes its screen first does not draw into
+// an empty one (pinned by DisplayListScriptTest.ASizeGivenBeforeInitSizesTheScreenItMakes).
+struct ScreenSize {
+    float width { 0 };
+    float height { 0 };
+};
+
+std::optional<ScreenSize>& sizeBeforeInit()
+{
+    static std::optional<ScreenSize> size;
+    return size;
+}
+
+void resizeRenderer(OpenGLRenderer& renderer, float width, float height)
+{
+    if (renderer.gl())
+        renderer.resize(width, height);
+    else
+        renderer.setPendingResize(width, height);
+}
+
 } // namespace
 
 DisplayListHolder* displayListHolder()
@@ -63,6 +87,8 @@ void nrInit(NativeContext& context)
     if (!rendererSlot()) {
         const RenderingRuntime runtime { context.glContext.get(), context.runtimeMode };
         rendererSlot() = std::make_unique<OpenGLRenderer>(holderSlot().get(), runtime);
+        if (const std::optional<ScreenSize> size = std::exchange(sizeBeforeInit(), std::nullopt))
+            resizeRenderer(*rendererSlot(), size->width, size->height);
     }
     context.nativeRendererReady = true;
 }
@@ -73,13 +99,10 @@ void nrResize(float width, float height)
     const int32_t scaledHeight = clampToInteger<int32_t>(height * ScreenMetrics::getCanvasScaleFactorY());
     ScreenMetrics::setCanvasWidth(scaledWidth);
     ScreenMetrics::setCanvasHeight(scaledHeight);
-    OpenGLRenderer* renderer = currentOpenGLRenderer();
-    if (!renderer)
-        return;
-    if (renderer->gl())
-        renderer->resize(float(scaledWidth), float(scaledHeight));
+    if (OpenGLRenderer* renderer = currentOpenGLRenderer())
+        resizeRenderer(*renderer, float(scaledWidth), float(scaledHeight));
     else
-        renderer->setPendingResize(float(scaledWidth), float(scaledHeight));
+        sizeBeforeInit() = ScreenSize { float(scaledWidth), float(scaledHeight) };
 }
 
 void nrActiveBuffer(int32_t bufferId, int32_t width, int32_t height)
@@ -97,6 +120,7 @@ void nrGetPixels(int32_t x, int32_t y, int32_t width, int32_t height, MutableTyp
 void nrDestroy()
 {
     clearCustomFonts();
+    sizeBeforeInit().reset();
     holderSlot().reset();
     rendererSlot().reset();
     measuringSlot().reset();

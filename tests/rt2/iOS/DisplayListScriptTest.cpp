@@ -227,6 +227,25 @@ TEST_F(DisplayListScriptTest, ScriptBuiltSceneIsDrawnAndReadBack)
     });
 }
 
+TEST_F(DisplayListScriptTest, ASizeGivenBeforeInitSizesTheScreenItMakes)
+{
+    eval("vorel_native.nrResize(64, 48); vorel_native.nrInit();");
+    ASSERT_TRUE(currentOpenGLRenderer());
+    loadImage("img", 8, 4);
+    eval(R"JS(
+        var stage = new vorel_native.NrNode(13);
+        var data = new vorel_native.NativeBitmapData();
+        w.i(166, data.nativeId, 0, img.imageId);
+        bitmap(stage, data, 8, 10, 12);
+        w.flush();
+        screen();
+    )JS");
+    expectScreen([](float x, float y) -> std::optional<Pixel> {
+        const std::optional<Judged> area = picture(x, y, 10, 12, 8, 4);
+        return area ? *area : clear;
+    });
+}
+
 TEST_F(DisplayListScriptTest, RenderDisplayObjectScalesAndMovesOneNode)
 {
     start();

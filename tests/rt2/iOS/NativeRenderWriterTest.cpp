@@ -521,10 +521,11 @@ TEST_F(NativeRenderWriterTest, FiltersAreCreatedDefinedAndListed)
         S.createFilter(blur);                                                           // ids 3, 4, 5
     )JS");
     EXPECT_EQ("2 4 3", evalString("[glow.$id, blur.blurXFilter.$id, blur.$id].join(' ')"));
-    // 174 takes words 2 to 9, so the f64 run of 175 would start at word 13: a pad comes first.
-    EXPECT_EQ("174 2 3 \"\" \"\" \"color alpha\"\n175 2 7 | pad 4 1 0.5 0 1 1 0.5", frame("S.setDataToFilter(glow)"));
+    // Each uniform name ends with a space. 174 takes words 2 to 10, so the
+    // f64 run of 175 starts at word 14, even: no pad.
+    EXPECT_EQ("174 2 3 \"\" \"\" \"color alpha \"\n175 2 7 | 4 1 0.5 0 1 1 0.5", frame("S.setDataToFilter(glow)"));
     // The blur goes as its x filter only (its y blur is 0), with the blur kind.
-    EXPECT_EQ("174 4 2 \"\" \"\" \"blur\"\n175 4 3 | 2 4 0", frame("S.setDataToFilter(blur)"));
+    EXPECT_EQ("174 4 2 \"\" \"\" \"blur \"\n175 4 3 | 2 4 0", frame("S.setDataToFilter(blur)"));
     EXPECT_EQ("134 1 3 2 4 7\n136 2 1 2 3 4\n134 1 0",
         frame("node.setFilters([glow, null, blur, { $id: 7 }]); S.setFilterPadding(glow, 1, 2, 3, 4);"
               " node.setFilters(null)"));
@@ -541,7 +542,7 @@ TEST_F(NativeRenderWriterTest, CustomUniformsWriteTheirChangesAndDoublesAreAlign
         S.createFilter(custom);                                                         // id 1
     )JS");
     EXPECT_EQ(
-        "174 1 4 \"vs\" \"fs\" \"time tint\"\n175 1 6 | pad 1 0 3 1 0.5 0.25", frame("S.setDataToFilter(custom)"));
+        "174 1 4 \"vs\" \"fs\" \"time tint \"\n175 1 6 | pad 1 0 3 1 0.5 0.25", frame("S.setDataToFilter(custom)"));
     // 173 at word 2: its values start at word 6, even, no pad; after a
     // 3-word command they would start at word 9, odd, so a pad comes first.
     EXPECT_EQ("173 1 0 1 | 2.5", frame("custom.$uniforms.time = 2.5"));

@@ -560,11 +560,18 @@ function setSourceToNativeBitmapData(bitmap, source) {
         uploadCompressedLevels(bitmap, source.compressedTextureData);
         return;
     }
-    if (typeof native.NativeBitmapData === "function" && source instanceof native.NativeBitmapData) {
+    if (isNativeBitmapData(source)) {
         commandII(166, bitmapId, 3, source.$id);
         return;
     }
     reportEngineError("-----bitmapData source error-----");
+}
+
+// The runtime's classes are constructor objects (typeof "object") that
+// answer instanceof (pinned by NativeRenderSceneTest.SceneBuiltThroughTheWriterDrawsFrameAfterFrame).
+function isNativeBitmapData(value) {
+    var bitmapClass = native.NativeBitmapData;
+    return Boolean(bitmapClass && bitmapClass.prototype) && value instanceof bitmapClass;
 }
 
 // Levels are {byteArray, width, height, level, glInternalFormat}, possibly

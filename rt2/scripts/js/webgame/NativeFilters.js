@@ -135,11 +135,15 @@ function writeValues(f64, index, value) {
 }
 
 // Command 174: the filter's kind, its shader sources (custom filters only)
-// and its uniform names.
+// and its uniform names, each followed by a space: the display list reads a
+// name up to its space, so a last name without one would have no slot
+// (pinned by NativeRenderSceneTest.SceneBuiltThroughTheWriterDrawsFrameAfterFrame).
 function writeDefinition(filter, kind, names) {
     var vertex = kind === customKind ? String(filter.$vertexSrc || "") : "";
     var fragment = kind === customKind ? String(filter.$fragmentSrc || "") : "";
-    var nameText = names.join(" ");
+    var nameText = names.map(function (name) {
+        return name + " ";
+    }).join("");
     var vertexBytes = utf8.byteLength(vertex);
     var fragmentBytes = utf8.byteLength(fragment);
     var nameBytes = utf8.byteLength(nameText);

@@ -101,7 +101,8 @@ NativeRenderSurface.prototype.resize = function (width, height) {
 
 function install() {
     writer.setActivation(activate);
-    if (typeof native.NativeBitmapData === "function") {
+    // The runtime's classes are constructor objects, not functions.
+    if (native.NativeBitmapData && native.NativeBitmapData.prototype) {
         native.NativeBitmapData.prototype.$init = function () {
             this.$id = this.nativeId;
         };
