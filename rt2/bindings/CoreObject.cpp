@@ -105,7 +105,11 @@ void bindNewScriptObject(JSContextRef ctx, JSClassRef jsClass, CoreObject* objec
 
 void finalizeScriptObject(JSObjectRef jsObject)
 {
-    if (auto* object = static_cast<CoreObject*>(JSObjectGetPrivate(jsObject)))
+    // The engine calls this once for each class in the JS object's class
+    // chain, every time with the same private data. Only the first call finds
+    // the object bound to it; by the later ones the object may be gone, so
+    // the private data is looked up in the bound set, never dereferenced.
+    if (CoreObject* object = coreObjectOf(jsObject))
         object->unbind(true);
 }
 

@@ -3,6 +3,10 @@
 
 #include "rt2/bindings/ScriptRef.h"
 
+#include <cstring>
+#include <new>
+#include <vector>
+
 using namespace vorel;
 
 namespace {
@@ -146,6 +150,79 @@ TEST_F(CoreObjects, PinnedWrapperSurvivesCollection)
     setGlobal("kept", object->scriptObject());
     EXPECT_TRUE(evalBool("kept instanceof Object"));
     pin.assign(nullptr);
+}
+
+// A kind whose script class inherits from TestObject's, as the WebGL and DOM
+// classes inherit from their base classes: the engine calls the finalize
+// callback of every class in the chain, each time with the same private data.
+// Its storage is scribbled over and kept when it is deleted, so that a use after
+// deletion reads garbage every time, whatever the allocator does with freed memory.
+class DerivedObject final : public CoreObject {
+public:
+    static ObjectRef<DerivedObject> create(bool* destroyed)
+    {
+        return ObjectRef<DerivedObject>(Adopt, new DerivedObject(destroyed));
+    }
+    ~DerivedObject() override { *m_destroyed = true; }
+    void createScriptObject(JSContextRef ctx) override { bindNewScriptObject(ctx, jsClass(), this); }
+
+    static JSClassRef jsClass()
+    {
+        static JSClassRef instance = [] {
+            JSClassDefinition definition = kJSClassDefinitionEmpty;
+            definition.className = "DerivedObject";
+            definition.parentClass = test::TestObject::jsClass();
+            definition.finalize = finalizeScriptObject;
+            return JSClassCreate(&definition);
+        }();
+        return instance;
+    }
+
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* storage, size_t size)
+    {
+        std::memset(storage, 0xa5, size);
+        retired().push_back(storage);
+    }
+    // Frees the storage of the deleted objects.
+    static void freeRetired()
+    {
+        for (void* storage : retired())
+            ::operator delete(storage);
+        retired().clear();
+    }
+
+private:
+    explicit DerivedObject(bool* destroyed)
+        : m_destroyed(destroyed)
+    {
+    }
+    static std::vector<void*>& retired()
+    {
+        static std::vector<void*> storage;
+        return storage;
+    }
+    bool* m_destroyed;
+};
+
+__attribute__((noinline)) static void handOverDerivedAndForget(JSContextRef ctx, bool* destroyed)
+{
+    auto object = DerivedObject::create(destroyed);
+    coreObjectToJSValue(ctx, object.get());
+}
+
+TEST_F(CoreObjects, WrapperOfADerivedClassReleasesItsObjectOnce)
+{
+    // The binding holds the object's last reference, so the first finalize
+    // call deletes it; the parent class's call must not touch it again.
+    bool destroyed = false;
+    handOverDerivedAndForget(ctx(), &destroyed);
+    EXPECT_EQ(1u, boundObjectCount());
+    releaseAllHandedOverObjects();
+    collectUntil(destroyed);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(0u, boundObjectCount());
+    DerivedObject::freeRetired();
 }
 
 TEST_F(CoreObjects, ConstructedObjectsAreHeldByTheirBindingOnly)

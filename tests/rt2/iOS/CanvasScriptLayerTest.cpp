@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
+
 using namespace vorel;
 using namespace vorel::test;
 
@@ -181,10 +183,32 @@ protected:
         return names;
     }
 
+    // Lets the hand-over pins go, as the frame of the hand-over and 5 more
+    // presented frames do, and collects until the bound objects are down to
+    // `count`, a few rounds at most: the collector scans the stack
+    // conservatively, so a stale slot may keep an object for one round.
+    void collectDownTo(size_t count)
+    {
+        for (int frame = 0; frame < 6; ++frame)
+            releaseHandedOverObjects();
+        for (int round = 0; round < 10 && boundObjectCount() > count; ++round) {
+            clobberStack();
+            JSGarbageCollect(ctx());
+            JSSynchronousGarbageCollectForDebugging(ctx());
+        }
+    }
+
     std::shared_ptr<PageServices> m_services;
     std::unique_ptr<iOSNativeContext> m_context;
 
 private:
+    __attribute__((noinline)) static void clobberStack()
+    {
+        volatile char junk[16384];
+        for (char& c : const_cast<char(&)[16384]>(junk))
+            c = 0;
+    }
+
     EventList m_platformEvents;
     RecordingPlatform m_platform { m_platformEvents };
 };
@@ -273,6 +297,35 @@ TEST_P(CanvasScriptLayerTest, TheFrameEndsWithAFlush)
     eval("var gl = makeGL(); var scene = setUp(gl); requestAnimationFrame(function () { draw(gl, scene); });");
     EXPECT_EQ("true", evalString("String(vorel_native.onTick(16))"));
     EXPECT_EQ(red, pixelAt("gl", 5, 1));
+}
+
+TEST_P(CanvasScriptLayerTest, ForgottenObjectsAreReleasedWhenCollected)
+{
+    // Wrappers whose classes inherit from a base class (every WebGL object of
+    // the direct writer, the canvas element), each held only by its wrapper
+    // once the script forgets it; the collected wrapper releases it once.
+    const char* makers[] = {
+        "gl.createBuffer()",
+        "gl.createFramebuffer()",
+        "gl.createProgram()",
+        "gl.createRenderbuffer()",
+        "gl.createShader(gl.FRAGMENT_SHADER)",
+        "gl.createTexture()",
+        "vorel_native.createCanvas(false)",
+    };
+    eval("var gl = makeGL(); gl.flush();");
+    collectDownTo(0); // what the set-up left for the collector goes first
+    for (const char* maker : makers) {
+        SCOPED_TRACE(maker);
+        eval(std::string("(function () { for (var i = 0; i < 3; ++i) ") + maker + "; gl.flush(); })();");
+        // The batch writer takes its objects from a pool that it fills ahead
+        // and keeps: only the 3 taken and forgotten ones go.
+        const size_t made = boundObjectCount();
+        collectDownTo(made - 3);
+        EXPECT_EQ(made - 3, boundObjectCount());
+    }
+    // The context and its canvas, still held by the script, are untouched.
+    EXPECT_EQ("16,16", evalString("[gl.canvas.width, gl.drawingBufferHeight].join()"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, CanvasScriptLayerTest, ::testing::Values(false, true),
