@@ -1,13 +1,14 @@
 // HostScreenDrawable: the drawable the runtime's GL view presents to while
-// the host shows a window. Each frame is copied into the host's own buffer
-// and the copy is handed to the window: the buffer is the one place where the
-// host draws over the game's frames before they are seen, and it stays the
-// last presented frame (the screenshot).
+// the host shows a window. While the host draws nothing over the game, frames
+// go to the window's surface on the GPU and are read only when someone asks
+// for the last one (the screenshot). While it draws over them (the views'
+// overlay shows something), each frame is copied into the host's own buffer,
+// drawn over, and the copy is handed to the window; the buffer stays the last
+// presented frame.
 // REQUIRES: main thread only. The window drawable outlives this one.
 #pragma once
 
 #include "platform/eagl/EAGLDrawable.h"
-#include "platform/eagl/HeadlessDrawable.h"
 
 #include <functional>
 
@@ -15,8 +16,13 @@ namespace vorel {
 
 class HostScreenDrawable final : public EAGLDrawable {
 public:
-    // Draws over a frame: RGBA pixels, rows top-down, `width` x `height`.
-    using Overlay = std::function<void(std::span<uint8_t> rgba, int width, int height)>;
+    // What the host draws over the game's frames.
+    struct Overlay {
+        // Whether draw() would change any pixel now.
+        std::function<bool()> isShown;
+        // Draws over a frame: RGBA pixels, rows top-down, `width` x `height`.
+        std::function<void(std::span<uint8_t> rgba, int width, int height)> draw;
+    };
 
     explicit HostScreenDrawable(EAGLDrawable& window)
         : m_window(window)
@@ -29,22 +35,32 @@ public:
     // error, when the pixels are fewer than the size says (nothing is kept)
     // or when the window cannot show the frame (it is kept).
     bool presentFrame(std::span<const uint8_t> pixels, int width, int height) override;
+    // The window's surface while the overlay shows nothing; else none, so
+    // that the frame comes as pixels to draw over.
+    EGLSurface windowSurface(EGLDisplay display) override;
+    void didSwapFrame(FrameReader reader) override { m_pendingReader = std::move(reader); }
+    void settlePendingFrame() override { (void)lastPresentedFrame(); }
 
     // Shows the views alone (the overlay over black, at the window's size),
     // as a window does while the game has presented nothing; false when the
     // window has no size or cannot show it.
     bool presentViewsAlone();
 
-    // Drawn over every frame from the next one on; null: nothing.
+    // Drawn over every frame from the next one on; empty: nothing.
     void setOverlay(Overlay overlay) { m_overlay = std::move(overlay); }
 
-    // The last frame presented, with the overlay; empty (0 x 0) before the first.
-    const PresentedFrame& lastPresentedFrame() const { return m_frame; }
+    // The last frame presented, with the overlay; empty (0 x 0) before the
+    // first, or when a frame swapped on the GPU could not be read.
+    const PresentedFrame& lastPresentedFrame() const;
 
 private:
+    bool isOverlayShown() const { return m_overlay.draw && m_overlay.isShown && m_overlay.isShown(); }
+
     EAGLDrawable& m_window;
     Overlay m_overlay;
-    PresentedFrame m_frame;
+    // Read on demand, so filled from the const accessor.
+    mutable PresentedFrame m_frame;
+    mutable FrameReader m_pendingReader;
 };
 
 } // namespace vorel
