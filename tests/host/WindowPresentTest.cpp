@@ -4,7 +4,8 @@
 // pixels back, unless the host draws over them or they come from a context
 // made before the window; contexts made on the window's display outlive it.
 // The program replaces glReadPixels with a counting one in front of GL's, so
-// every read-back of the real code is seen. Skips when no display can be
+// every read-back of the real code is seen, and the global operator new, to
+// count what frames in the window allocate. Skips when no display can be
 // started.
 #include "host/HostWindow.h"
 #include "host/ViewsOverlay.h"
@@ -19,6 +20,7 @@
 #include "tests/host/XWindowImage.h"
 #include "tests/host/XvfbDisplay.h"
 #include "tests/rt2/iOS/SteppedPlayer.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <GLES2/gl2.h>
@@ -205,15 +207,17 @@ TEST_F(WindowPresentTest, TheWindowShowsTheHeadlessFrameAndFollowsAResize)
 }
 
 // While the host draws nothing over the game, frames reach the window with
-// no read-back; the FPS board is drawn over each frame, so those frames are
-// read back, one read a frame.
+// no read-back and no allocation once warm; the FPS board is drawn over each
+// frame, so those frames are read back, one read a frame (its labels are laid
+// out anew for each frame, which allocates).
 TEST_F(WindowPresentTest, FramesAreReadBackOnlyWhenTheHostDrawsOverThem)
 {
     struct {
         const char* name;
         bool showFPS;
         uint64_t readsPerFrame;
-    } cases[] = { { "nothing over the game", false, 0 }, { "the FPS board over it", true, 1 } };
+        bool allocationFree;
+    } cases[] = { { "nothing over the game", false, 0, true }, { "the FPS board over it", true, 1, false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto window = openWindow(320, 240);
@@ -226,9 +230,15 @@ TEST_F(WindowPresentTest, FramesAreReadBackOnlyWhenTheHostDrawsOverThem)
 
         constexpr int measured = 30;
         s_pixelReads = 0;
+        AllocationCounter allocations;
         for (int frame = 0; frame < measured; ++frame)
             player.frame();
+        allocations.stop();
         EXPECT_EQ(c.readsPerFrame * measured, s_pixelReads.load());
+        if (c.allocationFree) {
+            EXPECT_EQ(0u, allocations.count()) << "allocations in " << measured << " frames, the first from:\n"
+                                               << allocations.traces();
+        }
 
         const XWindowImage shown = captureXWindow(window->sdlWindow());
         ASSERT_EQ(320, shown.width);
