@@ -250,6 +250,8 @@ int HostApplication::run(FILE* messages)
             RunLoop::main().stop();
             return;
         }
+        if (window)
+            window->showWaitingFrame();
         // Until the game's first frame, the window shows the loading view
         // on its own, as the phone's compositor would.
         if (window && delegate->loadingView())

@@ -52,13 +52,51 @@ EGLSurface HostScreenDrawable::windowSurface(EGLDisplay display)
     return isOverlayShown() ? EGL_NO_SURFACE : m_window.windowSurface(display);
 }
 
-const PresentedFrame& HostScreenDrawable::lastPresentedFrame() const
+void HostScreenDrawable::didSwapFrame(FrameReader reader)
 {
-    if (FrameReader reader = std::exchange(m_pendingReader, nullptr); reader && !reader(m_frame)) {
+    m_pendingReader = std::move(reader);
+    m_pendingIsUnshown = false;
+}
+
+bool HostScreenDrawable::presentFrameOnDemand(FrameReader reader)
+{
+    m_pendingReader = std::move(reader);
+    m_pendingIsUnshown = true;
+    m_pendingHasWaited = false;
+    return true;
+}
+
+void HostScreenDrawable::showWaitingFrame()
+{
+    if (!m_pendingReader || !m_pendingIsUnshown)
+        return;
+    // The tick right after a present may come before the frame is finished.
+    if (!std::exchange(m_pendingHasWaited, true))
+        return;
+    settle();
+}
+
+void HostScreenDrawable::settle() const
+{
+    FrameReader reader = std::exchange(m_pendingReader, nullptr);
+    if (!reader)
+        return;
+    if (!reader(m_frame)) {
         m_frame.width = 0;
         m_frame.height = 0;
         m_frame.pixels.clear();
+        return;
     }
+    if (!std::exchange(m_pendingIsUnshown, false))
+        return;
+    if (m_overlay.draw)
+        m_overlay.draw(m_frame.pixels, m_frame.width, m_frame.height);
+    m_window.presentFrame(m_frame.pixels, m_frame.width, m_frame.height);
+}
+
+const PresentedFrame& HostScreenDrawable::lastPresentedFrame() const
+{
+    settle();
     return m_frame;
 }
 

@@ -1,10 +1,12 @@
 // HostScreenDrawable: the drawable the runtime's GL view presents to while
 // the host shows a window. While the host draws nothing over the game, frames
 // go to the window's surface on the GPU and are read only when someone asks
-// for the last one (the screenshot). While it draws over them (the views'
-// overlay shows something), each frame is copied into the host's own buffer,
-// drawn over, and the copy is handed to the window; the buffer stays the last
-// presented frame.
+// for the last one (the screenshot). Otherwise (the views' overlay shows
+// something, or the presenting context is not on the window's display) a
+// frame is taken on demand and read one frame late, when the next frame is
+// presented or the host's next tick but one comes, so that the read overlaps
+// the next frame's work; the frame read is drawn over, kept as the last
+// presented frame and handed to the window as pixels.
 // REQUIRES: main thread only. The window drawable outlives this one.
 #pragma once
 
@@ -36,10 +38,18 @@ public:
     // or when the window cannot show the frame (it is kept).
     bool presentFrame(std::span<const uint8_t> pixels, int width, int height) override;
     // The window's surface while the overlay shows nothing; else none, so
-    // that the frame comes as pixels to draw over.
+    // that the frame comes on demand, to draw over.
     EGLSurface windowSurface(EGLDisplay display) override;
-    void didSwapFrame(FrameReader reader) override { m_pendingReader = std::move(reader); }
-    void settlePendingFrame() override { (void)lastPresentedFrame(); }
+    void didSwapFrame(FrameReader reader) override;
+    bool presentsOnDemand() const override { return true; }
+    bool showsFramesLate() const override { return true; }
+    // Keeps the frame's reader; the frame is shown when it is settled.
+    bool presentFrameOnDemand(FrameReader reader) override;
+    void settlePendingFrame() override { settle(); }
+    // Called once a host tick: a frame taken on demand that has waited a
+    // whole tick without a newer one coming is shown now (a game that stops
+    // drawing keeps its last frame in the window).
+    void showWaitingFrame();
 
     // Shows the views alone (the overlay over black, at the window's size),
     // as a window does while the game has presented nothing; false when the
@@ -55,12 +65,19 @@ public:
 
 private:
     bool isOverlayShown() const { return m_overlay.draw && m_overlay.isShown && m_overlay.isShown(); }
+    // Reads the pending frame, if any, into m_frame, and shows it when it was
+    // taken on demand.
+    void settle() const;
 
     EAGLDrawable& m_window;
     Overlay m_overlay;
     // Read on demand, so filled from the const accessor.
     mutable PresentedFrame m_frame;
     mutable FrameReader m_pendingReader;
+    // The pending frame is not in the window yet (it was taken on demand).
+    mutable bool m_pendingIsUnshown { false };
+    // A host tick has passed since the pending frame came.
+    bool m_pendingHasWaited { false };
 };
 
 } // namespace vorel

@@ -159,6 +159,8 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
         surface != EGL_NO_SURFACE && canBlitFramebuffer())
         return presentOnWindowSurface(*tie, surface, width, height);
     if (tie->drawable->presentsOnDemand()) {
+        if (tie->drawable->showsFramesLate())
+            tie->drawable->settlePendingFrame();
         copyToFrontFrame(*tie, width, height);
         // Small enough for the function's own storage: nothing is allocated.
         return tie->drawable->presentFrameOnDemand(

@@ -59,7 +59,8 @@ public:
     // renderbuffer is tied to no drawable or the drawable refuses the frame.
     // A drawable that presents on demand gets a GPU copy of the frame and a
     // reader of it, valid while the tie lasts: untying, new storage and the
-    // context's end settle the frame first. A drawable that offers a window
+    // context's end settle the frame first; so does the next present for a
+    // drawable that shows frames late. A drawable that offers a window
     // surface on this context's display gets the frame drawn into it (scaled
     // to the drawable's size) and swapped, and a reader as above; this needs
     // OpenGL ES 3's framebuffer blit, and without it the frame is handed over

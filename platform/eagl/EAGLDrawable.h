@@ -55,6 +55,11 @@ public:
     // The reader of the last frame is about to go: a drawable that still holds
     // it reads the frame now.
     virtual void settlePendingFrame() { }
+    // True when the drawable shows a frame taken on demand only once the next
+    // one comes (or later): its pending frame is then settled before the next
+    // frame is copied over it, so that reading a frame overlaps the work of
+    // the frame after it instead of waiting for the frame just drawn.
+    virtual bool showsFramesLate() const { return false; }
 
     // The window surface on `display` that the next frame may be drawn into
     // (at width() x height()) and swapped, instead of being handed over; or

@@ -250,6 +250,54 @@ TEST_F(WindowPresentTest, FramesAreReadBackOnlyWhenTheHostDrawsOverThem)
     }
 }
 
+// A frame the host draws over is read when the next frame is presented, or
+// when a host tick finds it has waited a whole tick; it is then drawn over and
+// shown. The overlay records the frames it is drawn over, in order.
+TEST_F(WindowPresentTest, AFrameDrawnOverIsShownOneFrameLate)
+{
+    auto window = openWindow(64, 48);
+    ASSERT_TRUE(window);
+    std::vector<int> shownReds;
+    window->setOverlay({ [] { return true; },
+        [&](std::span<uint8_t> rgba, int, int) { shownReds.push_back(rgba.empty() ? -1 : rgba[0]); } });
+    auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
+    ASSERT_TRUE(context);
+    ScopedCurrentContext current(context.get());
+    GLFramebuffer framebuffer = GLFramebuffer::generate();
+    GLRenderbuffer renderbuffer = GLRenderbuffer::generate();
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+    ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, &window->drawable()));
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer.get());
+    auto present = [&](int red) {
+        glClearColor(float(red) / 255, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+    };
+    s_pixelReads = 0;
+
+    present(51);
+    EXPECT_EQ(0u, s_pixelReads.load()) << "the frame just drawn is not waited for";
+    EXPECT_TRUE(shownReds.empty());
+    present(102);
+    EXPECT_EQ(1u, s_pixelReads.load());
+    EXPECT_EQ((std::vector<int> { 51 }), shownReds) << "the previous frame is shown";
+    window->showWaitingFrame();
+    EXPECT_EQ((std::vector<int> { 51 }), shownReds) << "the tick right after a present leaves the frame be";
+    window->showWaitingFrame();
+    EXPECT_EQ((std::vector<int> { 51, 102 }), shownReds) << "a frame that waited a tick is shown";
+    window->showWaitingFrame();
+    present(153);
+    EXPECT_EQ(2u, s_pixelReads.load()) << "a shown frame is not read again";
+    EXPECT_EQ((std::vector<int> { 51, 102 }), shownReds);
+
+    const PresentedFrame& last = window->lastPresentedFrame();
+    ASSERT_EQ(64, last.width);
+    EXPECT_EQ(153, last.pixels[0]) << "asking for the last frame reads it";
+    EXPECT_EQ((std::vector<int> { 51, 102, 153 }), shownReds) << "and shows it";
+    EXPECT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, nullptr));
+}
+
 // Contexts made before the window live on the surfaceless display, which has
 // no windows: their frames still reach it, as pixels. Contexts made while it
 // is open live on its display, swap into it and outlive it.
@@ -301,7 +349,8 @@ TEST_F(WindowPresentTest, ContextsMadeBeforeTheWindowShowTheirFramesAsPixels)
                 glGetIntegerv(GL_VIEWPORT, box.data());
                 EXPECT_EQ((std::array<GLint, 4> { 1, 2, 3, 4 }), box);
             }
-            EXPECT_EQ(c.readsPerFrame * frames, s_pixelReads.load());
+            // Each frame read is read when the next one is presented.
+            EXPECT_EQ(c.readsPerFrame * (frames - 1), s_pixelReads.load());
 
             const XWindowImage shown = captureXWindow(window->sdlWindow());
             ASSERT_EQ(64 * 48 * 3, int(shown.rgb.size()));
