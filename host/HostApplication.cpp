@@ -16,8 +16,8 @@
 #include "host/HostSettings.h"
 #include "host/HostWindow.h"
 #include "host/LocalGame.h"
+#include "host/ViewsOverlay.h"
 #include "host/WindowViewEvents.h"
-#include "platform/avfoundation/AVPlayerViewController.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/ApplicationPaths.h"
@@ -30,9 +30,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/ViewTreeRenderer.h"
 #include "rt2/core/RuntimeVersion.h"
-#include "rt2/iOS/FPSBoardView.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
@@ -95,28 +93,6 @@ void applyEntryFlag(const std::string& entry, HostSettings& settings)
     settings.entryBaseUrl = entry.substr(0, slash + 1);
     if (slash + 1 < entry.size())
         settings.phoneEntryPage = settings.tabletEntryPage = entry.substr(slash + 1);
-}
-
-// In the window, what the views show is drawn over the game's frames: the
-// native text fields' text, the video player when it is presented (over the
-// whole window) and the FPS board's labels. Headless they stay a model that
-// tests read.
-HostScreenDrawable::Overlay viewsOverlay(const std::shared_ptr<UIKitPlayerPlatform>& platform)
-{
-    return [weakPlatform = std::weak_ptr(platform)](std::span<uint8_t> rgba, int width, int height) {
-        auto platform = weakPlatform.lock();
-        if (!platform)
-            return;
-        UIView& window = platform->window();
-        if (UIView* root = platform->rootView(); root && window.frame().width > 0)
-            drawViewTree(*root, float(width) / window.frame().width, rgba, width, height);
-        if (AVPlayerViewController* video = AVPlayerViewController::presentedOver(window))
-            video->drawPresentedFrame(rgba, width, height);
-        FPSBoardView* board = platform->existingFPSBoardView();
-        if (!board || board->frame().width <= 0)
-            return;
-        drawViewTree(*board, float(width) / board->frame().width, rgba, width, height);
-    };
 }
 
 } // namespace
@@ -276,6 +252,8 @@ int HostApplication::run(FILE* messages)
             RunLoop::main().stop();
             return;
         }
+        if (window)
+            window->showWaitingFrame();
         // Until the game's first frame, the window shows the loading view
         // on its own, as the phone's compositor would.
         if (window && delegate->loadingView())

@@ -43,6 +43,8 @@ public:
     // The views without a game frame under them (HostScreenDrawable::presentViewsAlone).
     bool presentViewsAlone() { return m_screen.presentViewsAlone(); }
     const PresentedFrame& lastPresentedFrame() const { return m_screen.lastPresentedFrame(); }
+    // Once a tick (HostScreenDrawable::showWaitingFrame).
+    void showWaitingFrame() { m_screen.showWaitingFrame(); }
     UIAlertPresenter& alertPresenter() { return m_alertPresenter; }
     UIPasteboard& pasteboard() { return m_pasteboard; }
     // The SDL window itself, for what SDL does to it directly.

@@ -10,7 +10,9 @@
 #include "rt2/base/Log.h"
 
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 #include <algorithm>
+#include <cstring>
 
 namespace vorel {
 
@@ -153,7 +155,12 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
     if (width < 1 || height < 1)
         return false;
+    if (EGLSurface surface = tie->drawable->windowSurface(m_sharegroup->connection().display());
+        surface != EGL_NO_SURFACE && canBlitFramebuffer())
+        return presentOnWindowSurface(*tie, surface, width, height);
     if (tie->drawable->presentsOnDemand()) {
+        if (tie->drawable->showsFramesLate())
+            tie->drawable->settlePendingFrame();
         copyToFrontFrame(*tie, width, height);
         // Small enough for the function's own storage: nothing is allocated.
         return tie->drawable->presentFrameOnDemand(
@@ -193,6 +200,69 @@ void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
     glBindFramebuffer(GL_FRAMEBUFFER, tie.source.get());
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+}
+
+bool EAGLContext::canBlitFramebuffer()
+{
+    if (m_blitSupport == BlitSupport::Unknown) {
+        // The blit is core in OpenGL ES 3, and has no extension on Mesa.
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        constexpr const char prefix[] = "OpenGL ES ";
+        const bool es3 = version && std::strncmp(version, prefix, sizeof(prefix) - 1) == 0
+            && version[sizeof(prefix) - 1] >= '3' && version[sizeof(prefix) - 1] <= '9';
+        m_blitSupport = es3 ? BlitSupport::Present : BlitSupport::Absent;
+        if (!es3)
+            log(LogLevel::Warning, "EAGL: no framebuffer blit (%s): frames reach the window as pixels",
+                version ? version : "no version");
+    }
+    return m_blitSupport == BlitSupport::Present;
+}
+
+// The frame is copied for the drawable's reader first, then blitted from the
+// renderbuffer itself; both are queued, so nothing here waits for the frame.
+// The window surface is current only for the blit and the swap: the
+// runtime's contexts otherwise stay without a surface. Making a surface
+// current for the first time sets the context's viewport and scissor box to
+// its size, so both are put back.
+bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, int width, int height)
+{
+    copyToFrontFrame(tie, width, height);
+    GLint viewport[4] {};
+    GLint scissorBox[4] {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    const EGLDisplay display = m_sharegroup->connection().display();
+    if (!eglMakeCurrent(display, surface, surface, m_context)) {
+        log(LogLevel::Error, "EAGL: the window surface cannot be made current (EGL error 0x%04x)", eglGetError());
+        return false;
+    }
+    const int targetWidth = tie.drawable->width();
+    const int targetHeight = tie.drawable->height();
+    {
+        GLBindingRestorer restorer;
+        const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, tie.source.get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool sameSize = targetWidth == width && targetHeight == height;
+        glBlitFramebuffer(0, 0, width, height, 0, 0, targetWidth, targetHeight, GL_COLOR_BUFFER_BIT,
+            sameSize ? GL_NEAREST : GL_LINEAR);
+        if (scissored)
+            glEnable(GL_SCISSOR_TEST);
+    }
+    const bool swapped = eglSwapBuffers(display, surface);
+    const EGLint swapError = swapped ? EGL_SUCCESS : eglGetError();
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (!swapped) {
+        log(LogLevel::Error, "EAGL: eglSwapBuffers failed (EGL error 0x%04x)", swapError);
+        return false;
+    }
+    const GLuint renderbuffer = tie.renderbuffer;
+    tie.drawable->didSwapFrame(
+        [this, renderbuffer](PresentedFrame& frame) { return readFrontFrame(renderbuffer, frame); });
+    return true;
 }
 
 bool EAGLContext::readFrontFrame(GLuint renderbuffer, PresentedFrame& frame)

@@ -59,7 +59,12 @@ public:
     // renderbuffer is tied to no drawable or the drawable refuses the frame.
     // A drawable that presents on demand gets a GPU copy of the frame and a
     // reader of it, valid while the tie lasts: untying, new storage and the
-    // context's end settle the frame first. Leaves the GL bindings as it found
+    // context's end settle the frame first; so does the next present for a
+    // drawable that shows frames late. A drawable that offers a window
+    // surface on this context's display gets the frame drawn into it (scaled
+    // to the drawable's size) and swapped, and a reader as above; this needs
+    // OpenGL ES 3's framebuffer blit, and without it the frame is handed over
+    // as pixels. Leaves the GL bindings, viewport and scissor as it found
     // them; allocates nothing once the first frame of a size is presented.
     // REQUIRES: this context is current on the calling thread.
     bool presentRenderbuffer(GLenum target);
@@ -83,6 +88,11 @@ private:
     };
 
     void copyToFrontFrame(DrawableTie& tie, int width, int height);
+    // Whether frames can be blitted to a window surface; looked up once.
+    bool canBlitFramebuffer();
+    // False, with a logged error, when the surface cannot be made current
+    // (nothing was drawn then) or the swap fails.
+    bool presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, int width, int height);
     bool readFrontFrame(GLuint renderbuffer, PresentedFrame& frame);
     // Settles each tied drawable's pending frame and drops the ties.
     // REQUIRES: this context is current.
@@ -92,6 +102,8 @@ private:
     std::shared_ptr<EAGLSharegroup> m_sharegroup;
     EGLContext m_context;
     std::vector<DrawableTie> m_ties;
+    enum class BlitSupport { Unknown, Present, Absent };
+    BlitSupport m_blitSupport { BlitSupport::Unknown };
     // Frames read for drawables that show every frame; kept between frames.
     std::vector<uint8_t> m_presentPixels;
 };

@@ -7,8 +7,13 @@
 // demand: presenting then copies the frame on the GPU and hands over a reader,
 // so that the main thread neither waits for the frame to be drawn nor copies
 // it into memory unless someone asks for the pixels.
+//
+// A drawable with an EGL window surface on the presenting context's display
+// takes frames on the GPU too: the context draws the frame into the surface
+// and swaps it, and hands over a reader of a GPU copy, as above.
 #pragma once
 
+#include <EGL/egl.h>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -50,6 +55,20 @@ public:
     // The reader of the last frame is about to go: a drawable that still holds
     // it reads the frame now.
     virtual void settlePendingFrame() { }
+    // True when the drawable shows a frame taken on demand only once the next
+    // one comes (or later): its pending frame is then settled before the next
+    // frame is copied over it, so that reading a frame overlaps the work of
+    // the frame after it instead of waiting for the frame just drawn.
+    virtual bool showsFramesLate() const { return false; }
+
+    // The window surface on `display` that the next frame may be drawn into
+    // (at width() x height()) and swapped, instead of being handed over; or
+    // EGL_NO_SURFACE, the default, for a frame handed over. Asked at every
+    // present, so a drawable may take some frames one way and some the other.
+    virtual EGLSurface windowSurface(EGLDisplay) { return EGL_NO_SURFACE; }
+    // A frame was swapped onto windowSurface(); `reader` gives its pixels
+    // while it is valid, which is until settlePendingFrame() returns.
+    virtual void didSwapFrame(FrameReader) { }
 };
 
 } // namespace vorel

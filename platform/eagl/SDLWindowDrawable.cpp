@@ -1,7 +1,8 @@
 // Kept apart from the rest of the EAGL stand-in: it is the only file that
-// knows SDL or a window system. Its GL state is its own context's, so nothing
-// here touches the state records of the runtime's contexts; every GL call is
-// made between a switch to the window's context and the switch back.
+// knows SDL or a window system. The pixel path's GL state is the window's own
+// context's, so nothing there touches the state records of the runtime's
+// contexts; every GL call is made between a switch to the window's context
+// and the switch back.
 #include "platform/eagl/SDLWindowDrawable.h"
 
 #include "rt2/base/Log.h"
@@ -109,29 +110,28 @@ bool SDLWindowDrawable::createEGL()
         log(LogLevel::Error, "Window: only X11 windows can show frames");
         return false;
     }
-    m_display = eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, info.info.x11.display, nullptr);
-    if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, nullptr, nullptr)) {
-        log(LogLevel::Error, "Window: no EGL display for the window (EGL error 0x%04x)", eglGetError());
-        m_display = EGL_NO_DISPLAY;
+    m_connection = EGLDisplayConnection::openWindowSystem();
+    if (!m_connection)
         return false;
-    }
-    const EGLint configAttributes[] = { EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_WINDOW_BIT,
-        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE };
-    EGLConfig config = nullptr;
-    EGLint count = 0;
+    m_display = m_connection->display();
     const EGLint contextAttributes[] = { EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE };
-    if (!eglChooseConfig(m_display, configAttributes, &config, 1, &count) || count < 1
-        || !eglBindAPI(EGL_OPENGL_ES_API)) {
-        log(LogLevel::Error, "Window: no OpenGL ES 2 window config (EGL error 0x%04x)", eglGetError());
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        log(LogLevel::Error, "Window: no OpenGL ES (EGL error 0x%04x)", eglGetError());
         return false;
     }
-    m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttributes);
-    m_surface = eglCreatePlatformWindowSurface(m_display, config, &info.info.x11.window, nullptr);
+    m_context = eglCreateContext(m_display, m_connection->config(), EGL_NO_CONTEXT, contextAttributes);
+    m_surface = eglCreatePlatformWindowSurface(m_display, m_connection->config(), &info.info.x11.window, nullptr);
     if (m_context == EGL_NO_CONTEXT || m_surface == EGL_NO_SURFACE) {
         log(LogLevel::Error, "Window: no EGL context or window surface (EGL error 0x%04x)", eglGetError());
         return false;
     }
+    m_sharedConnection = std::make_unique<EGLDisplayConnection::SharedConnectionScope>(m_connection);
     return true;
+}
+
+EGLSurface SDLWindowDrawable::windowSurface(EGLDisplay display)
+{
+    return display == m_display ? m_surface : EGL_NO_SURFACE;
 }
 
 bool SDLWindowDrawable::createBlitter()
@@ -171,6 +171,7 @@ bool SDLWindowDrawable::createBlitter()
 
 SDLWindowDrawable::~SDLWindowDrawable()
 {
+    m_sharedConnection = nullptr;
     if (m_context != EGL_NO_CONTEXT) {
         ScopedEGLCurrent current(m_display, m_surface, m_context);
         m_program.reset();
@@ -182,8 +183,8 @@ SDLWindowDrawable::~SDLWindowDrawable()
             eglDestroySurface(m_display, m_surface);
         if (m_context != EGL_NO_CONTEXT)
             eglDestroyContext(m_display, m_context);
-        eglTerminate(m_display);
     }
+    m_connection = nullptr;
     if (m_window)
         SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,9 +1,11 @@
-// SDLWindowDrawable: a drawable shown in an SDL2 window. Presented frames are
-// uploaded to a texture of the window's own EGL context and drawn over an EGL
-// window surface, then swapped. The window has its own display connection
-// (the X11 platform display of SDL's window) and its own context, because the
-// runtime's contexts live on the surfaceless display, which has no windows;
-// frames cross between the two as pixels.
+// SDLWindowDrawable: a drawable shown in an SDL2 window, on an EGL window
+// surface of the X11 display (EGLDisplayConnection::openWindowSystem()).
+// While the window is open, that display is the one new contexts of the
+// runtime live on, so the context that presents draws its frames straight
+// into the window's surface (windowSurface()). Frames handed over as pixels
+// (from contexts made before the window, or drawn over by the host) are
+// uploaded to a texture of the window's own context and drawn over the
+// surface, then swapped.
 //
 // The window can be resized: its size in pixels is the drawable's, so storage
 // taken after a resize has the new size.
@@ -13,6 +15,7 @@
 #pragma once
 
 #include "platform/eagl/EAGLDrawable.h"
+#include "platform/eagl/EGLDisplayConnection.h"
 #include "platform/eagl/GLHandle.h"
 
 #include <EGL/egl.h>
@@ -42,6 +45,8 @@ public:
     // Draws the frame over the window and swaps; the calling thread's current
     // EGL context and surfaces are put back afterwards.
     bool presentFrame(std::span<const uint8_t> pixels, int width, int height) override;
+    // The window's surface, when `display` is the window's.
+    EGLSurface windowSurface(EGLDisplay display) override;
 
 private:
     SDLWindowDrawable() = default;
@@ -49,6 +54,8 @@ private:
     bool createBlitter();
 
     SDL_Window* m_window { nullptr };
+    std::shared_ptr<EGLDisplayConnection> m_connection;
+    std::unique_ptr<EGLDisplayConnection::SharedConnectionScope> m_sharedConnection;
     EGLDisplay m_display { EGL_NO_DISPLAY };
     EGLContext m_context { EGL_NO_CONTEXT };
     EGLSurface m_surface { EGL_NO_SURFACE };

@@ -185,6 +185,26 @@ void drawView(UIView& view, CGPoint origin, float scale, Canvas& canvas)
         drawView(*subview, { frame.x, frame.y }, scale, canvas);
 }
 
+bool viewDraws(UIView& view)
+{
+    if (view.isHidden())
+        return false;
+    const CGRect frame = view.frame();
+    if (frame.width > 0 && frame.height > 0) {
+        if (const auto* label = dynamic_cast<const UILabel*>(&view);
+            label && (label->backgroundColor().alpha > 0 || !label->attributedText().empty()))
+            return true;
+        if (const auto* imageView = dynamic_cast<const UIImageView*>(&view);
+            imageView && imageView->image() && imageView->image()->width() > 0 && imageView->image()->height() > 0)
+            return true;
+    }
+    for (UIView* subview : view.subviews()) {
+        if (viewDraws(*subview))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void drawViewTree(UIView& root, float scale, std::span<uint8_t> rgba, int width, int height)
@@ -204,6 +224,11 @@ void drawViewTree(UIView& root, float scale, std::span<uint8_t> rgba, int width,
     // The root's own origin is its place in its window, which the frame does not include.
     const CGRect rootFrame = root.frame();
     drawView(root, { -rootFrame.x, -rootFrame.y }, scale, canvas);
+}
+
+bool viewTreeDraws(UIView& root)
+{
+    return viewDraws(root);
 }
 
 } // namespace vorel

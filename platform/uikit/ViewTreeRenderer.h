@@ -22,4 +22,9 @@ class UIView;
 // a positive number) are logged and draw nothing.
 void drawViewTree(UIView& root, float scale, std::span<uint8_t> rgba, int width, int height);
 
+// Whether drawViewTree() could change a pixel: the tree holds a visible label
+// with a background or text, or a visible image view with an image, in a
+// frame of some area (where that frame lies is not looked at).
+bool viewTreeDraws(UIView& root);
+
 } // namespace vorel

@@ -5,107 +5,10 @@
 // can count what the main thread allocates while frames run.
 #include "SteppedPlayer.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestHttpServer.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <execinfo.h>
 #include <gtest/gtest.h>
-#include <new>
-
-namespace {
-
-thread_local bool t_counting = false;
-std::atomic<uint64_t> s_allocations { 0 };
-// Where the first few counted allocations came from, shown when the test fails.
-constexpr int tracedAllocations = 4;
-std::string s_traces;
-
-void noteAllocation()
-{
-    if (!t_counting)
-        return;
-    if (s_allocations.fetch_add(1, std::memory_order_relaxed) >= tracedAllocations)
-        return;
-    t_counting = false;
-    void* frames[24];
-    const int count = backtrace(frames, 24);
-    if (char** symbols = backtrace_symbols(frames, count)) {
-        for (int i = 1; i < count; ++i)
-            s_traces.append(symbols[i]).append("\n");
-        std::free(symbols);
-    }
-    s_traces.append("----\n");
-    t_counting = true;
-}
-
-void* countedAllocation(std::size_t size)
-{
-    noteAllocation();
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment)
-{
-    noteAllocation();
-    const std::size_t align = std::size_t(alignment);
-    if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align))
-        return memory;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size)
-{
-    return countedAllocation(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return countedAlignedAllocation(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return countedAlignedAllocation(size, alignment);
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace vorel::test {
 namespace {
@@ -172,14 +75,12 @@ TEST(FrameAllocation, ASteadyWebGLSceneAllocatesNothingPerFrame)
 
         constexpr int measured = 60;
         const uint64_t presentedBefore = player.screen().presentedFrameCount();
-        s_allocations = 0;
-        s_traces.clear();
-        t_counting = true;
+        AllocationCounter allocations;
         for (int counted = 0; counted < measured; ++counted)
             player.frame();
-        t_counting = false;
-        EXPECT_EQ(0u, s_allocations.load()) << "allocations in " << measured << " frames, the first from:\n"
-                                            << s_traces;
+        allocations.stop();
+        EXPECT_EQ(0u, allocations.count()) << "allocations in " << measured << " frames, the first from:\n"
+                                           << allocations.traces();
         EXPECT_EQ(presentedBefore + measured, player.screen().presentedFrameCount())
             << "every measured frame was presented";
 

@@ -1,5 +1,5 @@
 // The real player as the host runs it (the platform's services, the UIKit
-// views, a headless screen) with a display link and a frame clock stepped by
+// views, a headless screen or a window's drawable) with a display link and a frame clock stepped by
 // the caller, so that frames come as fast as the caller asks for them. The
 // calling thread is the main thread.
 #pragma once
@@ -26,6 +26,7 @@ namespace vorel::test {
 struct SteppedPlayerSettings {
     bool glBatch { false }; // the window shim's GL command batch
     bool showFPS { false }; // the FPS board
+    EAGLDrawable* screen { nullptr }; // presented to instead of the headless screen
 };
 
 class SteppedPlayer {
@@ -38,7 +39,7 @@ public:
         auto paths = ApplicationPaths(m_dir.path() / "bundle", m_dir.path() / "data");
         (void)paths.createDataFolders();
         setDocumentsPath(paths.documents().string());
-        m_platform = std::make_shared<Platform>(&m_screen);
+        m_platform = std::make_shared<Platform>(settings.screen ? settings.screen : &m_screen);
         VorelNativePlayer_ios::setEnvironment({ std::make_shared<iOSRuntimeServices>(), m_platform, paths, m_clock });
         m_embedding = std::make_unique<VorelNativeIOS>();
         m_embedding->setOptionForKey(JsonValue("0"), "runtime.mode");
@@ -85,6 +86,7 @@ public:
         return JSValueToNumber(engine.globalContext(), engine.evaluate(source, "test.js").jsValue(), nullptr);
     }
     HeadlessDrawable& screen() { return m_screen; }
+    std::shared_ptr<UIKitPlayerPlatform> platform() const { return m_platform; }
 
 private:
     class Platform final : public UIKitPlayerPlatform {
