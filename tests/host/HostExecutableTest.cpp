@@ -15,6 +15,7 @@
 
 using namespace vorel;
 using vorel::test::boxOfPixelsUnlike;
+using vorel::test::DisplayVariableScope;
 using vorel::test::HostRun;
 using vorel::test::quietMemoryEvents;
 using vorel::test::readFile;
@@ -160,10 +161,7 @@ TEST(HostExecutable, AWindowedRunLastsUntilTheWindowIsClosed)
     XvfbDisplay display;
     if (!display.isRunning())
         GTEST_SKIP() << "no X display for a window: " << display.failure();
-    const char* previousDisplay = std::getenv("DISPLAY");
-    const std::optional<std::string> savedDisplay
-        = previousDisplay ? std::optional<std::string>(previousDisplay) : std::nullopt;
-    setenv("DISPLAY", display.name().c_str(), 1);
+    const DisplayVariableScope displayVariable(display.name());
     TempDir dir;
     HostOptions options;
     options.dataFolder = (dir.path() / "data").string();
@@ -187,10 +185,6 @@ TEST(HostExecutable, AWindowedRunLastsUntilTheWindowIsClosed)
     ASSERT_TRUE(messages);
     const int exitCode = application.run(messages);
     std::fclose(messages);
-    if (savedDisplay)
-        setenv("DISPLAY", savedDisplay->c_str(), 1);
-    else
-        unsetenv("DISPLAY");
 
     const std::string output = readFile(outputPath);
     EXPECT_EQ(exitCode, 0) << output;
@@ -558,10 +552,7 @@ TEST(HostExecutable, MinimisingPausesTheGameAndCancelsHeldTouches)
     XvfbDisplay display;
     if (!display.isRunning())
         GTEST_SKIP() << "no X display for a window: " << display.failure();
-    const char* previousDisplay = std::getenv("DISPLAY");
-    const std::optional<std::string> savedDisplay
-        = previousDisplay ? std::optional<std::string>(previousDisplay) : std::nullopt;
-    setenv("DISPLAY", display.name().c_str(), 1);
+    const DisplayVariableScope displayVariable(display.name());
     TempDir dir;
     writeLifecyclePage(dir.path() / "page");
     HostOptions options;
@@ -602,10 +593,6 @@ TEST(HostExecutable, MinimisingPausesTheGameAndCancelsHeldTouches)
     const int exitCode = application.run(messages);
     std::fclose(messages);
     driver = nullptr;
-    if (savedDisplay)
-        setenv("DISPLAY", savedDisplay->c_str(), 1);
-    else
-        unsetenv("DISPLAY");
 
     const std::string log = capture.text();
     EXPECT_EQ(exitCode, 0) << readFile(outputPath);

@@ -33,9 +33,7 @@ protected:
     {
         if (!m_display.isRunning())
             GTEST_SKIP() << "no X display for a window: " << m_display.failure();
-        const char* display = std::getenv("DISPLAY");
-        m_savedDisplay = display ? std::optional<std::string>(display) : std::nullopt;
-        setenv("DISPLAY", m_display.name().c_str(), 1);
+        m_displayVariable.emplace(m_display.name());
         UIScreen::mainScreen().reset();
         UIScreen::mainScreen().setNativeScale(1);
         UIApplication::sharedApplication().reset();
@@ -60,10 +58,7 @@ protected:
         UIApplication::sharedApplication().reset();
         RootViewScreenFacts::shared() = {};
         ScreenMetrics::reset(nullptr);
-        if (m_savedDisplay)
-            setenv("DISPLAY", m_savedDisplay->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        m_displayVariable.reset();
     }
 
     // Opens the window and puts the root view, on the running context, in it.
@@ -110,7 +105,7 @@ protected:
 
 private:
     XvfbDisplay m_display;
-    std::optional<std::string> m_savedDisplay;
+    std::optional<DisplayVariableScope> m_displayVariable;
 };
 
 SDL_Event mouseButton(Uint32 type, int x, int y)

@@ -106,4 +106,19 @@ void XvfbDisplay::stop()
     m_name.clear();
 }
 
+DisplayVariableScope::DisplayVariableScope(const std::string& name)
+{
+    if (const char* display = std::getenv("DISPLAY"))
+        m_saved = display;
+    setenv("DISPLAY", name.c_str(), 1);
+}
+
+DisplayVariableScope::~DisplayVariableScope()
+{
+    if (m_saved)
+        setenv("DISPLAY", m_saved->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
 } // namespace vorel::test

@@ -3,6 +3,7 @@
 // that need a display skip, with the reason, when none can be started.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vorel::test {
@@ -28,6 +29,19 @@ private:
     int m_pid { -1 };
     std::string m_name;
     std::string m_failure;
+};
+
+// Points DISPLAY at `name` for its life and puts back what was there before,
+// also when a failed assertion ends the test early.
+class DisplayVariableScope {
+public:
+    explicit DisplayVariableScope(const std::string& name);
+    ~DisplayVariableScope();
+    DisplayVariableScope(const DisplayVariableScope&) = delete;
+    DisplayVariableScope& operator=(const DisplayVariableScope&) = delete;
+
+private:
+    std::optional<std::string> m_saved;
 };
 
 } // namespace vorel::test
