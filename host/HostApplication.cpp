@@ -28,6 +28,7 @@
 #include "platform/uikit/MemoryPressureMonitor.h"
 #include "platform/uikit/UIAlertPresenter.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "rt2/core/RuntimeVersion.h"
@@ -178,6 +179,9 @@ int HostApplication::run(FILE* messages)
     UIApplication::sharedApplication().setStatusBarOrientation(screenSize.width < screenSize.height
             ? UIInterfaceOrientation::Portrait
             : UIInterfaceOrientation::LandscapeRight);
+    // The device kind the host plays: it chooses the entry page and the
+    // system the user agent names.
+    UIDevice::currentDevice().setUserInterfaceIdiom(settings->deviceIdiom);
     auto platform = std::make_shared<UIKitPlayerPlatform>(window ? &window->drawable() : &m_drawable);
     platform->setBundleInfo({
         { "CFBundleName", settings->appName },

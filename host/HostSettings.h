@@ -12,6 +12,8 @@
 // ("phone" or "tablet") chooses the entry page, as the device would.
 #pragma once
 
+#include "platform/uikit/UIDevice.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,8 +22,8 @@
 
 namespace vorel {
 
-// The device kinds that choose the entry page.
-enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
+// The device kinds that choose the entry page (and the user agent's system).
+using UserInterfaceIdiom = UIUserInterfaceIdiom;
 
 struct HostSettings {
     std::string entryBaseUrl; // absolute http(s) URL ending in "/"; empty: the bundled game

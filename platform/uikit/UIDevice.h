@@ -1,15 +1,19 @@
-// UIDevice: the battery facts. They come from the kernel's power-supply
-// classes (/sys/class/power_supply): the first supply of type "Battery" gives
-// the level (its "capacity" in percent) and the state (its "status"); a
-// machine without a battery reports an unknown state and level -1.
+// UIDevice: the battery facts and the user-interface idiom. The battery facts
+// come from the kernel's power-supply classes (/sys/class/power_supply): the
+// first supply of type "Battery" gives the level (its "capacity" in percent)
+// and the state (its "status"); a machine without a battery reports an
+// unknown state and level -1. A desktop has no idiom of its own: the host
+// says which device kind it plays.
 // REQUIRES: main thread only.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vorel {
 
 enum class UIDeviceBatteryState : int { Unknown = 0, Unplugged = 1, Charging = 2, Full = 3 };
+enum class UIUserInterfaceIdiom : int { Phone = 0, Pad = 1 };
 
 class UIDevice {
 public:
@@ -17,6 +21,10 @@ public:
 
     // The folder the power supplies are read from (tests give their own).
     void setPowerSupplyFolder(std::string folder) { m_powerSupplyFolder = std::move(folder); }
+
+    // None until the host sets one: the device does not answer.
+    std::optional<UIUserInterfaceIdiom> userInterfaceIdiom() const { return m_idiom; }
+    void setUserInterfaceIdiom(std::optional<UIUserInterfaceIdiom> idiom) { m_idiom = idiom; }
 
     bool isBatteryMonitoringEnabled() const { return m_batteryMonitoring; }
     void setBatteryMonitoringEnabled(bool enabled) { m_batteryMonitoring = enabled; }
@@ -31,6 +39,7 @@ private:
 
     std::string m_powerSupplyFolder { "/sys/class/power_supply" };
     bool m_batteryMonitoring { false };
+    std::optional<UIUserInterfaceIdiom> m_idiom;
 };
 
 } // namespace vorel

@@ -1,6 +1,7 @@
 // The facts the mobile platform's device calls give, read on Linux: the model
 // is the generic "PC", the hardware identifier the kernel's machine name, the
-// OS version the numeric part of the kernel release.
+// OS version the numeric part of the kernel release, and the idiom the one
+// the host plays (UIDevice).
 //
 // The vendor identifier is derived, never the machine identifier itself:
 // /etc/machine-id must not leave the machine, and a game must not be able to
@@ -8,6 +9,7 @@
 // identifier stable per machine and vendor, as the platform's own is.
 #include "rt2/iOS/iOSDeviceFacts.h"
 
+#include "platform/uikit/UIDevice.h"
 #include "rt2/base/OpenFile.h"
 #include "rt2/base/PlatformInfo.h"
 
@@ -91,7 +93,7 @@ DeviceFacts readDeviceFacts(std::string_view vendor)
         facts.systemName = name.sysname;
     }
     facts.systemVersion = versionText(systemVersionNumber());
-    facts.isPhone = false;
+    facts.isPhone = UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Phone;
     static const std::string machineId = [] {
         std::string id = readMachineId();
         return id.empty() ? processMachineId() : id;

@@ -417,6 +417,34 @@ TEST(HostExecutable, PlaysALocalPageFolderToRunning)
     EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
 }
 
+// The device kind the host plays reaches the page: the tablet's entry page
+// and a user agent without "iPhone OS", or the phone's page and its system.
+TEST(HostExecutable, TheDeviceIdiomChoosesThePageAndTheUserAgent)
+{
+    struct {
+        const char* idiom;
+        const char* page;
+        const char* system;
+    } cases[] = { { "phone", "index.html", "CPU iPhone OS " }, { "tablet", "indexiPad.html", "CPU OS " } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.idiom);
+        TempDir dir;
+        const auto game = dir.path() / "game";
+        std::filesystem::create_directories(game);
+        const std::string page = "<!DOCTYPE html><html><body><script>console.log('agent of ' + location.pathname "
+                                 "+ ': ' + navigator.userAgent);</script></body></html>";
+        writeFile(game / "index.html", page);
+        writeFile(game / "indexiPad.html", page);
+        HostRun run = runHost("",
+            { "--headless", "--entry", game.string(), "--frames", "90", "--data", (dir.path() / "data").string(),
+                "--setting", std::string("deviceIdiom=") + c.idiom });
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(
+            run.output.find(std::string("agent of /") + c.page + ": Mozilla/5.0 (PC; " + c.system), std::string::npos)
+            << run.output;
+    }
+}
+
 // A zip with "game.json" starts as a mini-game package: the mini-game shim
 // runs its "game.js" (no document, a `wx` whose version is the bundle's),
 // and the landscape orientation it asks for turns the screen.
