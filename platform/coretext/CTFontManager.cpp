@@ -181,8 +181,7 @@ std::shared_ptr<CTFont> CTFontManager::createFont(std::string_view family, float
 {
     if (!m_config || !m_library || !std::isfinite(pixelSize))
         return nullptr;
-    FontKey key { std::string(family), pixelSize, bold, italic };
-    if (auto found = m_fonts.find(key); found != m_fonts.end())
+    if (auto found = m_fonts.find(FontRequest { family, pixelSize, bold, italic }); found != m_fonts.end())
         return found->second;
     std::vector<CTFont::FaceSource> chain = sortedChain(family, bold);
     if (chain.empty())
@@ -190,7 +189,7 @@ std::shared_ptr<CTFont> CTFontManager::createFont(std::string_view family, float
     if (m_fonts.size() >= maximumCachedFonts)
         m_fonts.clear();
     auto font = std::make_shared<CTFont>(m_library.get(), std::move(chain), pixelSize, italic);
-    m_fonts.emplace(std::move(key), font);
+    m_fonts.emplace(FontKey { std::string(family), pixelSize, bold, italic }, font);
     return font;
 }
 

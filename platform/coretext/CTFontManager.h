@@ -71,13 +71,15 @@ public:
 
 private:
     using FontKey = std::tuple<std::string, float, bool, bool>;
+    // A request looked up without copying its family (labels ask each frame).
+    using FontRequest = std::tuple<std::string_view, float, bool, bool>;
 
     std::vector<CTFont::FaceSource> sortedChain(std::string_view family, bool bold);
     void rebuildAppFonts();
 
     FreeTypeLibrary m_library;
     FontConfig m_config;
-    std::map<FontKey, std::shared_ptr<CTFont>> m_fonts;
+    std::map<FontKey, std::shared_ptr<CTFont>, std::less<>> m_fonts;
     // Registered files, once per registration, in order.
     std::vector<std::string> m_appFontFiles;
 };

@@ -30,6 +30,8 @@ public:
     const std::vector<AttributedTextRun>& runs() const { return m_runs; }
     bool empty() const { return m_runs.empty(); }
 
+    friend bool operator==(const AttributedText&, const AttributedText&) = default;
+
 private:
     std::vector<AttributedTextRun> m_runs;
 };

@@ -4,6 +4,9 @@
 // at word boundaries, and between CJK characters). The text block is centred
 // vertically in the frame, over the background colour; lines that do not fit
 // the frame's height are not drawn. drawViewTree (ViewTreeRenderer.h) draws it.
+//
+// The label keeps its last layout, so that a label drawn every frame is laid
+// out only when its text, font, number of lines or wrapping width changes.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -14,6 +17,8 @@
 #include "platform/uikit/UIView.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +36,7 @@ public:
     // Plain text: one run in the text colour.
     void setText(std::string_view text);
     std::string text() const { return m_text.string(); }
-    void setAttributedText(AttributedText text) { m_text = std::move(text); }
+    void setAttributedText(AttributedText text);
     const AttributedText& attributedText() const { return m_text; }
 
     UIColor textColor() const { return m_textColor; }
@@ -40,29 +45,46 @@ public:
     UIColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(UIColor color) { m_backgroundColor = color; }
     const UIFont& font() const { return m_font; }
+    // The kept layout belongs to the CTFont it was made in, so another font
+    // lays the text out anew by itself.
     void setFont(UIFont font) { m_font = std::move(font); }
     NSTextAlignment textAlignment() const { return m_textAlignment; }
     void setTextAlignment(NSTextAlignment alignment) { m_textAlignment = alignment; }
     // 0: as many lines as the text needs; 1: one line, never wrapped.
     int32_t numberOfLines() const { return m_numberOfLines; }
-    void setNumberOfLines(int32_t lines) { m_numberOfLines = lines; }
+    void setNumberOfLines(int32_t lines);
 
     // The size the text needs, in points rounded up, wrapped within
     // `size.width` when the label has more than one line.
     CGSize sizeThatFits(CGSize size) const;
 
     // The text laid out in `font` (this label's font at some scale), wrapped
-    // within `width` in the font's units. The lines borrow `font`'s faces;
-    // a run's attribute is the index of its run in attributedText().
-    std::vector<CTLine> layoutLines(CTFont& font, float width) const;
+    // within `width` in the font's units; a run's attribute is the index of
+    // its run in attributedText(). The lines are kept, with `font` (whose
+    // faces they borrow), and returned again while `font`, the width and the
+    // label's text and number of lines stay the same. The reference stays
+    // valid until the next call or the next change of the label.
+    // REQUIRES: `font` is not null.
+    const std::vector<CTLine>& layoutLines(const std::shared_ptr<CTFont>& font, float width) const;
 
 private:
+    struct Layout {
+        std::shared_ptr<CTFont> font;
+        // The width lines were wrapped at (0: not wrapped).
+        float wrapWidth { 0 };
+        std::vector<CTLine> lines;
+    };
+
+    // Forgets the kept layout, after a change of what is laid out.
+    void invalidateLayout() { m_layout.reset(); }
+
     AttributedText m_text;
     UIColor m_textColor { 0, 0, 0, 1 };
     UIColor m_backgroundColor { 0, 0, 0, 0 };
     UIFont m_font { UIFont::systemFontOfSize(17) };
     NSTextAlignment m_textAlignment { NSTextAlignment::Left };
     int32_t m_numberOfLines { 1 };
+    mutable std::optional<Layout> m_layout;
 };
 
 } // namespace vorel

@@ -1,7 +1,10 @@
-// The software renderer of labels and image views. Labels are few and small (the FPS board),
-// so each is laid out and its glyphs rasterised at the frame's scale on every
-// draw; that keeps the renderer free of caches that would have to follow
-// every change of text, font or scale.
+// The software renderer of labels and image views. Labels are few and small
+// (the FPS board) and are drawn over every frame, so a draw must not allocate:
+// a label keeps its laid-out lines until its text, font or width changes, and
+// each glyph's coverage is kept by its face (at the frame's scale), so a frame
+// only blends kept coverage. (Laying every label out anew for each frame made
+// dozens of allocations a frame; pinned by
+// ViewTreeRenderer.RedrawingAnUnchangedLabelAllocatesNothingAndDrawsTheSame.)
 #include "platform/uikit/ViewTreeRenderer.h"
 
 #include "platform/coretext/CTFont.h"
@@ -114,7 +117,7 @@ void drawLabel(const UILabel& label, CGRect frame, float scale, Canvas& canvas)
     const auto glyphFont = label.font().ctFont(scale);
     if (!layoutFont || !glyphFont)
         return;
-    std::vector<CTLine> lines = label.layoutLines(*layoutFont, frame.width);
+    const std::vector<CTLine>& lines = label.layoutLines(layoutFont, frame.width);
     // The lines that fit the frame, the first always.
     float textHeight = 0;
     size_t shown = 0;
@@ -137,7 +140,7 @@ void drawLabel(const UILabel& label, CGRect frame, float scale, Canvas& canvas)
                 continue;
             const UIColor color = run.attribute < runs.size() ? runs[run.attribute].color : label.textColor();
             for (const CTGlyph& glyph : run.glyphs) {
-                const CTGlyphBitmap bitmap = face->rasterizeGlyph(glyph.index);
+                const CTGlyphBitmap& bitmap = face->rasterizeGlyph(glyph.index);
                 if (bitmap.coverage.empty())
                     continue;
                 const int x = pixel((left + glyph.x) * scale) + bitmap.left;

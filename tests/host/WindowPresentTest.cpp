@@ -207,17 +207,17 @@ TEST_F(WindowPresentTest, TheWindowShowsTheHeadlessFrameAndFollowsAResize)
 }
 
 // While the host draws nothing over the game, frames reach the window with
-// no read-back and no allocation once warm; the FPS board is drawn over each
-// frame, so those frames are read back, one read a frame (its labels are laid
-// out anew for each frame, which allocates).
+// no read-back; the FPS board is drawn over each frame, so those frames are
+// read back, one read a frame. Either way a warm frame allocates nothing: the
+// board's labels keep their layout while their text stays the same (with the
+// clock stepped by hand, the rates settle within the first two seconds).
 TEST_F(WindowPresentTest, FramesAreReadBackOnlyWhenTheHostDrawsOverThem)
 {
     struct {
         const char* name;
         bool showFPS;
         uint64_t readsPerFrame;
-        bool allocationFree;
-    } cases[] = { { "nothing over the game", false, 0, true }, { "the FPS board over it", true, 1, false } };
+    } cases[] = { { "nothing over the game", false, 0 }, { "the FPS board over it", true, 1 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto window = openWindow(320, 240);
@@ -225,7 +225,8 @@ TEST_F(WindowPresentTest, FramesAreReadBackOnlyWhenTheHostDrawsOverThem)
         SteppedPlayer player(pageUrl(), 320, 240, { .showFPS = c.showFPS, .screen = &window->drawable() });
         window->setOverlay(viewsOverlay(player.platform()));
         ASSERT_TRUE(player.frameUntilRunning()) << "the page never drew in the window";
-        for (int frame = 0; frame < settleFrames; ++frame)
+        constexpr int warmFrames = 120;
+        for (int frame = 0; frame < warmFrames; ++frame)
             player.frame();
 
         constexpr int measured = 30;
@@ -235,10 +236,8 @@ TEST_F(WindowPresentTest, FramesAreReadBackOnlyWhenTheHostDrawsOverThem)
             player.frame();
         allocations.stop();
         EXPECT_EQ(c.readsPerFrame * measured, s_pixelReads.load());
-        if (c.allocationFree) {
-            EXPECT_EQ(0u, allocations.count()) << "allocations in " << measured << " frames, the first from:\n"
-                                               << allocations.traces();
-        }
+        EXPECT_EQ(0u, allocations.count()) << "allocations in " << measured << " frames, the first from:\n"
+                                           << allocations.traces();
 
         const XWindowImage shown = captureXWindow(window->sdlWindow());
         ASSERT_EQ(320, shown.width);
@@ -247,6 +246,15 @@ TEST_F(WindowPresentTest, FramesAreReadBackOnlyWhenTheHostDrawsOverThem)
         EXPECT_EQ(0, shown.rgb[corner]);
         EXPECT_EQ(255, shown.rgb[corner + 1]);
         EXPECT_EQ(0, shown.rgb[corner + 2]);
+        // The top-left block is the game's red, with the board's white text over it when it is shown.
+        int notRed = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                const uint8_t* pixel = &shown.rgb[(size_t(y) * 320 + size_t(x)) * 3];
+                notRed += pixel[0] != 255 || pixel[1] != 0 || pixel[2] != 0;
+            }
+        }
+        EXPECT_EQ(c.showFPS, notRed > 20) << notRed << " pixels of the top-left block are not the game's red";
     }
 }
 

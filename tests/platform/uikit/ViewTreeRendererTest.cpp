@@ -1,21 +1,28 @@
 // Labels and image views of a view tree drawn into a frame of pixels: text
 // in its colour only inside the label's frame, backgrounds, hidden views,
-// wrapped lines, alignment, images filling their frame, and sizes that are
-// refused.
+// wrapped lines, alignment, images filling their frame, sizes that are
+// refused, and labels redrawn from their kept layout: without allocating, as
+// a label made anew draws, and again after each change. The program counts
+// allocations with a replaced global operator new.
 #include "platform/uikit/ViewTreeRenderer.h"
 #include "platform/coretext/CTFont.h"
+#include "platform/coretext/CTFontManager.h"
 #include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
 namespace vorel {
 namespace {
+
+using test::AllocationCounter;
 
 struct Pixel {
     uint8_t r, g, b, a;
@@ -293,6 +300,160 @@ TEST(ViewTreeRenderer, RefusesSizesThatDoNotFitTheBuffer)
         std::vector<uint8_t> bytes(10 * 10 * 4, 0);
         drawViewTree(root, 1, bytes, 10, 10);
         EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
+    }
+}
+
+// A label drawn again with nothing changed reuses its layout and the glyphs
+// its faces keep: the second draw allocates nothing, even after its text is
+// set again to what it shows, and its pixels are those of the first.
+TEST(ViewTreeRenderer, RedrawingAnUnchangedLabelAllocatesNothingAndDrawsTheSame)
+{
+    AttributedText log;
+    log.append("Network Error: 404\n", { 1, 0.5f, 0, 1 });
+    log.append("loaded 12 images\n", { 1, 1, 1, 1 });
+    struct Row {
+        const char* name;
+        std::function<void(UILabel&)> setUp;
+        float scale;
+    };
+    const Row rows[] = {
+        { "the FPS board's rates",
+            [](UILabel& label) {
+                label.setNumberOfLines(2);
+                label.setText("FPS: 60 / 60\nDraw: 100");
+            },
+            1 },
+        { "coloured lines wrapped at the width",
+            [&](UILabel& label) {
+                label.setNumberOfLines(0);
+                label.setAttributedText(log);
+            },
+            1 },
+        { "CJK from a fallback face, centred",
+            [](UILabel& label) {
+                label.setTextAlignment(NSTextAlignment::Center);
+                label.setText("加载中 60%");
+            },
+            1 },
+        { "right-aligned at two pixels a point",
+            [](UILabel& label) {
+                label.setTextAlignment(NSTextAlignment::Right);
+                label.setText("v1.2.3 build 4567");
+            },
+            2 },
+        { "a family name too long to be stored inline",
+            [](UILabel& label) {
+                label.setFont({ "A Family Nobody Has Installed", 13, true });
+                label.setText("Draw: 250");
+            },
+            1.5f },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UIView root({ 0, 0, 160, 60 });
+        UILabel label({ 4, 4, 120, 50 });
+        root.addSubview(&label);
+        label.setFont(UIFont::systemFontOfSize(12));
+        label.setBackgroundColor({ 0, 1, 0, 0.25f });
+        label.setTextColor({ 1, 1, 1, 1 });
+        row.setUp(label);
+        const int width = int(160 * row.scale);
+        const int height = int(60 * row.scale);
+        Frame first(width, height);
+        first.draw(root, row.scale);
+        ASSERT_GT(first.count(0, 0, width, height, [](Pixel p) { return p.r > 128; }).first, 10) << "text drawn";
+
+        Frame again(width, height);
+        AttributedText same = label.attributedText();
+        AllocationCounter allocations;
+        label.setAttributedText(std::move(same));
+        again.draw(root, row.scale);
+        allocations.stop();
+        EXPECT_EQ(0u, allocations.count()) << "the first allocations from:\n" << allocations.traces();
+        EXPECT_TRUE(again.bytes == first.bytes) << "the redraw differs from the first draw";
+    }
+}
+
+// After each change a label is laid out again: drawn once before the change
+// and once after, it shows what a label made with the change from the start
+// shows (a kept layout that outlived its change would show the old text, font
+// or wrapping). The font manager dropping its fonts changes nothing seen: the
+// label lays out again in the font made anew, and its kept lines keep the
+// dropped font's faces alive until then.
+TEST(ViewTreeRenderer, AChangedLabelDrawsAsALabelMadeWithTheChange)
+{
+    auto setUp = [](UILabel& label) {
+        label.setFrame({ 4, 4, 60, 50 });
+        label.setFont(UIFont::systemFontOfSize(12));
+        label.setTextColor({ 1, 1, 1, 1 });
+        label.setNumberOfLines(0);
+        label.setText("FPS 60 Draw 12 Log 3");
+    };
+    struct Row {
+        const char* name;
+        std::function<void(UILabel&)> change;
+        float scale;
+        bool looksDifferent;
+    };
+    const Row rows[] = {
+        { "new text", [](UILabel& label) { label.setText("FPS 30 Draw 99 Log 3"); }, 1, true },
+        { "coloured runs",
+            [](UILabel& label) {
+                AttributedText text;
+                text.append("FPS 60 ", { 1, 1, 0, 1 });
+                text.append("Draw 12 Log 3", { 1, 0.5f, 0, 1 });
+                label.setAttributedText(text);
+            },
+            1, true },
+        { "text colour",
+            [](UILabel& label) {
+                label.setTextColor({ 1, 0.5f, 0, 1 });
+            },
+            1, true },
+        { "larger font", [](UILabel& label) { label.setFont(UIFont::systemFontOfSize(15)); }, 1, true },
+        { "bold font", [](UILabel& label) { label.setFont(UIFont::boldSystemFontOfSize(12)); }, 1, true },
+        { "one line at most", [](UILabel& label) { label.setNumberOfLines(1); }, 1, true },
+        { "two lines at most", [](UILabel& label) { label.setNumberOfLines(2); }, 1, true },
+        { "wide enough for one line",
+            [](UILabel& label) {
+                label.setFrame({ 4, 4, 200, 50 });
+            },
+            1, true },
+        { "moved",
+            [](UILabel& label) {
+                label.setFrame({ 20, 10, 60, 50 });
+            },
+            1, true },
+        { "centred", [](UILabel& label) { label.setTextAlignment(NSTextAlignment::Center); }, 1, true },
+        { "drawn at twice the scale", [](UILabel&) {}, 2, true },
+        { "the font manager dropped its fonts",
+            [](UILabel&) {
+                for (int size = 0; size < 100; ++size)
+                    CTFontManager::shared().createFont(CTFontManager::systemFontFamily, 30.5f + float(size));
+            },
+            1, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UIView root({ 0, 0, 160, 60 });
+        UILabel label;
+        root.addSubview(&label);
+        setUp(label);
+        Frame before(320, 120);
+        before.draw(root, 1);
+        row.change(label);
+        Frame after(320, 120);
+        after.draw(root, row.scale);
+
+        UIView freshRoot({ 0, 0, 160, 60 });
+        UILabel fresh;
+        freshRoot.addSubview(&fresh);
+        setUp(fresh);
+        row.change(fresh);
+        Frame expected(320, 120);
+        expected.draw(freshRoot, row.scale);
+        EXPECT_TRUE(after.bytes == expected.bytes) << "the changed label differs from one made with the change";
+        EXPECT_EQ(row.looksDifferent, after.bytes != before.bytes);
     }
 }
 
