@@ -105,9 +105,7 @@ protected:
     {
         if (!m_display.isRunning())
             GTEST_SKIP() << "no X display for a window: " << m_display.failure();
-        const char* display = std::getenv("DISPLAY");
-        m_savedDisplay = display ? std::optional<std::string>(display) : std::nullopt;
-        setenv("DISPLAY", m_display.name().c_str(), 1);
+        m_displayVariable.emplace(m_display.name());
         // The surfaceless display stays open for the whole program, which
         // keeps Mesa's driver loaded while the window's display comes and goes.
         ASSERT_TRUE(EGLDisplayConnection::shared());
@@ -120,10 +118,7 @@ protected:
         UIScreen::mainScreen().reset();
         UIApplication::sharedApplication().reset();
         ScreenMetrics::reset(nullptr);
-        if (m_savedDisplay)
-            setenv("DISPLAY", m_savedDisplay->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        m_displayVariable.reset();
     }
 
     // A screen of `width` x `height` points at one pixel a point, as the host sets it.
@@ -157,7 +152,7 @@ protected:
 
 private:
     XvfbDisplay m_display;
-    std::optional<std::string> m_savedDisplay;
+    std::optional<DisplayVariableScope> m_displayVariable;
     TestHttpServer m_server;
 };
 
