@@ -3,6 +3,7 @@
 // container and a scrolled list, drawn with nrRender and read back with
 // nrGetPixels; then one text changes and the frame is drawn again.
 #include "CommandWriterScript.h"
+#include "NativeRenderScreenTest.h"
 #include "RecordingRuntime.h"
 
 #include "platform/eagl/HeadlessDrawable.h"
@@ -92,42 +93,19 @@ w.flush();
 screen();
 )JS";
 
-class DisplayListEffectsServices final : public iOSRuntimeServices {
-public:
-    std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override { return nullptr; }
-};
-
-class DisplayListEffectsScriptTest : public ::testing::Test {
+class DisplayListEffectsScriptTest : public NativeRenderScreenTest {
 protected:
-    void SetUp() override
+    DisplayListEffectsScriptTest()
+        : NativeRenderScreenTest(W, H)
     {
-        RuntimeOptions::clear();
-        RuntimeOptions::set("runtime.mode", "0");
-        RuntimeOptions::set("nativeRender", "YES");
-        ScreenMetrics::setCanvasScaleFactors(1, 1);
-        m_services = std::make_shared<DisplayListEffectsServices>();
-        m_context = std::make_unique<iOSNativeContext>(m_services, m_platform);
-        m_context->init();
-        ASSERT_TRUE(m_context->scriptEngine);
-        ASSERT_TRUE(m_context->glContext) << "no OpenGL ES 2 context: is Mesa installed?";
-        ASSERT_TRUE(static_cast<iOSGLContext&>(*m_context->glContext).attachDrawableStorage(m_drawable));
     }
     void TearDown() override
     {
         if (m_context)
             m_context->stop(false);
-        m_context.reset();
-        m_services.reset();
-        RuntimeOptions::clear();
+        NativeRenderScreenTest::TearDown();
     }
 
-    JSGlobalContextRef ctx() { return m_context->scriptEngine->globalContext(); }
-    JSValueRef eval(const std::string& source)
-    {
-        ScriptValue result = m_context->scriptEngine->evaluate(source, "test.js");
-        return result.type() == ScriptValueType::JSValue ? result.jsValue() : JSValueMakeUndefined(ctx());
-    }
-    double evalNumber(const std::string& source) { return JSValueToNumber(ctx(), eval(source), nullptr); }
     // The screen the script read last, rows top down.
     std::vector<Pixel> screen()
     {
@@ -145,14 +123,6 @@ protected:
     {
         return dynamic_cast<Node*>(NodeTable::find(uint32_t(evalNumber(name + ".nativeId"))));
     }
-
-    std::shared_ptr<DisplayListEffectsServices> m_services;
-    std::unique_ptr<iOSNativeContext> m_context;
-
-private:
-    EventList m_platformEvents;
-    RecordingPlatform m_platform { m_platformEvents };
-    HeadlessDrawable m_drawable { W, H };
 };
 
 TEST_F(DisplayListEffectsScriptTest, MixedSceneDrawsAndRedrawsOnlyTheChangedText)

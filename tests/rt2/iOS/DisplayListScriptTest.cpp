@@ -6,6 +6,7 @@
 // from the values the scripts sent.
 #include "CollectGarbage.h"
 #include "CommandWriterScript.h"
+#include "NativeRenderScreenTest.h"
 #include "RecordingRuntime.h"
 
 #include "platform/eagl/HeadlessDrawable.h"
@@ -65,49 +66,26 @@ function screen() {
 }
 )JS";
 
-class DisplayListPageServices final : public iOSRuntimeServices {
-public:
-    std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override { return nullptr; }
-};
-
-class DisplayListScriptTest : public ::testing::Test {
+class DisplayListScriptTest : public NativeRenderScreenTest {
 protected:
+    DisplayListScriptTest()
+        : NativeRenderScreenTest(W, H)
+    {
+    }
     void SetUp() override
     {
-        RuntimeOptions::clear();
-        RuntimeOptions::set("runtime.mode", "0");
-        RuntimeOptions::set("nativeRender", "YES");
-        m_savedScaleX = ScreenMetrics::getCanvasScaleFactorX();
-        m_savedScaleY = ScreenMetrics::getCanvasScaleFactorY();
-        ScreenMetrics::setCanvasScaleFactors(1, 1);
-        m_services = std::make_shared<DisplayListPageServices>();
-        m_context = std::make_unique<iOSNativeContext>(m_services, m_platform);
-        m_context->init();
-        ASSERT_TRUE(m_context->scriptEngine);
-        ASSERT_TRUE(m_context->glContext) << "no OpenGL ES 2 context: is Mesa installed?";
-        // The screen: nrRender draws into its storage, nrGetPixels reads it.
-        ASSERT_TRUE(static_cast<iOSGLContext&>(*m_context->glContext).attachDrawableStorage(m_drawable));
+        NativeRenderScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
         eval(commandWriterScript);
         eval(writerScript);
     }
     void TearDown() override
     {
-        m_context.reset();
-        m_services.reset();
+        NativeRenderScreenTest::TearDown();
         EXPECT_EQ(nullptr, displayListHolder()) << "stopping the context runs nrDestroy";
         EXPECT_EQ(nullptr, currentOpenGLRenderer());
-        ScreenMetrics::setCanvasScaleFactors(m_savedScaleX, m_savedScaleY);
-        RuntimeOptions::clear();
     }
-
-    JSGlobalContextRef ctx() { return m_context->scriptEngine->globalContext(); }
-    JSValueRef eval(const std::string& source)
-    {
-        ScriptValue result = m_context->scriptEngine->evaluate(source, "test.js");
-        return result.type() == ScriptValueType::JSValue ? result.jsValue() : JSValueMakeUndefined(ctx());
-    }
-    std::string evalString(const std::string& source) { return jsValueToStdString(ctx(), eval(source)); }
-    double evalNumber(const std::string& source) { return JSValueToNumber(ctx(), eval(source), nullptr); }
 
     // nrInit and the screen's size, then `name` = an image of size x size
     // texels coloured red left of `split` and green from it, loaded.
@@ -168,16 +146,6 @@ protected:
             return Judged();
         return Judged(x < left + split ? red : green);
     }
-
-    std::shared_ptr<DisplayListPageServices> m_services;
-    std::unique_ptr<iOSNativeContext> m_context;
-
-private:
-    EventList m_platformEvents;
-    RecordingPlatform m_platform { m_platformEvents };
-    HeadlessDrawable m_drawable { W, H };
-    float m_savedScaleX { 1 };
-    float m_savedScaleY { 1 };
 };
 
 TEST_F(DisplayListScriptTest, ScriptBuiltSceneIsDrawnAndReadBack)

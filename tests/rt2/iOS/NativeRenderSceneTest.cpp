@@ -5,6 +5,7 @@
 // and advanced by the engine's tick (a stand-in `vorel` whose clock the test
 // drives). The real display-list natives draw it on Mesa; each frame is read
 // back with nrGetPixels and compared with a reference computed here.
+#include "NativeRenderScreenTest.h"
 #include "RecordingRuntime.h"
 
 #include "platform/eagl/HeadlessDrawable.h"
@@ -191,11 +192,6 @@ function frame() {
 var sceneBuilt = true;
 )JS";
 
-class SceneServices final : public iOSRuntimeServices {
-public:
-    std::unique_ptr<BuiltinScriptSource> createBuiltinScriptSource() override { return nullptr; }
-};
-
 // Where things are on the screen in one frame.
 struct Layout {
     float groupX { 4 };
@@ -205,28 +201,21 @@ struct Layout {
     std::vector<std::array<float, 2>> particleCentres;
 };
 
-class NativeRenderSceneTest : public ::testing::Test {
+class NativeRenderSceneTest : public NativeRenderScreenTest {
 protected:
+    NativeRenderSceneTest()
+        : NativeRenderScreenTest(W, H)
+    {
+    }
     void SetUp() override
     {
-        RuntimeOptions::clear();
-        RuntimeOptions::set("runtime.mode", "0");
-        RuntimeOptions::set("nativeRender", "YES");
-        m_savedScaleX = ScreenMetrics::getCanvasScaleFactorX();
-        m_savedScaleY = ScreenMetrics::getCanvasScaleFactorY();
-        ScreenMetrics::setCanvasScaleFactors(1, 1);
-        m_services = std::make_shared<SceneServices>();
-        startContext();
+        NativeRenderScreenTest::SetUp();
+        if (!HasFatalFailure())
+            loadScripts();
     }
-    // A started context showing on the test's screen, with the engine's
-    // stand-ins and the built-in scripts of a web-page game.
-    void startContext()
+    // The engine's stand-ins and the built-in scripts of a web-page game.
+    void loadScripts()
     {
-        m_context = std::make_unique<iOSNativeContext>(m_services, m_platform);
-        m_context->init();
-        ASSERT_TRUE(m_context->scriptEngine);
-        ASSERT_TRUE(m_context->glContext) << "no OpenGL ES 2 context: is Mesa installed?";
-        ASSERT_TRUE(static_cast<iOSGLContext&>(*m_context->glContext).attachDrawableStorage(m_drawable));
         eval(engineScript);
         eval(flushCounter);
         static const std::optional<BuiltinScriptBundle> bundle = BuiltinScriptBundle::inflate();
@@ -235,22 +224,6 @@ protected:
             m_context->scriptEngine->loadScript(bundle->script(id).text, bundle->script(id).sourceName, 0);
         ASSERT_EQ("function", evalString("typeof vorel_native.NativeDisplayObject"));
     }
-    void TearDown() override
-    {
-        m_context.reset();
-        m_services.reset();
-        ScreenMetrics::setCanvasScaleFactors(m_savedScaleX, m_savedScaleY);
-        RuntimeOptions::clear();
-    }
-
-    JSGlobalContextRef ctx() { return m_context->scriptEngine->globalContext(); }
-    JSValueRef eval(const std::string& source)
-    {
-        ScriptValue result = m_context->scriptEngine->evaluate(source, "test.js");
-        return result.type() == ScriptValueType::JSValue ? result.jsValue() : JSValueMakeUndefined(ctx());
-    }
-    std::string evalString(const std::string& source) { return jsValueToStdString(ctx(), eval(source)); }
-    double evalNumber(const std::string& source) { return JSValueToNumber(ctx(), eval(source), nullptr); }
 
     // The page's `image`: 8 x 8 texels, red top left, green top right, white below.
     void loadImage()
@@ -446,16 +419,6 @@ protected:
     static constexpr int textTop = 56;
     static constexpr int textWidth = 56;
     static constexpr int textHeight = 20;
-
-    std::shared_ptr<SceneServices> m_services;
-    std::unique_ptr<iOSNativeContext> m_context;
-
-private:
-    EventList m_platformEvents;
-    RecordingPlatform m_platform { m_platformEvents };
-    HeadlessDrawable m_drawable { W, H };
-    float m_savedScaleX { 1 };
-    float m_savedScaleY { 1 };
 };
 
 TEST_F(NativeRenderSceneTest, SceneBuiltThroughTheWriterDrawsFrameAfterFrame)
@@ -532,6 +495,7 @@ TEST_F(NativeRenderSceneTest, TheNextContextDrawsTheSceneAfterOneDroppedWithoutA
         if (run == 1) {
             m_context.reset();
             startContext();
+            loadScripts();
         }
         loadImage();
         eval(sceneScript);
