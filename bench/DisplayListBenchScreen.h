@@ -1,26 +1,23 @@
-// The display-list benchmarks' screen: an offscreen Mesa context (surfaceless
-// EGL) of `width` x `height`, a runtime context with an image registry, the
-// holder with `stage`, the renderer, text fields measured through the font
-// system (as while the host's display list lives), and, when `atlasSize` is not 0, an
-// `atlasSize` square image as the bitmap data `atlas`.
+// The display-list benchmarks' screen: a BenchScreen of `width` x `height`, a
+// runtime context with an image registry, the holder with `stage`, the
+// renderer, text fields measured through the font system (as while the host's
+// display list lives), and, when `atlasSize` is not 0, an `atlasSize` square
+// image as the bitmap data `atlas`.
 #pragma once
 
-#include "platform/eagl/HeadlessDrawable.h"
-#include "rt2/base/ScreenMetrics.h"
+#include "bench/BenchScreen.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/graphics/Image.h"
 #include "rt2/graphics/ImageCacheManager.h"
 #include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/ImageSystemRegistry.h"
-#include "rt2/graphics/iOSGLContext.h"
 #include "rt2/render2d/displaylist/BitmapDataTable.h"
 #include "rt2/render2d/displaylist/ContainerNode.h"
 #include "rt2/render2d/displaylist/DisplayListHolder.h"
 #include "rt2/render2d/displaylist/FontTextMeasurer.h"
 #include "rt2/render2d/displaylist/OpenGLRenderer.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -29,20 +26,16 @@ namespace vorel::bench {
 class DisplayListBenchScreen {
 public:
     DisplayListBenchScreen(int width, int height, int atlasSize = 0)
-        : m_drawable(width, height)
+        : m_screen(width, height)
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        ScreenMetrics::reset(nullptr);
-        ScreenMetrics::setViewSize(float(width), float(height), 1);
-        m_screen = iOSGLContext::create();
-        if (!m_screen || !m_screen->attachDrawableStorage(m_drawable))
+        if (!m_screen.context())
             return;
         m_context = std::make_unique<NativeContext>(std::make_shared<RuntimeServices>());
         m_context->imageSystem = createImageSystemRegistry();
         m_context->imageCache = std::make_unique<ImageCacheManager>();
         m_holder = std::make_unique<DisplayListHolder>();
         m_holder->setStage(stage);
-        renderer = std::make_unique<OpenGLRenderer>(m_holder.get(), RenderingRuntime { m_screen.get(), 0 });
+        renderer = std::make_unique<OpenGLRenderer>(m_holder.get(), RenderingRuntime { m_screen.context(), 0 });
         renderer->resize(width, height);
         if (atlasSize > 0)
             makeAtlas(atlasSize);
@@ -54,8 +47,6 @@ public:
         m_holder = nullptr;
         m_image = {};
         m_context = nullptr;
-        m_screen = nullptr;
-        ScreenMetrics::reset(nullptr);
     }
     DisplayListBenchScreen(const DisplayListBenchScreen&) = delete;
     DisplayListBenchScreen& operator=(const DisplayListBenchScreen&) = delete;
@@ -94,8 +85,7 @@ private:
 
     FontTextMeasurer m_measurer;
     TextMeasurerScope m_measuring { &m_measurer };
-    HeadlessDrawable m_drawable;
-    std::unique_ptr<iOSGLContext> m_screen;
+    BenchScreen m_screen;
     std::unique_ptr<NativeContext> m_context;
     std::unique_ptr<DisplayListHolder> m_holder;
     ObjectRef<Image> m_image;

@@ -39,16 +39,16 @@ public:
     }
     ~Scene()
     {
-        while (!stage.children().empty())
-            stage.removeChild(*stage.children().back());
+        while (!screen.stage.children().empty())
+            screen.stage.removeChild(*screen.stage.children().back());
         m_nodes.clear();
         for (uint32_t id : m_filters)
             FilterTable::deleteFilter(id);
-        if (renderer && renderer->get2dContext())
-            renderer->get2dContext()->makeCurrent();
+        if (screen.renderer && screen.renderer->get2dContext())
+            screen.renderer->get2dContext()->makeCurrent();
         clearFontCaches();
     }
-    bool ready() const { return renderer && renderer->gl() && renderer->get2dContext(); }
+    bool ready() const { return screen.renderer && screen.renderer->gl() && screen.renderer->get2dContext(); }
 
     // What changes every frame: new texts and graphics drawn again.
     void change(int64_t frame)
@@ -66,8 +66,6 @@ public:
     void frame() { screen.frame(); }
 
     bench::DisplayListBenchScreen screen { screenWidth, screenHeight };
-    ContainerNode& stage { screen.stage };
-    std::unique_ptr<OpenGLRenderer>& renderer { screen.renderer };
     std::vector<TextFieldNode*> fields;
     std::vector<GraphicsNode*> graphics;
     ContainerNode* filtered { nullptr };
@@ -97,7 +95,7 @@ private:
     void build()
     {
         for (int i = 0; i < fieldCount; ++i) {
-            auto& field = add<TextFieldNode>(stage, float(i % 10 * 100), float(i / 10 * 30));
+            auto& field = add<TextFieldNode>(screen.stage, float(i % 10 * 100), float(i / 10 * 30));
             field.setTextFieldWidth(96);
             field.setTextFieldHeight(24);
             field.setFontSize(16);
@@ -106,10 +104,10 @@ private:
             fields.push_back(&field);
         }
         for (int i = 0; i < graphicsCount; ++i)
-            graphics.push_back(&add<GraphicsNode>(stage, float(i % 10 * 100), float(160 + i / 10 * 30)));
+            graphics.push_back(&add<GraphicsNode>(screen.stage, float(i % 10 * 100), float(160 + i / 10 * 30)));
         change(0);
 
-        filtered = &add<ContainerNode>(stage, 300, 320);
+        filtered = &add<ContainerNode>(screen.stage, 300, 320);
         for (int i = 0; i < 16; ++i) {
             auto& tile = add<GraphicsNode>(*filtered, float(i % 4 * 64), float(i / 4 * 64));
             tile.beginFill(0x40A0F0 + uint32_t(i), 1);
@@ -121,7 +119,7 @@ private:
                 .id() };
         filtered->setFilters(ids);
 
-        lists = &add<ContainerNode>(stage, 640, 320);
+        lists = &add<ContainerNode>(screen.stage, 640, 320);
         lists->setRotation(5);
         for (int i = 0; i < listCount; ++i) {
             auto& list = add<ContainerNode>(*lists, float(i % 5 * 70), float(i / 5 * 90));
@@ -166,12 +164,12 @@ void BM_DisplayListEffectsRasters(benchmark::State& state)
         scene.change(++frame);
         for (TextFieldNode* field : scene.fields) {
             field->prepareDraw();
-            benchmark::DoNotOptimize(scene.renderer->rasterText(*field));
+            benchmark::DoNotOptimize(scene.screen.renderer->rasterText(*field));
         }
         for (GraphicsNode* g : scene.graphics)
-            benchmark::DoNotOptimize(scene.renderer->rasterGraphics(*g));
-        scene.renderer->get2dContext()->flush(false);
-        scene.renderer->gl()->finish();
+            benchmark::DoNotOptimize(scene.screen.renderer->rasterGraphics(*g));
+        scene.screen.renderer->get2dContext()->flush(false);
+        scene.screen.renderer->gl()->finish();
     }
     state.SetItemsProcessed(state.iterations() * (fieldCount + graphicsCount));
 }

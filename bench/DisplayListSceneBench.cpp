@@ -13,7 +13,7 @@
 //   nrUpdate and nrRender.
 // The frame stages report "nodes at 60 fps": how many such nodes one 16.7 ms
 // frame would hold at the measured cost per node.
-#include "platform/eagl/HeadlessDrawable.h"
+#include "bench/BenchScreen.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/JSString.h"
@@ -27,7 +27,6 @@
 #include "rt2/graphics/ImageCacheManager.h"
 #include "rt2/graphics/ImageEncoding.h"
 #include "rt2/graphics/ImageSystemRegistry.h"
-#include "rt2/graphics/iOSGLContext.h"
 #include "rt2/render2d/displaylist/BitmapNode.h"
 #include "rt2/render2d/displaylist/ContainerNode.h"
 #include "rt2/render2d/displaylist/DisplayListCommands.h"
@@ -162,20 +161,14 @@ class Screen {
 public:
     Screen()
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        ScreenMetrics::reset(nullptr);
-        ScreenMetrics::setViewSize(float(screenWidth), float(screenHeight), 1);
         ScreenMetrics::setCanvasScaleFactors(1, 1);
-        m_screen = iOSGLContext::create();
-        if (!m_screen || !m_screen->attachDrawableStorage(m_drawable)) {
-            m_screen = nullptr;
+        if (!m_screen.context())
             return;
-        }
         context = std::make_unique<NativeContext>(std::make_shared<RuntimeServices>());
         context->imageSystem = createImageSystemRegistry();
         context->imageCache = std::make_unique<ImageCacheManager>();
         // Borrowed: the screen is deleted here, after the context.
-        context->glContext = ScreenGLContextPtr(m_screen.get(), [](GLContext*) {});
+        context->glContext = ScreenGLContextPtr(m_screen.context(), [](GLContext*) {});
         std::vector<uint8_t> pixels(256 * 256 * 4);
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = uint8_t(i % 4 == 3 ? 255 : i * 7 + 3);
@@ -193,17 +186,14 @@ public:
             context->nativeRendererReady = false;
         m_image = {};
         context = nullptr;
-        m_screen = nullptr;
-        ScreenMetrics::reset(nullptr);
     }
-    bool ready() const { return m_screen != nullptr; }
+    bool ready() const { return m_screen.context() != nullptr; }
     uint32_t imageId() const { return m_image->imageId(); }
 
     std::unique_ptr<NativeContext> context;
 
 private:
-    HeadlessDrawable m_drawable { screenWidth, screenHeight };
-    std::unique_ptr<iOSGLContext> m_screen;
+    bench::BenchScreen m_screen { screenWidth, screenHeight };
     ObjectRef<Image> m_image;
 };
 
