@@ -111,9 +111,9 @@ TEST_F(MotionSensorFeederTest, ValuesAreScaledAndTurnedOntoTheDevicesAxes)
     EXPECT_NEAR(0.012207, accelerations[0].x, 1e-5);
     EXPECT_NEAR(0.0061035, accelerations[0].y, 1e-5);
     EXPECT_NEAR(-1, accelerations[0].z, 1e-5);
-    EXPECT_NEAR(0.0174533, rotations[0].x, 1e-5);
+    EXPECT_NEAR(0.0174437, rotations[0].x, 1e-6);
     EXPECT_EQ(0, rotations[0].y);
-    EXPECT_NEAR(-0.0349066, rotations[0].z, 1e-5);
+    EXPECT_NEAR(-0.0348874, rotations[0].z, 1e-6);
 
     // Each reading reads the device again.
     write(root() / "iio:device0" / "in_accel_z_raw", "-8192");
