@@ -30,7 +30,9 @@ const std::filesystem::path& clip(bool withSound)
     static const std::filesystem::path paths[2] = { folder.path() / "silent.mp4", folder.path() / "sound.mp4" };
     static const bool written = [] {
         for (bool sound : { false, true }) {
-            test::TestVideoSpec spec { .seconds = 4, .framesPerSecond = framesPerSecond, .width = width, .height = height };
+            test::TestVideoSpec spec {
+                .seconds = 4, .framesPerSecond = framesPerSecond, .width = width, .height = height
+            };
             spec.numbered = true;
             spec.toneHertz = sound ? 440 : 0;
             if (!test::writeTestVideo(paths[sound], spec))
@@ -78,7 +80,8 @@ void playVideo(benchmark::State& state)
                 }
                 player.pause();
             }
-            state.SetLabel(withSound ? "720p with sound, CPU per second played" : "720p without sound, CPU per second played");
+            state.SetLabel(
+                withSound ? "720p with sound, CPU per second played" : "720p without sound, CPU per second played");
         }
     }
     alcMakeContextCurrent(nullptr);

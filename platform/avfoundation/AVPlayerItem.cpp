@@ -46,16 +46,16 @@ std::shared_ptr<AVPlayerItem> AVPlayerItem::createWithPath(const std::string& pa
         std::lock_guard guard(link->lock);
         if (!link->item)
             return;
-        link->runLoop->perform([link, file = std::move(file), soundTrack = std::move(soundTrack),
-                                   error = std::move(error)]() mutable {
-            AVPlayerItem* item = nullptr;
-            {
-                std::lock_guard guard(link->lock);
-                item = link->item;
-            }
-            if (item)
-                item->finishProbe(std::move(file), std::move(soundTrack), std::move(error));
-        });
+        link->runLoop->perform(
+            [link, file = std::move(file), soundTrack = std::move(soundTrack), error = std::move(error)]() mutable {
+                AVPlayerItem* item = nullptr;
+                {
+                    std::lock_guard guard(link->lock);
+                    item = link->item;
+                }
+                if (item)
+                    item->finishProbe(std::move(file), std::move(soundTrack), std::move(error));
+            });
     });
     return item;
 }

@@ -154,8 +154,7 @@ bool VideoSound::queueNext(ALuint buffer)
         m_trackEnded = true;
     if (frames <= 0)
         return false;
-    alBufferData(buffer, m_format, m_pcm.data(), ALsizei(frames * m_channels * ALsizei(sizeof(int16_t))),
-        m_sampleRate);
+    alBufferData(buffer, m_format, m_pcm.data(), ALsizei(frames * m_channels * ALsizei(sizeof(int16_t))), m_sampleRate);
     alSourceQueueBuffers(m_source, 1, &buffer);
     m_queuedFrames.push_back(frames);
     return true;

@@ -143,8 +143,8 @@ private:
 
 // The group's attribute, else the axis' own, else `fallback`; none when a file
 // exists but does not hold a number.
-std::optional<double> axisAttribute(
-    const std::filesystem::path& folder, const std::string& channel, const char* axis, const char* what, double fallback)
+std::optional<double> axisAttribute(const std::filesystem::path& folder, const std::string& channel, const char* axis,
+    const char* what, double fallback)
 {
     for (const std::string& name :
         { "in_" + channel + "_" + what, "in_" + channel + "_" + std::string(axis) + "_" + what }) {

@@ -43,7 +43,8 @@ double toneRms(const std::vector<int16_t>& samples, double hertz)
         beforePrevious = previous;
         previous = current;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power
+        = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return std::sqrt(power) * std::numbers::sqrt2 / double(frames);
 }
 
@@ -67,8 +68,8 @@ class AVPlayerSoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(writeTestVideo(
-            m_dir.path() / "tone.mp4", { .seconds = 2, .framesPerSecond = 10, .numbered = true, .toneHertz = toneHertz }));
+        ASSERT_TRUE(writeTestVideo(m_dir.path() / "tone.mp4",
+            { .seconds = 2, .framesPerSecond = 10, .numbered = true, .toneHertz = toneHertz }));
         m_device = LoopbackAudioDevice::open(mixRate);
         ASSERT_NE(nullptr, m_device) << "OpenAL Soft's loopback device is missing";
         m_context = alcCreateContext(m_device->handle(), m_device->contextAttributes());
@@ -197,8 +198,8 @@ TEST_F(AVPlayerSoundTest, TheEndSilencesTheSoundAndPlayingAgainStartsOver)
     player.seekToTime(0, 1000);
     player.play();
     const std::vector<int16_t> again = play(0.5);
-    EXPECT_GT(toneRms(std::vector<int16_t>(again.begin() + mixRate / 10 * 2, again.end()), toneHertz),
-        fullToneRms * 0.9);
+    EXPECT_GT(
+        toneRms(std::vector<int16_t>(again.begin() + mixRate / 10 * 2, again.end()), toneHertz), fullToneRms * 0.9);
     EXPECT_NEAR(0.5, player.currentTime(), 1e-3);
 }
 
@@ -222,7 +223,8 @@ TEST_F(AVPlayerSoundTest, PausingAndTheGamesPauseStopTheSound)
     UIApplication::sharedApplication().setApplicationState(UIApplicationState::Background);
     alcMakeContextCurrent(m_context);
     const std::vector<int16_t> pausedWithTheGame = play(0.3);
-    EXPECT_TRUE(silent(pausedWithTheGame)) << "the video pauses with the game: " << peak(pausedWithTheGame, mixRate / 100);
+    EXPECT_TRUE(silent(pausedWithTheGame))
+        << "the video pauses with the game: " << peak(pausedWithTheGame, mixRate / 100);
     EXPECT_EQ(0, player.rate());
     EXPECT_NEAR(0.5, player.currentTime(), 1e-3);
 

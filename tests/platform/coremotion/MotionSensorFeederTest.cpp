@@ -2,10 +2,10 @@
 // sysfs folder (in a temporary folder) read through the real IIO source and
 // the feeder on a run loop driven by hand, and SDL's sensors where this
 // machine has any.
+#include "platform/coremotion/MotionSensorFeeder.h"
 #include "platform/coremotion/CLLocationManager.h"
 #include "platform/coremotion/CMMotionManager.h"
 #include "platform/coremotion/IioMotionSensors.h"
-#include "platform/coremotion/MotionSensorFeeder.h"
 #include "platform/coremotion/SdlMotionSensors.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
@@ -154,7 +154,8 @@ TEST_F(MotionSensorFeederTest, ReadsAtTheAskedRateOnlyWhileListenedTo)
     int readings = 0;
     manager.setAccelerometerUpdateInterval(0.1);
     advance(1, 0.1);
-    manager.startAccelerometerUpdates([&](const CMAcceleration* data, const MotionError*) { readings += data ? 1 : 0; });
+    manager.startAccelerometerUpdates(
+        [&](const CMAcceleration* data, const MotionError*) { readings += data ? 1 : 0; });
     advance(0.05, 0.05);
     EXPECT_EQ(0, readings);
     advance(0.95, 0.05);
@@ -204,8 +205,7 @@ TEST_F(MotionSensorFeederTest, UnreadableValuesAreSkipped)
     write(root() / "iio:device1" / "in_magn_z_scale", "fast");
     LogCapture log;
     auto feed = feeder();
-    EXPECT_NE(std::string::npos, log.text().find("iio:device1 has an unreadable magn scale or offset"))
-        << log.text();
+    EXPECT_NE(std::string::npos, log.text().find("iio:device1 has an unreadable magn scale or offset")) << log.text();
     EXPECT_FALSE(source.isAvailable(MotionSensor::Heading));
 
     CMMotionManager manager(source);
@@ -228,7 +228,8 @@ TEST_F(MotionSensorFeederTest, AMachineWithoutSensorsSaysWhatWasLookedFor)
     for (MotionSensor sensor : { MotionSensor::Accelerometer, MotionSensor::Gyroscope, MotionSensor::DeviceMotion,
              MotionSensor::Magnetometer, MotionSensor::Heading })
         EXPECT_FALSE(source.isAvailable(sensor));
-    EXPECT_NE(std::string::npos, log.text().find("Motion sensors: none found (looked for IIO devices under " + empty.string()))
+    EXPECT_NE(std::string::npos,
+        log.text().find("Motion sensors: none found (looked for IIO devices under " + empty.string()))
         << log.text();
 }
 
