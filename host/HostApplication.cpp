@@ -20,6 +20,7 @@
 #include "host/WindowViewEvents.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
+#include "platform/coremotion/MotionSensorFeeder.h"
 #include "platform/foundation/ApplicationPaths.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -219,6 +220,9 @@ int HostApplication::run(FILE* messages)
         });
     ChannelAggregator aggregator(
         center, std::make_unique<ScriptedChannel>(center, DispatchQueue::main(), std::move(*outcomes)));
+    // The machine's motion sensors feed the game's tilt and compass from the start.
+    auto motionSensors
+        = MotionSensorFeeder::forMachine(MotionSensorSource::shared(), RunLoop::main(), m_options.iioDevicesFolder);
     KeyValueList runtimeOptions = m_options.runtimeOptions;
     // A package runs in mode 1 unless the user asks for another mode.
     if (package)
@@ -276,6 +280,7 @@ int HostApplication::run(FILE* messages)
     memoryMonitor = nullptr;
     relay = nullptr;
     delegate = nullptr;
+    motionSensors = nullptr;
     center.removeObserver(this);
     // Blocks still queued find their owners gone and do nothing.
     RunLoop::main().runUntilIdle();

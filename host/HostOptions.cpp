@@ -66,6 +66,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             target = &options.screenshotPath;
         else if (flag == "--memory-events")
             target = &options.memoryEventsPath;
+        else if (flag == "--iio-devices")
+            target = &options.iioDevicesFolder;
         else if (flag != "--frames" && flag != "--size") {
             error = "unknown option " + flag;
             return std::nullopt;
@@ -127,6 +129,8 @@ std::string hostUsage(const std::string& program)
           "  --channel FILE     the channel stand-in's outcomes (default: the bundle's channel.json)\n"
           "  --memory-events FILE a cgroup v2 memory.events to take memory warnings from\n"
           "                     (default: the system's memory pressure, else the own cgroup's)\n"
+          "  --iio-devices DIR  where the kernel's IIO motion sensors are looked for\n"
+          "                     (default: /sys/bus/iio/devices)\n"
           "  --help             show this text\n";
 }
 

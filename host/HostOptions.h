@@ -23,6 +23,9 @@ struct HostOptions {
     // memory warnings, watched instead of the system's pressure (PSI, else
     // the process's own cgroup); empty: the system's.
     std::string memoryEventsPath;
+    // --iio-devices DIR: where the IIO motion sensors (accelerometer,
+    // gyroscope, magnetometer) are looked for.
+    std::string iioDevicesFolder { "/sys/bus/iio/devices" };
     KeyValueList runtimeOptions; // --option KEY=VALUE, in order
     KeyValueList settings; // --setting KEY=VALUE, in order
     bool headless { false };

@@ -3,6 +3,7 @@
 // item went away meanwhile.
 #include "platform/avfoundation/AVPlayerItem.h"
 
+#include "platform/audio/FFmpegAudioReader.h"
 #include "platform/avfoundation/MediaFile.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -30,6 +31,7 @@ std::shared_ptr<AVPlayerItem> AVPlayerItem::createWithPath(const std::string& pa
     DispatchQueue::global().async([path, link] {
         std::string error;
         std::shared_ptr<MediaFile> file;
+        std::shared_ptr<AudioFileReader> soundTrack;
         std::error_code ignored;
         if (path.empty())
             error = "no file to open";
@@ -37,18 +39,23 @@ std::shared_ptr<AVPlayerItem> AVPlayerItem::createWithPath(const std::string& pa
             error = path + " is a directory";
         else
             file = MediaFile::open(path, error);
+        if (file && file->hasSoundTrack()) {
+            long ignoredCode = 0; // a sound track that cannot be decoded leaves the video silent
+            soundTrack = FFmpegAudioReader::open(path, ignoredCode);
+        }
         std::lock_guard guard(link->lock);
         if (!link->item)
             return;
-        link->runLoop->perform([link, file = std::move(file), error = std::move(error)]() mutable {
-            AVPlayerItem* item = nullptr;
-            {
-                std::lock_guard guard(link->lock);
-                item = link->item;
-            }
-            if (item)
-                item->finishProbe(std::move(file), std::move(error));
-        });
+        link->runLoop->perform(
+            [link, file = std::move(file), soundTrack = std::move(soundTrack), error = std::move(error)]() mutable {
+                AVPlayerItem* item = nullptr;
+                {
+                    std::lock_guard guard(link->lock);
+                    item = link->item;
+                }
+                if (item)
+                    item->finishProbe(std::move(file), std::move(soundTrack), std::move(error));
+            });
     });
     return item;
 }
@@ -66,9 +73,11 @@ AVPlayerItem::~AVPlayerItem()
     }
 }
 
-void AVPlayerItem::finishProbe(std::shared_ptr<MediaFile> file, std::string error)
+void AVPlayerItem::finishProbe(
+    std::shared_ptr<MediaFile> file, std::shared_ptr<AudioFileReader> soundTrack, std::string error)
 {
     m_file = std::move(file);
+    m_soundTrack = std::move(soundTrack);
     m_error = std::move(error);
     if (m_file) {
         m_duration = m_file->duration();

@@ -1,5 +1,6 @@
 // AVPlayerItem: a video file to play. Its status starts unknown; the file is
-// probed on a global dispatch queue (MediaFile) and the status becomes ready
+// probed on a global dispatch queue (MediaFile, and its sound track when it
+// has one) and the status becomes ready
 // to play or failed on the item's run loop, where the status observers hear
 // of it. The end of play and a failure to play to the end are posted on the
 // default notification centre with the item as sender.
@@ -16,6 +17,7 @@
 
 namespace vorel {
 
+class AudioFileReader;
 class MediaFile;
 class RunLoop;
 
@@ -39,6 +41,8 @@ public:
     double duration() const { return m_duration; }
     // The opened file once ready (for drawing frames); null before or on failure.
     MediaFile* file() const { return m_file.get(); }
+    // The decoder of the file's sound track once ready; null without one.
+    AudioFileReader* soundTrack() const { return m_soundTrack.get(); }
 
     // The "status" key path: `callback` runs on each change for `observer`.
     void addStatusObserver(const void* observer, std::function<void(Status)> callback);
@@ -49,7 +53,7 @@ public:
 
 private:
     explicit AVPlayerItem(std::string path);
-    void finishProbe(std::shared_ptr<MediaFile> file, std::string error);
+    void finishProbe(std::shared_ptr<MediaFile> file, std::shared_ptr<AudioFileReader> soundTrack, std::string error);
 
     std::string m_path;
     Status m_status { Status::Unknown };
@@ -57,6 +61,7 @@ private:
     double m_duration { 0 };
     bool m_failedToPlay { false };
     std::shared_ptr<MediaFile> m_file; // handed over by the probe's thread, then used here only
+    std::shared_ptr<AudioFileReader> m_soundTrack; // likewise
     std::vector<std::pair<const void*, std::function<void(Status)>>> m_observers;
     struct ProbeLink; // what the probe's thread may reach; cut by the destructor
     std::shared_ptr<ProbeLink> m_probeLink;

@@ -1,6 +1,8 @@
 // Opening, probing and decoding through FFmpeg. Seeking goes to the key frame
-// before the wanted time and decodes forward; a frame already decoded at or
-// just before the time is reused, so that a steady play decodes each frame once.
+// before the wanted time and decodes forward to the last frame at or before
+// it (a frame shows from its time until the next one's); the frame after it
+// is kept for the calls that follow, so that a steady play decodes each frame
+// once.
 #include "platform/avfoundation/MediaFile.h"
 
 extern "C" {
@@ -69,6 +71,7 @@ std::unique_ptr<MediaFile> MediaFile::open(const std::string& path, std::string&
         error = path + " has no video stream that can be decoded";
         return nullptr;
     }
+    file->m_hasSoundTrack = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     file->m_codec.reset(avcodec_alloc_context3(decoder));
     if (!file->m_codec
         || avcodec_parameters_to_context(file->m_codec.get(), format->streams[file->m_stream]->codecpar) < 0) {
@@ -80,8 +83,9 @@ std::unique_ptr<MediaFile> MediaFile::open(const std::string& path, std::string&
         return nullptr;
     }
     file->m_frame.reset(av_frame_alloc());
+    file->m_next.reset(av_frame_alloc());
     file->m_packet.reset(av_packet_alloc());
-    if (!file->m_frame || !file->m_packet) {
+    if (!file->m_frame || !file->m_next || !file->m_packet) {
         error = "out of memory";
         return nullptr;
     }
@@ -108,24 +112,32 @@ bool MediaFile::decodeAt(double seconds)
 {
     const AVStream* stream = m_format->streams[m_stream];
     const double timeBase = av_q2d(stream->time_base);
-    const auto frameTime = [&] {
-        const int64_t pts = m_frame->best_effort_timestamp;
-        return pts == AV_NOPTS_VALUE ? 0.0 : double(pts) * timeBase;
-    };
     if (!m_frameTime || seconds < *m_frameTime) {
         const int64_t target = int64_t(seconds / timeBase);
         if (av_seek_frame(m_format.get(), m_stream, target, AVSEEK_FLAG_BACKWARD) < 0)
             av_seek_frame(m_format.get(), m_stream, 0, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(m_codec.get());
         m_frameTime.reset();
+        m_nextTime.reset();
     }
-    // Decode forward until the next frame would be later than `seconds`.
+    // Decode forward until the next frame is later than `seconds`; that one
+    // waits in m_next for a later call.
     while (true) {
-        int code = avcodec_receive_frame(m_codec.get(), m_frame.get());
-        if (code == 0) {
-            m_frameTime = frameTime();
-            if (*m_frameTime + 1e-6 >= seconds)
+        if (m_nextTime) {
+            if (*m_nextTime > seconds + 1e-6 && m_frameTime)
                 return true;
+            std::swap(m_frame, m_next);
+            m_frameTime = m_nextTime;
+            m_nextTime.reset();
+            // Nothing before `seconds` (it lies before the first frame): the first one shows.
+            if (*m_frameTime > seconds + 1e-6)
+                return true;
+            continue;
+        }
+        int code = avcodec_receive_frame(m_codec.get(), m_next.get());
+        if (code == 0) {
+            const int64_t pts = m_next->best_effort_timestamp;
+            m_nextTime = pts == AV_NOPTS_VALUE ? 0.0 : double(pts) * timeBase;
             continue;
         }
         if (code != AVERROR(EAGAIN))

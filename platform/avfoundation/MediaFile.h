@@ -30,10 +30,13 @@ public:
 
     // The container's duration in seconds (0 when it does not say).
     double duration() const { return m_duration; }
+    // Whether the file has a sound track besides the pictures.
+    bool hasSoundTrack() const { return m_hasSoundTrack; }
     int32_t width() const;
     int32_t height() const;
 
-    // Decodes the frame shown at `seconds` and scales it into `rgba`
+    // Decodes the frame shown at `seconds` (the last one whose time is not
+    // later; the first one before it starts) and scales it into `rgba`
     // (`width` × `height` pixels of 4 bytes) to fit, keeping its aspect and
     // leaving the bars black. False when nothing could be decoded.
     bool renderFrame(double seconds, std::span<uint8_t> rgba, int32_t width, int32_t height);
@@ -51,12 +54,15 @@ private:
     };
     std::unique_ptr<AVFormatContext, Closer> m_format;
     std::unique_ptr<AVCodecContext, Closer> m_codec;
-    std::unique_ptr<AVFrame, Closer> m_frame;
+    std::unique_ptr<AVFrame, Closer> m_frame; // the frame shown
+    std::unique_ptr<AVFrame, Closer> m_next; // the one after it, once decoded
     std::unique_ptr<AVPacket, Closer> m_packet;
     std::unique_ptr<SwsContext, Closer> m_scaler;
     int m_stream { -1 };
     double m_duration { 0 };
+    bool m_hasSoundTrack { false };
     std::optional<double> m_frameTime; // of the frame in m_frame
+    std::optional<double> m_nextTime; // of the frame in m_next
 };
 
 } // namespace vorel

@@ -41,12 +41,25 @@ uint64_t MotionSensorSource::subscribe(MotionSensor sensor, Listener listener)
 {
     const uint64_t token = m_nextToken++;
     m_subscribers.push_back({ token, sensor, std::move(listener) });
+    demandChanged(sensor);
     return token;
 }
 
 void MotionSensorSource::unsubscribe(uint64_t token)
 {
-    std::erase_if(m_subscribers, [token](const Subscriber& subscriber) { return subscriber.token == token; });
+    const auto found = std::find_if(m_subscribers.begin(), m_subscribers.end(),
+        [token](const Subscriber& subscriber) { return subscriber.token == token; });
+    if (found == m_subscribers.end())
+        return;
+    const MotionSensor sensor = found->sensor;
+    m_subscribers.erase(found);
+    demandChanged(sensor);
+}
+
+void MotionSensorSource::demandChanged(MotionSensor sensor)
+{
+    if (m_demandListener)
+        m_demandListener(sensor);
 }
 
 size_t MotionSensorSource::subscriberCount(MotionSensor sensor) const
@@ -63,6 +76,7 @@ double MotionSensorSource::updateInterval(MotionSensor sensor) const
 void MotionSensorSource::setUpdateInterval(MotionSensor sensor, double seconds)
 {
     m_intervals[indexOf(sensor)] = seconds;
+    demandChanged(sensor);
 }
 
 void MotionSensorSource::feed(const MotionReading& reading)

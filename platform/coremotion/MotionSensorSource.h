@@ -1,9 +1,11 @@
 // MotionSensorSource: the machine's motion sensors as the motion and heading
-// managers see them. A desktop has none, so every sensor starts unavailable;
-// tests, or the host from the window's input, make sensors available and feed
-// readings and failures, which reach every subscriber of that sensor at once.
-// It also keeps the update interval last asked of each sensor, as hardware
-// would be configured.
+// managers see them. Every sensor starts unavailable; the host's sensor feeder
+// (MotionSensorFeeder, over the machine's real sensors) or tests make sensors
+// available and feed readings and failures, which reach every subscriber of
+// that sensor at once. It also keeps the update interval last asked of each
+// sensor, as hardware would be configured, and tells its demand listener when
+// the subscribers or the interval of a sensor change, so that a feeder reads
+// the hardware only while someone listens, as often as asked.
 // REQUIRES: main thread only (it is fed where the managers' handlers run).
 #pragma once
 
@@ -46,6 +48,11 @@ public:
     void feed(const MotionReading& reading);
     void fail(MotionSensor sensor, const MotionError& error);
 
+    // Called after a sensor's subscribers or update interval changed; one
+    // listener (null: none). The listener may read the source but must not
+    // subscribe or unsubscribe.
+    void setDemandListener(std::function<void(MotionSensor)> listener) { m_demandListener = std::move(listener); }
+
     // Forgets availability, subscribers and intervals (between tests).
     void reset();
 
@@ -57,12 +64,14 @@ private:
         Listener listener;
     };
     void deliver(MotionSensor sensor, const MotionReading* reading, const MotionError* error);
+    void demandChanged(MotionSensor sensor);
     bool isSubscribed(uint64_t token) const;
 
     std::array<bool, sensorCount> m_available {};
     std::array<double, sensorCount> m_intervals {};
     std::vector<Subscriber> m_subscribers;
     uint64_t m_nextToken { 1 };
+    std::function<void(MotionSensor)> m_demandListener;
 };
 
 } // namespace vorel

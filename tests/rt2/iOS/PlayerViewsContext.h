@@ -61,7 +61,7 @@ protected:
         paths.emplace(dir.path() / "bundle", dir.path() / "data");
         ASSERT_TRUE(paths->createDataFolders());
         platform = std::make_shared<ManualLoopPlatform>();
-        VorelNativePlayer_ios::setEnvironment({ std::make_shared<iOSRuntimeServices>(), platform, *paths, nullptr });
+        VorelNativePlayer_ios::setEnvironment({ makeServices(), platform, *paths, nullptr });
         player = VorelNativePlayer_ios::getInstance();
         player->enterEAGLContext();
         beforeInit();
@@ -70,6 +70,8 @@ protected:
         const PlayerPlatform::ViewMetrics view = platform->glViewMetrics();
         ScreenMetrics::setViewSize(view.width, view.height, view.contentScale);
     }
+    // The platform services the player starts with (a test may give the audio engine its own device).
+    virtual std::shared_ptr<iOSRuntimeServices> makeServices() { return std::make_shared<iOSRuntimeServices>(); }
     void TearDown() override
     {
         player->destroy();
