@@ -79,6 +79,15 @@ TEST_F(FsLinksTest, EveryOperationThroughALinkIsRefused)
             { "unzipFile('user://user/real/a.zip', 'user://user/ln_dir', r)", "err:6" },
         },
         [this](const std::string& c) { return callAndWait(c); });
+    // The transfers are refused before any request is made.
+    runRows(
+        {
+            { "downloadFile('http://127.0.0.1:1/x.bin', 'user://user/ln_dir/x.bin', '', r)",
+                "err:downloadFile:fail permission denied, open \"user://user/ln_dir/x.bin\"" },
+            { "uploadFile('http://127.0.0.1:1/up', 'user://user/ln_file', 'f', '', '', r)",
+                "err:uploadFile:fail no such file or directory, open \"user://user/ln_file\"" },
+        },
+        [this](const std::string& c) { return call(c); });
     EXPECT_EQ(before, snapshot(outside));
     EXPECT_EQ("f", readFile(disk("user/real/f.txt")));
     EXPECT_FALSE(fs::exists(disk("user/real/c")));
