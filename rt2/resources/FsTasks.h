@@ -101,7 +101,8 @@ private:
     std::string m_result;
 };
 
-// Removes a user, cache or temporary file: missing 1, a directory 8, else 6.
+// Removes a user, cache or temporary file, or a link there (the link itself):
+// missing 1, a directory 8, else 6.
 class FsUnlinkTask final : public FsTask {
 public:
     FsUnlinkTask(CoreObject& callback, std::string path);
@@ -122,7 +123,8 @@ private:
     bool m_recursive;
 };
 
-// Removes a user directory (with its content when recursive).
+// Removes a user directory (with its content when recursive), or a link
+// there (the link itself, never what it points at).
 class FsRmdirTask final : public FsTask {
 public:
     FsRmdirTask(CoreObject& callback, std::string path, bool recursive);
@@ -157,7 +159,7 @@ private:
     std::string m_result;
 };
 
-// Removes a saved file (a cache path); anything else 2.
+// Removes a saved file (a cache path) or a link there; anything else 2.
 class FsRemoveSavedFileTask final : public FsTask {
 public:
     FsRemoveSavedFileTask(CoreObject& callback, std::string path);
