@@ -1,5 +1,6 @@
 // Every disk call here takes a path that resolveVirtualPath() already kept
-// under its root, or a package entry name checked by isContainedRelativePath().
+// under its root, or a package entry name checked by isContainedRelativePath(),
+// and opens it beneath that root without crossing a link (ResolvedDisk.h).
 #include "rt2/resources/ResolvedFile.h"
 
 #include "rt2/base/Log.h"
