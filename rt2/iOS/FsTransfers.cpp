@@ -12,6 +12,7 @@
 #include "rt2/resources/FsDownloadListener.h"
 #include "rt2/resources/FsUploadListener.h"
 #include "rt2/resources/Network.h"
+#include "rt2/resources/ResolvedDisk.h"
 #include "rt2/resources/ResolvedFile.h"
 #include "rt2/resources/SubpackDownloadListener.h"
 #include "rt2/resources/VirtualPath.h"
@@ -58,8 +59,10 @@ int32_t fsDownloadFile(Network& network, const std::string& url, const std::stri
     }
     std::string virtualPath;
     if (!filePath.empty()) {
+        // Links in the data folder are not followed: the transfer writes by
+        // path, so a path through one is refused here.
         const ResolvedPath resolved = resolveVirtualPath(filePath);
-        if (resolved.kind != PathKind::User) {
+        if (resolved.kind != PathKind::User || crossesLink(resolved)) {
             answerError(callback, "downloadFile:fail permission denied, open \"" + filePath + "\"");
             return -1;
         }
@@ -104,7 +107,7 @@ std::unique_ptr<RequestInfo> makeFsUploadRequest(const std::string& url, const s
     const std::string& name, const std::string& header, const std::string& formData)
 {
     const ResolvedPath resolved = resolveVirtualPath(filePath);
-    if (resolved.kind == PathKind::Invalid)
+    if (resolved.kind == PathKind::Invalid || crossesLink(resolved))
         return nullptr;
     auto request = std::make_unique<RequestInfo>();
     request->url = url;

@@ -22,15 +22,17 @@ namespace vorel {
 class Network;
 
 // The task id, or -1: without a path part in `url` ("onError"("no such file
-// or directory")), for a `filePath` that is not a user path ("onError" with
-// the permission text), or when the network manager serves nothing.
+// or directory")), for a `filePath` that is not a user path or crosses a link
+// ("onError" with the permission text), or when the network manager serves
+// nothing.
 int32_t fsDownloadFile(Network& network, const std::string& url, const std::string& filePath, const std::string& header,
     CoreObject& callback, bool quiet = false);
 // Answers at once with the name when a package or the bundle holds it, or
 // with the disk path when an earlier download left it; else downloads it.
 void fsDownloadSubpack(Network& network, const std::string& url, CoreObject& callback);
 // The request an upload sends: method 5, the resolved file at savePath, the
-// form data followed by one NUL in the body. Null for an Invalid path.
+// form data followed by one NUL in the body. Null for an Invalid path and for
+// a path through a link.
 std::unique_ptr<RequestInfo> makeFsUploadRequest(const std::string& url, const std::string& filePath,
     const std::string& name, const std::string& header, const std::string& formData);
 // The task id, or -1 (an Invalid path answers "onError" at once).

@@ -1,16 +1,20 @@
 // Each run() follows the order of checks the scripts rely on for their error
-// codes: the first failing test decides the code. Every file call goes through
-// FileUtils and takes a disk path resolveVirtualPath() kept under its root.
+// codes: the first failing test decides the code. Every file call takes a
+// path resolveVirtualPath() kept under its root and opens it beneath that root
+// (ResolvedDisk.h). Links in the data folder are not followed: a path with a
+// link on its way, or that names one, fails with 6 before any other test,
+// except that unlink and rmdir remove a link itself.
 #include "rt2/resources/FsTasks.h"
 
+#include "rt2/base/Log.h"
 #include "rt2/bindings/BindingCalls.h"
-#include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileSystemRoots.h"
-#include "rt2/resources/FileUtils.h"
+#include "rt2/resources/ResolvedDisk.h"
 #include "rt2/resources/ResolvedFile.h"
 #include "rt2/resources/SafePath.h"
 #include "rt2/resources/VirtualPath.h"
 #include "rt2/resources/ZipArchive.h"
+#include "rt2/resources/ZipExtraction.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -21,11 +25,6 @@
 namespace vorel {
 
 namespace {
-
-struct CloseDirectory {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
-using DirectoryHandle = std::unique_ptr<DIR, CloseDirectory>;
 
 void appendJsonString(std::string& out, std::string_view text)
 {
@@ -69,7 +68,9 @@ FsAccessTask::FsAccessTask(CoreObject& callback, std::string path)
 void FsAccessTask::run()
 {
     const ResolvedPath resolved = resolveVirtualPath(m_path);
-    if (!isResolvedFile(resolved) && !isResolvedDirectory(resolved))
+    if (crossesLink(resolved))
+        setCode(FsError::PermissionDenied);
+    else if (!isResolvedFile(resolved) && !isResolvedDirectory(resolved))
         setCode(FsError::NoSuchFileOrDirectory);
 }
 
@@ -83,14 +84,15 @@ FsAppendTask::FsAppendTask(CoreObject& callback, std::string path, DataBuffer by
 void FsAppendTask::run()
 {
     const ResolvedPath resolved = resolveVirtualPath(m_path);
-    if (isResolvedDirectory(resolved))
+    if (crossesLink(resolved))
+        setCode(FsError::PermissionDenied);
+    else if (isResolvedDirectory(resolved))
         setCode(FsError::IllegalOperationOnDirectory);
     else if (!isResolvedFile(resolved))
         setCode(FsError::NoSuchFileOrDirectory);
     // A package entry is a file but has no disk file to append to: the
     // append mode would create one below the package root.
-    else if (resolved.kind == PathKind::Package
-        || !FileUtils::getInstance().appendFile(resolved.diskPath, m_bytes.getBytes(), m_bytes.getSize()))
+    else if (resolved.kind == PathKind::Package || !appendResolvedFile(resolved, m_bytes.getBytes(), m_bytes.getSize()))
         setCode(FsError::PermissionDenied);
 }
 
@@ -103,11 +105,12 @@ FsWriteTask::FsWriteTask(CoreObject& callback, std::string path, DataBuffer byte
 
 void FsWriteTask::run()
 {
-    // An Invalid path is refused before any disk call: its disk path is the
-    // text itself, which a relative open would create in the working directory.
+    // Only the game's own folders take writes. A package path is refused as
+    // append refuses it: a file written below the package root would never be
+    // read back, since reads of package paths come from the packages.
     const ResolvedPath resolved = resolveVirtualPath(m_path);
-    if (resolved.kind == PathKind::Invalid
-        || !FileUtils::getInstance().writeFile(resolved.diskPath, m_bytes.getBytes(), m_bytes.getSize()))
+    if (!isUserFileKind(resolved.kind) || crossesLink(resolved)
+        || !writeResolvedFile(resolved, m_bytes.getBytes(), m_bytes.getSize()))
         setCode(FsError::PermissionDenied);
 }
 
@@ -121,6 +124,10 @@ FsReadTask::FsReadTask(CoreObject& callback, std::string path, int32_t encoding)
 void FsReadTask::run()
 {
     const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (crossesLink(resolved)) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
     if (!isResolvedFile(resolved)) {
         setCode(FsError::NoSuchFileOrDirectory);
         return;
@@ -157,9 +164,11 @@ void FsRenameTask::run()
 {
     const ResolvedPath from = resolveVirtualPath(m_oldPath);
     const ResolvedPath to = resolveVirtualPath(m_newPath);
-    if (!isResolvedFile(from) && !isResolvedDirectory(from))
+    if (crossesLink(from) || crossesLink(to))
+        setCode(FsError::PermissionDenied);
+    else if (!isResolvedFile(from) && !isResolvedDirectory(from))
         setCode(FsError::NoSuchFileOrDirectory);
-    else if (to.kind != PathKind::User || !FileUtils::getInstance().renameFile(from.diskPath, to.diskPath))
+    else if (to.kind != PathKind::User || !renameResolved(from, to))
         setCode(FsError::PermissionDenied);
 }
 
@@ -172,8 +181,12 @@ FsSaveTask::FsSaveTask(CoreObject& callback, std::string tempFilePath, std::stri
 
 void FsSaveTask::run()
 {
-    FileUtils& files = FileUtils::getInstance();
     const ResolvedPath temp = resolveVirtualPath(m_tempFilePath);
+    const ResolvedPath target = resolveVirtualPath(m_filePath);
+    if (crossesLink(temp) || (!m_filePath.empty() && crossesLink(target))) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
     if (!isResolvedFile(temp)) {
         setCode(FsError::FileNotExist);
         return;
@@ -182,9 +195,8 @@ void FsSaveTask::run()
         setCode(FsError::PermissionDenied);
         return;
     }
-    const ResolvedPath target = resolveVirtualPath(m_filePath);
     if (!m_filePath.empty() && target.kind == PathKind::User) {
-        if (!files.renameFile(temp.diskPath, target.diskPath))
+        if (!renameResolved(temp, target))
             setCode(FsError::PermissionDenied);
         else
             m_savedPath = m_filePath;
@@ -198,9 +210,10 @@ void FsSaveTask::run()
     const FileSystemRoots& roots = fileSystemRoots();
     const std::string name = temp.diskPath.substr(roots.temp.size());
     m_savedPath = std::string(cacheVirtualPrefix) + name;
-    if (!files.renameFile(temp.diskPath, roots.cache + name))
+    const ResolvedPath saved { PathKind::Cache, m_savedPath, roots.cache + name, roots.cache };
+    if (crossesLink(saved) || !renameResolved(temp, saved))
         setCode(FsError::NoSuchFileOrDirectory);
-    files.removeFile(temp.diskPath);
+    removeResolvedEntry(temp);
 }
 
 void FsSaveTask::finish()
@@ -221,6 +234,10 @@ FsStatTask::FsStatTask(CoreObject& callback, std::string path, bool recursive)
 void FsStatTask::run()
 {
     const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (crossesLink(resolved)) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
     if (!m_recursive || resolved.kind != PathKind::User) {
         const std::optional<FsStat> record = statResolved(resolved);
         if (!record)
@@ -229,7 +246,7 @@ void FsStatTask::run()
             m_result = fsStatToJson(*record);
         return;
     }
-    DirectoryHandle directory(opendir(resolved.diskPath.c_str()));
+    DirectoryHandle directory = openResolvedDirectory(resolved);
     if (!directory) {
         setCode(FsError::NoSuchFileOrDirectory);
         return;
@@ -276,9 +293,16 @@ FsUnlinkTask::FsUnlinkTask(CoreObject& callback, std::string path)
 void FsUnlinkTask::run()
 {
     const ResolvedPath resolved = resolveVirtualPath(m_path);
-    if (!isResolvedFile(resolved))
+    const DiskEntry entry = isUserFileKind(resolved.kind) ? probeDisk(resolved) : DiskEntry::Missing;
+    if (entry == DiskEntry::Crossing)
+        setCode(FsError::PermissionDenied);
+    else if (entry == DiskEntry::Link) {
+        // The link itself goes; what it points at stays.
+        if (!removeResolvedEntry(resolved))
+            setCode(FsError::PermissionDenied);
+    } else if (!isResolvedFile(resolved))
         setCode(isResolvedDirectory(resolved) ? FsError::OperationNotPermitted : FsError::NoSuchFileOrDirectory);
-    else if (!isUserFileKind(resolved.kind) || !FileUtils::getInstance().removeFile(resolved.diskPath))
+    else if (!isUserFileKind(resolved.kind) || !removeResolvedEntry(resolved))
         setCode(FsError::PermissionDenied);
 }
 
@@ -292,13 +316,14 @@ FsMkdirTask::FsMkdirTask(CoreObject& callback, std::string path, bool recursive)
 void FsMkdirTask::run()
 {
     const ResolvedPath resolved = resolveVirtualPath(m_path);
-    if (resolved.kind != PathKind::User)
+    const ResolvedPath parent { resolved.kind, {}, getParentPath(resolved.diskPath), resolved.root };
+    if (resolved.kind != PathKind::User || crossesLink(resolved))
         setCode(FsError::PermissionDenied);
-    else if (!m_recursive && !isDirectory(getParentPath(resolved.diskPath)))
+    else if (!m_recursive && !isResolvedDirectory(parent))
         setCode(FsError::NoSuchFileOrDirectory);
     else if (isResolvedFile(resolved) || isResolvedDirectory(resolved))
         setCode(FsError::AlreadyExists);
-    else if (!FileUtils::getInstance().createDirectory(resolved.diskPath))
+    else if (!makeResolvedDirectory(resolved))
         setCode(FsError::PermissionDenied);
 }
 
@@ -312,11 +337,18 @@ FsRmdirTask::FsRmdirTask(CoreObject& callback, std::string path, bool recursive)
 void FsRmdirTask::run()
 {
     const ResolvedPath resolved = resolveVirtualPath(m_path);
-    if (!isResolvedDirectory(resolved))
+    const DiskEntry entry = resolved.kind == PathKind::User ? probeDisk(resolved) : DiskEntry::Missing;
+    if (entry == DiskEntry::Crossing)
+        setCode(FsError::PermissionDenied);
+    else if (entry == DiskEntry::Link) {
+        // A link to a folder is removed as a link, never emptied.
+        if (!removeResolvedEntry(resolved))
+            setCode(FsError::PermissionDenied);
+    } else if (!isResolvedDirectory(resolved))
         setCode(FsError::NoSuchFileOrDirectory);
     else if (resolved.kind != PathKind::User)
         setCode(FsError::PermissionDenied);
-    else if (!removePath(resolved.diskPath, m_recursive))
+    else if (!removePath(resolved, m_recursive))
         setCode(FsError::DirectoryNotEmpty);
 }
 
@@ -329,6 +361,10 @@ FsReadDirTask::FsReadDirTask(CoreObject& callback, std::string path)
 void FsReadDirTask::run()
 {
     const ResolvedPath resolved = resolveVirtualPath(m_path);
+    if (crossesLink(resolved)) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
     if (!isResolvedDirectory(resolved)) {
         setCode(isResolvedFile(resolved) ? FsError::NotDirectory : FsError::NoSuchFileOrDirectory);
         return;
@@ -337,7 +373,7 @@ void FsReadDirTask::run()
         setCode(FsError::PermissionDenied);
         return;
     }
-    DirectoryHandle directory(opendir(resolved.diskPath.c_str()));
+    DirectoryHandle directory = openResolvedDirectory(resolved);
     if (!directory)
         return;
     m_result = "[";
@@ -379,6 +415,7 @@ void FsSavedFileListTask::run()
     while (const dirent* entry = readdir(directory.get())) {
         if (isDotEntry(entry->d_name))
             continue;
+        // A link has no record (it is not followed) and is left out.
         const std::string virtualPath = std::string(cacheVirtualPrefix) + entry->d_name;
         const std::optional<FsStat> record = statResolved(resolveVirtualPath(virtualPath));
         if (!record)
@@ -411,8 +448,10 @@ FsRemoveSavedFileTask::FsRemoveSavedFileTask(CoreObject& callback, std::string p
 void FsRemoveSavedFileTask::run()
 {
     const ResolvedPath resolved = resolveVirtualPath(m_path);
-    if (resolved.kind != PathKind::Cache || !isResolvedFile(resolved)
-        || !FileUtils::getInstance().removeFile(resolved.diskPath))
+    const DiskEntry entry = resolved.kind == PathKind::Cache ? probeDisk(resolved) : DiskEntry::Missing;
+    if (entry == DiskEntry::Crossing)
+        setCode(FsError::PermissionDenied);
+    else if ((entry != DiskEntry::File && entry != DiskEntry::Link) || !removeResolvedEntry(resolved))
         setCode(FsError::FileNotExist);
 }
 
@@ -427,6 +466,10 @@ void FsCopyTask::run()
 {
     const ResolvedPath source = resolveVirtualPath(m_srcPath);
     const ResolvedPath target = resolveVirtualPath(m_destPath);
+    if (crossesLink(source) || crossesLink(target)) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
     if (!isResolvedFile(source)) {
         setCode(FsError::NoSuchFileOrDirectory);
         return;
@@ -440,7 +483,7 @@ void FsCopyTask::run()
         return;
     }
     const DataBuffer bytes = readResolvedFile(source, true);
-    if (!FileUtils::getInstance().writeFile(target.diskPath, bytes.getBytes(), bytes.getSize()))
+    if (!writeResolvedFile(target, bytes.getBytes(), bytes.getSize()))
         setCode(FsError::PermissionDenied);
 }
 
@@ -454,6 +497,10 @@ FsUnzipTask::FsUnzipTask(CoreObject& callback, std::string zipFilePath, std::str
 void FsUnzipTask::run()
 {
     const ResolvedPath zip = resolveVirtualPath(m_zipFilePath);
+    if (crossesLink(zip)) {
+        setCode(FsError::PermissionDenied);
+        return;
+    }
     if (!isResolvedFile(zip)) {
         setCode(FsError::NoSuchFileOrDirectory);
         return;
@@ -461,7 +508,7 @@ void FsUnzipTask::run()
     if (m_targetPath.empty() || m_targetPath.back() != '/')
         m_targetPath += '/';
     const ResolvedPath target = resolveVirtualPath(m_targetPath);
-    if (target.kind != PathKind::User) {
+    if (target.kind != PathKind::User || crossesLink(target)) {
         setCode(FsError::PermissionDenied);
         return;
     }
@@ -470,24 +517,13 @@ void FsUnzipTask::run()
         return;
     }
     ZipArchive archive;
-    if (!archive.openMemory(readResolvedFile(zip, true)))
+    if (!archive.openMemory(readResolvedFile(zip, true))) {
+        log(LogLevel::Error, "unzip: %s is no readable zip archive", escapedName(m_zipFilePath).c_str());
+        setCode(FsError::PermissionDenied);
         return;
-    FileUtils& files = FileUtils::getInstance();
-    std::string base = target.diskPath;
-    if (base.back() != '/')
-        base += '/';
-    for (const std::string& name : archive.entryNames()) {
-        // An entry must land inside the target: absolute names and names with
-        // a ".." segment are skipped.
-        if (!isContainedRelativePath(name) || name.back() == '/')
-            continue;
-        const Result<DataBuffer> bytes = archive.read(name);
-        if (!bytes)
-            continue;
-        const std::string output = base + name;
-        if (ensureParentDirectory(output))
-            files.writeFile(output, bytes->getBytes(), bytes->getSize());
     }
+    if (!extractArchive(archive, target, UnzipLimits::fromOptions()).ok())
+        setCode(FsError::PermissionDenied);
 }
 
 } // namespace vorel

@@ -1,4 +1,5 @@
-// The seventeen local operations of the fs object, one FsTask each. The texts
+// The seventeen local operations of the fs object, one FsTask each. A path
+// that crosses a symbolic link in the data folder fails with 6. The texts
 // and bytes a script passes are copied into the task when it is made; run()
 // resolves the game paths (VirtualPath.h) and sets the result code; the tasks
 // with a result (readDir, readFile, saveFile, statFile, getSavedFileList)
@@ -34,7 +35,8 @@ private:
     DataBuffer m_bytes;
 };
 
-// Creates or replaces a file: 6 when the path is Invalid or the write fails.
+// Creates or replaces a user, cache or temporary file: 6 for any other kind
+// (a package path too) or when the write fails.
 class FsWriteTask final : public FsTask {
 public:
     FsWriteTask(CoreObject& callback, std::string path, DataBuffer bytes);
@@ -99,7 +101,8 @@ private:
     std::string m_result;
 };
 
-// Removes a user, cache or temporary file: missing 1, a directory 8, else 6.
+// Removes a user, cache or temporary file, or a link there (the link itself):
+// missing 1, a directory 8, else 6.
 class FsUnlinkTask final : public FsTask {
 public:
     FsUnlinkTask(CoreObject& callback, std::string path);
@@ -120,7 +123,8 @@ private:
     bool m_recursive;
 };
 
-// Removes a user directory (with its content when recursive).
+// Removes a user directory (with its content when recursive), or a link
+// there (the link itself, never what it points at).
 class FsRmdirTask final : public FsTask {
 public:
     FsRmdirTask(CoreObject& callback, std::string path, bool recursive);
@@ -155,7 +159,7 @@ private:
     std::string m_result;
 };
 
-// Removes a saved file (a cache path); anything else 2.
+// Removes a saved file (a cache path) or a link there; anything else 2.
 class FsRemoveSavedFileTask final : public FsTask {
 public:
     FsRemoveSavedFileTask(CoreObject& callback, std::string path);
@@ -176,8 +180,9 @@ private:
     std::string m_destPath;
 };
 
-// Extracts a zip file into an existing user directory; entries that could
-// leave it are skipped.
+// Extracts a zip file into an existing user directory (ZipExtraction.h);
+// entries that could leave it are skipped. 6 when the file is no readable
+// archive or the unzip passes its bounds.
 class FsUnzipTask final : public FsTask {
 public:
     FsUnzipTask(CoreObject& callback, std::string zipFilePath, std::string targetPath);

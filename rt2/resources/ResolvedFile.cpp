@@ -1,29 +1,26 @@
 // Every disk call here takes a path that resolveVirtualPath() already kept
-// under its root, or a package entry name checked by isContainedRelativePath().
+// under its root, or a package entry name checked by isContainedRelativePath(),
+// and opens it beneath that root without crossing a link (ResolvedDisk.h).
 #include "rt2/resources/ResolvedFile.h"
 
 #include "rt2/base/Log.h"
-#include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileSystemRoots.h"
 #include "rt2/resources/FileUtils.h"
+#include "rt2/resources/ResolvedDisk.h"
 #include "rt2/resources/SafePath.h"
+#include "rt2/resources/TextDecoding.h"
 
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
-#include <dirent.h>
-#include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorel {
 
 namespace {
-
-struct CloseDirectory {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
-using DirectoryHandle = std::unique_ptr<DIR, CloseDirectory>;
 
 constexpr int64_t packageFileMode = 0100600;
 
@@ -47,11 +44,38 @@ int64_t dosDateTimeToEpoch(uint64_t dosDateTime)
     return seconds == time_t(-1) ? 0 : int64_t(seconds);
 }
 
-std::string joinPath(const std::string& directory, const char* name)
+// Removes `name` of the directory `parent`: a file or a link itself, an
+// empty directory, or with `recursive` a directory and what it holds.
+bool removeAt(int parent, const char* name, bool recursive)
 {
-    if (!directory.empty() && directory.back() == '/')
-        return directory + name;
-    return directory + "/" + name;
+    struct stat status;
+    if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(status.st_mode))
+        return unlinkat(parent, name, 0) == 0;
+    if (recursive) {
+        UniqueFd fd(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.isValid())
+            return false;
+        DirectoryHandle directory(fdopendir(fd.get()));
+        if (!directory)
+            return false;
+        fd.release();
+        while (const dirent* entry = readdir(directory.get())) {
+            const std::string_view entryName(entry->d_name);
+            if (entryName == "." || entryName == "..")
+                continue;
+            if (!removeAt(dirfd(directory.get()), entry->d_name, true))
+                return false;
+        }
+    }
+    return unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+// A package entry name as a resolved path below the package root.
+ResolvedPath packageDiskPath(const std::string& root, const std::string& name)
+{
+    return { PathKind::Package, name, root + name, root };
 }
 
 } // namespace
@@ -64,7 +88,7 @@ bool isResolvedFile(const ResolvedPath& resolved)
     case PathKind::Package:
         return FileUtils::getInstance().isFileInPackages(resolved.path);
     default:
-        return isRegularFile(resolved.diskPath);
+        return probeDisk(resolved) == DiskEntry::File;
     }
 }
 
@@ -72,7 +96,7 @@ bool isResolvedDirectory(const ResolvedPath& resolved)
 {
     if (resolved.kind == PathKind::Package || resolved.kind == PathKind::Invalid)
         return false;
-    return isDirectory(resolved.diskPath);
+    return probeDisk(resolved) == DiskEntry::Directory;
 }
 
 DataBuffer readResolvedFile(const ResolvedPath& resolved, bool binary)
@@ -85,8 +109,12 @@ DataBuffer readResolvedFile(const ResolvedPath& resolved, bool binary)
         Result<DataBuffer> bytes = files.readFromPackages(resolved.path);
         return bytes ? std::move(*bytes) : DataBuffer();
     }
-    default:
-        return files.getFileData(resolved.diskPath, binary);
+    default: {
+        DataBuffer data = readResolvedDiskFile(resolved);
+        if (!binary)
+            decodeTextToUtf8(data, "", resolved.diskPath);
+        return data;
+    }
     }
 }
 
@@ -102,11 +130,11 @@ std::optional<FsStat> statResolved(const ResolvedPath& resolved)
     }
     if (!file && !isResolvedDirectory(resolved))
         return std::nullopt;
-    struct stat status;
-    if (stat(resolved.diskPath.c_str(), &status) != 0)
+    const std::optional<struct stat> status = lstatResolved(resolved);
+    if (!status)
         return std::nullopt;
-    return FsStat { int64_t(status.st_mode), int64_t(status.st_size), int64_t(status.st_atime),
-        int64_t(status.st_mtime), !file };
+    return FsStat { int64_t(status->st_mode), int64_t(status->st_size), int64_t(status->st_atime),
+        int64_t(status->st_mtime), !file };
 }
 
 std::string fsStatToJson(const FsStat& stat)
@@ -118,28 +146,24 @@ std::string fsStatToJson(const FsStat& stat)
     return text;
 }
 
-bool removePath(const std::string& diskPath, bool recursive)
+bool removePath(const ResolvedPath& resolved, bool recursive)
 {
-    // lstat, not stat: a link to a directory is removed as a link, so a
-    // recursive removal never walks into what the link points at.
-    struct stat status;
-    if (lstat(diskPath.c_str(), &status) != 0)
+    if (resolved.kind == PathKind::Invalid || resolved.root.empty())
         return false;
-    if (!S_ISDIR(status.st_mode) || !recursive)
-        return std::remove(diskPath.c_str()) == 0;
-    {
-        DirectoryHandle directory(opendir(diskPath.c_str()));
-        if (!directory)
-            return false;
-        while (const dirent* entry = readdir(directory.get())) {
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            if (!removePath(joinPath(diskPath, entry->d_name), true))
-                return false;
-        }
-    }
-    return std::remove(diskPath.c_str()) == 0;
+    const BeneathParent parent = openParentBeneath(resolved.root, resolved.relative());
+    if (!parent.directory.isValid())
+        return false;
+    if (!parent.leaf.empty())
+        return removeAt(parent.directory.get(), parent.leaf.c_str(), recursive);
+    // The root itself: named from its own parent, which the runtime chose.
+    std::string root = resolved.root;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    const size_t slash = root.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const UniqueFd above(open(slash ? root.substr(0, slash).c_str() : "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return above.isValid() && removeAt(above.get(), root.c_str() + slash + 1, recursive);
 }
 
 std::string getParentPath(const std::string& path)
@@ -155,15 +179,6 @@ std::string getParentPath(const std::string& path)
     return path.substr(0, slash);
 }
 
-bool ensureParentDirectory(const std::string& path)
-{
-    const std::string parent = getParentPath(path);
-    if (FileUtils::getInstance().createDirectory(parent))
-        return true;
-    log(LogLevel::Error, "mkdir [%s] failed", parent.c_str());
-    return false;
-}
-
 bool staticUnzipFile(const std::string& entryName, std::string& diskPath)
 {
     FileUtils& files = FileUtils::getInstance();
@@ -174,8 +189,8 @@ bool staticUnzipFile(const std::string& entryName, std::string& diskPath)
         log(LogLevel::Error, "staticUnzipFile fileExist fail: [%s]", entryName.c_str());
         return false;
     }
-    const std::string target = root + entryName;
-    if (!ensureParentDirectory(target)) {
+    const ResolvedPath target = packageDiskPath(root, entryName);
+    if (!makeResolvedParentDirectory(target)) {
         log(LogLevel::Error, "staticUnzipFile makeParentDir fail: [%s]", entryName.c_str());
         return false;
     }
@@ -184,14 +199,14 @@ bool staticUnzipFile(const std::string& entryName, std::string& diskPath)
     // reader of an earlier copy (a decoder on another thread) never sees a
     // half-written file.
     const Result<DataBuffer> bytes = files.readFromPackages(entryName);
-    const std::string partial = target + "#unzip" + std::to_string(++s_unzipSerial);
-    if (!bytes || !files.writeFile(partial, bytes->getBytes(), bytes->getSize())
-        || !files.renameFile(partial, target)) {
-        files.removeFile(partial);
+    const ResolvedPath partial = packageDiskPath(root, entryName + "#unzip" + std::to_string(++s_unzipSerial));
+    if (!bytes || !writeResolvedFile(partial, bytes->getBytes(), bytes->getSize())
+        || !renameResolved(partial, target)) {
+        removeResolvedEntry(partial);
         log(LogLevel::Error, "staticUnzipFile writeFile fail: [%s]", entryName.c_str());
         return false;
     }
-    diskPath = target;
+    diskPath = target.diskPath;
     return true;
 }
 

@@ -24,7 +24,7 @@ struct FsStat {
 };
 
 // Invalid: false; Package: a mounted package holds the path; else the disk
-// path is a regular file.
+// path is a regular file (reached without crossing a link, ResolvedDisk.h).
 bool isResolvedFile(const ResolvedPath& resolved);
 // False for Package and Invalid; else the disk path is a directory.
 bool isResolvedDirectory(const ResolvedPath& resolved);
@@ -39,14 +39,12 @@ std::optional<FsStat> statResolved(const ResolvedPath& resolved);
 std::string fsStatToJson(const FsStat& stat);
 // Removes a file, a symbolic link or an empty directory; with `recursive`, a
 // directory and everything in it (links are removed, never followed). Stops
-// at the first failure. False when the path does not exist or a removal fails.
-bool removePath(const std::string& diskPath, bool recursive);
+// at the first failure. False when the path does not exist, lies behind a
+// link, or a removal fails.
+bool removePath(const ResolvedPath& resolved, bool recursive);
 // The text before the last '/' (ignoring one trailing '/'); empty when there
 // is none or it is the first character.
 std::string getParentPath(const std::string& path);
-// Creates the parent directory of `path` with its parents; logs
-// "mkdir [%s] failed" on failure.
-bool ensureParentDirectory(const std::string& path);
 // Copies the package entry `entryName` to package root + entryName (replacing
 // a file there) and sets `diskPath` to it. Names that could leave the package
 // root are refused. Failures are logged and give false.

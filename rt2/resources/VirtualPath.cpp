@@ -13,10 +13,22 @@ constexpr std::string_view userScheme = "user://";
 
 ResolvedPath invalid(std::string_view path)
 {
-    return { PathKind::Invalid, std::string(path), std::string(path) };
+    return { PathKind::Invalid, std::string(path), std::string(path), {} };
 }
 
 } // namespace
+
+std::string_view ResolvedPath::relative() const
+{
+    std::string_view rest(diskPath);
+    // Empty also for the root named without its '/' (the parent of an entry).
+    if (root.empty() || !rest.starts_with(root))
+        return {};
+    rest.remove_prefix(root.size());
+    while (rest.starts_with('/'))
+        rest.remove_prefix(1);
+    return rest;
+}
 
 ResolvedPath resolveVirtualPath(std::string_view path)
 {
@@ -34,7 +46,7 @@ ResolvedPath resolveVirtualPath(std::string_view path)
         std::string_view relative = path;
         if (relative.starts_with('/'))
             relative.remove_prefix(1);
-        return { PathKind::Package, std::string(relative), roots.package + foldDotSegments(relative) };
+        return { PathKind::Package, std::string(relative), roots.package + foldDotSegments(relative), roots.package };
     }
 
     const Url url(path);
@@ -57,7 +69,7 @@ ResolvedPath resolveVirtualPath(std::string_view path)
     if (!root || root->empty())
         return invalid(path);
     const char* urlPath = url.path();
-    return { kind, std::string(path), *root + (urlPath ? urlPath : "") };
+    return { kind, std::string(path), *root + (urlPath ? urlPath : ""), *root };
 }
 
 } // namespace vorel

@@ -28,6 +28,12 @@ struct ResolvedPath {
     // The kind's root + the path with "." and ".." folded (never above the
     // root); for Invalid the text unchanged.
     std::string diskPath;
+    // The kind's root (ending with '/'); empty for Invalid. Disk calls open
+    // the rest of diskPath beneath it (BeneathRoot.h).
+    std::string root;
+
+    // diskPath after the root, without leading '/'; empty for the root itself.
+    std::string_view relative() const;
 };
 
 // The prefixes that the system itself writes into results.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unzip.h>
 
 namespace vorel {
@@ -148,6 +149,7 @@ bool ZipArchive::openMemory(DataBuffer&& bytes)
 void ZipArchive::close()
 {
     m_index.clear();
+    m_entries.clear();
     m_handle.reset();
     m_memory = {};
     m_ownedBytes.clear();
@@ -181,14 +183,15 @@ bool ZipArchive::buildIndex()
             // A name that climbs out of its folder, is absolute or hides a NUL
             // could make whoever extracts the entry write outside its target.
             if (!isContainedRelativePath(name))
-                log(LogLevel::Error, "zip entry with unsafe name ignored: %s", name.c_str());
-            else if (!m_index.contains(name)) {
+                log(LogLevel::Error, "zip entry with unsafe name ignored: %s", escapedName(name).c_str());
+            else {
                 unz64_file_pos position;
                 if (unzGetFilePos64(handle, &position) != UNZ_OK)
                     return false;
-                m_index.emplace(name,
+                m_index.try_emplace(name, m_entries.size());
+                m_entries.push_back({ name,
                     ZipEntryInfo { position.pos_in_zip_directory, position.num_of_file, info.uncompressed_size,
-                        uint64_t(uint32_t(info.dosDate)) });
+                        uint64_t(uint32_t(info.dosDate)) } });
             }
         }
         status = unzGoToNextFile(handle);
@@ -206,7 +209,7 @@ ZipEntryInfo ZipArchive::getEntryInfo(std::string_view name) const
     if (!m_handle)
         return {};
     auto found = m_index.find(std::string(name));
-    return found == m_index.end() ? ZipEntryInfo {} : found->second;
+    return found == m_index.end() ? ZipEntryInfo {} : m_entries[found->second].info;
 }
 
 std::vector<std::string> ZipArchive::entryNames() const
@@ -225,7 +228,7 @@ Result<DataBuffer> ZipArchive::read(std::string_view name)
     auto found = m_index.find(std::string(name));
     if (found == m_index.end())
         return Status::notFound(std::string(name));
-    const ZipEntryInfo& info = found->second;
+    const ZipEntryInfo& info = m_entries[found->second].info;
     if (info.uncompressedSize > maxEntrySize) {
         log(LogLevel::Error, "zip entry %s too large (%llu bytes)", found->first.c_str(),
             static_cast<unsigned long long>(info.uncompressedSize));
@@ -278,6 +281,34 @@ Result<DataBuffer> ZipArchive::read(std::string_view name)
     DataBuffer result;
     result.adopt(bytes, size);
     return result;
+}
+
+Status ZipArchive::extract(const ZipEntry& entry, const ExtractSink& sink)
+{
+    if (!m_handle)
+        return Status::failedPrecondition("zip archive is closed");
+    unzFile handle = m_handle.get();
+    unz64_file_pos position { entry.info.directoryPosition, entry.info.fileNumber };
+    if (unzGoToFilePos64(handle, &position) != UNZ_OK || unzOpenCurrentFile(handle) != UNZ_OK)
+        return Status::dataLoss("the entry cannot be opened");
+    const std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[extractChunkSize]);
+    Status failure = chunk ? Status() : Status::resourceExhausted("out of memory");
+    uint64_t size = 0;
+    while (failure.ok()) {
+        const int got = unzReadCurrentFile(handle, chunk.get(), unsigned(extractChunkSize));
+        if (got < 0)
+            failure = Status::dataLoss("the entry's data is damaged");
+        if (got <= 0)
+            break;
+        size += uint64_t(got);
+        failure = sink(chunk.get(), size_t(got));
+    }
+    // As in read(): the CRC is checked at close, once the whole entry was read.
+    if (unzCloseCurrentFile(handle) != UNZ_OK && failure.ok())
+        failure = Status::dataLoss("the entry fails its CRC check");
+    if (failure.ok() && size != entry.info.uncompressedSize)
+        failure = Status::dataLoss("the entry is not as long as declared");
+    return failure;
 }
 
 } // namespace vorel

@@ -9,6 +9,7 @@
 #include "rt2/base/Status.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ struct ZipEntryInfo {
     uint64_t uncompressedSize { 0 };
     // The packed DOS date and time of the entry, zero-extended.
     uint64_t dosDateTime { 0 };
+};
+
+// One file entry in the archive's order.
+struct ZipEntry {
+    std::string name;
+    ZipEntryInfo info;
 };
 
 class ZipArchive {
@@ -54,6 +61,9 @@ public:
     ZipEntryInfo getEntryInfo(std::string_view name) const;
     // The names in the index, in no particular order.
     std::vector<std::string> entryNames() const;
+    // Every file entry with a safe name in the archive's order, duplicates
+    // included (lookups by name find the first of them).
+    const std::vector<ZipEntry>& entries() const { return m_entries; }
 
     // The uncompressed bytes of the entry `name`, followed by a NUL that the size
     // does not count (an empty entry gives a size of 0 with that NUL allocated).
@@ -62,6 +72,14 @@ public:
     // maxEntrySize or memory runs out, and DataLoss when the entry cannot be
     // opened, holds fewer or more bytes than its header says, or fails its CRC check.
     [[nodiscard]] Result<DataBuffer> read(std::string_view name);
+
+    // Inflates `entry` (one of entries()) in pieces of at most extractChunkSize
+    // bytes, handing each to `sink` in order, so that no more than one piece is
+    // held whatever the entry's size. Stops at the first failure of `sink` and
+    // returns it; else fails as read() does (without the size limit).
+    using ExtractSink = std::function<Status(const uint8_t* bytes, size_t size)>;
+    static constexpr size_t extractChunkSize = 64 * 1024;
+    [[nodiscard]] Status extract(const ZipEntry& entry, const ExtractSink& sink);
 
     // The bytes an archive opened from memory reads, and the read position of
     // minizip's memory callbacks.
@@ -81,7 +99,9 @@ private:
     DataBuffer m_ownedBytes;
     MemorySource m_memory;
     std::unique_ptr<void, CloseArchive> m_handle;
-    std::unordered_map<std::string, ZipEntryInfo> m_index;
+    std::vector<ZipEntry> m_entries;
+    // Name -> the first of m_entries with that name.
+    std::unordered_map<std::string, size_t> m_index;
 };
 
 } // namespace vorel

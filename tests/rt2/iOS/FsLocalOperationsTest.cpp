@@ -12,19 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CallRow {
-    const char* call;
-    const char* heard;
-};
-
-void runRows(const std::vector<CallRow>& rows, const std::function<std::string(const std::string&)>& run)
-{
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.call);
-        EXPECT_EQ(row.heard, run(row.call));
-    }
-}
-
 TEST_F(FsScriptTest, AccessByPathKind)
 {
     fs::create_directories(disk("user/d"));

@@ -12,8 +12,25 @@
 #include "tests/rt2/resources/ZipBuilder.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace vorel::test {
+
+// A call of the fs object and what its recorder heard.
+struct CallRow {
+    const char* call;
+    const char* heard;
+};
+
+inline void runRows(const std::vector<CallRow>& rows, const std::function<std::string(const std::string&)>& run)
+{
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        EXPECT_EQ(row.heard, run(row.call));
+    }
+}
 
 class FsScriptTest : public ScriptNetworkContextTest {
 protected:

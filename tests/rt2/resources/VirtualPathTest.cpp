@@ -150,11 +150,20 @@ TEST_F(VirtualPathTest, RecursiveRemovalRemovesLinksWithoutFollowingThem)
     writeFile(doomed / "sub" / "f.txt", "x");
     fs::create_directory_symlink(outside, doomed / "link");
 
-    EXPECT_FALSE(removePath(doomed.string(), false)) << "not empty";
-    EXPECT_TRUE(removePath(doomed.string(), true));
+    const ResolvedPath resolved = resolveVirtualPath("user://user/doomed");
+    EXPECT_FALSE(removePath(resolved, false)) << "not empty";
+    EXPECT_TRUE(removePath(resolved, true));
     EXPECT_FALSE(fs::exists(doomed));
     EXPECT_EQ("keep", readFile(outside / "keep.txt"));
-    EXPECT_FALSE(removePath(doomed.string(), true)) << "gone";
+    EXPECT_FALSE(removePath(resolved, true)) << "gone";
+
+    // Nothing is removed through a link; the link itself is removed as one.
+    const fs::path via = fs::path(work) / "user" / "via";
+    fs::create_directory_symlink(outside, via);
+    EXPECT_FALSE(removePath(resolveVirtualPath("user://user/via/keep.txt"), false));
+    EXPECT_TRUE(removePath(resolveVirtualPath("user://user/via/"), true));
+    EXPECT_FALSE(fs::is_symlink(via));
+    EXPECT_EQ("keep", readFile(outside / "keep.txt"));
 }
 
 TEST_F(VirtualPathTest, PackageEntriesCopiedToDisk)
