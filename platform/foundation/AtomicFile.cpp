@@ -65,7 +65,8 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view c
         return status;
     }
     // The rename itself reaches the disk only with its folder.
-    FileDescriptor folder(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(
+        ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd >= 0)
         ::fsync(folder.fd);
     return {};

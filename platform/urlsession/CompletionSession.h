@@ -29,7 +29,8 @@ using DataTaskCompletionHandler = std::function<void(DataTaskResult)>;
 class CompletionSession {
 public:
     // Handlers run on `completionQueue`, which must outlive the session.
-    CompletionSession(const URLSessionConfiguration& configuration, DispatchQueue& completionQueue, size_t maxBodyBytes);
+    CompletionSession(
+        const URLSessionConfiguration& configuration, DispatchQueue& completionQueue, size_t maxBodyBytes);
     // Invalidates the session.
     ~CompletionSession();
     CompletionSession(const CompletionSession&) = delete;

@@ -4,7 +4,18 @@ namespace vorel {
 
 namespace {
 
-std::string describe(const JsonValue& value)
+// The last "," of the text goes: the one after the last entry.
+std::string withoutLastComma(std::string text)
+{
+    const size_t comma = text.rfind(',');
+    if (comma != std::string::npos)
+        text.erase(comma, 1);
+    return text;
+}
+
+} // namespace
+
+std::string descriptionWithLocale(const JsonValue& value)
 {
     if (value.IsString())
         return std::string(value.GetString(), value.GetStringLength());
@@ -14,34 +25,21 @@ std::string describe(const JsonValue& value)
             text += '\t';
             text.append(member.name.GetString(), member.name.GetStringLength());
             text += " : ";
-            text += describe(member.value);
+            text += descriptionWithLocale(member.value);
             text += ",\n";
         }
-        return text + "}";
+        return withoutLastComma(text + "}");
     }
     if (value.IsArray()) {
         std::string text = "[\n";
         for (const auto& element : value.GetArray()) {
             text += '\t';
-            text += describe(element);
+            text += descriptionWithLocale(element);
             text += ",\n";
         }
-        return text + "]";
+        return withoutLastComma(text + "]");
     }
     return toJsonText(value);
-}
-
-} // namespace
-
-std::string descriptionWithLocale(const JsonValue& value)
-{
-    std::string text = describe(value);
-    if (value.IsObject() || value.IsArray()) {
-        const size_t comma = text.rfind(',');
-        if (comma != std::string::npos)
-            text.erase(comma, 1);
-    }
-    return text;
 }
 
 } // namespace vorel

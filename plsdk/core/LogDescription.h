@@ -2,7 +2,7 @@
 // they are, Chinese included, one entry per line:
 //   "{\n\tkey : value,\n...}" and "[\n\telement,\n...]", with the last ","
 // of the whole text removed. Nested dictionaries and arrays are written the
-// same way; texts appear without quotes.
+// same way (each without its own last ","); texts appear without quotes.
 #pragma once
 
 #include "rt2/base/Json.h"

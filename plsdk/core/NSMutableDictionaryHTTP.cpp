@@ -11,7 +11,8 @@ void store(JsonDocument& dictionary, std::string_view key, JsonValue&& value)
     if (member != dictionary.MemberEnd())
         member->value = std::move(value);
     else
-        dictionary.AddMember(JsonValue(key.data(), rapidjson::SizeType(key.size()), allocator), std::move(value), allocator);
+        dictionary.AddMember(
+            JsonValue(key.data(), rapidjson::SizeType(key.size()), allocator), std::move(value), allocator);
 }
 
 void storeText(JsonDocument& dictionary, std::string_view key, std::string_view text)

@@ -113,7 +113,8 @@ bool isURL(std::string_view text)
 double getHeightWithTextWidthFont(std::string_view text, double width, double fontSize)
 {
     const UIFont font = UIFont::systemFontOfSize(float(fontSize > 0 ? fontSize : 13));
-    const CGRect box = boundingRectWithSize(text.empty() ? std::string_view("无") : text, CGSize { float(width), 0 }, font);
+    const CGRect box
+        = boundingRectWithSize(text.empty() ? std::string_view("无") : text, CGSize { float(width), 0 }, font);
     return std::ceil(double(box.height));
 }
 

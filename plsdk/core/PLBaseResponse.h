@@ -20,7 +20,10 @@ class PLBaseResponse {
 public:
     virtual ~PLBaseResponse() = default;
 
-    static std::unique_ptr<PLBaseResponse> responseWithDic(const JsonValue&) { return std::make_unique<PLBaseResponse>(); }
+    static std::unique_ptr<PLBaseResponse> responseWithDic(const JsonValue&)
+    {
+        return std::make_unique<PLBaseResponse>();
+    }
 
     std::string code;
     std::string mesage;

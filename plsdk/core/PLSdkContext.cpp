@@ -39,7 +39,8 @@ PLSdkContext::~PLSdkContext()
     m_shareVale.reset();
 }
 
-void PLSdkContext::start(RunLoop& runLoop, const WallClock& wallClock, ApplicationPaths paths, PlatformSettings settings)
+void PLSdkContext::start(
+    RunLoop& runLoop, const WallClock& wallClock, ApplicationPaths paths, PlatformSettings settings)
 {
     stop();
     currentContext().reset(new PLSdkContext(runLoop, wallClock, std::move(paths), std::move(settings)));

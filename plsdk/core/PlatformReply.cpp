@@ -32,7 +32,8 @@ std::optional<platform::URLError> platformReplyFailure(
         return URLError::make(URLErrorCode::BadServerResponse);
     const int32_t status = result.response->statusCode();
     if (status < 200 || status > 299)
-        return URLError::make(URLErrorCode::BadServerResponse, "the server answered with status " + std::to_string(status));
+        return URLError::make(
+            URLErrorCode::BadServerResponse, "the server answered with status " + std::to_string(status));
     if (auto contentType = result.response->valueForHTTPHeaderField("Content-Type")) {
         const std::string type = mediaType(*contentType);
         if (std::find(accepted.begin(), accepted.end(), type) == accepted.end())

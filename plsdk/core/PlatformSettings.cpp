@@ -83,7 +83,8 @@ PlatformSettings PlatformSettings::fromDictionary(const JsonValue& overrides)
     take(overrides, "baseURL", settings.baseURL, isHttpBase);
     take(overrides, "keyAlphabet", settings.keyAlphabet, isValidKeyAlphabet);
     take(overrides, "appKey", settings.appKey, isValidAppKey);
-    take(overrides, "desKey", settings.desKey, [](std::string_view key) { return key.size() == 9 && isAsciiText(key); });
+    take(
+        overrides, "desKey", settings.desKey, [](std::string_view key) { return key.size() == 9 && isAsciiText(key); });
     take(overrides, "boxAppScheme", settings.boxAppScheme, nonEmpty);
     take(overrides, "boxAppIdentifier", settings.boxAppIdentifier, nonEmpty);
     take(overrides, "boxDownloadPage", settings.boxDownloadPage, isHttpUrl);

@@ -52,7 +52,8 @@ std::string TSQZamNetTool::formText(const JsonValue& parameters)
         return {};
     std::vector<std::pair<std::string, std::string>> fields;
     for (const auto& member : parameters.GetObject())
-        fields.emplace_back(std::string(member.name.GetString(), member.name.GetStringLength()), fieldText(member.value));
+        fields.emplace_back(
+            std::string(member.name.GetString(), member.name.GetStringLength()), fieldText(member.value));
     std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string text;
     for (const auto& [key, value] : fields) {
@@ -72,8 +73,8 @@ void TSQZamNetTool::PostWithURLStringParametersSuccessFailure(
         m_context.settings().baseURL + std::string(path), parameters, Post, std::move(success), std::move(failure));
 }
 
-void TSQZamNetTool::requestWithURLStringParametersMethodSuccessFailure(std::string_view url,
-    const JsonValue& parameters, int method, PlatformSuccess success, PlatformFailure failure)
+void TSQZamNetTool::requestWithURLStringParametersMethodSuccessFailure(
+    std::string_view url, const JsonValue& parameters, int method, PlatformSuccess success, PlatformFailure failure)
 {
     if (method != Post && method != Get)
         return;
@@ -86,9 +87,10 @@ void TSQZamNetTool::requestWithURLStringParametersMethodSuccessFailure(std::stri
     } else if (!form.empty()) {
         request.setURL(std::string(url) + (url.find('?') == std::string_view::npos ? "?" : "&") + form);
     }
-    auto task = m_session->dataTaskWithRequestCompletionHandler(request,
-        [method, success = std::move(success), failure = std::move(failure)](platform::DataTaskResult result) {
-            auto error = platformReplyFailure(result, { "application/json", "text/json", "text/javascript", "text/html" });
+    auto task = m_session->dataTaskWithRequestCompletionHandler(
+        request, [method, success = std::move(success), failure = std::move(failure)](platform::DataTaskResult result) {
+            auto error
+                = platformReplyFailure(result, { "application/json", "text/json", "text/javascript", "text/html" });
             std::optional<JsonDocument> reply;
             if (!error) {
                 reply = parseJson(result.body);
