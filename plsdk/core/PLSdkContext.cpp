@@ -64,6 +64,7 @@ PLSdkContext& PLSdkContext::current()
 
 ShareVale& PLSdkContext::shareVale()
 {
+    std::lock_guard guard(m_sharedLock);
     if (!m_shareVale)
         m_shareVale.reset(new ShareVale(*this));
     return *m_shareVale;
@@ -71,11 +72,13 @@ ShareVale& PLSdkContext::shareVale()
 
 void PLSdkContext::dropShareVale()
 {
+    std::lock_guard guard(m_sharedLock);
     m_shareVale.reset();
 }
 
 NetWorkManager& PLSdkContext::netWorkManager()
 {
+    std::lock_guard guard(m_sharedLock);
     if (!m_netWorkManager)
         m_netWorkManager.reset(new NetWorkManager(*this));
     return *m_netWorkManager;
@@ -83,6 +86,7 @@ NetWorkManager& PLSdkContext::netWorkManager()
 
 TSQZamNetTool& PLSdkContext::zamNetTool()
 {
+    std::lock_guard guard(m_sharedLock);
     if (!m_zamNetTool)
         m_zamNetTool.reset(new TSQZamNetTool(*this));
     return *m_zamNetTool;

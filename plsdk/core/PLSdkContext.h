@@ -18,6 +18,7 @@
 #include "plsdk/core/PlatformSettings.h"
 
 #include <memory>
+#include <mutex>
 
 namespace vorel {
 
@@ -52,7 +53,7 @@ public:
     Keychain& keychain() { return m_keychain; }
     ASIdentifierManager& advertisingIdentifierManager() { return m_advertising; }
 
-    // The shared instances, made on first use.
+    // The shared instances, made once on first use (under a lock, from any thread).
     ShareVale& shareVale();
     NetWorkManager& netWorkManager();
     TSQZamNetTool& zamNetTool();
@@ -70,6 +71,7 @@ private:
     UserDefaults m_userDefaults;
     Keychain m_keychain;
     ASIdentifierManager m_advertising;
+    std::mutex m_sharedLock;
     std::unique_ptr<ShareVale> m_shareVale;
     std::unique_ptr<NetWorkManager> m_netWorkManager;
     std::unique_ptr<TSQZamNetTool> m_zamNetTool;

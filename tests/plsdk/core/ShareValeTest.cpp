@@ -4,6 +4,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
 
+#include <regex>
 #include <sys/stat.h>
 
 namespace vorel::test {
@@ -103,7 +104,7 @@ TEST_F(ShareValeTest, FreshInstallAndServerLogout)
     EXPECT_FALSE(again.isHideSuspend());
     EXPECT_EQ(again.iosWapBoxUrl(), std::nullopt);
     EXPECT_EQ(again.phoneType(), "3");
-    EXPECT_FALSE(again.version().empty());
+    EXPECT_TRUE(std::regex_match(again.version(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << again.version();
 }
 
 TEST_F(ShareValeTest, ChannelIdFromTheChannelFolderElseTheAgentKey)
