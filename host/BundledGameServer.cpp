@@ -24,6 +24,11 @@ namespace {
 
 constexpr auto requestTimeLimit = std::chrono::seconds(30);
 
+// Preferred ports lie below Linux's ephemeral range (32768 up), so that no
+// connection the system numbers itself takes one.
+constexpr uint32_t firstPreferredPort = 20000;
+constexpr uint32_t preferredPortCount = 10000;
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -163,19 +168,43 @@ struct BundledGameServer::Engine {
     std::thread thread;
 };
 
+uint16_t preferredPort(const std::filesystem::path& root)
+{
+    // FNV-1a: the same on every build, unlike std::hash.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : root.string())
+        hash = (hash ^ c) * 16777619u;
+    return uint16_t(firstPreferredPort + hash % preferredPortCount);
+}
+
 std::unique_ptr<BundledGameServer> BundledGameServer::start(const std::filesystem::path& root)
 {
     auto engine = std::make_unique<Engine>(root);
     beast::error_code error;
-    const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
-    engine->acceptor.open(loopback.protocol(), error);
-    if (!error)
-        engine->acceptor.bind(loopback, error);
-    if (!error)
-        engine->acceptor.listen(asio::socket_base::max_listen_connections, error);
-    if (error) {
-        log(LogLevel::Error, "BundledGameServer: cannot listen on 127.0.0.1: %s", error.message().c_str());
-        return nullptr;
+    auto listen = [&engine, &error](uint16_t port) {
+        const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), port);
+        error = {};
+        if (engine->acceptor.is_open())
+            engine->acceptor.close(error);
+        engine->acceptor.open(loopback.protocol(), error);
+        // The last run's closed connections may still hold the port.
+        if (!error)
+            engine->acceptor.set_option(asio::socket_base::reuse_address(true), error);
+        if (!error)
+            engine->acceptor.bind(loopback, error);
+        if (!error)
+            engine->acceptor.listen(asio::socket_base::max_listen_connections, error);
+        return !error;
+    };
+    const uint16_t preferred = preferredPort(std::filesystem::absolute(root).lexically_normal());
+    if (!listen(preferred)) {
+        log(LogLevel::Warning,
+            "BundledGameServer: port %u is taken (%s); the game gets another origin and none of its stored data",
+            unsigned(preferred), error.message().c_str());
+        if (!listen(0)) {
+            log(LogLevel::Error, "BundledGameServer: cannot listen on 127.0.0.1: %s", error.message().c_str());
+            return nullptr;
+        }
     }
     engine->accept();
     Engine* running = engine.get();

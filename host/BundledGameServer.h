@@ -4,6 +4,7 @@
 // the request's path says. One thread of its own, joined when the server goes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,8 +13,11 @@ namespace vorel {
 
 class BundledGameServer {
 public:
-    // A server for `root` listening on an ephemeral loopback port, or null
-    // (with a logged error) when it cannot listen.
+    // A server for `root` listening on the loopback port preferredPort(root)
+    // names, or on an ephemeral one when that is taken; null (with a logged
+    // error) when it cannot listen at all. The same port from one launch to
+    // the next keeps the game's origin, under which the runtime keeps its
+    // localStorage, indexedDB and HTTP cache.
     static std::unique_ptr<BundledGameServer> start(const std::filesystem::path& root);
     ~BundledGameServer();
     BundledGameServer(const BundledGameServer&) = delete;
@@ -29,6 +33,10 @@ private:
     std::unique_ptr<Engine> m_engine;
     std::string m_baseUrl;
 };
+
+// The port a server for `root` tries first: from the path's text, one of a
+// range that no other game is likely to hold.
+uint16_t preferredPort(const std::filesystem::path& root);
 
 // The file under `root` that the request target names, or an empty path when
 // it names none there: a query and fragment are dropped, percent escapes

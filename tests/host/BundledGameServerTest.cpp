@@ -130,3 +130,32 @@ TEST(BundledGameServer, RefusesMethodsOtherThanGetAndHead)
     }
     EXPECT_EQ(vorel::test::readFile(dir.path() / "index.html"), "<p>page</p>");
 }
+
+// A game keeps its origin from one launch to the next: a server started again
+// for the same folder, after one that served a page, listens on the same port.
+// While that port is held, another server for the folder still serves, on a
+// port of its own.
+TEST(BundledGameServer, ServesAFolderOnTheSamePortAtEveryStart)
+{
+    TempDir dir;
+    writeFile(dir.path() / "index.html", "<p>page</p>");
+    std::string firstUrl;
+    {
+        auto server = BundledGameServer::start(dir.path());
+        ASSERT_TRUE(server);
+        firstUrl = server->baseUrl();
+        EXPECT_EQ(firstUrl, "http://127.0.0.1:" + std::to_string(preferredPort(dir.path())) + "/");
+        // Below the system's ephemeral range, where no connection takes it.
+        EXPECT_LT(preferredPort(dir.path()), 32768);
+        EXPECT_EQ(fetch(firstUrl + "index.html").status, 200);
+    }
+    auto again = BundledGameServer::start(dir.path());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->baseUrl(), firstUrl);
+    EXPECT_EQ(fetch(again->baseUrl() + "index.html").body, "<p>page</p>");
+
+    auto beside = BundledGameServer::start(dir.path());
+    ASSERT_TRUE(beside);
+    EXPECT_NE(beside->baseUrl(), firstUrl);
+    EXPECT_EQ(fetch(beside->baseUrl() + "index.html").body, "<p>page</p>");
+}

@@ -1,6 +1,7 @@
 // Runs the real vorel-host binary, as tools/run.sh does, and checks what it leaves behind.
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/host/ExampleGameScene.h"
 #include "tests/host/XvfbDisplay.h"
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/rt2/resources/ZipBuilder.h"
@@ -16,7 +17,10 @@
 using namespace vorel;
 using vorel::test::boxOfPixelsUnlike;
 using vorel::test::DisplayVariableScope;
+using vorel::test::exampleBackground;
+using vorel::test::expectTheExampleScene;
 using vorel::test::HostRun;
+using vorel::test::pixelsOfColour;
 using vorel::test::quietMemoryEvents;
 using vorel::test::readFile;
 using vorel::test::readPng;
@@ -48,9 +52,8 @@ TEST(HostExecutable, RendersAHeadlessScreenshot)
     ASSERT_EQ(image->height, HostApplication::headlessHeight);
     // Without a frame count the run is long enough for the game to draw.
     EXPECT_NE(run.output.find("frame 120"), std::string::npos) << run.output;
-    const uint8_t* centre = &image->pixels[(size_t(image->height / 2) * image->width + image->width / 2) * 4];
-    EXPECT_EQ(centre[1], 102);
-    EXPECT_EQ(centre[3], 255);
+    EXPECT_GT(pixelsOfColour(*image, exampleBackground, 0, image->height - 1), image->width * image->height / 2)
+        << "the game's background";
 }
 
 TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
@@ -109,40 +112,46 @@ TEST(HostExecutable, PlaysTheExampleGameInAWindow)
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
     HostRun run = runHost("DISPLAY=" + display.name(),
-        { "--frames", "90", "--data", (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+        { "--frames", "150", "--data", (dir.path() / "data").string(), "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Showing the game in a 960x540 window"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("rendering headless"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("frame 90"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 150"), std::string::npos) << run.output;
 
     auto image = readPng(screenshot);
     ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
     ASSERT_EQ(image->width, HostApplication::windowWidth);
     ASSERT_EQ(image->height, HostApplication::windowHeight);
-    // The game clears the whole screen to an opaque colour whose green is 0.4,
-    // and nothing is drawn over it.
-    for (auto [x, y] : { std::pair { 0, 0 }, { image->width - 1, image->height - 1 } }) {
-        SCOPED_TRACE(testing::Message() << x << "," << y);
-        const uint8_t* pixel = &image->pixels[(size_t(y) * image->width + x) * 4];
-        EXPECT_EQ(pixel[1], 102);
-        EXPECT_EQ(pixel[3], 255);
-    }
-    EXPECT_FALSE(boxOfPixelsUnlike(*image, image->width - 1, image->height - 1));
+    expectTheExampleScene(*image);
 }
 
-// With the setting on, the FPS board's labels are drawn over the game in the
-// window's top-left corner, and only there.
+// With the setting on, the FPS board's labels are drawn over the game (one
+// that clears the screen to one colour each frame) in the window's top-left
+// corner, and only there.
 TEST(HostExecutable, ShowsTheFPSBoardOverTheGameInAWindow)
 {
     XvfbDisplay display;
     if (!display.isRunning())
         GTEST_SKIP() << "no X display for a window: " << display.failure();
     TempDir dir;
+    writeFile(dir.path() / "page" / "index.html", R"(<!DOCTYPE html><html><body><script>
+var canvas = document.createElement('canvas');
+canvas.width = window.innerWidth;
+canvas.height = window.innerHeight;
+document.body.appendChild(canvas);
+var gl = canvas.getContext('webgl');
+function frame() {
+    gl.clearColor(0.0, 0.4, 0.0, 1.0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script></body></html>)");
     const auto screenshot = dir.path() / "shot.png";
     HostRun run = runHost("DISPLAY=" + display.name(),
-        { "--frames", "90", "--setting", "showFPS=true", "--data", (dir.path() / "data").string(), "--screenshot",
-            screenshot.string() });
+        { "--entry", (dir.path() / "page").string(), "--frames", "90", "--setting", "showFPS=true", "--data",
+            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto image = readPng(screenshot);
     ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
@@ -247,33 +256,6 @@ TEST(HostExecutable, ReportsFailuresInItsExitCode)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
-// The main road: the bundled example game is served, downloaded, parsed and
-// run; the channel stand-in signs the player in, and the game's WebGL frames
-// reach the screenshot.
-TEST(HostExecutable, PlaysTheExampleGameToRunning)
-{
-    TempDir dir;
-    const auto screenshot = dir.path() / "shot.png";
-    HostRun run = runHost("",
-        { "--headless", "--frames", "90", "--data", (dir.path() / "data").string(), "--screenshot",
-            screenshot.string() });
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("SDK ready"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Signed in as player"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
-
-    auto image = readPng(screenshot);
-    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
-    // The game clears the whole screen to an opaque colour whose green is 0.4.
-    for (auto [x, y] :
-        { std::pair { 0, 0 }, { image->width / 2, image->height / 2 }, { image->width - 1, image->height - 1 } }) {
-        SCOPED_TRACE(testing::Message() << x << "," << y);
-        const uint8_t* pixel = &image->pixels[(size_t(y) * image->width + x) * 4];
-        EXPECT_EQ(pixel[1], 102);
-        EXPECT_EQ(pixel[3], 255);
-    }
-}
-
 // Sound in the real host: a page downloads a WAV from the game's server
 // into the HTTP cache, as the page shims do, and plays the cached file
 // through vorel_native.NativeAudio to its end on the machine's output
@@ -315,7 +297,8 @@ vorel_native.loadResource('ding.wav', {
     EXPECT_EQ(run.output.find("audio: error"), std::string::npos) << run.output;
 }
 
-// A browser page from a loopback server, unmodified: its script makes a
+// A browser page from a loopback server, unmodified (three seconds of frames,
+// so a loaded machine still fetches its scripts in time): its script makes a
 // canvas, appends it to the body after "load" and draws a red triangle on
 // blue with WebGL on each animation frame; the screenshot shows it.
 TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
@@ -327,7 +310,7 @@ TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
     HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "20", "--data",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
             (dir.path() / "data").string(), "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("triangle page loaded at /game/index.html complete"), std::string::npos) << run.output;
@@ -367,7 +350,7 @@ TEST(HostExecutable, RunsAThreeJsPage)
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
     HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "20", "--data",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
             (dir.path() / "data").string(), "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("three scene running"), std::string::npos) << run.output;
@@ -387,8 +370,7 @@ TEST(HostExecutable, RunsAThreeJsPage)
 
 namespace {
 
-// The example game's files beside the program (index.html and game.js, which
-// draw through WebGL).
+// The example game's files beside the program.
 std::filesystem::path exampleGame()
 {
     return std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "game";
@@ -404,7 +386,8 @@ TEST(HostExecutable, PlaysALocalPageFolderToRunning)
     const auto game = dir.path() / "my game";
     std::filesystem::copy(exampleGame(), game, std::filesystem::copy_options::recursive);
     writeFile(game / "index.html",
-        "<!DOCTYPE html><html><body><script src=\"facts.js\"></script><script src=\"game.js\"></script></body></html>");
+        "<!DOCTYPE html><html><body><script src=\"facts.js\"></script><script src=\"particles.js\"></script>"
+        "<script src=\"game.js\"></script></body></html>");
     writeFile(game / "facts.js",
         "console.log('facts: ' + vorel_native.getOption('app.name') + ' ' + vorel_native.getOption('app.verName')"
         " + ' ' + vorel_native.getOption('app.verCode') + ' ' + location.protocol + '//' + location.hostname);");
@@ -475,16 +458,16 @@ TEST(HostExecutable, SizeSetsTheHeadlessScreen)
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
     HostRun run = runHost("",
-        { "--headless", "--size", "800x600", "--frames", "60", "--data", (dir.path() / "data").string(), "--screenshot",
-            screenshot.string() });
+        { "--headless", "--size", "800x600", "--frames", "120", "--data", (dir.path() / "data").string(),
+            "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("(800x600, frame 60)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(800x600, frame 120)"), std::string::npos) << run.output;
     auto image = readPng(screenshot);
     ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
     EXPECT_EQ(image->width, 800);
     EXPECT_EQ(image->height, 600);
-    const uint8_t* corner = &image->pixels[(size_t(image->height) * image->width - 1) * 4];
-    EXPECT_EQ(corner[1], 102) << "the game drew over the whole screen";
+    // The game laid its scene out on the whole screen: the ship at its bottom.
+    expectTheExampleScene(*image);
 }
 
 // A local entry that is no game ends the host at once with exit code 2 and a
