@@ -14,7 +14,7 @@ packages=(
   # fonts and text layout
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   # images, archives, data
-  zlib1g-dev libpng-dev libstb-dev libgumbo-dev libminizip-dev rapidjson-dev libsqlite3-dev
+  zlib1g-dev libpng-dev libstb-dev libgumbo-dev libminizip-dev rapidjson-dev libsqlite3-dev libplist-dev
   # network and crypto
   libcurl4-openssl-dev libssl-dev libboost-dev nettle-dev
   # audio

@@ -1,6 +1,8 @@
 // Battery facts from the kernel's power-supply attributes, read at each ask.
 #include "platform/uikit/UIDevice.h"
 
+#include "rt2/base/PlatformInfo.h"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -22,6 +24,13 @@ std::string readAttribute(const std::filesystem::path& path)
 }
 
 } // namespace
+
+std::string UIDevice::systemVersion() const
+{
+    const uint32_t number = systemVersionNumber();
+    return std::to_string(number >> 24) + "." + std::to_string((number >> 16) & 0xFF) + "."
+        + std::to_string(number & 0xFFFF);
+}
 
 UIDevice& UIDevice::currentDevice()
 {

@@ -1,4 +1,5 @@
-// UIDevice: the battery facts and the user-interface idiom. The battery facts
+// UIDevice: the system version, the battery facts and the user-interface idiom.
+// The system version is the numeric part of the kernel release. The battery facts
 // come from the kernel's power-supply classes (/sys/class/power_supply): the
 // first supply of type "Battery" gives the level (its "capacity" in percent)
 // and the state (its "status"); a machine without a battery reports an
@@ -18,6 +19,9 @@ enum class UIUserInterfaceIdiom : int { Phone = 0, Pad = 1 };
 class UIDevice {
 public:
     static UIDevice& currentDevice();
+
+    // The OS version as "major.minor.patch" ("6.1.0").
+    std::string systemVersion() const;
 
     // The folder the power supplies are read from (tests give their own).
     void setPowerSupplyFolder(std::string folder) { m_powerSupplyFolder = std::move(folder); }

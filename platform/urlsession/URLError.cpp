@@ -34,6 +34,8 @@ const char* describeURLErrorCode(URLErrorCode code)
         return "the file does not exist";
     case URLErrorCode::NoPermissionsToReadFile:
         return "the file cannot be read";
+    case URLErrorCode::DataLengthExceedsMaximum:
+        return "the response body exceeds the allowed length";
     }
     return "unknown error";
 }

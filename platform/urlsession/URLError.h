@@ -23,6 +23,7 @@ enum class URLErrorCode : int32_t {
     ServerCertificateUntrusted = -1202,
     FileDoesNotExist = -1100,
     NoPermissionsToReadFile = -1102,
+    DataLengthExceedsMaximum = -1103,
 };
 
 struct URLError {

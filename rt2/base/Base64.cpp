@@ -116,4 +116,39 @@ std::string btoaAtob(std::string_view text, bool encode)
     return base64EncodeToString(bytes.data(), bytes.size());
 }
 
+std::string base64EncodeWithLineBreaks(const void* bytes, size_t n)
+{
+    static constexpr size_t lineLength = 64;
+    const std::string plain = base64EncodeToString(bytes, n);
+    std::string text;
+    text.reserve(plain.size() + plain.size() / lineLength * 2);
+    for (size_t start = 0; start < plain.size(); start += lineLength) {
+        if (start)
+            text += "\r\n";
+        text.append(plain, start, lineLength);
+    }
+    return text;
+}
+
+std::optional<std::string> base64DecodeStrict(std::string_view text)
+{
+    if (text.size() % 4)
+        return std::nullopt;
+    size_t padding = 0;
+    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=')
+        ++padding;
+    const size_t dataLength = text.size() - padding;
+    for (size_t i = 0; i < dataLength; ++i) {
+        if (decodeTable[uint8_t(text[i])] == notInAlphabet)
+            return std::nullopt;
+    }
+    // Padding bits must be zero, or two texts would decode to the same bytes.
+    if (padding == 1 && (decodeTable[uint8_t(text[dataLength - 1])] & 0x03))
+        return std::nullopt;
+    if (padding == 2 && (decodeTable[uint8_t(text[dataLength - 1])] & 0x0F))
+        return std::nullopt;
+    std::string bytes = base64DecodeToString(text.data(), text.size());
+    return bytes;
+}
+
 } // namespace vorel

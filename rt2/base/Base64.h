@@ -1,9 +1,11 @@
 // Base64 with the standard alphabet (A-Z, a-z, 0-9, "+", "/"), "=" padding and
 // no line breaks. Decoding skips every character outside the alphabet (padding,
-// white space, stray bytes), so it never fails on its input. Thread-safe.
+// white space, stray bytes), so it never fails on its input; the strict decoder
+// below is for peers whose replies must be exactly Base64. Thread-safe.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,16 @@ std::string base64EncodeToString(const void* bytes, size_t n);
 ptrdiff_t base64Decode(const char* text, size_t n, void* out, size_t outCapacity);
 // The decoded bytes of `n` characters of `text`.
 std::string base64DecodeToString(const char* text, size_t n);
+
+// The encoding of `n` bytes broken into lines of 64 characters separated by
+// CR LF (none after the last line), as the platform API's peers write it.
+std::string base64EncodeWithLineBreaks(const void* bytes, size_t n);
+
+// The bytes of `text` when it is exactly standard Base64: only alphabet
+// characters, a length that is a multiple of four and at most two "=" at the
+// end, with zero bits where padding cuts a group. Nullopt for anything else
+// (line breaks, spaces and stray characters included).
+std::optional<std::string> base64DecodeStrict(std::string_view text);
 
 // The browser's btoa and atob on UTF-8 text. Encoding: the Base64 text of the
 // bytes whose values are the text's code points, or the empty text when a code

@@ -73,4 +73,10 @@ std::string foldDotSegments(std::string_view path);
 // escaped URL stays as it is.
 std::string percentEscapeUrl(std::string_view url);
 
+// `text` as one key or value of a form body or query
+// ("application/x-www-form-urlencoded"): every byte but RFC 3986's unreserved
+// characters (A-Z a-z 0-9 "-" "." "_" "~") written as %XX, so "&", "=", "+"
+// and "%" in a value stay data and cannot start another field.
+std::string percentEncodeFormField(std::string_view text);
+
 } // namespace vorel

@@ -11,7 +11,6 @@
 
 #include "platform/uikit/UIDevice.h"
 #include "rt2/base/OpenFile.h"
-#include "rt2/base/PlatformInfo.h"
 
 #include <cstdio>
 #include <nettle/sha2.h>
@@ -46,12 +45,6 @@ std::string processMachineId()
 {
     std::random_device random;
     return std::to_string(random()) + "-" + std::to_string(random()) + "-" + std::to_string(random());
-}
-
-std::string versionText(uint32_t number)
-{
-    return std::to_string(number >> 24) + "." + std::to_string((number >> 16) & 0xFF) + "."
-        + std::to_string(number & 0xFFFF);
 }
 
 } // namespace
@@ -92,7 +85,7 @@ DeviceFacts readDeviceFacts(std::string_view vendor)
         facts.machine = name.machine;
         facts.systemName = name.sysname;
     }
-    facts.systemVersion = versionText(systemVersionNumber());
+    facts.systemVersion = UIDevice::currentDevice().systemVersion();
     facts.isPhone = UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Phone;
     static const std::string machineId = [] {
         std::string id = readMachineId();

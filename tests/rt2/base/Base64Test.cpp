@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace vorel;
@@ -95,5 +96,44 @@ TEST(Base64, EveryByteValueRoundTrips)
         const std::string text = base64EncodeToString(bytes.data(), length);
         EXPECT_EQ((length + 2) / 3 * 4, text.size());
         EXPECT_EQ(bytes.substr(0, length), base64DecodeToString(text.data(), text.size()));
+    }
+}
+
+TEST(Base64, LineBrokenEncodingHas64CharacterLinesJoinedByCrLf)
+{
+    const std::string bytes(100, '\xA5'); // 136 characters: lines of 64, 64 and 8
+    const std::string text = base64EncodeWithLineBreaks(bytes.data(), bytes.size());
+    const std::string plain = base64EncodeToString(bytes.data(), bytes.size());
+    EXPECT_EQ(text, plain.substr(0, 64) + "\r\n" + plain.substr(64, 64) + "\r\n" + plain.substr(128));
+    // Exactly one full line: no line end after it.
+    const std::string fortyEight(48, 'a');
+    EXPECT_EQ(base64EncodeWithLineBreaks(fortyEight.data(), fortyEight.size()).size(), 64u);
+    EXPECT_EQ(base64EncodeWithLineBreaks("", 0), "");
+}
+
+TEST(Base64, StrictDecodingTakesOnlyExactBase64)
+{
+    struct {
+        const char* text;
+        std::optional<std::string> bytes;
+    } cases[] = {
+        { "", std::string() },
+        { "YQ==", std::string("a") },
+        { "YWI=", std::string("ab") },
+        { "Zm9vYmFy", std::string("foobar") },
+        { "//4A", std::string("\xFF\xFE\x00", 3) },
+        { "Zm9v\r\nYmFy", std::nullopt }, // a line break
+        { "Zm9v YmFy", std::nullopt }, // a space
+        { "Zm9vYm*y", std::nullopt }, // a stray character
+        { "YQ=", std::nullopt }, // not a multiple of four
+        { "YQ", std::nullopt }, // padding missing
+        { "Y===", std::nullopt }, // too much padding
+        { "YQ=A", std::nullopt }, // padding inside
+        { "YR==", std::nullopt }, // bits under the padding
+        { "YWJ=", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(base64DecodeStrict(c.text), c.bytes);
     }
 }

@@ -193,3 +193,22 @@ TEST(Url, CopiesOwnTheirText)
     EXPECT_EQ("a/b", text(copy.path()));
     EXPECT_EQ("f", text(copy.fragment()));
 }
+
+TEST(Url, FormFieldEncodingKeepsOnlyUnreservedCharacters)
+{
+    struct {
+        const char* text;
+        const char* encoded;
+    } cases[] = {
+        { "", "" },
+        { "AZaz09-._~", "AZaz09-._~" },
+        { "a&b=c", "a%26b%3Dc" }, // cannot start another field
+        { "1+1 %", "1%2B1%20%25" },
+        { "中", "%E4%B8%AD" },
+        { "/?#[]@!$'()*,;:", "%2F%3F%23%5B%5D%40%21%24%27%28%29%2A%2C%3B%3A" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(percentEncodeFormField(c.text), c.encoded);
+    }
+}

@@ -1,0 +1,80 @@
+// PLSdkContext: what the platform SDK runs with, set once at start: the run
+// loop on which every SDK callback, delay and timer runs (the host's main
+// run loop; a RunLoop over a ManualClock in tests), the wall clock for time
+// stamps, the application's bundle and data folders, the build settings, and
+// the stores made from them (user defaults, keychain, advertising
+// identifier). The SDK's shared instances live in the context and go with it.
+// REQUIRES: start(), stop() and current() on the run loop's thread.
+#pragma once
+
+#include "platform/adsupport/ASIdentifierManager.h"
+#include "platform/foundation/ApplicationPaths.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/security/Keychain.h"
+#include "plsdk/core/PlatformSettings.h"
+
+#include <memory>
+#include <mutex>
+
+namespace vorel {
+
+class NetWorkManager;
+class ShareVale;
+class TSQZamNetTool;
+
+class PLSdkContext {
+public:
+    // Starts the SDK. `runLoop` and `wallClock` are borrowed and must outlive
+    // stop(). A second start() without stop() replaces the first context.
+    static void start(RunLoop& runLoop, const WallClock& wallClock, ApplicationPaths paths, PlatformSettings settings);
+    // Drops the context with the SDK's shared instances: requests under way
+    // end without calling back. Idempotent.
+    static void stop();
+    static bool isStarted();
+    // REQUIRES: isStarted().
+    static PLSdkContext& current();
+
+    ~PLSdkContext();
+    PLSdkContext(const PLSdkContext&) = delete;
+    PLSdkContext& operator=(const PLSdkContext&) = delete;
+
+    RunLoop& runLoop() { return m_runLoop; }
+    // The SDK's main queue: blocks run on the run loop, in order.
+    DispatchQueue& mainQueue() { return *m_mainQueue; }
+    const WallClock& wallClock() const { return m_wallClock; }
+    const ApplicationPaths& paths() const { return m_paths; }
+    const PlatformSettings& settings() const { return m_settings; }
+    Bundle mainBundle() const { return Bundle(m_paths.bundle()); }
+    UserDefaults& standardUserDefaults() { return m_userDefaults; }
+    Keychain& keychain() { return m_keychain; }
+    ASIdentifierManager& advertisingIdentifierManager() { return m_advertising; }
+
+    // The shared instances, made once on first use (under a lock, from any thread).
+    ShareVale& shareVale();
+    NetWorkManager& netWorkManager();
+    TSQZamNetTool& zamNetTool();
+    // Forgets the shared ShareVale; the next shareVale() makes a new one.
+    void dropShareVale();
+
+private:
+    PLSdkContext(RunLoop&, const WallClock&, ApplicationPaths, PlatformSettings);
+
+    RunLoop& m_runLoop;
+    const WallClock& m_wallClock;
+    const ApplicationPaths m_paths;
+    const PlatformSettings m_settings;
+    std::unique_ptr<DispatchQueue> m_mainQueue;
+    UserDefaults m_userDefaults;
+    Keychain m_keychain;
+    ASIdentifierManager m_advertising;
+    std::mutex m_sharedLock;
+    std::unique_ptr<ShareVale> m_shareVale;
+    std::unique_ptr<NetWorkManager> m_netWorkManager;
+    std::unique_ptr<TSQZamNetTool> m_zamNetTool;
+};
+
+} // namespace vorel
