@@ -1,7 +1,8 @@
 // Pages of our own in the patterns that browser game engines use at boot and
 // in their render loops, served from a loopback server and run unmodified by
-// the real vorel-host binary headless at 800 x 600: each logs its result
-// lines, and the screenshot shows what it drew.
+// the real vorel-host binary headless at 800 x 600 for three seconds of frames
+// (so a loaded machine still fetches the scripts in time): each logs its
+// result lines, and the screenshot shows what it drew.
 #include "tests/support/HostRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -27,7 +28,7 @@ struct PageRun {
     }
 };
 
-// Runs the page `name`.html with its script `name`.js for 60 frames.
+// Runs the page `name`.html with its script `name`.js.
 PageRun runPage(const std::string& name)
 {
     TestHttpServer server;
@@ -38,7 +39,7 @@ PageRun runPage(const std::string& name)
     const auto screenshot = dir.path() / "shot.png";
     PageRun run;
     run.host = runHost("",
-        { "--headless", "--size", "800x600", "--entry", server.url("/game/index.html"), "--frames", "60", "--data",
+        { "--headless", "--size", "800x600", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
             (dir.path() / "data").string(), "--screenshot", screenshot.string() });
     run.image = readPng(screenshot);
     return run;

@@ -356,7 +356,8 @@ TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
     EXPECT_EQ(0, pixel(red->right - 2, red->top + 2)[0]);
 }
 
-// A browser page that loads its data with plain XMLHttpRequest: open()
+// A browser page that loads its data with plain XMLHttpRequest (three seconds
+// of frames, as above): open()
 // without its third argument does not block, every completed request has its
 // HTTP status, status text and response headers, a synchronous request too,
 // and an error page its own status.
@@ -371,7 +372,7 @@ TEST(HostExecutable, RunsAPlainXhrPage)
     server.route("/game/missing.txt", TestResponse::withBody("no such file", 404));
     TempDir dir;
     HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "30", "--data",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
             (dir.path() / "data").string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string lines[] = {
