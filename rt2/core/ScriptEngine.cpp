@@ -28,6 +28,11 @@
 
 #include <vector>
 
+// The engine's rejection-tracking hook. Its declaration is in a header the
+// library does not install, but the function is exported.
+extern "C" JS_EXPORT void JSGlobalContextSetUnhandledRejectionCallback(
+    JSGlobalContextRef ctx, JSObjectRef function, JSValueRef* exception);
+
 namespace vorel {
 
 namespace {
@@ -63,6 +68,18 @@ JSValueRef scriptValueOf(JSContextRef ctx, CoreObject* object)
 {
     JSValueRef value = coreObjectToJSValue(ctx, object);
     return value ? value : JSValueMakeNull(ctx);
+}
+
+// Called by the engine, after its microtasks have run, with (promise, reason)
+// for each of its promises rejected without a handler.
+JSValueRef onEngineRejection(
+    JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*)
+{
+    if (ScriptEngine* engine = ScriptEngine::fromContext(ctx)) {
+        JSValueRef undefined = JSValueMakeUndefined(ctx);
+        engine->reportEngineRejection(argc > 0 ? argv[0] : undefined, argc > 1 ? argv[1] : undefined);
+    }
+    return JSValueMakeUndefined(ctx);
 }
 
 } // namespace
@@ -120,6 +137,18 @@ void ScriptEngine::init()
     setBoolean(ctx, global, "nativeRender", m_context.nativeRender);
 
     installVorelNative();
+    installRejectionTracking();
+}
+
+void ScriptEngine::installRejectionTracking()
+{
+    JSGlobalContextRef ctx = m_globalContext.get();
+    JSString name("onUnhandledRejection");
+    JSObjectRef callback = JSObjectMakeFunctionWithCallback(ctx, name.get(), onEngineRejection);
+    JSValueRef exception = nullptr;
+    JSGlobalContextSetUnhandledRejectionCallback(ctx, callback, &exception);
+    if (exception)
+        log(LogLevel::Error, "ScriptEngine: rejection tracking could not be installed");
 }
 
 void ScriptEngine::installVorelNative()
@@ -273,6 +302,17 @@ void ScriptEngine::uncaughtPromise(JSValueRef, JSValueRef reason)
         postExceptionRecord(prefix, reason);
     m_context.services().fpsBoardSendLog(std::string(prefix) + ": " + jsValueToUtf8String(ctx, reason), 2);
     log(LogLevel::Error, "%s: %s", prefix, formatJSException(ctx, reason).c_str());
+}
+
+void ScriptEngine::reportEngineRejection(JSValueRef promise, JSValueRef reason)
+{
+    uncaughtPromise(promise, reason);
+    if (!m_context.nativeObject)
+        return;
+    ScriptValue arguments[2];
+    arguments[0].setJSValue(promise);
+    arguments[1].setJSValue(reason);
+    callJSMethod(ScriptValueType::Undefined, m_context.nativeObject.get(), "onUncaughtReject", 2, arguments);
 }
 
 void ScriptEngine::enableConsole(bool on)

@@ -62,6 +62,11 @@ public:
     // FPS board, log and the host message "@onJSError". An exception raised
     // while a report runs is not reported again.
     void reportException(JSValueRef exception);
+    // The report of a rejection of an engine promise (an async function's, or
+    // one made before the shim replaced Promise) that no handler took up: the
+    // same as the shim's own promises give, uncaughtPromise and then
+    // vorel_native.onUncaughtReject(promise, reason).
+    void reportEngineRejection(JSValueRef promise, JSValueRef reason);
 
     JSGlobalContextRef globalContext() const { return m_globalContext.get(); }
     NativeContext& context() const { return m_context; }
@@ -71,6 +76,7 @@ private:
     // Evaluates with `line` as the first line; reports a throw. Null when it threw.
     JSValueRef run(std::string_view source, std::string_view url, int line);
     void installVorelNative();
+    void installRejectionTracking();
     void postExceptionRecord(std::string_view prefix, JSValueRef exception);
 
     NativeContext& m_context;

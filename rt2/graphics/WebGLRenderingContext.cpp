@@ -259,6 +259,15 @@ void WebGLRenderingContext::drawToDrawingBuffer()
         screen->drawingBuffer(m_backingTexture->name(), false);
 }
 
+void WebGLRenderingContext::presentOffscreenFrame()
+{
+    if (!m_glContext || !m_glContext->parent() || !m_backingTexture)
+        return;
+    GLContext* screen = runtime().screenContext;
+    screen->setOwner(this);
+    screen->drawingBuffer(m_backingTexture->name(), false);
+}
+
 bool WebGLRenderingContext::isOnScreen() const
 {
     return !m_glContext->parent() && m_glContext->stateCache().record().framebuffer == m_defaultFramebuffer;

@@ -70,6 +70,13 @@ public:
     // Shows this context on the screen: draws on the screen context when it
     // is free, else has the screen blit the backing texture at present time.
     void drawToDrawingBuffer();
+    // Called by the frame loop once per frame while this is the main canvas's
+    // context: one that draws in a GL context of its own (another context had
+    // the screen when it started, as an engine's WebGL probe does) takes the
+    // screen and hands it its backing texture, so that every frame is shown
+    // and not only the one in which the canvas joined the document. A context
+    // that draws on the screen itself does nothing here.
+    void presentOffscreenFrame();
 
     GLContext* glContext() const { return m_glContext; }
     uint32_t width() const { return m_width; }

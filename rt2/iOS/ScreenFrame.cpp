@@ -3,6 +3,7 @@
 #include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLContext.h"
+#include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/render2d/CanvasRenderingContext2D.h"
 
 #include <GLES2/gl2.h>
@@ -52,14 +53,18 @@ void presentMainCanvas(NativeContext& context)
         if (!canvas->isInDocument())
             canvas->onAddToDocument();
         // A WebGL main canvas draws straight into the screen context, which
-        // owns what it drew; a 2D canvas hands its texture, top row first,
-        // to the screen's drawing buffer.
-        if (auto* context2D = dynamic_cast<CanvasRenderingContext2D*>(canvas->renderingContext())) {
+        // owns what it drew, unless it started in a GL context of its own: then
+        // it hands its backing texture to the screen's drawing buffer every
+        // frame, as a 2D canvas hands its texture, top row first.
+        RenderingContextBase* rendering = canvas->renderingContext();
+        if (auto* context2D = dynamic_cast<CanvasRenderingContext2D*>(rendering)) {
             context2D->flushIfDirty();
             if (context.glContext) {
                 context.glContext->setOwner(context2D);
                 context.glContext->drawingBuffer(context2D->texture(), true);
             }
+        } else if (auto* webgl = dynamic_cast<WebGLRenderingContext*>(rendering)) {
+            webgl->presentOffscreenFrame();
         }
     }
     if (context.glContext)

@@ -9,11 +9,40 @@
 #include "rt2/graphics/RenderingContextBase.h"
 #include "rt2/media/DocumentEnvironment.h"
 #include "rt2/media/DomNodeBindings.h"
+#include "rt2/media/DomTreeSearch.h"
 #include "rt2/media/HtmlDocument.h"
 
 #include <vector>
 
 namespace vorel {
+
+namespace {
+
+// The size the page's markup gives the canvas (<canvas width="1280">), read
+// as a browser reads a non-negative integer attribute: leading white space,
+// an optional "+", then digits, anything after them ignored. A value that is
+// missing, not a number or larger than INT32_MAX keeps `fallback`.
+uint32_t sizeAttribute(const GumboNode& node, std::string_view name, uint32_t fallback)
+{
+    const char* text = findAttributeValue(node, name);
+    if (!text)
+        return fallback;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\f' || *text == '\r')
+        ++text;
+    if (*text == '+')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return fallback;
+    uint64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + uint64_t(*text - '0');
+        if (value > uint64_t(INT32_MAX))
+            return fallback;
+    }
+    return uint32_t(value);
+}
+
+} // namespace
 
 ObjectRef<CanvasElement> CanvasElement::create(
     HtmlDocument& document, GumboNode& node, std::shared_ptr<DocumentEnvironment> environment)
@@ -24,6 +53,8 @@ ObjectRef<CanvasElement> CanvasElement::create(
 CanvasElement::CanvasElement(HtmlDocument& document, GumboNode& node, std::shared_ptr<DocumentEnvironment> environment)
     : Node(document, node, NodeKind::Canvas)
     , m_environment(std::move(environment))
+    , m_width(sizeAttribute(node, "width", defaultWidth))
+    , m_height(sizeAttribute(node, "height", defaultHeight))
 {
 }
 

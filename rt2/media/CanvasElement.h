@@ -1,8 +1,9 @@
-// CanvasElement: the wrapper of a canvas element. It has a size (300 x 150
-// until set), owns the drawing context that scripts ask for, and can become
-// the runtime's main canvas, the one shown on screen: when it is added to the
-// tree, or when it asks for a context while in the tree, unless the runtime
-// has a main canvas already.
+// CanvasElement: the wrapper of a canvas element. It has a size (the width
+// and height attributes of its markup, else 300 x 150, until set), owns the
+// drawing context that scripts ask for, and can become the runtime's main
+// canvas, the one shown on screen: when it is added to the tree, or when it
+// asks for a context while in the tree, unless the runtime has a main canvas
+// already.
 // REQUIRES: main thread only.
 #pragma once
 

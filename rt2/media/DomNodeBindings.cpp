@@ -30,22 +30,29 @@ JSValueRef optionalString(JSContextRef ctx, const std::optional<std::string>& te
     return text ? makeJSStringValueFromStdString(ctx, *text) : JSValueMakeNull(ctx);
 }
 
+// appendChild, insertBefore and removeChild answer the child they were given,
+// as in a browser: pages chain on it (`root.appendChild(canvas).getContext(...)`).
+static JSValueRef childResult(JSContextRef ctx, const Arguments& args)
+{
+    return args.native<Node>(0) ? args.value(0) : JSValueMakeUndefined(ctx);
+}
+
 static JSValueRef appendChild(JSContextRef ctx, Node& node, const Arguments& args)
 {
     node.appendChild(args.native<Node>(0));
-    return JSValueMakeUndefined(ctx);
+    return childResult(ctx, args);
 }
 
 static JSValueRef insertBefore(JSContextRef ctx, Node& node, const Arguments& args)
 {
     node.insertBefore(args.native<Node>(0), args.native<Node>(1));
-    return JSValueMakeUndefined(ctx);
+    return childResult(ctx, args);
 }
 
 static JSValueRef removeChild(JSContextRef ctx, Node& node, const Arguments& args)
 {
     node.removeChild(args.native<Node>(0));
-    return JSValueMakeUndefined(ctx);
+    return childResult(ctx, args);
 }
 
 static JSValueRef contains(JSContextRef ctx, Node& node, const Arguments& args)

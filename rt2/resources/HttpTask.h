@@ -53,6 +53,7 @@ public:
     int32_t status() const { return m_status; }
     const std::vector<uint8_t>& body() const { return m_body; }
     HttpResponseHeader& responseHeaders() { return m_responseHeaders; }
+    const HttpResponseHeader& responseHeaders() const { return m_responseHeaders; }
     bool hasBody() const { return m_hasBody; }
 
     // Sets the local path and appends the cached file's validators to the

@@ -6,6 +6,7 @@
 #include "rt2/resources/HttpTask.h"
 #include "rt2/resources/Network.h"
 #include "rt2/resources/ResourceCache.h"
+#include "rt2/resources/SyncHeaderListener.h"
 
 namespace vorel {
 
@@ -16,6 +17,13 @@ NetworkCallbackProxy::NetworkCallbackProxy(
     , m_cache(cache)
     , m_listener(std::move(listener))
 {
+}
+
+void NetworkCallbackProxy::setTask(HttpTask& task)
+{
+    m_task = &task;
+    if (!m_async)
+        m_listener = std::make_unique<SyncHeaderListener>(std::move(m_listener), task, m_cache);
 }
 
 void NetworkCallbackProxy::onHeader(const std::string& json, int32_t status)

@@ -2,8 +2,9 @@
 // gets. It owns the caller's listener and carries transfer events from the
 // transport's delegate queue to the caller: an asynchronous request's events
 // are posted to the main-thread task list; a synchronous request's final
-// outcome wakes its waiting caller, and its header and progress events are
-// dropped (the caller is blocked and hears only the outcome).
+// outcome wakes its waiting caller, its progress events are dropped, and its
+// listener hears the status and headers just before the outcome
+// (SyncHeaderListener).
 #pragma once
 
 #include "rt2/resources/IUrlTaskCallback.h"
@@ -34,7 +35,7 @@ public:
 
     // The task whose events this proxy carries. Set once, before the transfer
     // starts. REQUIRES: main thread.
-    void setTask(HttpTask& task) { m_task = &task; }
+    void setTask(HttpTask& task);
 
 private:
     bool m_async { true };

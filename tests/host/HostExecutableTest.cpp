@@ -338,6 +338,41 @@ TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
     EXPECT_EQ(0, pixel(red->right - 2, red->top + 2)[0]);
 }
 
+// A browser page that loads its data with plain XMLHttpRequest (three seconds
+// of frames, as above): open()
+// without its third argument does not block, every completed request has its
+// HTTP status, status text and response headers, a synchronous request too,
+// and an error page its own status.
+TEST(HostExecutable, RunsAPlainXhrPage)
+{
+    TestHttpServer server;
+    const std::filesystem::path pages = VOREL_TEST_PAGES;
+    server.route("/game/index.html", TestResponse::withBody(readFile(pages / "plain-xhr.html")));
+    server.route("/game/plain-xhr.js", TestResponse::withBody(readFile(pages / "plain-xhr.js")));
+    server.route("/game/level.txt", TestResponse { 200, { { "X-Level", "seven" } }, "level seven" });
+    server.route("/game/scores.txt", TestResponse { 200, { { "X-Level", "eight" } }, "scores 10" });
+    server.route("/game/missing.txt", TestResponse::withBody("no such file", 404));
+    TempDir dir;
+    HostRun run = runHost("",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
+            (dir.path() / "data").string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string lines[] = {
+        "xhr sent: readyState 1",
+        "xhr async: 200 OK seven level seven",
+        "xhr sync: 200 OK eight scores 10",
+        "xhr missing: 404 Not Found",
+    };
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        const size_t found = run.output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << run.output;
+        at = found + line.size();
+    }
+    EXPECT_EQ(run.output.find("JS:ERROR"), std::string::npos) << run.output;
+}
+
 // A page of an engine from npm (three.js r149, pinned in package.json) runs
 // unmodified: its first manual scene shows the green cube in the middle.
 TEST(HostExecutable, RunsAThreeJsPage)

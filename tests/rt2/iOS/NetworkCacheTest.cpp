@@ -235,7 +235,8 @@ TEST_F(NetworkCacheTest, ConcurrentRequestsShareOneDownload)
     auto a = request(url);
     auto b = request(url);
     auto c = requestSync(url);
-    EXPECT_EQ(c->calls, (std::vector<std::string> { "success" }));
+    EXPECT_EQ(c->calls, (std::vector<std::string> { "header", "success" }));
+    EXPECT_EQ(c->headerStatuses, (std::vector<int32_t> { 200 }));
     drainUntil([&] { return a->finals && b->finals; });
     for (const auto* outcome : { a.get(), b.get() }) {
         EXPECT_EQ(outcome->calls, (std::vector<std::string> { "header", "success" }));

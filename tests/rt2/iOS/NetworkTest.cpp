@@ -361,7 +361,8 @@ TEST_F(NetworkTest, SynchronousRequestEndsBeforeTheCallReturns)
         EXPECT_EQ(network->requestSync(
                       info(server.url(target), HttpMethodCode::MemoryGet), std::make_unique<RecordingListener>(events)),
             -1);
-        EXPECT_EQ(events->calls, (std::vector<std::string> { "data" }));
+        EXPECT_EQ(events->calls, (std::vector<std::string> { "header", "data" }));
+        EXPECT_EQ(events->headerStatuses, (std::vector<int32_t> { 200 }));
         EXPECT_EQ(events->data, "sync body");
         EXPECT_TRUE(events->deleted);
     }

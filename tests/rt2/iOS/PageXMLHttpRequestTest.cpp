@@ -51,13 +51,47 @@ TEST_F(PageXMLHttpRequestTest, TwoAsynchronousGetsOfOneUrlShareOneDownload)
     EXPECT_EQ("shared text", evalString("c.responseText"));
 }
 
-TEST_F(PageXMLHttpRequestTest, WithoutTheAsyncArgumentSendBlocksUntilTheAnswer)
+TEST_F(PageXMLHttpRequestTest, WithoutTheAsyncArgumentTheRequestIsAsynchronous)
 {
-    server.route("/game/sync.json", TestResponse::withBody("{\"ok\":1}"));
-    // A synchronous request hears no headers: its status stays 0.
-    EXPECT_EQ("4 {\"ok\":1} readystatechange:1,readystatechange:3,progress:3,readystatechange:4,load:4",
-        evalString("var s = watch(new XMLHttpRequest()); s.open('GET', 'sync.json'); s.send();"
-                   "[s.readyState, s.responseText, s.seen.join()].join(' ')"));
+    server.route("/game/async.json", TestResponse { 200, { { "X-Kind", "level" } }, "{\"ok\":1}" });
+    EXPECT_EQ("1 0 ",
+        evalString("var a = watch(new XMLHttpRequest()); a.open('GET', 'async.json'); a.send();"
+                   "[a.readyState, a.status, a.statusText].join(' ')"));
+    drainUntil("a.readyState == 4");
+    EXPECT_EQ("200 OK level {\"ok\":1}",
+        evalString("[a.status, a.statusText, a.getResponseHeader('X-Kind'), a.responseText].join(' ')"));
+}
+
+// A synchronous request has been answered when send returns, with the status,
+// its text and the headers, as an asynchronous one: the GET of a file, an
+// error page, and a POST answered in memory. (Each URL is new to the cache.)
+TEST_F(PageXMLHttpRequestTest, ASynchronousRequestHasItsStatusAndHeaders)
+{
+    server.route("/game/sync.json", TestResponse { 200, { { "X-Kind", "scores" } }, "{\"ok\":1}" });
+    server.route("/game/gone.json", TestResponse { 404, { { "X-Kind", "none" } }, "no such file" });
+    server.route("/game/post", TestResponse { 201, { { "X-Kind", "made" } }, "made" });
+    struct {
+        const char* open;
+        const char* result;
+    } cases[] = {
+        { "s.open('GET', 'sync.json', false)",
+            "4 200 OK scores {\"ok\":1} readystatechange:1,readystatechange:2,readystatechange:3,progress:3,"
+            "readystatechange:4,load:4" },
+        { "s.open('GET', 'gone.json', false)",
+            "4 404 Not Found none no such file readystatechange:1,readystatechange:2,readystatechange:3,progress:3,"
+            "readystatechange:4,load:4" },
+        { "s.open('POST', 'post', false)",
+            "4 201 Created made made readystatechange:1,readystatechange:2,readystatechange:3,progress:3,"
+            "readystatechange:4,load:4" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open);
+        EXPECT_EQ(c.result,
+            evalString(std::string("var s = watch(new XMLHttpRequest()); ") + c.open
+                + "; s.send('x');"
+                  "[s.readyState, s.status, s.statusText, s.getResponseHeader('X-Kind'), s.responseText,"
+                  " s.seen.join()].join(' ')"));
+    }
 }
 
 TEST_F(PageXMLHttpRequestTest, AnArrayBufferResponseHasTheBytes)

@@ -105,7 +105,7 @@ TEST_F(ScriptEngineTest, UnhandledRejectionIsReportedOnce)
          "  list.forEach(function (p) { vorel_native.uncaughtPromise(p.promise, p.reason); });"
          "};"
          "var reason = new Error('nope');"
-         "pending.push({ promise: Promise.reject(reason), reason: reason });");
+         "pending.push({ promise: {}, reason: reason });");
 
     engine().tickPendingReject(true);
     engine().tickPendingReject(true);
@@ -114,6 +114,23 @@ TEST_F(ScriptEngineTest, UnhandledRejectionIsReportedOnce)
     EXPECT_EQ(std::vector<std::string> { "Uncaught (in promise): Error: nope" }, services->boardLog);
     EXPECT_TRUE(services->jsErrors.empty()) << "a rejection raises no \"@onJSError\"";
     EXPECT_EQ(0, evalNumber("errors")) << "a rejection raises no onError";
+}
+
+// The engine's own promises (an async function's) are not the shim's: their
+// unhandled rejections come through the engine's rejection tracking, once
+// the script's microtasks have run, and are reported as the shim's are.
+TEST_F(ScriptEngineTest, AnEngineRejectionNobodyHandlesIsReported)
+{
+    eval("var seen = []; vorel_native.onUncaughtReject = function (promise, reason) {"
+         "  seen.push((promise instanceof Promise) + ' ' + reason.message);"
+         "};"
+         "async function boot() { await null; throw new Error('boot failed'); }"
+         "var handled = boot(); handled.catch(function () {});"
+         "var late = Promise.reject(new Error('handled in time')); late.then(null, function () {});"
+         "boot();");
+    EXPECT_EQ("true boot failed", evalString("seen.join('|')"));
+    EXPECT_EQ(std::vector<std::string> { "Uncaught (in promise): Error: boot failed" }, services->boardLog);
+    EXPECT_TRUE(services->jsErrors.empty()) << "a rejection raises no \"@onJSError\"";
 }
 
 TEST_F(ScriptEngineTest, SetUpPublishesTheEngineFacts)

@@ -112,12 +112,13 @@ TEST_F(ScriptRequestsTest, LoadResourceSyncHasAnsweredWhenItReturns)
     server.route(
         "/game/form", [](const RecordedRequest& request) { return TestResponse::withBody("echo " + request.body); });
 
-    // A synchronous request hears no headers, only its final call.
-    EXPECT_EQ("success",
+    // A synchronous request hears its status and headers just before its
+    // final call, as an asynchronous one does.
+    EXPECT_EQ("header:200,success",
         evalString(
             "var r = rec(); vorel_native.loadResourceSync('sync.json', 'GET', '', '', false, r, 0); r.calls.join()"));
     EXPECT_EQ("{\"ok\":1}", readFile(evalString("r.data")));
-    EXPECT_EQ("success",
+    EXPECT_EQ("header:200,success",
         evalString(
             "var p = rec(); vorel_native.loadResourceSync('form', 'POST', '', 'a=1', false, p, 0); p.calls.join()"));
     EXPECT_EQ("echo a=1", evalString("p.data"));

@@ -334,13 +334,16 @@ TEST_F(HtmlDocumentTest, NodeOperations)
     EXPECT_TRUE(evalBool("g.childNodes[0] instanceof Text && g.childNodes[0].parentNode === g"));
     EXPECT_TRUE(evalBool("doc.getElementsByTagName('body')[0].parentNode.parentNode === null"));
 
-    eval("p.removeChild(c)");
+    // Each of the three answers the node it was given, as in a browser.
+    EXPECT_TRUE(evalBool("p.removeChild(c) === c"));
     EXPECT_TRUE(evalBool("c.parentNode === null && p.childNodes.length === 0"));
-    eval("other.appendChild(c)");
+    EXPECT_TRUE(evalBool("other.appendChild(c) === c"));
     EXPECT_TRUE(evalBool("c.parentNode === other && doc.getElementById('g') === g"));
 
-    eval("var n = doc.createElement('div'); n.setAttribute('id', 'n'); other.insertBefore(n, c);");
+    EXPECT_TRUE(
+        evalBool("var n = doc.createElement('div'); n.setAttribute('id', 'n'); other.insertBefore(n, c) === n"));
     EXPECT_EQ("n,c", jsString("other.childNodes.map(function (e) { return e.getAttribute('id'); }).join(',')"));
+    EXPECT_TRUE(evalBool("other.appendChild(5) === undefined && other.removeChild({}) === undefined"));
     eval("other.insertBefore(c, n)");
     EXPECT_EQ("c,n", jsString("other.childNodes.map(function (e) { return e.getAttribute('id'); }).join(',')"));
 
@@ -407,6 +410,35 @@ TEST_F(HtmlDocumentTest, CanvasElements)
     ASSERT_TRUE(first);
     first->getContext(0, 0);
     EXPECT_EQ(before + 1, environment->registrations);
+}
+
+// The markup's width and height attributes size the canvas, read as a
+// browser reads them; the size is what a context made for it gets.
+TEST_F(HtmlDocumentTest, CanvasSizeFromItsMarkup)
+{
+    auto environment = std::make_shared<RecordingEnvironment>();
+    parse("<body><canvas id=a width=1280 height=720></canvas><canvas id=b width=' 64px' height='+32'></canvas>"
+          "<canvas id=c width=-5 height=abc></canvas><canvas id=d width=99999999999 height=''></canvas>"
+          "<canvas id=e height=0></canvas></body>",
+        true, environment);
+    struct {
+        const char* id;
+        const char* size;
+    } cases[] = {
+        { "a", "1280x720" },
+        { "b", "64x32" },
+        { "c", "300x150" },
+        { "d", "300x150" },
+        { "e", "300x0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(
+            c.size, jsString(std::string("var e = doc.getElementById('") + c.id + "'); e.width + 'x' + e.height"));
+    }
+    // Script still sets the size afterwards; the attribute is not read again.
+    eval("var a = doc.getElementById('a'); a.width = 640;");
+    EXPECT_EQ("640x720 1280", jsString("a.width + 'x' + a.height + ' ' + a.getAttribute('width')"));
 }
 
 TEST_F(HtmlDocumentTest, HugeCanvasDataUrlIsRefused)

@@ -96,7 +96,7 @@ TEST_F(WindowShim, WindowFieldsAndEntryPoints)
         { "[btoa('hi'), atob('aGk=')].join()", "b64:hi,text:aGk=" },
         { "URL.createObjectURL('blob') + (URL.revokeObjectURL('blob') === undefined)", "blobtrue" },
         { "performance.now() === vorel_native.performanceNow()", "true" },
-        { "window.window === window && document.documentElement === window && this === window", "true" },
+        { "window.window === window && this === window", "true" },
         { "getSystemInfo().brand + vorel_native.getSystemInfo().pixelRatio", "desktop2" },
         { "[document.visibilityState, document.hidden, document.cookie, typeof document.style].join()",
             "visible,false,,object" },
@@ -133,6 +133,33 @@ TEST_F(WindowShim, WindowFieldsAndEntryPoints)
     )");
     EXPECT_EQ("resize 800x600|blur|focus|onerror boom game.js:3:9 true|error boom 3 game.js|rejected why",
         evalString("seen.join('|')"));
+}
+
+// Engines append to the document element and read their viewport from it.
+TEST_F(WindowShim, TheDocumentElementIsTheHtmlElement)
+{
+    startPage(simplePage);
+    eval("var root = document.documentElement;");
+    struct {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        { "root instanceof HTMLElement && root === document.body.parentNode && root === document.head.parentNode",
+            "true" },
+        { "root === document.documentElement && root.parentNode", "null" },
+        { "typeof root.style + ' ' + (root.style === document.documentElement.style)", "object true" },
+        { "[root.clientWidth, root.clientHeight].join()", "960,540" },
+        { "var s = document.createElement('style'); [root.appendChild(s) === s, s.parentNode === root].join()",
+            "true,true" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(c.result, evalString(c.code));
+    }
+    // The size follows the window's, and an assignment (the canvas module
+    // sets a parent's client size) does not throw.
+    eval("vorel_native.onResize(800, 600); root.clientWidth = 5;");
+    EXPECT_EQ("800,600", evalString("[root.clientWidth, root.clientHeight].join()"));
 }
 
 TEST_F(WindowShim, ArchivesAreDownloadedAndMounted)

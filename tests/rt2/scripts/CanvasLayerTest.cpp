@@ -159,7 +159,11 @@ TEST_F(CanvasLayer, StylesFontsAndCodesReachTheNativeSetters)
         const char* logged;
     } cases[] = {
         { "ctx.fillStyle = '#f00'", "nativeSetFillStyle(4278190335)", "" },
-        { "ctx.fillStyle = 'no colour'", "nativeSetFillStyle(4294967295)", "parseColorString failed: (no colour)" },
+        { "ctx.fillStyle = 'transparent'", "nativeSetFillStyle(0)", "" },
+        // A colour that does not parse changes nothing: the last one stays, as in a browser.
+        { "ctx.fillStyle = 'no colour'", "", "parseColorString failed: (no colour)" },
+        { "ctx.strokeStyle = 'rgb(1, 2)'", "",
+            "parseColorString error: rgb(1, 2) wrong format|parseColorString failed: (rgb(1, 2))" },
         { "ctx.strokeStyle = 'rgba(0, 0, 0, 0.5)'", "nativeSetStrokeStyle(127)", "" },
         { "ctx.lineWidth = 3", "nativeSetLineWidth(3)", "" },
         { "ctx.lineWidth = '2.5'", "nativeSetLineWidth(2.5)", "" },
@@ -196,8 +200,8 @@ TEST_F(CanvasLayer, StylesFontsAndCodesReachTheNativeSetters)
         EXPECT_EQ(c.calls, take());
         EXPECT_EQ(c.logged, logged(before));
     }
-    EXPECT_EQ("bold, 30px Arial, sans-serif,rgba(0, 0, 0, 0.5),0.5",
-        evalString("[ctx.font, ctx.strokeStyle, ctx.globalAlpha].join()"));
+    EXPECT_EQ("bold, 30px Arial, sans-serif,transparent,rgba(0, 0, 0, 0.5),0.5",
+        evalString("[ctx.font, ctx.fillStyle, ctx.strokeStyle, ctx.globalAlpha].join()"));
 
     const char* names[] = { "source-over", "source-in", "source-out", "source-atop", "destination-over",
         "destination-in", "destination-out", "destination-atop", "lighter", "copy", "xor" };

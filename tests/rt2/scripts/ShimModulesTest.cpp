@@ -55,6 +55,7 @@ TEST_F(ShimModules, ColorParser)
         { "'magenta'", 0xff00ffff, "" },
         { "'orange'", 0xffa500ff, "" },
         { "'Gray'", 0x808080ff, "" },
+        { "'transparent'", 0x00000000, "" },
         { "'unknown'", 0xffffffff, "2 parseColorString failed: (unknown)" },
         { "'#ff'", 0xffffffff, "2 parseColorString failed: (#ff)" },
         { "'toString'", 0xffffffff, "2 parseColorString failed: (toString)" },

@@ -59,7 +59,10 @@ function setStyle(context, value, setter) {
         context[setter](value.kind, value.serialize());
         return true;
     }
-    context[setter](colors.parseColorString(value));
+    var color = colors.parseColor(value);
+    if (color === undefined)
+        return false;
+    context[setter](color);
     return true;
 }
 

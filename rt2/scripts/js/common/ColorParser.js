@@ -1,6 +1,8 @@
 "use strict";
 // CSS colour texts to 32-bit 0xRRGGBBAA for the native drawing calls, and the
-// line-cap codes. What cannot be parsed is logged and drawn opaque white.
+// line-cap codes. What cannot be parsed is logged; parseColor then gives
+// undefined (a 2D style keeps its previous colour, as in a browser) and
+// parseColorString opaque white.
 var native = require("./Native");
 
 var white = 0xffffffff;
@@ -23,7 +25,8 @@ var namedColors = {
     teal: 0x008080ff,
     white: 0xffffffff,
     yellow: 0xffff00ff,
-    magenta: 0xff00ffff
+    magenta: 0xff00ffff,
+    transparent: 0x00000000
 };
 
 function clamp(value, low, high) {
@@ -110,7 +113,7 @@ function parseText(text) {
     return Object.prototype.hasOwnProperty.call(namedColors, text) ? namedColors[text] : undefined;
 }
 
-function parseColorString(value) {
+function parseColor(value) {
     if (typeof value === "string") {
         var text = value.toLowerCase();
         try {
@@ -122,12 +125,18 @@ function parseColorString(value) {
         }
     }
     native.log(2, "parseColorString failed: (" + String(value) + ")");
-    return white;
+    return undefined;
+}
+
+function parseColorString(value) {
+    var color = parseColor(value);
+    return color === undefined ? white : color;
 }
 
 function lineCapCode(name) {
     return name === "round" ? 1 : name === "square" ? 2 : 0;
 }
 
+exports.parseColor = parseColor;
 exports.parseColorString = parseColorString;
 exports.lineCapCode = lineCapCode;

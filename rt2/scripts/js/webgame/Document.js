@@ -29,11 +29,29 @@ function elementList(array) {
     return list;
 }
 
+// The page's <html> element as document.documentElement: it has a style, and
+// its client size is the window's inner size, which is what scripts reading
+// it for the viewport expect. The canvas shim assigns a parent's client size,
+// so the setters take and drop the value instead of throwing.
+function makeRootElement(element, window) {
+    style.ensureStyle(element);
+    ["clientWidth", "clientHeight"].forEach(function (name, index) {
+        Object.defineProperty(element, name, {
+            get: function () {
+                return index === 0 ? window.innerWidth : window.innerHeight;
+            },
+            set: function () {},
+            enumerable: true,
+            configurable: true
+        });
+    });
+    return element;
+}
+
 function Document(nativeDocument, window) {
     var readyState = "loading";
-    var head = null, body = null;
+    var head = null, body = null, root = null;
     var self = this;
-    this.documentElement = window;
     this.visibilityState = "visible";
     this.hidden = false;
     this.style = new style.Style(null);
@@ -48,6 +66,19 @@ function Document(nativeDocument, window) {
                     return;
                 readyState = value;
                 events.fire(self, new events.Event("readystatechange"), false);
+            },
+            enumerable: true
+        },
+        // The parent of head (or body): the tree's root, which no query reaches.
+        documentElement: {
+            get: function () {
+                if (root === null) {
+                    var inside = self.head || self.body;
+                    var parent = inside ? inside.parentNode : null;
+                    if (parent !== null && parent !== undefined)
+                        root = makeRootElement(parent, window);
+                }
+                return root;
             },
             enumerable: true
         },

@@ -12,10 +12,22 @@ var inFlight = Object.create(null);
 
 var states = { UNSENT: 0, OPENED: 1, HEADERS_RECEIVED: 2, LOADING: 3, DONE: 4 };
 
+// The reason phrases of the statuses a game server answers with; the
+// transport does not keep the server's own.
+var reasonPhrases = {
+    200: "OK", 201: "Created", 202: "Accepted", 204: "No Content", 206: "Partial Content",
+    301: "Moved Permanently", 302: "Found", 303: "See Other", 304: "Not Modified", 307: "Temporary Redirect",
+    308: "Permanent Redirect", 400: "Bad Request", 401: "Unauthorized", 403: "Forbidden", 404: "Not Found",
+    405: "Method Not Allowed", 408: "Request Timeout", 409: "Conflict", 410: "Gone", 413: "Payload Too Large",
+    429: "Too Many Requests", 500: "Internal Server Error", 501: "Not Implemented", 502: "Bad Gateway",
+    503: "Service Unavailable", 504: "Gateway Timeout"
+};
+
 function XMLHttpRequest() {
     this.response = null;
     this.responseText = "";
     this.status = 0;
+    this.statusText = "";
     this.readyState = 0;
     this.timeout = 0;
     this.responseType = "";
@@ -24,7 +36,7 @@ function XMLHttpRequest() {
     this.$requestHeaders = null;
     this.$method = "get";
     this.$url = "";
-    this.$async = false;
+    this.$async = true;
     this.$responseHeaders = {};
     this.$aborted = false;
 }
@@ -38,6 +50,12 @@ Object.keys(states).forEach(function (name) {
 function setState(request, state) {
     request.readyState = state;
     events.fire(request, new events.Event("readystatechange"));
+}
+
+function setStatus(request, status) {
+    request.status = status;
+    var phrase = reasonPhrases[status];
+    request.statusText = phrase === undefined ? "" : phrase;
 }
 
 function isSending(method) {
@@ -67,6 +85,7 @@ function fail(request, record) {
     if (request.$aborted)
         return;
     request.status = record.error;
+    request.statusText = "";
     setState(request, 4);
     events.fire(request, new events.Event("error", record));
 }
@@ -123,7 +142,7 @@ function makeListener(url, waiting, shared) {
             waiting.forEach(function (request) {
                 if (request.$aborted)
                     return;
-                request.status = status;
+                setStatus(request, status);
                 request.$responseHeaders = headers;
                 setState(request, 2);
             });
@@ -174,11 +193,14 @@ function hasContentType(headers) {
     });
 }
 
+// As in a browser, a request is synchronous only when the third argument is
+// given and falsy: open(method, url) is asynchronous.
 XMLHttpRequest.prototype.open = function (method, url, async) {
     this.$url = url;
     this.$method = String(method).toLowerCase();
-    this.$async = !!async;
+    this.$async = arguments.length < 3 || !!async;
     this.status = 0;
+    this.statusText = "";
     setState(this, 1);
 };
 
