@@ -138,16 +138,7 @@ TEST_F(PageAudioTest, ASourceWhoseServerNeverAnswersFiresErrorAtItsTimeOut)
     });
     LogCapture capture;
     eval("var m = watch(new Audio('silent.wav')); m.play()");
-    const auto began = std::chrono::steady_clock::now();
-    while (evalString("m.seen.indexOf('error') >= 0") != "true"
-        && std::chrono::steady_clock::now() - began < std::chrono::seconds(100)) {
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    fprintf(stderr, "EXPERIMENT %lld ms seen=%s\n",
-        (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-            .count(),
-        evalString("m.seen.join()").c_str());
+    runUntil("m.seen.indexOf('error') >= 0");
     EXPECT_EQ("error", evalString("m.seen.join()"));
     EXPECT_NE(std::string::npos, capture.text().find("Downloading silent.wav FAILED.")) << capture.text();
 }
