@@ -4,10 +4,12 @@
 
 namespace vorel {
 
-void HeadlessAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> alert, bool)
+bool HeadlessAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> alert, bool)
 {
-    if (alert)
-        m_shown.push_back(std::move(alert));
+    if (!alert)
+        return false;
+    m_shown.push_back(std::move(alert));
+    return true;
 }
 
 void HeadlessAlertPresenter::dismissAlert(const UIAlertController& alert, bool)

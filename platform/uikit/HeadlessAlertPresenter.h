@@ -13,7 +13,7 @@ namespace vorel {
 
 class HeadlessAlertPresenter final : public UIAlertPresenter {
 public:
-    void presentAlert(std::shared_ptr<UIAlertController> alert, bool animated) override;
+    bool presentAlert(std::shared_ptr<UIAlertController> alert, bool animated) override;
     void dismissAlert(const UIAlertController& alert, bool animated) override;
 
     // Every alert shown and not yet closed, oldest first.

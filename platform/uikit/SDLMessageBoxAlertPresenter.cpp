@@ -7,10 +7,10 @@
 
 namespace vorel {
 
-void SDLMessageBoxAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> alert, bool)
+bool SDLMessageBoxAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> alert, bool)
 {
     if (!alert)
-        return;
+        return false;
     const auto& actions = alert->actions();
     std::vector<SDL_MessageBoxButtonData> buttons;
     for (size_t i = 0; i < actions.size(); ++i) {
@@ -25,9 +25,10 @@ void SDLMessageBoxAlertPresenter::presentAlert(std::shared_ptr<UIAlertController
         alert->message().c_str(), int(buttons.size()), buttons.data(), nullptr };
     int chosen = -1;
     if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0 || size_t(chosen) >= actions.size())
-        return;
+        return false;
     if (std::function<void()> handler = actions[size_t(chosen)].handler)
         RunLoop::main().perform(std::move(handler));
+    return true;
 }
 
 } // namespace vorel

@@ -19,7 +19,7 @@ public:
     {
     }
 
-    void presentAlert(std::shared_ptr<UIAlertController> alert, bool animated) override;
+    bool presentAlert(std::shared_ptr<UIAlertController> alert, bool animated) override;
     // A message box closes only by its buttons: nothing to take away.
     void dismissAlert(const UIAlertController&, bool) override { }
 

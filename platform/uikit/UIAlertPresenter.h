@@ -15,8 +15,9 @@ class UIAlertPresenter {
 public:
     virtual ~UIAlertPresenter() = default;
 
-    // Shows `alert` above any alert already shown.
-    virtual void presentAlert(std::shared_ptr<UIAlertController> alert, bool animated) = 0;
+    // Shows `alert` above any alert already shown. False when it could not be
+    // shown, or went away without a button chosen: no handler of it will run.
+    virtual bool presentAlert(std::shared_ptr<UIAlertController> alert, bool animated) = 0;
     // Closes `alert` without running a handler; nothing when it is not shown.
     virtual void dismissAlert(const UIAlertController& alert, bool animated) = 0;
 

@@ -319,6 +319,13 @@ private:
         m_ws.async_read(m_buffer, [this](const boost::system::error_code& error, size_t) {
             if (error == websocket::error::closed)
                 return reportPeerClose();
+            // Before, a server that sent its close frame and dropped the
+            // connection without waiting for our answer (many do) was reported
+            // as a failure, and the page heard "error" and 1006. Its close
+            // frame ended the connection cleanly. Pinned by
+            // PageWebSocketTest.CloseReachesOnCloseAndListenersWithItsCodeThenTheListenersGo.
+            if (error && m_ws.reason().code != websocket::close_code::none)
+                return reportPeerClose();
             if (error) {
                 // Our own close is under way: its completion reports the end.
                 if (error == net::error::operation_aborted && m_closing)

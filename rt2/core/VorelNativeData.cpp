@@ -2,6 +2,7 @@
 // the script log, messages to the host, the two storages, the capability test
 // and the FPS board's log.
 #include "rt2/base/Log.h"
+#include "rt2/base/NumericClamp.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/ScriptValueConversion.h"
 #include "rt2/core/ExternalInterface.h"
@@ -99,7 +100,12 @@ VOREL_NATIVE_FUNCTION(addTimer)
     NativeContext* context = callingContext(ctx);
     if (!function || !context || !context->timers)
         return makeJSNumber(ctx, 0);
-    const int32_t id = context->timers->add(args.boolean(2), args.uint32(1), std::move(function));
+    // The delay is signed, as given: a negative one fires on the first tick
+    // (a game's setTimeout(loop, 16 - elapsed)), a huge one is clamped by the
+    // timer list. Before, it was read unsigned and -1 waited about 24.8 days.
+    // Pinned by VorelNativeTest.TimerDelaysAreSignedAsGiven.
+    const int64_t delay = clampToInteger<int64_t>(args.number(1));
+    const int32_t id = context->timers->add(args.boolean(2), delay, std::move(function));
     return makeJSNumber(ctx, uint32_t(id));
 }
 

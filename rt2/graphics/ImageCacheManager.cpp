@@ -116,27 +116,49 @@ void ImageCacheManager::drawArraysWithTexture(GLenum mode, GLint first, GLsizei 
     GLStateCache::drawArrays(mode, first, count);
 }
 
+// Before, a drawn texture that had been shrunk was only queued, and showed its
+// empty placeholder until the next memory warning's pass restored it. Now it
+// is restored before the draw; only a restore that fails waits for a pass.
+// Pinned by WebGLTextureTest.MemoryWarningShrinksAndDrawBringsBack.
 void ImageCacheManager::markBoundTextureDrawn()
 {
     WebGLTexture* texture = m_boundTexture;
     if (!texture)
         return;
-    if (texture->isEvictWanted() || texture->isEvicted()) {
+    if (texture->isEvicted() && !texture->isQueued()) {
+        texture->setEvictWanted(false);
+        const bool restored = restore(*texture);
+        rebindRecordedTexture();
+        if (!restored)
+            enqueue(texture);
+    } else if (texture->isEvictWanted() || texture->isEvicted()) {
         texture->setEvictWanted(false);
         enqueue(texture);
     }
     texture->setLastUsedFrame(m_frame);
 }
 
+// Before, the frame number never moved, so a texture drawn once was never
+// shrunk again. Now every update counts a frame, and a warning shrinks what
+// was not drawn within the last inUseFrames frames. Pinned by
+// ImageCacheTest.ATextureLeftUndrawnIsShrunkAgainAtALaterWarning.
 void ImageCacheManager::update(bool lowMemory)
 {
-    if (lowMemory == m_lowMemory)
-        return;
-    m_lowMemory = lowMemory;
-    if (!lowMemory)
-        return;
-    markUnused();
-    processQueue();
+    if (lowMemory != m_lowMemory) {
+        m_lowMemory = lowMemory;
+        if (lowMemory) {
+            markUnused();
+            processQueue();
+        }
+    }
+    // 0 stays "never drawn since the upload".
+    if (++m_frame == 0)
+        m_frame = 1;
+}
+
+bool ImageCacheManager::drawnLately(const WebGLTexture& texture) const
+{
+    return texture.lastUsedFrame() != 0 && m_frame - texture.lastUsedFrame() < inUseFrames;
 }
 
 void ImageCacheManager::markUnused()
@@ -144,10 +166,10 @@ void ImageCacheManager::markUnused()
     for (WebGLTexture* texture : m_liveTextures) {
         if (!texture->hasSourcePath())
             continue;
-        if (!texture->isEvictWanted() && texture->lastUsedFrame() != m_frame) {
+        if (!texture->isEvictWanted() && !drawnLately(*texture)) {
             texture->setEvictWanted(true);
             enqueue(texture);
-        } else if (texture->isEvicted() && texture->lastUsedFrame() == m_frame) {
+        } else if (texture->isEvicted() && drawnLately(*texture)) {
             enqueue(texture);
         }
     }
@@ -168,10 +190,15 @@ void ImageCacheManager::processQueue()
         if (m_clock() - m_lastPass > passBudgetMicroseconds)
             break;
     }
-    // The passes bind textures behind the state cache's back; put back what it recorded.
+    rebindRecordedTexture();
+    m_lastPass = m_clock();
+}
+
+// Shrinks and restores bind textures behind the state cache's back.
+void ImageCacheManager::rebindRecordedTexture()
+{
     if (GLStateCache* cache = GLStateCache::current())
         glBindTexture(GL_TEXTURE_2D, GLStateCache::boundTexture(cache->record().activeUnit, GL_TEXTURE_2D));
-    m_lastPass = m_clock();
 }
 
 void ImageCacheManager::enqueue(WebGLTexture* texture)
@@ -189,14 +216,14 @@ void ImageCacheManager::shrink(WebGLTexture& texture)
     texture.setEvicted(true);
 }
 
-void ImageCacheManager::restore(WebGLTexture& texture)
+bool ImageCacheManager::restore(WebGLTexture& texture)
 {
     int32_t width = 0;
     int32_t height = 0;
     ImagePixelBlock pixels = decodeImageFile(texture.sourcePath().c_str(), width, height, texture.type(),
         bytesPerPixelForFormat(texture.internalFormat()), texture.isPremultiplied(), texture.isFlipY(), textureLimit());
     if (!pixels)
-        return;
+        return false;
     glBindTexture(GL_TEXTURE_2D, texture.name());
     uploadTexImage2D(nullptr, GL_TEXTURE_2D, texture.level(), texture.internalFormat(), width, height, 0,
         texture.internalFormat(), texture.type(), pixels.get());
@@ -204,9 +231,10 @@ void ImageCacheManager::restore(WebGLTexture& texture)
         log(LogLevel::Warning, "restore  still out of memory %s", texture.sourcePath().c_str());
         uploadPlaceholderTexture(texture.internalFormat(), texture.type());
         texture.setEvictWanted(false);
-        return;
+        return false;
     }
     texture.setEvicted(false);
+    return true;
 }
 
 std::unique_ptr<ImageCache> createImageCacheManager()

@@ -1,9 +1,10 @@
 // ImageCacheManager: the texture memory manager of the WebGL textures. It knows
 // every texture the WebGL context made, which of them can be decoded again from
 // a file and which were drawn; on the rising edge of a low-memory warning it
-// replaces the images of undrawn textures by a 1 x 1 placeholder, and restores
-// drawn ones from their file at such a pass. It also uploads images into
-// textures, because an upload decides whether a texture can be restored.
+// replaces the images of textures not drawn lately by a 1 x 1 placeholder, and
+// restores a shrunk texture from its file when it is next drawn. It also
+// uploads images into textures, because an upload decides whether a texture
+// can be restored.
 // REQUIRES: main thread, with the runtime's GL context current.
 #pragma once
 
@@ -28,6 +29,9 @@ public:
     using MicrosecondClock = std::function<int64_t()>;
     // A queue pass stops after the shrink or restore that takes it past this.
     static constexpr int64_t passBudgetMicroseconds = 15000;
+    // A texture drawn within this many frames (updates) before a warning is
+    // in use and is kept; one drawn before that is shrunk like one never drawn.
+    static constexpr uint32_t inUseFrames = 60;
 
     explicit ImageCacheManager(MicrosecondClock clock = {});
     // The current runtime context's manager; null when there is no context or
@@ -51,12 +55,13 @@ public:
     // placeholder. False when the source does not decode.
     bool uploadImage(WebGLTexture& texture, GLenum target, GLint level, GLenum format, GLenum type, Image& image,
         bool premultiply, bool flipY);
-    // drawElements and drawArrays, marking the bound texture as drawn (and
-    // queuing it when it is shrunk or about to be).
+    // drawElements and drawArrays, marking the bound texture as drawn: a
+    // shrunk one is restored from its file first (and queued for the next
+    // pass when that fails), one about to be shrunk is kept.
     void drawElementsWithTexture(GLenum mode, GLsizei count, GLenum type, const void* offset);
     void drawArraysWithTexture(GLenum mode, GLint first, GLsizei count);
     // Once per frame: on a change of the low-memory flag to true, marks the
-    // undrawn textures and runs a queue pass.
+    // textures not drawn lately and runs a queue pass; then counts the frame.
     void update(bool lowMemory);
     void markUnused();
     void processQueue();
@@ -67,9 +72,13 @@ public:
 
 private:
     void markBoundTextureDrawn();
+    bool drawnLately(const WebGLTexture& texture) const;
     void enqueue(WebGLTexture* texture);
     void shrink(WebGLTexture& texture);
-    void restore(WebGLTexture& texture);
+    // False when the source does not decode or GPU memory is still short.
+    bool restore(WebGLTexture& texture);
+    // Binds again on GL_TEXTURE_2D what the state cache records for the active unit.
+    static void rebindRecordedTexture();
 
     MicrosecondClock m_clock;
     WebGLTexture* m_boundTexture { nullptr };

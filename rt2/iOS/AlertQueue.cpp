@@ -3,6 +3,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIAlertPresenter.h"
 #include "platform/uikit/UIKitBundle.h"
+#include "rt2/base/Log.h"
 
 #include <array>
 #include <filesystem>
@@ -23,19 +24,28 @@ void AlertQueue::enqueue(const std::string& text)
         showFirst();
 }
 
+// Before, an alert the presenter could not show stayed the current one for
+// ever, and no later alert was shown. Now it is dropped with a logged error
+// and the next one is shown. Pinned by
+// AlertQueueTest.AnAlertThatCannotBeShownLetsTheNextOneThrough.
 void AlertQueue::showFirst()
 {
-    if (m_messages.empty())
-        return;
-    auto alert = std::make_shared<UIAlertController>(std::string(), m_messages.front());
-    // A close that arrives after clear() (a window's message box reports it
-    // later) belongs to an alert no longer shown and must not drop the next.
-    alert->addAction({ localizedCancelTitle("Cancel"), UIAlertAction::Style::Default, [this, shown = ++m_shownCount] {
-                          if (m_current && m_shownCount == shown)
-                              onDismiss();
-                      } });
-    m_current = alert;
-    UIAlertPresenter::defaultPresenter().presentAlert(std::move(alert), true);
+    while (!m_messages.empty()) {
+        auto alert = std::make_shared<UIAlertController>(std::string(), m_messages.front());
+        // A close that arrives after clear() (a window's message box reports it
+        // later) belongs to an alert no longer shown and must not drop the next.
+        alert->addAction(
+            { localizedCancelTitle("Cancel"), UIAlertAction::Style::Default, [this, shown = ++m_shownCount] {
+                 if (m_current && m_shownCount == shown)
+                     onDismiss();
+             } });
+        m_current = alert;
+        if (UIAlertPresenter::defaultPresenter().presentAlert(std::move(alert), true))
+            return;
+        log(LogLevel::Error, "AlertQueue: the alert \"%s\" could not be shown", m_messages.front().c_str());
+        m_messages.pop_front();
+        m_current.reset();
+    }
 }
 
 void AlertQueue::onDismiss()

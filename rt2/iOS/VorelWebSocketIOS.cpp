@@ -4,6 +4,7 @@
 // client still closing would otherwise post to a queue that is gone.
 #include "rt2/iOS/VorelWebSocketIOS.h"
 
+#include "rt2/iOS/WebSocket.h"
 #include "rt2/iOS/WebSocketImpl.h"
 
 #include <algorithm>
@@ -16,8 +17,6 @@ namespace {
 
 std::mutex s_liveMutex;
 std::vector<std::weak_ptr<VorelWebSocketIOS>> s_live; // guarded by s_liveMutex
-
-constexpr int32_t abnormalClosure = 1006;
 
 } // namespace
 
@@ -83,7 +82,7 @@ void VorelWebSocketIOS::cancelAllOnQueue(DispatchQueue& queue)
     }
     for (const auto& object : ending) {
         if (WebSocketImpl* impl = object->finish())
-            impl->onClose(abnormalClosure, "");
+            impl->onClose(WebSocket::abnormalClosure, "");
     }
 }
 
@@ -130,7 +129,7 @@ void VorelWebSocketIOS::webSocketDidFailWithError(const std::string& description
     // release the impl, whose destructor releases its hold on us.
     if (WebSocketImpl* impl = finish()) {
         impl->onError(description);
-        impl->onClose(abnormalClosure, "");
+        impl->onClose(WebSocket::abnormalClosure, "");
     }
 }
 

@@ -100,7 +100,7 @@ void WebSocket::didFail(const std::string& description)
     callJSWithCString(m_listener.get(), ScriptPropertyNameId::OnError, description.c_str());
 }
 
-void WebSocket::didClose()
+void WebSocket::didClose(int32_t code, const std::string& reason)
 {
     if (m_readyState == Closed)
         return;
@@ -111,7 +111,10 @@ void WebSocket::didClose()
     }
     // The listener stays pinned through its own handler, then goes.
     ScriptRef<CoreObject> listener = std::move(m_listener);
-    callJSMethodById(ScriptValueType::Undefined, listener.get(), ScriptPropertyNameId::OnClose, 0, nullptr);
+    ScriptValue arguments[3]
+        = { ScriptValue::number(code), ScriptValue(), ScriptValue::boolean(code != abnormalClosure) };
+    arguments[1].setString(reason.data(), reason.size(), false);
+    callJSMethodById(ScriptValueType::Undefined, listener.get(), ScriptPropertyNameId::OnClose, 3, arguments);
 }
 
 } // namespace vorel

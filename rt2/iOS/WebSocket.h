@@ -2,7 +2,9 @@
 // the connection's state and the script object whose "onOpen", "onMsg",
 // "onError" and "onClose" hear the events, and drives a WebSocketImpl that joins
 // it to the platform client. Events reach it only as main-thread steps, so
-// every handler runs on the main thread in a tick.
+// every handler runs on the main thread in a tick. "onClose" hears the close
+// code, the reason and whether the closing handshake completed (wasClean):
+// a connection that ended without one closes with 1006 and false.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -43,7 +45,11 @@ public:
     void didReceiveMessage(const std::string& text);
     void didReceiveData(const std::string& bytes);
     void didFail(const std::string& description);
-    void didClose();
+    // `code` 1006 (abnormalClosure) is the end of a connection without a
+    // closing handshake; any other code is the peer's, of a clean close.
+    void didClose(int32_t code, const std::string& reason);
+
+    static constexpr int32_t abnormalClosure = 1006;
 
 private:
     WebSocket() = default;

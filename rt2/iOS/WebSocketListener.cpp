@@ -109,7 +109,10 @@ void WebSocketListener::onError(std::string text)
     post([text = std::move(text)](WebSocket& socket) { socket.didFail(text); });
 }
 
-void WebSocketListener::onClose(int32_t, std::string)
+// Before, the code and the reason were dropped here, so a page never heard
+// why its server closed. Pinned by
+// PageWebSocketTest.CloseReachesOnCloseAndListenersWithItsCodeThenTheListenersGo.
+void WebSocketListener::onClose(int32_t code, std::string reason)
 {
     ListenerHold clientReference(Adopt, this);
     {
@@ -117,11 +120,12 @@ void WebSocketListener::onClose(int32_t, std::string)
         if (!m_owner)
             return; // the client's reference goes with clientReference, outside the lock
     }
-    AsyncTaskPool::postToMainThread([hold = ListenerHold(this), clientReference = std::move(clientReference)] {
-        if (ObjectRef<WebSocket> socket { hold->owner() })
-            socket->didClose();
-        hold->clearOwner();
-    });
+    AsyncTaskPool::postToMainThread(
+        [hold = ListenerHold(this), clientReference = std::move(clientReference), code, reason = std::move(reason)] {
+            if (ObjectRef<WebSocket> socket { hold->owner() })
+                socket->didClose(code, reason);
+            hold->clearOwner();
+        });
 }
 
 } // namespace vorel

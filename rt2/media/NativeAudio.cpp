@@ -187,12 +187,18 @@ void NativeAudio::dispatch(AudioPlayer* player, int32_t event)
         return;
     // Nor may a callback that calls destroy() free the callback object it runs in.
     const ScriptRef<CoreObject> callback = m_callback;
+    // Before, a looping sound called "onEnd" at each pass (thousands a second
+    // for a clip of a few milliseconds), which pages hear as "ended". Now it
+    // starts again without one, as a browser's looping audio does. Pinned by
+    // PageAudioTest.ALoopingSourceNeverEnds.
     if (event == End) {
         m_playing = false;
+        if (m_loop) {
+            startAfterLoad();
+            return;
+        }
         if (callback)
             callJSMethod(callback.get(), "onEnd");
-        if (m_loop)
-            startAfterLoad();
         return;
     }
     const char* method = eventMethodName(event);

@@ -61,8 +61,8 @@ VectorContext::VectorContext(std::unique_ptr<VectorBackendInterface> backend)
 
 VectorContext::~VectorContext()
 {
-    if (m_gradientTexture)
-        m_backend->deleteTexture(m_gradientTexture);
+    for (int32_t texture : m_gradientTextures)
+        m_backend->deleteTexture(texture);
 }
 
 void VectorContext::beginFrame(float width, float height, float devicePixelRatio)
@@ -70,6 +70,7 @@ void VectorContext::beginFrame(float width, float height, float devicePixelRatio
     m_stateCount = 0;
     save();
     reset();
+    releaseUnusedGradients();
     m_tolerances.tessellation = 0.25f / devicePixelRatio;
     m_tolerances.distance = 0.01f / devicePixelRatio;
     m_tolerances.fringeWidth = 1.0f / devicePixelRatio;
@@ -165,30 +166,42 @@ bool VectorContext::makeGradientPaint(int32_t type, const void* buffer, size_t b
     for (size_t i = 0; i < stops.size(); i++)
         stops[i] = readGradientStop(*header, buffer, i);
 
+    const std::array<float, 6>& v = header->values;
+    const float dx = v[2] - v[0];
+    const float dy = v[3] - v[1];
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (header->type == VectorGradientType::Linear && (!(length > 0) || !std::isfinite(length))) {
+        // A gradient of no length paints nothing.
+        paint = VectorPaint::solid({ 0, 0, 0, 0 });
+        return true;
+    }
+
+    // Before, the context had one gradient texture, and making a gradient
+    // deleted the previous one even while it was still the other paint: a
+    // gradient fill beside a gradient stroke drew nothing from the second
+    // frame on, when both are set again. Now every gradient paint has its own
+    // texture until no state holds it. Pinned by
+    // Canvas2DPageShim.GradientFillAndStrokeHoldFrameAfterFrame.
     std::array<uint8_t, gradientTextureBytes> texels;
     bakeGradient(stops, texels);
-    if (m_gradientTexture)
-        m_backend->deleteTexture(m_gradientTexture);
-    m_gradientTexture
+    try {
+        m_gradientTextures.reserve(m_gradientTextures.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const int32_t texture
         = m_backend->createTexture(VectorTextureType::Rgba, gradientTextureWidth, 1, ImageNearest, texels.data());
+    if (texture)
+        m_gradientTextures.push_back(texture);
 
-    const std::array<float, 6>& v = header->values;
     paint = VectorPaint();
     paint.innerColor = paint.outerColor = { 1, 1, 1, 1 };
-    paint.image = m_gradientTexture;
+    paint.image = texture;
     if (header->type == VectorGradientType::Linear) {
         // The paint space is turned onto the gradient's axis: texels run along
         // it whatever its angle. A plain translation by (x0, y0) with extent
         // (x1 - x0, y1 - y0) divided by zero for vertical gradients and drew
         // diagonal ones as if they were horizontal.
-        const float dx = v[2] - v[0];
-        const float dy = v[3] - v[1];
-        const float length = std::sqrt(dx * dx + dy * dy);
-        if (!(length > 0) || !std::isfinite(length)) {
-            // A gradient of no length paints nothing.
-            paint = VectorPaint::solid({ 0, 0, 0, 0 });
-            return true;
-        }
         paint.transform = { dx / length, dy / length, -dy / length, dx / length, v[0], v[1] };
         paint.extent[0] = length;
         paint.extent[1] = 1;
@@ -207,15 +220,34 @@ bool VectorContext::makeGradientPaint(int32_t type, const void* buffer, size_t b
 void VectorContext::setFillPaint(int32_t type, const void* buffer, size_t byteLength)
 {
     VectorPaint paint;
-    if (makeGradientPaint(type, buffer, byteLength, paint))
-        top().fill = paint;
+    if (!makeGradientPaint(type, buffer, byteLength, paint))
+        return;
+    top().fill = paint;
+    releaseUnusedGradients();
 }
 
 void VectorContext::setStrokePaint(int32_t type, const void* buffer, size_t byteLength)
 {
     VectorPaint paint;
-    if (makeGradientPaint(type, buffer, byteLength, paint))
-        top().stroke = paint;
+    if (!makeGradientPaint(type, buffer, byteLength, paint))
+        return;
+    top().stroke = paint;
+    releaseUnusedGradients();
+}
+
+// Calls recorded with a released texture still draw it: the backend keeps a
+// deleted texture until the frame is flushed.
+void VectorContext::releaseUnusedGradients()
+{
+    std::erase_if(m_gradientTextures, [this](int32_t texture) {
+        for (int32_t i = 0; i < m_stateCount; i++) {
+            const VectorState& state = m_states[size_t(i)];
+            if (state.fill.image == texture || state.stroke.image == texture)
+                return false;
+        }
+        m_backend->deleteTexture(texture);
+        return true;
+    });
 }
 
 void VectorContext::setLineWidth(float width)

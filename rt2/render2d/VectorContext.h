@@ -57,6 +57,8 @@ public:
     void setStrokeColor(uint32_t rgba);
     // A gradient buffer (see GradientBake.h) of `byteLength` bytes; a buffer
     // shorter than its header, or a type other than 0 or 1, sets no paint.
+    // Each gradient paint has a texture of its own, kept while a state of the
+    // stack holds the paint.
     void setFillPaint(int32_t type, const void* buffer, size_t byteLength);
     void setStrokePaint(int32_t type, const void* buffer, size_t byteLength);
     void setLineWidth(float width);
@@ -96,6 +98,9 @@ private:
     void appendCommands(const float* values, size_t count);
     void flattenCurrentPath();
     bool makeGradientPaint(int32_t type, const void* buffer, size_t byteLength, VectorPaint& paint);
+    // Deletes the gradient textures that no state in use holds as its fill or
+    // stroke paint any more.
+    void releaseUnusedGradients();
     VectorPaint fillPaintForDrawing() const;
     void fillRectangle(float x, float y, float w, float h, const VectorPaint&, const VectorCompositeOperation&);
 
@@ -110,7 +115,7 @@ private:
     PathCache m_scratchCache;
     TessellationTolerances m_tolerances;
     float m_devicePixelRatio { 1 };
-    int32_t m_gradientTexture { 0 };
+    std::vector<int32_t> m_gradientTextures; // textures of the gradient paints made and not yet released
     int32_t m_flattenedCommands { 0 };
 };
 

@@ -11,6 +11,7 @@
 #include "rt2/resources/IndexedDB.h"
 #include "rt2/resources/IndexedDBDatabase.h"
 
+#include <cmath>
 #include <memory>
 
 namespace vorel {
@@ -51,28 +52,25 @@ IndexedDBRecord recordArgument(const Arguments& args, size_t index)
     return record;
 }
 
-// A lookup key: a number, a boolean or a text; nullopt for any other kind.
+// A lookup key: a finite number, a boolean or a text; nullopt for any other
+// kind (NaN would be stored as SQL NULL and match nothing).
 std::optional<IndexedDBValue> keyArgument(const Arguments& args, size_t index)
 {
     JSContextRef ctx = args.context();
     JSValueRef value = args.value(index);
     if (!value)
         return std::nullopt;
-    if (JSValueIsNumber(ctx, value))
-        return jsValueToDouble(ctx, value);
+    if (JSValueIsNumber(ctx, value)) {
+        const double number = jsValueToDouble(ctx, value);
+        if (!std::isfinite(number))
+            return std::nullopt;
+        return number;
+    }
     if (JSValueIsBoolean(ctx, value))
         return JSValueToBoolean(ctx, value);
     if (JSValueIsString(ctx, value))
         return jsValueToStdString(ctx, value);
     return std::nullopt;
-}
-
-std::optional<std::string> textArgument(const Arguments& args, size_t index)
-{
-    JSValueRef value = args.value(index);
-    if (!value || !JSValueIsString(args.context(), value))
-        return std::nullopt;
-    return jsValueToStdString(args.context(), value);
 }
 
 // The "keyPath" member of the options object, when it is a text.
@@ -144,7 +142,7 @@ static JSValueRef store_put(JSContextRef ctx, IndexedDBDatabase& db, const Argum
 
 static JSValueRef store_get(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    db.get(args.string(0), args.coreObject(1), args.string(2), textArgument(args, 3));
+    db.get(args.string(0), args.coreObject(1), args.string(2), keyArgument(args, 3));
     return JSValueMakeUndefined(ctx);
 }
 
@@ -162,7 +160,7 @@ static JSValueRef store_clear(JSContextRef ctx, IndexedDBDatabase& db, const Arg
 
 static JSValueRef store_count(JSContextRef ctx, IndexedDBDatabase& db, const Arguments& args)
 {
-    db.count(args.string(0), args.coreObject(1), args.string(2));
+    db.count(args.string(0), args.coreObject(1), keyArgument(args, 2));
     return JSValueMakeUndefined(ctx);
 }
 

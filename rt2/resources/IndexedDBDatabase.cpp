@@ -7,6 +7,7 @@
 #include "rt2/resources/IndexedDBRowWriter.h"
 #include "rt2/resources/SqlIdentifier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -51,25 +52,6 @@ std::optional<int64_t> selectInteger(sqlite3* db, const std::string& sql, const 
     if (sqlite3_step(statement.get()) != SQLITE_ROW)
         return std::nullopt;
     return sqlite3_column_int64(statement.get(), 0);
-}
-
-// A key text of count: a decimal number is compared as a number.
-IndexedDBValue countKey(const std::string& text)
-{
-    size_t i = text[0] == '-' ? 1 : 0;
-    size_t digits = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            ++digits;
-        else if (text[i] == '.' && !point)
-            point = true;
-        else
-            return text;
-    }
-    if (!digits)
-        return text;
-    return std::strtod(text.c_str(), nullptr);
 }
 
 } // namespace
@@ -166,7 +148,8 @@ bool IndexedDBDatabase::hasObjectStore(const std::string& store)
     return found.value_or(0) > 0;
 }
 
-bool IndexedDBDatabase::addMissingColumns(const std::string& quotedStore, const IndexedDBRecord& record)
+bool IndexedDBDatabase::addMissingColumns(
+    const std::string& quotedStore, const IndexedDBRecord& record, std::vector<std::string>* columnNames)
 {
     SqliteStatement info = prepareSqliteStatement(db(), "PRAGMA table_info(" + quotedStore + ")");
     if (!info)
@@ -174,7 +157,10 @@ bool IndexedDBDatabase::addMissingColumns(const std::string& quotedStore, const 
     std::set<std::string> columns;
     while (sqlite3_step(info.get()) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
-        columns.emplace(name ? name : "", size_t(sqlite3_column_bytes(info.get(), 1)));
+        std::string column(name ? name : "", size_t(sqlite3_column_bytes(info.get(), 1)));
+        if (columnNames)
+            columnNames->push_back(column);
+        columns.insert(std::move(column));
     }
     if (columns.empty())
         return false; // no such table
@@ -185,6 +171,8 @@ bool IndexedDBDatabase::addMissingColumns(const std::string& quotedStore, const 
         if (!column || !execute("ALTER TABLE " + quotedStore + " ADD COLUMN " + *column))
             return false;
         columns.insert(field.name);
+        if (columnNames)
+            columnNames->push_back(field.name);
     }
     return true;
 }
@@ -217,6 +205,37 @@ void IndexedDBDatabase::add(const std::string& store, ObjectRef<CoreObject> requ
     answerOutcome(std::move(request), insert(*table, record));
 }
 
+// Before, a put on an existing key only updated the columns the new value
+// named: properties the value no longer had stayed in the record, a new one
+// failed the put, and a value with nothing but its key failed too. Now the
+// record is replaced as a whole: every column gets the value's property or
+// NULL, in place, so that the row keeps its place among the others. Pinned
+// by IndexedDBTest.AddRefusesADuplicateKeyAndPutReplaces.
+bool IndexedDBDatabase::replace(const std::string& quotedStore, const std::string& quotedKeyColumn,
+    const IndexedDBField& keyField, const IndexedDBRecord& record)
+{
+    std::vector<std::string> columns;
+    if (!addMissingColumns(quotedStore, record, &columns))
+        return false;
+    std::string sets;
+    std::vector<const IndexedDBValue*> values;
+    for (const std::string& name : columns) {
+        const auto column = quoteSqlIdentifier(name);
+        if (!column)
+            return false;
+        const auto field = std::find_if(record.fields.begin(), record.fields.end(),
+            [&](const IndexedDBField& candidate) { return candidate.name == name; });
+        if (field == record.fields.end()) {
+            sets += (sets.empty() ? "" : ",") + *column + " = NULL";
+            continue;
+        }
+        sets += (sets.empty() ? "" : ",") + *column + " = ?";
+        values.push_back(&field->value);
+    }
+    values.push_back(&keyField.value);
+    return runStatement(db(), "UPDATE " + quotedStore + " SET " + sets + " WHERE " + quotedKeyColumn + " = ?", values);
+}
+
 void IndexedDBDatabase::put(
     const std::string& store, ObjectRef<CoreObject> request, const std::string& keyPath, const IndexedDBRecord& record)
 {
@@ -224,12 +243,9 @@ void IndexedDBDatabase::put(
     if (!table)
         return;
     const IndexedDBField* keyField = nullptr;
-    std::vector<const IndexedDBField*> assignments;
     for (const IndexedDBField& field : record.fields) {
         if (field.name == keyPath)
             keyField = &field;
-        else
-            assignments.push_back(&field);
     }
     if (keyField) {
         const auto keyColumn = quoteSqlIdentifier(keyPath);
@@ -241,30 +257,18 @@ void IndexedDBDatabase::put(
             return;
         }
         if (*found > 0) {
-            std::string sets;
-            std::vector<const IndexedDBValue*> values;
-            for (const IndexedDBField* field : assignments) {
-                const auto column = quoteSqlIdentifier(field->name);
-                if (!column) {
-                    answerError(std::move(request));
-                    return;
-                }
-                sets += (sets.empty() ? "" : ",") + *column + " = ?";
-                values.push_back(&field->value);
-            }
-            values.push_back(&keyField->value);
-            // An update with nothing to assign is no statement: it fails.
-            const bool updated = !assignments.empty()
-                && runStatement(db(), "UPDATE " + *table + " SET " + sets + " WHERE " + *keyColumn + " = ?", values);
-            answerOutcome(std::move(request), updated);
+            answerOutcome(std::move(request), replace(*table, *keyColumn, *keyField, record));
             return;
         }
     }
     answerOutcome(std::move(request), insert(*table, record));
 }
 
+// Before, only a text key was looked up, so a record stored under the number
+// 5 could not be read back at all. Pinned by
+// PageIndexedDBTest.NumberAndTextKeysAreDistinctAndInvalidKeysAreRefused.
 void IndexedDBDatabase::get(const std::string& store, ObjectRef<CoreObject> request, const std::string& keyPath,
-    const std::optional<std::string>& key)
+    const std::optional<IndexedDBValue>& key)
 {
     const auto table = quoteSqlIdentifier(store);
     if (!table)
@@ -276,7 +280,7 @@ void IndexedDBDatabase::get(const std::string& store, ObjectRef<CoreObject> requ
     }
     SqliteStatement statement
         = prepareSqliteStatement(db(), "SELECT * FROM " + *table + " WHERE " + *keyColumn + " = ?");
-    if (!statement || bindSqliteText(statement.get(), 1, *key) != SQLITE_OK) {
+    if (!statement || bindValue(statement.get(), 1, *key) != SQLITE_OK) {
         answerError(std::move(request));
         return;
     }
@@ -323,17 +327,22 @@ void IndexedDBDatabase::clear(const std::string& store, ObjectRef<CoreObject> re
         answerOutcome(std::move(request), execute("DELETE FROM " + *table));
 }
 
-void IndexedDBDatabase::count(const std::string& store, ObjectRef<CoreObject> request, const std::string& key)
+// Before, a key was always looked for in the column "id", and a decimal text
+// was taken for a number: counts of stores keyed otherwise failed, and the
+// text '5' counted the number 5. Now the key column is the table's own and a
+// key keeps its kind.
+void IndexedDBDatabase::count(
+    const std::string& store, ObjectRef<CoreObject> request, const std::optional<IndexedDBValue>& key)
 {
     const auto table = quoteSqlIdentifier(store);
     if (!table || !request)
         return;
     std::optional<int64_t> rows;
-    if (key.empty()) {
+    const auto* text = key ? std::get_if<std::string>(&*key) : nullptr;
+    if (!key || (text && text->empty())) {
         rows = selectInteger(db(), "SELECT COUNT(*) FROM " + *table, nullptr);
-    } else {
-        const IndexedDBValue value = countKey(key);
-        rows = selectInteger(db(), "SELECT COUNT(*) FROM " + *table + " WHERE \"id\" = ?", &value);
+    } else if (const auto keyColumn = quoteSqlIdentifier(IndexedDB::getPrimaryKeyColumn(db(), store))) {
+        rows = selectInteger(db(), "SELECT COUNT(*) FROM " + *table + " WHERE " + *keyColumn + " = ?", &*key);
     }
     if (rows)
         answerNumber(std::move(request), double(*rows));

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorel {
 
@@ -36,21 +37,23 @@ public:
     bool hasObjectStore(const std::string& store);
     // Inserts the record's fields, adding missing columns first.
     void add(const std::string& store, ObjectRef<CoreObject> request, const IndexedDBRecord& record);
-    // Updates the row whose `keyPath` column equals the record's key field,
-    // else adds the record.
+    // Replaces the rows whose `keyPath` column equals the record's key field
+    // by the record, else adds the record.
     void put(const std::string& store, ObjectRef<CoreObject> request, const std::string& keyPath,
         const IndexedDBRecord& record);
-    // The rows whose `keyPath` column equals `key`; only a text key is looked up
-    // (nullopt: the script's key was of another kind).
+    // The rows whose `keyPath` column equals `key`, a number compared as a
+    // number and a text as a text (nullopt: a key of a kind that cannot be
+    // stored; it fails).
     void get(const std::string& store, ObjectRef<CoreObject> request, const std::string& keyPath,
-        const std::optional<std::string>& key);
+        const std::optional<IndexedDBValue>& key);
     // Deletes the rows whose primary key equals `key` (nullopt: a key of a kind
     // that cannot be stored).
     void deleteRecord(
         const std::string& store, ObjectRef<CoreObject> request, const std::optional<IndexedDBValue>& key);
     void clear(const std::string& store, ObjectRef<CoreObject> request);
-    // Every row for an empty key, else the rows whose column "id" equals it.
-    void count(const std::string& store, ObjectRef<CoreObject> request, const std::string& key);
+    // Every row without a key (nullopt or the empty text), else the rows whose
+    // primary key equals it, a number compared as a number and a text as a text.
+    void count(const std::string& store, ObjectRef<CoreObject> request, const std::optional<IndexedDBValue>& key);
     // Nullopt for an empty store name.
     std::optional<std::string> getKeyPath(const std::string& store);
     void createIndex(const std::string& store, const std::string& index, const std::string& columns, bool unique);
@@ -66,7 +69,14 @@ private:
     sqlite3* db() const { return m_connection ? m_connection->db.get() : nullptr; }
     bool execute(const std::string& sql);
     bool insert(const std::string& quotedStore, const IndexedDBRecord& record);
-    bool addMissingColumns(const std::string& quotedStore, const IndexedDBRecord& record);
+    // Gives the rows with the record's key the record's values, NULL in the
+    // columns it has no field for.
+    bool replace(const std::string& quotedStore, const std::string& quotedKeyColumn, const IndexedDBField& keyField,
+        const IndexedDBRecord& record);
+    // Adds the columns the record's fields lack; `columnNames` (may be null)
+    // receives every column of the table afterwards, in table order.
+    bool addMissingColumns(
+        const std::string& quotedStore, const IndexedDBRecord& record, std::vector<std::string>* columnNames = nullptr);
     std::optional<std::string> selectAsArray(const std::string& sql);
 
     void answerText(ObjectRef<CoreObject> request, std::string text);

@@ -674,8 +674,9 @@ void writeRedPng(const std::filesystem::path& path)
 // A page with two textures from one file: "kept", drawn with drawArrays on
 // every frame, and "idle", which it leaves alone until the idle one has
 // shrunk. It reads both back through a framebuffer (a read is not a use), so
-// it sees the idle one shrink to its empty placeholder and come back after it
-// is drawn, while the drawn one stays.
+// it sees the idle one shrink to its empty placeholder and come back as soon
+// as it is drawn, while the drawn one stays. Then it stops drawing "kept" and
+// says so after 120 frames.
 void writeMemoryPage(const std::filesystem::path& folder)
 {
     writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"memory.js\"></script></body></html>");
@@ -744,11 +745,13 @@ window.addEventListener('load', function () {
         gl.bindTexture(gl.TEXTURE_2D, texture);
         gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     }
+    var undrawnFrames = 0;
     function frame() {
         requestAnimationFrame(frame);
         if (!idle)
             return;
-        draw(kept);
+        if (state !== 'restored' && state !== 'undrawn')
+            draw(kept);
         var keptRed = red(kept), idleRed = red(idle);
         if (state === 'loading' && keptRed === 255 && idleRed === 255) {
             state = 'resident';
@@ -761,6 +764,12 @@ window.addEventListener('load', function () {
         } else if (state === 'drawn' && idleRed === 255) {
             state = 'restored';
             console.log('memory: idle texture restored, drawn texture ' + (keptRed === 255 ? 'kept' : 'shrunk'));
+        } else if (state === 'restored' && ++undrawnFrames === 120) {
+            state = 'undrawn';
+            console.log('memory: kept texture left undrawn');
+        } else if (state === 'undrawn' && keptRed === 0) {
+            state = 'done';
+            console.log('memory: the texture no longer drawn shrunk');
         }
     }
     requestAnimationFrame(frame);
@@ -773,8 +782,9 @@ window.addEventListener('load', function () {
 // The system's memory warning, injected through the host's own source (a
 // cgroup "memory.events" whose shortage counts rise): the texture manager
 // shrinks the texture no draw used and keeps the one drawArrays draws, the
-// host shows its memory alert, and once the game has drawn the shrunk texture
-// the next warning brings it back.
+// host shows its memory alert, and the game's next draw of the shrunk texture
+// brings it back without another warning. A texture the game stops drawing
+// is shrunk at a later warning.
 TEST(HostExecutable, AMemoryWarningShrinksAnUnusedTextureUntilItIsDrawn)
 {
     TempDir dir;
@@ -794,11 +804,12 @@ TEST(HostExecutable, AMemoryWarningShrinksAnUnusedTextureUntilItIsDrawn)
     vorel::test::LogCapture capture;
     struct Step {
         const char* awaited;
-        const char* events; // written once the awaited line is logged; null: stop the run
+        const char* events; // written once the awaited line is logged ("": none); null: stop the run
     } steps[] = {
         { "memory: textures resident", "high 1\nmax 0\noom 0\n" },
-        { "memory: idle texture drawn", "high 2\nmax 0\noom 0\n" },
-        { "memory: idle texture restored", nullptr },
+        { "memory: idle texture restored", "" },
+        { "memory: kept texture left undrawn", "high 2\nmax 0\noom 0\n" },
+        { "memory: the texture no longer drawn shrunk", nullptr },
     };
     size_t next = 0;
     std::unique_ptr<RunLoop::Timer> driver;
@@ -806,10 +817,10 @@ TEST(HostExecutable, AMemoryWarningShrinksAnUnusedTextureUntilItIsDrawn)
         driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
             if (next == std::size(steps) || capture.text().find(steps[next].awaited) == std::string::npos)
                 return;
-            if (steps[next].events)
-                writeFile(events, steps[next].events);
-            else
+            if (!steps[next].events)
                 RunLoop::main().stop();
+            else if (*steps[next].events)
+                writeFile(events, steps[next].events);
             ++next;
         });
     });

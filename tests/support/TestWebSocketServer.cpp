@@ -53,6 +53,17 @@ public:
         boost::beast::get_lowest_layer(m_ws).shutdown(tcp::socket::shutdown_both, ignored);
         m_ended = true;
     }
+    void closeAndDrop(uint16_t code, std::string_view reason) override
+    {
+        // A server's frame is not masked: FIN + close opcode, the payload
+        // length, the code in network order, then the reason.
+        const size_t length = 2 + std::min<size_t>(reason.size(), 123);
+        std::string frame { char(0x88), char(length), char(code >> 8), char(code & 0xff) };
+        frame.append(reason.substr(0, length - 2));
+        boost::system::error_code ignored;
+        net::write(m_ws.next_layer(), net::buffer(frame), ignored);
+        drop();
+    }
     bool ended() const { return m_ended; }
 
 private:

@@ -33,6 +33,10 @@ public:
     virtual void close(uint16_t code, std::string_view reason = {}) = 0;
     // Ends the connection without a close frame.
     virtual void drop() = 0;
+    // Sends a close frame with `code` (not 0) and `reason` (at most 123 bytes)
+    // and ends the connection at once, without waiting for the client's
+    // answer, as many servers do.
+    virtual void closeAndDrop(uint16_t code, std::string_view reason) = 0;
 };
 
 using TestWebSocketHandler = std::function<void(TestWebSocketPeer&, const TestWebSocketMessage&)>;

@@ -102,7 +102,8 @@ TEST_F(TimersTest, FiringsPerTickFollowIntervalAndFrameLength)
 
 TEST_F(TimersTest, HugeDelaysAreClampedInsteadOfFiringAtOnce)
 {
-    const int64_t cases[] = { int64_t(1) << 31, std::numeric_limits<uint32_t>::max(), int64_t(1) << 40 };
+    const int64_t cases[]
+        = { int64_t(1) << 31, int64_t(3000000000), int64_t(1) << 40, std::numeric_limits<int64_t>::max() };
     for (int64_t delay : cases) {
         SCOPED_TRACE(delay);
         timers.add(false, delay, recorder("early"));

@@ -92,18 +92,15 @@ TEST_F(ImageCacheTest, WarningShrinksUndrawnFileTexturesAndADrawBringsThemBack)
     EXPECT_FALSE(fromBytes->isEvicted());
     EXPECT_EQ(redTexel, texel(*fromBytes));
 
-    // Drawn while shrunk: queued, but a warning that stays raised does nothing more.
+    // Drawn while shrunk: restored from its file before the draw, while the
+    // warning is still raised.
     draw(cache, fromFile.get());
-    EXPECT_EQ(1u, cache.queuedCount());
-    cache.update(true);
-    EXPECT_TRUE(fromFile->isEvicted());
-
-    cache.update(false);
-    cache.update(true);
     EXPECT_FALSE(fromFile->isEvicted());
     EXPECT_FALSE(fromFile->isEvictWanted());
     EXPECT_EQ(redTexel, texel(*fromFile));
     EXPECT_EQ(0u, cache.queuedCount());
+    cache.update(true);
+    EXPECT_FALSE(fromFile->isEvicted());
 
     // Drawn textures stay at the next warning.
     cache.update(false);
@@ -111,9 +108,37 @@ TEST_F(ImageCacheTest, WarningShrinksUndrawnFileTexturesAndADrawBringsThemBack)
     EXPECT_FALSE(fromFile->isEvicted());
 }
 
+// A drawn texture counts as in use for a while; left undrawn longer, it is
+// shrunk at a later warning, and comes back when it is drawn again.
+TEST_F(ImageCacheTest, ATextureLeftUndrawnIsShrunkAgainAtALaterWarning)
+{
+    ImageCacheManager cache;
+    ObjectRef<WebGLTexture> everyFrame = uploadedTexture(cache, true);
+    ObjectRef<WebGLTexture> onceOnly = uploadedTexture(cache, true);
+    draw(cache, onceOnly.get());
+    auto frame = [&](bool lowMemory) {
+        draw(cache, everyFrame.get());
+        cache.update(lowMemory);
+    };
+    frame(true);
+    EXPECT_FALSE(onceOnly->isEvicted()) << "drawn just now";
+    frame(false);
+    for (uint32_t i = 0; i < ImageCacheManager::inUseFrames; ++i)
+        frame(false);
+    frame(true);
+    EXPECT_TRUE(onceOnly->isEvicted()) << "not drawn for " << ImageCacheManager::inUseFrames << " frames";
+    EXPECT_EQ(emptyTexel, texel(*onceOnly));
+    EXPECT_FALSE(everyFrame->isEvicted());
+    EXPECT_EQ(redTexel, texel(*everyFrame));
+
+    draw(cache, onceOnly.get());
+    EXPECT_FALSE(onceOnly->isEvicted());
+    EXPECT_EQ(redTexel, texel(*onceOnly));
+}
+
 // drawArrays marks the bound texture as drawElements does: a texture drawn
 // only that way is kept at a warning, and one drawn that way after it was
-// shrunk comes back at the next warning.
+// shrunk comes back at once.
 TEST_F(ImageCacheTest, DrawArraysMarksItsTextureAsDrawn)
 {
     ImageCacheManager cache;
@@ -128,9 +153,7 @@ TEST_F(ImageCacheTest, DrawArraysMarksItsTextureAsDrawn)
 
     cache.setBoundTexture(shrunk.get());
     cache.drawArraysWithTexture(GL_TRIANGLES, 0, 0);
-    EXPECT_EQ(1u, cache.queuedCount());
-    cache.update(false);
-    cache.update(true);
+    EXPECT_EQ(0u, cache.queuedCount());
     EXPECT_FALSE(shrunk->isEvicted());
     EXPECT_EQ(redTexel, texel(*shrunk));
 }

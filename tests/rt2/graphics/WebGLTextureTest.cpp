@@ -454,13 +454,10 @@ TEST_F(WebGLTextureTest, MemoryWarningShrinksAndDrawBringsBack)
     EXPECT_EQ("0,0,0,0", evalString("texels(t, 1, 1).join('|')"));
     EXPECT_EQ("1,2,3,4", evalString("texels(overwritten, 1, 1).join('|')"));
 
-    // A draw queues it; the next warning's pass restores it.
+    // A draw restores it from its file at once, while the warning is still raised.
     eval("drawTexture(t);");
     EXPECT_EQ(texture, cache().boundTexture());
-    EXPECT_TRUE(texture->isQueued());
-    m_gl->makeCurrent();
-    cache().update(false);
-    cache().update(true);
+    EXPECT_FALSE(texture->isQueued());
     EXPECT_FALSE(texture->isEvicted());
     EXPECT_EQ("255,0,0,255|0,255,0,255", evalString("texels(t, 2, 1).join('|')"));
 

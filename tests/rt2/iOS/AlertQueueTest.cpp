@@ -2,13 +2,16 @@
 // cancel title; the context's stop drops them.
 #include "rt2/iOS/AlertQueue.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
+#include "platform/uikit/SDLMessageBoxAlertPresenter.h"
 #include "platform/uikit/UIKitBundle.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace vorel::test {
 namespace {
@@ -51,6 +54,49 @@ TEST_F(AlertQueueTest, ShowsOneAlertAfterAnother)
 
     queue.enqueue("later");
     EXPECT_EQ("later", shownMessage()) << "an idle queue shows at once";
+}
+
+// Unsets an environment variable for one scope.
+class ScopedUnsetEnvironment {
+public:
+    explicit ScopedUnsetEnvironment(const char* name)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        unsetenv(name);
+    }
+    ~ScopedUnsetEnvironment()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The window's presenter with no display for its message box cannot show the
+// alert: the queue drops it with an error and shows the next alert.
+TEST_F(AlertQueueTest, AnAlertThatCannotBeShownLetsTheNextOneThrough)
+{
+    {
+        ScopedUnsetEnvironment noX("DISPLAY");
+        ScopedUnsetEnvironment noWayland("WAYLAND_DISPLAY");
+        SDLMessageBoxAlertPresenter windowless(nullptr);
+        UIAlertPresenter::setDefault(&windowless);
+        LogCapture capture;
+        AlertQueue::shared().enqueue("lost");
+        EXPECT_EQ(0u, AlertQueue::shared().pendingCount()) << "the queue keeps no alert it could not show";
+        EXPECT_NE(std::string::npos, capture.text().find("the alert \"lost\" could not be shown")) << capture.text();
+        UIAlertPresenter::setDefault(&presenter);
+    }
+    AlertQueue::shared().enqueue("next");
+    AlertQueue::shared().enqueue("after");
+    EXPECT_EQ("next", shownMessage());
+    ASSERT_TRUE(presenter.tapButton("Cancel"));
+    EXPECT_EQ("after", shownMessage());
 }
 
 TEST_F(AlertQueueTest, StopDismissesTheAlertAndDropsTheRest)

@@ -208,6 +208,59 @@ TEST_P(Canvas2DPageShim, PropertiesFollowSaveAndRestore)
     EXPECT_EQ("1|#fff|left|10px sans-serif 128,0,0,128 true", result);
 }
 
+// A gradient fill beside a gradient stroke: both styles are set again when
+// the next frame begins, and each keeps its own gradient.
+TEST_P(Canvas2DPageShim, GradientFillAndStrokeHoldFrameAfterFrame)
+{
+    const std::string pixels = evalString(R"JS(
+        var canvas = vorel_native.createCanvas(false);
+        canvas.width = 16; canvas.height = 16;
+        var c = canvas.getContext('2d');
+        function solid(colour) {
+            var g = c.createLinearGradient(0, 0, 16, 0);
+            g.addColorStop(0, colour);
+            g.addColorStop(1, colour);
+            return g;
+        }
+        function at(x, y) { return Array.prototype.join.call(c.getImageData(x, y, 1, 1).data); }
+        c.fillStyle = solid('#ff0000');
+        c.strokeStyle = solid('#0000ff');
+        c.lineWidth = 2;
+        c.fillRect(0, 0, 8, 8);
+        var seen = [at(4, 4)];
+        c.fillRect(8, 8, 8, 8);
+        c.beginPath(); c.moveTo(0, 13); c.lineTo(8, 13); c.stroke();
+        seen.push(at(12, 12), at(4, 13));
+        c.fillRect(8, 0, 8, 4);
+        seen.push(at(12, 2));
+        seen.join(' ');
+    )JS");
+    EXPECT_EQ("255,0,0,255 255,0,0,255 0,0,255,255 255,0,0,255", pixels);
+}
+
+// A negative size reads (or makes) the rectangle of its absolute size, the
+// one that reaches left of x and above y, as browsers do.
+TEST_P(Canvas2DPageShim, NegativeImageDataSizesAreTheirAbsoluteValues)
+{
+    const std::string result = evalString(R"JS(
+        var canvas = vorel_native.createCanvas(false);
+        canvas.width = 16; canvas.height = 16;
+        var c = canvas.getContext('2d');
+        c.fillStyle = '#00ff00';
+        c.fillRect(0, 0, 16, 16);
+        c.fillStyle = '#ff0000';
+        c.fillRect(0, 0, 4, 4);
+        var image = c.getImageData(10, 10, -20, -20);
+        var made = c.createImageData(-1, -3);
+        function pixel(x, y) { return Array.prototype.slice.call(image.data, (y * 20 + x) * 4, (y * 20 + x) * 4 + 4).join(','); }
+        [image.width, image.height, image.data.length, pixel(0, 0), pixel(12, 12), pixel(19, 19),
+            made.width, made.height, made.data.length].join(' ');
+    )JS");
+    // The rectangle runs from (-10, -10) to (10, 10): outside the canvas is
+    // transparent, (2, 2) is red, (9, 9) green.
+    EXPECT_EQ("20 20 1600 0,0,0,0 255,0,0,255 0,255,0,255 1 3 12", result);
+}
+
 INSTANTIATE_TEST_SUITE_P(Writer, Canvas2DPageShim, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
 

@@ -115,12 +115,17 @@ TEST_F(IndexedDBTest, RecordsKeepNumbersBooleansAndTextOnly)
             + R"(\"s\":\"say \\\"hi\\\"\\n\"}")",
         answers());
 
-    // The stored key is a number; get binds its key as text.
+    // The stored key is a number: get finds it by the number, not by the text;
+    // a key that is no number or text fails.
     eval("db.store_add('byNumber', req('add'), { id: 1, v: 'one' });"
          "db.store_get('byNumber', req('text'), 'id', '1');"
          "db.store_get('byNumber', req('number'), 'id', 1);"
+         "db.store_get('byNumber', req('nan'), 'id', NaN);"
+         "db.store_get('byNumber', req('object'), 'id', {});"
          "db.store_get('byNumber', req('column'), 'nope', '1');");
-    EXPECT_EQ("add:ok:\"\"|text:ok:\"\"|number:err:false|column:err:false", answers());
+    EXPECT_EQ(R"(add:ok:""|text:ok:""|number:ok:"{\"id\":1,\"v\":\"one\"}"|nan:err:false|object:err:false|)"
+              "column:err:false",
+        answers());
 }
 
 TEST_F(IndexedDBTest, AddRefusesADuplicateKeyAndPutReplaces)
@@ -132,12 +137,14 @@ TEST_F(IndexedDBTest, AddRefusesADuplicateKeyAndPutReplaces)
     } cases[] = {
         { "db.store_add('s', req('a'), { id: 'k', v: 1, w: 'x' })", "a:ok:\"\"" },
         { "db.store_add('s', req('a'), { id: 'k', v: 2 })", "a:err:false" },
+        // Put replaces the whole record: w goes, a new property gets its column,
+        // and a record may hold its key alone.
         { "db.store_put('s', req('p'), 'id', { id: 'k', v: 3 })", "p:ok:\"\"" },
-        { "db.store_get('s', req('g'), 'id', 'k')", "g:ok:\"{\\\"id\\\":\\\"k\\\",\\\"v\\\":3,\\\"w\\\":\\\"x\\\"}\"" },
-        // Nothing to assign: the update fails.
-        { "db.store_put('s', req('p'), 'id', { id: 'k', list: [] })", "p:err:false" },
-        // Put does not add columns to an existing record.
-        { "db.store_put('s', req('p'), 'id', { id: 'k', fresh: 1 })", "p:err:false" },
+        { "db.store_get('s', req('g'), 'id', 'k')", "g:ok:\"{\\\"id\\\":\\\"k\\\",\\\"v\\\":3}\"" },
+        { "db.store_put('s', req('p'), 'id', { id: 'k', fresh: 1 })", "p:ok:\"\"" },
+        { "db.store_get('s', req('g'), 'id', 'k')", "g:ok:\"{\\\"id\\\":\\\"k\\\",\\\"fresh\\\":1}\"" },
+        { "db.store_put('s', req('p'), 'id', { id: 'k', list: [] })", "p:ok:\"\"" },
+        { "db.store_get('s', req('g'), 'id', 'k')", "g:ok:\"{\\\"id\\\":\\\"k\\\"}\"" },
         // A new key, or none at all, is added.
         { "db.store_put('s', req('p'), 'id', { id: 'new', v: 4 })", "p:ok:\"\"" },
         { "db.store_put('s', req('p'), 'id', { v: 5 })", "p:ok:\"\"" },
@@ -188,11 +195,13 @@ TEST_F(IndexedDBTest, CountClearAndDelete)
         const char* expected;
     } cases[] = {
         { "db.store_count('s', req('c'), '')", "c:ok:3" },
-        { "db.store_count('s', req('c'), '1')", "c:ok:1" },
+        { "db.store_count('s', req('c'), 1)", "c:ok:1" },
+        { "db.store_count('s', req('c'), '1')", "c:ok:0" },
         { "db.store_count('s', req('c'), 'two')", "c:ok:1" },
-        { "db.store_count('s', req('c'), '9')", "c:ok:0" },
+        { "db.store_count('s', req('c'), 9)", "c:ok:0" },
+        { "db.store_count('s', req('c'))", "c:ok:3" },
         { "db.store_count('named', req('c'), '')", "c:ok:1" },
-        { "db.store_count('named', req('c'), '1')", "c:err:false" },
+        { "db.store_count('named', req('c'), 1)", "c:ok:1" },
         { "db.store_count('s')", "" },
         { "db.store_delete('s', req('d'), 1)", "d:ok:\"\"" },
         { "db.store_delete('s', req('d'), 'nothing')", "d:ok:\"\"" },

@@ -164,6 +164,23 @@ TEST_F(MiniGameApisRuntimeTest, ConnectSocketEchoes)
     ws.stop();
 }
 
+// A socket the server closes hears the server's code and reason, and no error.
+TEST_F(MiniGameApisRuntimeTest, ConnectSocketHearsTheServersClose)
+{
+    TestWebSocketServer ws;
+    ws.setHandler([](TestWebSocketPeer& peer, const TestWebSocketMessage&) { peer.close(4001, "bye"); });
+    eval("var events = [];"
+         "var task = wx.connectSocket({ url: '"
+        + ws.url("/")
+        + "' });"
+          "task.onOpen(function () { events.push('open'); task.send({ data: 'close please' }); });"
+          "task.onError(function () { events.push('error'); });"
+          "task.onClose(function (c) { events.push('close ' + c.code + ' ' + c.reason); });");
+    runUntil("events.length >= 2");
+    EXPECT_EQ("open,close 4001 bye", evalString("events.join()"));
+    ws.stop();
+}
+
 TEST_F(MiniGameApisRuntimeTest, FileSystemManagerWritesReadsAndStats)
 {
     eval("var fsm = wx.fsm; fsm.mkdirSync('user://user/saves', true);"

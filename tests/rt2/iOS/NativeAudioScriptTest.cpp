@@ -407,7 +407,7 @@ TEST_F(NativeAudioScriptTest, SeekingWhilePlaying)
     EXPECT_EQ("tone:onEnd", events());
 }
 
-TEST_F(NativeAudioScriptTest, LoopingRestartsAtEachEnd)
+TEST_F(NativeAudioScriptTest, LoopingRestartsAtEachEndWithoutOnEnd)
 {
     writeShort("loop.wav", 0.1);
     eval("var loop = make('loop', 'loop.wav'); loop.loop = true; loop.volume = 0.5");
@@ -420,9 +420,14 @@ TEST_F(NativeAudioScriptTest, LoopingRestartsAtEachEnd)
     for (int pass = 0; pass < 3; ++pass) {
         render(0.1);
         tick();
-        EXPECT_EQ(pass ? "loop:onEnd" : "loop:onPlay|loop:onEnd", events());
+        EXPECT_EQ(pass ? "" : "loop:onPlay", events());
         EXPECT_GT(peak(render(0.05)), sounding / 2) << "pass " << pass;
     }
+    // No longer looping: the pass under way is the last, and it ends.
+    eval("loop.loop = false");
+    render(0.1);
+    tick();
+    EXPECT_EQ("loop:onEnd", events());
 }
 
 TEST_F(NativeAudioScriptTest, TimeUpdatesOnlyForSubscribedStreams)

@@ -533,6 +533,23 @@ TEST_F(NativeRenderWriterTest, FiltersAreCreatedDefinedAndListed)
         "174 6 0 \"\" \"\" \"\"\n175 6 0 | pad", frame("var plain = { type: 'unknown' }; S.setDataToFilter(plain)"));
 }
 
+// A vector uniform sends its x, y, z and w that are numbers, in that order,
+// whatever order the object lists its members in and whatever else it holds.
+TEST_F(NativeRenderWriterTest, VectorUniformsSendTheirNumbersInXyzwOrder)
+{
+    eval(R"JS(
+        var S = vorel_native.NativeDisplayObject;
+        var colour = { type: 'colorTransform',
+            $uniforms: { colorAdd: { w: 0.25, z: 1, label: 'tint', y: 0.5, x: 0.125, q: 9 } } };
+        var custom = { type: 'custom', $vertexSrc: 'vs', $fragmentSrc: 'fs', $uniforms: { offset: { y: 2, x: 1 } } };
+        S.createFilter(colour);                                                         // id 1
+        S.createFilter(custom);                                                         // id 2
+    )JS");
+    EXPECT_EQ("174 1 1 \"\" \"\" \"colorAdd \"\n175 1 5 | pad 4 0.125 0.5 1 0.25", frame("S.setDataToFilter(colour)"));
+    EXPECT_EQ("174 2 4 \"vs\" \"fs\" \"offset \"\n175 2 3 | 2 1 2", frame("S.setDataToFilter(custom)"));
+    EXPECT_EQ("173 2 0 3 | 7 8 9", frame("custom.$uniforms.offset = { z: 9, w: '4', y: 8, x: 7 }"));
+}
+
 TEST_F(NativeRenderWriterTest, CustomUniformsWriteTheirChangesAndDoublesAreAligned)
 {
     eval(R"JS(

@@ -10,6 +10,8 @@
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/support/LogCapture.h"
 
+#include <future>
+
 namespace vorel::test {
 namespace {
 
@@ -93,6 +95,52 @@ TEST_F(PageAudioTest, AFailedDownloadIsLoggedAndFiresError)
     EXPECT_EQ("error", evalString("m.seen.join()"));
     EXPECT_NE(std::string::npos, capture.text().find("Downloading missing.wav FAILED. errorCode: 404"))
         << capture.text();
+}
+
+// A looping source starts again at each end without "ended"; once it no
+// longer loops, the pass under way ends it.
+TEST_F(PageAudioTest, ALoopingSourceNeverEnds)
+{
+    eval("var l = watch(new Audio('ding.wav')); l.loop = true; l.play();");
+    runUntil("l.seen.indexOf('canplaythrough') >= 0");
+    for (int pass = 0; pass < 6; ++pass) {
+        device->render(mixRate / 4);
+        frame();
+    }
+    frame();
+    EXPECT_EQ("waiting,canplaythrough false", evalString("l.seen.join() + ' ' + l.paused"));
+    eval("l.loop = false");
+    device->render(mixRate / 2);
+    runUntil("l.seen.indexOf('ended') >= 0");
+    EXPECT_EQ("waiting,canplaythrough,ended true", evalString("l.seen.join() + ' ' + l.paused"));
+}
+
+// A source whose server never answers fails at the network's time-out.
+TEST_F(PageAudioTest, ASourceWhoseServerNeverAnswersFiresErrorAtItsTimeOut)
+{
+    RuntimeOptions::set("defaultTimeout", "200");
+    context->network->shutdown();
+    NetworkEnvironment environment;
+    environment.cacheDirectory = (dir.path() / "cache").string();
+    environment.makeTransport = HttpRequest_oc_impl::factory("");
+    context->network = std::make_unique<Network>(std::move(environment));
+    context->network->applyPreloadPath();
+    context->network->getResourceCache().setBaseUrl(server.url("/game/index.html"));
+    // The server takes the request and says nothing until the test ends.
+    struct Gate {
+        std::promise<void> opened;
+        std::shared_future<void> waited { opened.get_future().share() };
+        ~Gate() { opened.set_value(); }
+    } gate;
+    server.route("/game/silent.wav", [waited = gate.waited](const RecordedRequest&) {
+        waited.wait();
+        return TestResponse::withBody("", 404);
+    });
+    LogCapture capture;
+    eval("var m = watch(new Audio('silent.wav')); m.play()");
+    runUntil("m.seen.indexOf('error') >= 0");
+    EXPECT_EQ("error", evalString("m.seen.join()"));
+    EXPECT_NE(std::string::npos, capture.text().find("Downloading silent.wav FAILED.")) << capture.text();
 }
 
 } // namespace

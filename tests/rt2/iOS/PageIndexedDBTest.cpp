@@ -169,6 +169,70 @@ TEST_F(PageIndexedDBTest, RequestsThatCannotCompleteFailThroughError)
     EXPECT_EQ("count after close done UnknownError 0 string", takeLog());
 }
 
+// A store without a key path keeps its keys beside its values: a number key
+// and a text key are two keys, each value reads back as it was stored, and a
+// key that is neither a number nor a text is refused with DataError.
+TEST_F(PageIndexedDBTest, NumberAndTextKeysAreDistinctAndInvalidKeysAreRefused)
+{
+    eval("openGame()");
+    runUntil("db !== null");
+    takeLog();
+    eval(R"(
+        var kdb = null, r = indexedDB.open('keys', 1);
+        r.onupgradeneeded = function () { log.push('keyPath ' + r.result.createObjectStore('plain').keyPath); };
+        r.onsuccess = function () { kdb = r.result; };)");
+    runUntil("kdb !== null");
+    EXPECT_EQ("keyPath null", takeLog());
+
+    eval(R"(
+        var tx = kdb.transaction('plain', 'readwrite'), store = tx.objectStore('plain');
+        tx.oncomplete = function () { log.push('complete'); };
+        log.push('keyPath ' + store.keyPath);
+        store.put({ v: 0 }, 5).onsuccess = note('put');
+        store.add({ v: 1 }, '5').onsuccess = note('add');
+        store.get(5).onsuccess = note('get');
+        store.get('5').onsuccess = note('get text');
+        store.put({ v: 2, id: 'mine' }, 5).onsuccess = note('replace');
+        store.get(5).onsuccess = note('get again');
+        store.getAllKeys().onsuccess = note('keys');
+        store.getAll().onsuccess = note('all');
+        store.count(5).onsuccess = note('count');
+        store.count('6').onsuccess = note('count absent');
+        store.openCursor().onsuccess = function (e) {
+            var cursor = e.target.result;
+            if (cursor) { log.push('cursor ' + JSON.stringify(cursor.key) + ' ' + JSON.stringify(cursor.value)); cursor.continue(); }
+        };)");
+    runUntil("log.indexOf('complete') >= 0");
+    EXPECT_EQ("keyPath null|put 5|add \"5\"|get {\"v\":0}|get text {\"v\":1}|replace 5|"
+              "get again {\"v\":2,\"id\":\"mine\"}|keys [5,\"5\"]|all [{\"v\":2,\"id\":\"mine\"},{\"v\":1}]|count 1|"
+              "count absent 0|cursor 5 {\"v\":2,\"id\":\"mine\"}|cursor \"5\" {\"v\":1}|complete",
+        takeLog());
+
+    eval(R"(
+        var refused = [];
+        function refuse(text) {
+            return function (e) { refused.push(text + ' ' + e.target.error.name); };
+        }
+        var store = kdb.transaction('plain', 'readwrite').objectStore('plain');
+        [['NaN', NaN], ['null', null], ['object', {}], ['Infinity', Infinity], ['date', new Date(0)]].forEach(function (k) {
+            store.put({ v: 3 }, k[1]).onerror = refuse('put ' + k[0]);
+            store.get(k[1]).onerror = refuse('get ' + k[0]);
+            store.delete(k[1]).onerror = refuse('delete ' + k[0]);
+        });
+        store.add({ v: 4 }).onerror = refuse('add without a key');
+        scores('readwrite').put({ name: NaN, team: 'red' }).onerror = refuse('put of a NaN key path');)");
+    runUntil("refused.length == 17");
+    EXPECT_EQ("put NaN DataError|get NaN DataError|delete NaN DataError|put null DataError|get null DataError|"
+              "delete null DataError|put object DataError|get object DataError|delete object DataError|"
+              "put Infinity DataError|get Infinity DataError|delete Infinity DataError|put date DataError|"
+              "get date DataError|delete date DataError|add without a key DataError|put of a NaN key path DataError",
+        evalString("refused.join('|')"));
+    eval("var left = null; kdb.transaction('plain').objectStore('plain').count().onsuccess = "
+         "function (e) { left = e.target.result; }");
+    runUntil("left !== null");
+    EXPECT_EQ("2", evalString("left")) << "nothing refused was stored";
+}
+
 TEST_F(PageIndexedDBTest, DeleteDatabaseRemovesItsFileAndCmpComparesKeys)
 {
     eval("openGame()");

@@ -38,7 +38,9 @@ protected:
                 ['open', 'message', 'error', 'close'].forEach(function (type) {
                     s.addEventListener(type, function (e) { s.seen.push(describe(e) + '@' + s.readyState); });
                 });
-                s.onclose = function (e) { s.seen.push('onclose ' + e.code + ' ' + JSON.stringify(e.reason)); };
+                s.onclose = function (e) {
+                    s.seen.push('onclose ' + e.code + ' ' + JSON.stringify(e.reason) + ' ' + e.wasClean);
+                };
                 return s;
             }
             function has(s, entry) { return s.seen.indexOf(entry) >= 0; })");
@@ -73,6 +75,9 @@ TEST_F(PageWebSocketTest, EchoesTextAndSendsViewsAsTheBytesTheyCover)
     EXPECT_EQ(expected, ws.log());
 }
 
+// A clean close, by the server or by the page, reaches onclose and the
+// listeners with its code, its reason and wasClean true, and no error before
+// it; the server's close carries the server's code and reason.
 TEST_F(PageWebSocketTest, CloseReachesOnCloseAndListenersWithItsCodeThenTheListenersGo)
 {
     struct {
@@ -80,13 +85,19 @@ TEST_F(PageWebSocketTest, CloseReachesOnCloseAndListenersWithItsCodeThenTheListe
         const char* closeCall;
         const char* expected;
     } cases[] = {
-        // The server ends it: no code from the page, so 1005.
-        { "closed by the server", "s.send('close please')", "open@1,onclose 1005 \"\",close@3" },
-        { "closed by the page", "s.close(4001, 'bye')", "open@1,onclose 4001 \"bye\",close@3" },
+        { "closed by the server", "s.send('close please')", "open@1,onclose 4001 \"bye\" true,close@3" },
+        { "closed by the server without a code", "s.send('close plainly')", "open@1,onclose 1005 \"\" true,close@3" },
+        { "closed by a server that drops the connection at once", "s.send('close and drop')",
+            "open@1,onclose 4003 \"gone\" true,close@3" },
+        { "closed by the page", "s.close(4002, 'later')", "open@1,onclose 4002 \"later\" true,close@3" },
     };
     ws.setHandler([](TestWebSocketPeer& peer, const TestWebSocketMessage& message) {
         if (message.data == "close please")
-            peer.close(1000);
+            peer.close(4001, "bye");
+        if (message.data == "close plainly")
+            peer.close(0);
+        if (message.data == "close and drop")
+            peer.closeAndDrop(4003, "gone");
     });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,8 +122,16 @@ TEST_F(PageWebSocketTest, ARefusedConnectionFiresErrorThenClose)
     eval("var s = open('ws://127.0.0.1:" + std::to_string(refusedPort) + "/'); var errors = 0;"
         + "s.onerror = function () { ++errors; }");
     runUntil("s.readyState == 3 && s.seen.length == 3");
-    EXPECT_EQ("error@3,onclose 1005 \"\",close@3", seen("s"));
+    EXPECT_EQ("error@3,onclose 1006 \"\" false,close@3", seen("s"));
     EXPECT_EQ("1", evalString("errors"));
+
+    // A connection the server drops without a close frame ends the same way.
+    ws.setHandler([](TestWebSocketPeer& peer, const TestWebSocketMessage&) { peer.drop(); });
+    eval("var d = open('" + ws.url("/") + "')");
+    runUntil("has(d, 'open@1')");
+    eval("d.send('go')");
+    runUntil("d.readyState == 3 && d.seen.length == 4");
+    EXPECT_EQ("open@1,error@3,onclose 1006 \"\" false,close@3", seen("d"));
 }
 
 TEST_F(PageWebSocketTest, AMessageAfterCloseIsDeliveredOneAfterTheCloseEventIsNot)
@@ -130,7 +149,7 @@ TEST_F(PageWebSocketTest, AMessageAfterCloseIsDeliveredOneAfterTheCloseEventIsNo
     flushClientQueue();
     eval("s.close(1000, 'done')");
     runUntil("s.readyState == 3 && s.seen.length == 4");
-    EXPECT_EQ("open@1,text:last words@2,onclose 1000 \"done\",close@3", seen("s"));
+    EXPECT_EQ("open@1,text:last words@2,onclose 1000 \"done\" true,close@3", seen("s"));
 
     // A message the client reports behind its close event finds the page's socket gone.
     eval("var t = open('" + ws.url("/") + "')");
@@ -144,7 +163,7 @@ TEST_F(PageWebSocketTest, AMessageAfterCloseIsDeliveredOneAfterTheCloseEventIsNo
     runUntil("t.readyState == 3");
     impl->onMessage("after the close");
     frame();
-    EXPECT_EQ("open@1,onclose 1005 \"\",close@3", seen("t"));
+    EXPECT_EQ("open@1,onclose 1000 \"\" true,close@3", seen("t"));
     impl->release();
 }
 
@@ -191,7 +210,7 @@ TEST_F(PageWebSocketTest, AConnectedSocketLivesOnItsHandlersAloneAndIsReleasedAf
     ASSERT_EQ("true", evalString("weak.deref() !== undefined")) << "a connected socket was collected";
     eval("weak.deref().send('ping')");
     runUntil("heard.length == 3");
-    EXPECT_EQ("open,echo ping,close 1005", evalString("heard.join()"));
+    EXPECT_EQ("open,echo ping,close 1000", evalString("heard.join()"));
 
     // Closed, nothing holds it any more.
     for (int round = 0; round < 10 && evalString("weak.deref() === undefined") != "true"; ++round) {

@@ -191,6 +191,43 @@ TEST_F(VorelNativeTest, FunctionsThatNeedNoOtherSubsystem)
     EXPECT_TRUE(services->jsErrors.empty());
 }
 
+// The delay reaches the timer list signed, as given: a negative delay fires
+// on the first tick (a game's setTimeout(loop, 16 - elapsed) once it runs
+// late), a huge one is clamped and does not fire at once.
+TEST_F(VorelNativeTest, TimerDelaysAreSignedAsGiven)
+{
+    struct {
+        const char* delay;
+        bool firesOnFirstTick;
+        bool huge; // does not fire in 5,000 seconds either
+    } cases[] = {
+        { "-1", true, false },
+        { "-16.5", true, false },
+        { "-1e12", true, false },
+        { "NaN", true, false },
+        { "'-5'", true, false },
+        { "0", true, false },
+        { "17", false, false },
+        { "4294967295", false, true },
+        { "3e9", false, true },
+        { "1e15", false, true },
+        { "Infinity", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        eval("var fired = 0; vorel_native.addTimer(function () { fired++; }, " + std::string(c.delay) + ", false)");
+        context->timers->tick(0.0f); // makes the timer active
+        context->timers->tick(1.0f / 60.0f);
+        EXPECT_EQ(c.firesOnFirstTick ? "1" : "0", evalString("fired"));
+        if (c.huge) {
+            for (int i = 0; i < 5; ++i)
+                context->timers->tick(1000.0f);
+            EXPECT_EQ("0", evalString("fired")) << "a huge delay is not taken for a short one";
+        }
+        context->timers->clear();
+    }
+}
+
 TEST_F(VorelNativeTest, LogWritesTheScriptLevels)
 {
     setLogLevel(0);

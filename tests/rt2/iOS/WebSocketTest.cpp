@@ -32,7 +32,10 @@ protected:
                             : (m instanceof ArrayBuffer ? 'binary:' : 'other:') + Array.prototype.join.call(new Uint8Array(m), ','));
                     },
                     onError: function (e) { r.calls.push('error'); r.error = e; },
-                    onClose: function () { r.calls.push('close:' + arguments.length); }
+                    onClose: function (code, reason, wasClean) {
+                        r.calls.push('close:' + [code, JSON.stringify(reason), wasClean].join(' '));
+                        r.closed = true;
+                    }
                 };
             }
             function sock(url) {
@@ -80,20 +83,39 @@ TEST_F(WebSocketTest, ASecondOpenOnlyReplacesTheListener)
     EXPECT_EQ(2u, ws.log().size()) << "one connection only";
 }
 
-TEST_F(WebSocketTest, AServerCloseCallsOnCloseWithoutArguments)
+// "onClose" hears the server's code and reason and that the close was clean
+// (a close frame without a code gives 1005), with no "onError" before it.
+TEST_F(WebSocketTest, AServerCloseCallsOnCloseWithItsCodeAndReason)
 {
-    // The close frame carries no code: the client hears 1005; the script's
-    // "onClose" gets no code or reason at all (the page's shim supplies 1005).
-    ws.setHandler([](TestWebSocketPeer& peer, const TestWebSocketMessage&) { peer.close(0); });
-    eval("var r = sock('" + ws.url("/") + "')");
-    drainUntil("has(r, 'open')");
-    eval("r.ws.send('close please')");
-    drainUntil("has(r, 'close:0')");
-    EXPECT_EQ("open,close:0", calls("r"));
-    // Calls on the closed socket do nothing.
-    eval("r.ws.send('after'); r.ws.close()");
-    AsyncTaskPool::runMainThreadCallbacks();
-    EXPECT_EQ("open,close:0", calls("r"));
+    struct {
+        uint16_t code;
+        const char* reason;
+        bool dropAtOnce; // the server does not wait for the client's answer
+        const char* expected;
+    } cases[] = {
+        { 4001, "bye", false, "open,close:4001 \"bye\" true" },
+        { 1000, "", false, "open,close:1000 \"\" true" },
+        { 0, "", false, "open,close:1005 \"\" true" },
+        { 4003, "gone", true, "open,close:4003 \"gone\" true" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ws.setHandler([&c](TestWebSocketPeer& peer, const TestWebSocketMessage&) {
+            if (c.dropAtOnce)
+                peer.closeAndDrop(c.code, c.reason);
+            else
+                peer.close(c.code, c.reason);
+        });
+        eval("var r = sock('" + ws.url("/") + "')");
+        drainUntil("has(r, 'open')");
+        eval("r.ws.send('close please')");
+        drainUntil("r.closed");
+        EXPECT_EQ(c.expected, calls("r"));
+        // Calls on the closed socket do nothing.
+        eval("r.ws.send('after'); r.ws.close()");
+        AsyncTaskPool::runMainThreadCallbacks();
+        EXPECT_EQ(c.expected, calls("r"));
+    }
 }
 
 TEST_F(WebSocketTest, FailuresCallOnErrorThenOnClose)
@@ -112,11 +134,12 @@ TEST_F(WebSocketTest, FailuresCallOnErrorThenOnClose)
         const char* expected;
         const char* error;
     } cases[] = {
-        { "refused", "ws://127.0.0.1:" + std::to_string(refusedPort) + "/", false, "error,close:0", "connect: " },
-        { "untrusted certificate", secure.url("/"), false, "error,close:0", "TLS handshake: " },
-        { "not a WebSocket URL", "http://127.0.0.1:" + std::to_string(ws.port()) + "/", false, "error,close:0",
-            "unsupported URL" },
-        { "invalid UTF-8 in a text message", ws.url("/"), true, "open,error,close:0", "read: " },
+        { "refused", "ws://127.0.0.1:" + std::to_string(refusedPort) + "/", false, "error,close:1006 \"\" false",
+            "connect: " },
+        { "untrusted certificate", secure.url("/"), false, "error,close:1006 \"\" false", "TLS handshake: " },
+        { "not a WebSocket URL", "http://127.0.0.1:" + std::to_string(ws.port()) + "/", false,
+            "error,close:1006 \"\" false", "unsupported URL" },
+        { "invalid UTF-8 in a text message", ws.url("/"), true, "open,error,close:1006 \"\" false", "read: " },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +148,7 @@ TEST_F(WebSocketTest, FailuresCallOnErrorThenOnClose)
             drainUntil("has(r, 'open')");
             eval("r.ws.send('go')");
         }
-        drainUntil("has(r, 'close:0')");
+        drainUntil("r.closed");
         EXPECT_EQ(c.expected, calls("r"));
         EXPECT_EQ(0u, evalString("r.error").find(c.error)) << evalString("r.error");
     }
@@ -180,8 +203,8 @@ TEST_F(WebSocketTest, MessageAfterCloseCallIsDeliveredOneAfterCloseEventIsNot)
     flushClientQueue();
     // The script closes before the steps run: the message comes in state 2.
     eval("r.ws.close()");
-    drainUntil("has(r, 'close:0')");
-    EXPECT_EQ("open,text:last words,close:0", calls("r"));
+    drainUntil("r.closed");
+    EXPECT_EQ("open,text:last words,close:4000 \"done\" true", calls("r"));
 
     // A message the client reports after its close event: queued behind the
     // close step, it finds the socket gone; reported later, it is not even queued.
@@ -193,10 +216,10 @@ TEST_F(WebSocketTest, MessageAfterCloseCallIsDeliveredOneAfterCloseEventIsNot)
     impl->retain(); // the reference a client hands over with its close event
     impl->onClose(1000, "");
     impl->onMessage("queued behind the close");
-    drainUntil("has(s, 'close:0')");
+    drainUntil("s.closed");
     impl->onMessage("after the close");
     AsyncTaskPool::runMainThreadCallbacks();
-    EXPECT_EQ("open,close:0", calls("s"));
+    EXPECT_EQ("open,close:1000 \"\" true", calls("s"));
     EXPECT_EQ(nullptr, impl->owner());
     impl->release();
 }

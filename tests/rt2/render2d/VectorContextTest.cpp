@@ -235,6 +235,32 @@ TEST_F(VectorContextTest, GradientBake)
     }
 }
 
+// Each gradient paint keeps its texture while a state in use holds it: a
+// saved one comes back with its texture after a restore, and the textures go
+// once nothing holds them (at the next gradient or frame).
+TEST_F(VectorContextTest, GradientTexturesLiveWhileAStateHoldsThem)
+{
+    const auto stops = std::vector<std::pair<float, uint32_t>> { { 0, 0x000000ff }, { 1, 0xffffffff } };
+    const std::vector<uint8_t> buffer = gradient({ 0, 0, 50, 0 }, stops);
+    m_context->setFillPaint(0, buffer.data(), buffer.size());
+    const int32_t saved = m_context->state().fill.image;
+    m_context->save();
+    m_context->setFillPaint(0, buffer.data(), buffer.size());
+    const int32_t inner = m_context->state().fill.image;
+    m_context->setStrokePaint(0, buffer.data(), buffer.size());
+    const int32_t stroke = m_context->state().stroke.image;
+    EXPECT_TRUE(m_backend->deletedTextures.empty()) << "the saved state still holds the first";
+    m_context->restore();
+    EXPECT_EQ(m_context->state().fill.image, saved);
+    m_context->setStrokeColor(0x000000ff);
+    m_context->setStrokePaint(0, buffer.data(), buffer.size());
+    EXPECT_EQ(m_backend->deletedTextures, (std::vector<int32_t> { inner, stroke }));
+    m_context->endFrame(false);
+    m_context->beginFrame(64, 64, 1);
+    EXPECT_EQ(m_backend->deletedTextures.size(), 4u) << "a new frame starts from solid paints";
+    EXPECT_EQ(m_backend->textures.size(), 4u);
+}
+
 TEST_F(VectorContextTest, GradientPaints)
 {
     const auto stops = std::vector<std::pair<float, uint32_t>> { { 0, 0x000000ff }, { 1, 0xffffffff } };
@@ -251,13 +277,15 @@ TEST_F(VectorContextTest, GradientPaints)
     EXPECT_EQ(down.transform, (VectorTransform { 0, 1, -1, 0, 10, 20 })) << "turned onto the axis";
     EXPECT_EQ(down.extent[0], 40);
     EXPECT_EQ(down.extent[1], 1);
-    ASSERT_EQ(m_backend->deletedTextures.size(), 1u) << "one gradient texture per context";
-    EXPECT_EQ(m_backend->deletedTextures[0], linear.image);
+    EXPECT_NE(down.image, linear.image);
+    EXPECT_TRUE(m_backend->deletedTextures.empty()) << "the fill keeps its gradient texture";
+    EXPECT_EQ(m_context->state().fill.image, linear.image);
 
     const std::vector<uint8_t> point = gradient({ 10, 20, 10, 20 }, stops);
     m_context->setFillPaint(0, point.data(), point.size());
     EXPECT_EQ(m_context->state().fill.image, 0) << "no length: nothing is painted";
     EXPECT_EQ(m_context->state().fill.innerColor.a, 0);
+    EXPECT_EQ(m_backend->deletedTextures, std::vector<int32_t> { linear.image }) << "no state holds it any more";
 
     const std::vector<uint8_t> radial = gradient({ 30, 40, 0, 0, 0, 25 }, stops);
     m_context->setFillPaint(1, radial.data(), radial.size());

@@ -511,7 +511,7 @@ TEST_F(MiniGameApis, SocketTaskStatesAndTheCurrentSocket)
     EXPECT_EQ("1 sendSocket:ok up", evalString("[task.readyState, s.res.errMsg, sockets[0].sent.join()].join(' ')"));
     eval("var c = recorder(); wx.closeSocket({ code: 1000, reason: 'bye', success: c.success });");
     EXPECT_EQ("2 closeSocket:ok socket close", evalString("[task.readyState, c.res.errMsg, calls.join()].join(' ')"));
-    eval("sockets[0].handler.onClose(); wx.sendSocketMessage({ data: 'after' });");
+    eval("sockets[0].handler.onClose(1000, '', true); wx.sendSocketMessage({ data: 'after' });");
     EXPECT_EQ("message hi,close 1000 bye", evalString("events.join()"));
     EXPECT_EQ("3 up", evalString("task.readyState + ' ' + sockets[0].sent.join()")) << "a closed task is not current";
     EXPECT_EQ("2", evalString("wx.connectSocket({ url: 'ws://h/2' }).socketTaskId"));

@@ -187,21 +187,36 @@ function installStateStack(proto) {
     };
 }
 
+// Sizes are taken as their absolute values, as browsers do: before, a
+// negative width or height came back as a negative size (pinned by
+// Canvas2DPageShim.NegativeImageDataSizesAreTheirAbsoluteValues).
 function createImageData(width, height) {
     if (width !== null && typeof width === "object") {
         height = width.height;
         width = width.width;
     }
-    var w = width === undefined ? 1 : integer(width);
-    var h = height === undefined ? 1 : integer(height);
+    var w = width === undefined ? 1 : Math.abs(integer(width));
+    var h = height === undefined ? 1 : Math.abs(integer(height));
     return { width: w, height: h, data: new Uint8ClampedArray(w * h * 4) };
 }
 
+// A negative width or height reads the rectangle that reaches that far to
+// the left of x (or above y).
 function getImageData(x, y, width, height) {
+    var left = integer(x);
+    var top = integer(y);
     var w = integer(width);
     var h = integer(height);
+    if (w < 0) {
+        left += w;
+        w = -w;
+    }
+    if (h < 0) {
+        top += h;
+        h = -h;
+    }
     var data = new Uint8ClampedArray(w * h * 4);
-    this.nativeGetImageData(integer(x), integer(y), w, h, data);
+    this.nativeGetImageData(left, top, w, h, data);
     return { width: w, height: h, data: data };
 }
 

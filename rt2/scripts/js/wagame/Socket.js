@@ -19,6 +19,7 @@ function SocketTask(url, protocols) {
     this.readyState = CONNECTING;
     this.socketTaskId = ++lastTaskId;
     this.emitter = new Emitter();
+    this.closedByGame = false;
     this.closeCode = 1005;
     this.closeReason = "";
     this.socket = new native.WebSocket();
@@ -36,8 +37,14 @@ function SocketTask(url, protocols) {
             if (self.emitter.listeners("error").length > 0)
                 self.emitter.emit("error", { errMsg: "" });
         },
-        onClose: function () {
+        // The server's code and reason, or those the game closed with; a
+        // connection that ended without a closing handshake gives 1006.
+        onClose: function (code, reason, wasClean) {
             self.ended();
+            if (!(wasClean && self.closedByGame)) {
+                self.closeCode = typeof code === "number" ? code : 1006;
+                self.closeReason = typeof reason === "string" ? reason : "";
+            }
             self.emitter.emit("close", { code: self.closeCode, reason: self.closeReason });
         }
     });
@@ -60,6 +67,7 @@ SocketTask.prototype.send = function (options) {
 
 SocketTask.prototype.close = function (options) {
     var o = options !== null && typeof options === "object" ? options : {};
+    this.closedByGame = true;
     this.closeCode = o.code === undefined ? 1005 : o.code;
     this.closeReason = o.reason === undefined ? "" : o.reason;
     if (this.readyState !== CLOSED) {

@@ -82,12 +82,14 @@ function IDBDatabase(handle, name, version) {
 IDBDatabase.prototype = Object.create(events.prototype);
 IDBDatabase.prototype.constructor = IDBDatabase;
 
+// A store without a key path keeps its keys in a column of their own.
 IDBDatabase.prototype.createObjectStore = function (name, options) {
     name = String(name);
     var settings = options !== null && typeof options === "object" ? options : {};
-    this.$native.db_createObjectStore(name, settings);
+    var keyColumn = typeof settings.keyPath === "string" ? settings.keyPath : stores.outOfLineKeyColumn;
+    this.$native.db_createObjectStore(name, { keyPath: keyColumn });
     this.objectStoreNames.$add(name);
-    return new stores.IDBObjectStore(this, name, settings.keyPath, settings.autoIncrement, this.$transaction);
+    return new stores.IDBObjectStore(this, name, keyColumn, settings.autoIncrement, this.$transaction);
 };
 
 IDBDatabase.prototype.deleteObjectStore = function (name) {

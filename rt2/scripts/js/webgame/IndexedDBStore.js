@@ -2,9 +2,18 @@
 // Object stores, indexes and cursors of the page's indexedDB over the native
 // database handle's store functions. Records come back as JSON texts; a
 // cursor walks the array of every record that the native side returns.
+//
+// Keys are numbers (stored as numbers) and texts, distinct from each other:
+// 5 and '5' are two keys. Any other key (NaN, null, an object, a Date, an
+// array) is refused with DataError. A store made without a key path keeps its
+// keys in the column outOfLineKeyColumn, a name no key path can take, so that
+// the values read back are the values stored. Before, such a store kept them
+// in "id", and every value read back gained an id field; pinned by
+// PageIndexedDBTest.NumberAndTextKeysAreDistinctAndInvalidKeysAreRefused.
 var requests = require("./IndexedDBRequest");
 
 var IDBRequest = requests.IDBRequest;
+var outOfLineKeyColumn = "#key";
 
 // The names of stores or indexes: `length`, `item(i)` ("" out of range) and
 // `contains(name)`.
@@ -33,8 +42,8 @@ NameList.prototype.$remove = function (name) {
         this.$names.splice(index, 1);
 };
 
-function isKey(key) {
-    return key !== undefined && key !== null && key !== "";
+function isValidKey(key) {
+    return (typeof key === "number" && isFinite(key)) || typeof key === "string";
 }
 
 function hasProperties(value) {
@@ -45,20 +54,44 @@ function hasProperties(value) {
     return false;
 }
 
-// `value` with its key: its own key-path field, else `key` added to a copy;
-// null when it has neither.
-function keyedRecord(value, keyPath, key) {
-    if (value === null || typeof value !== "object")
-        return null;
-    if (isKey(value[keyPath]))
-        return value;
-    if (!isKey(key))
-        return null;
+function withKey(value, column, key) {
     var record = {};
     for (var name in value)
         record[name] = value[name];
-    record[keyPath] = key;
+    record[column] = key;
     return record;
+}
+
+// The record that stores `value` in `store`, its key in the key column: a
+// store without a key path takes `key`; one with a key path takes the value's
+// own key-path field, else `key` added to a copy. Null when that key is not
+// a valid key.
+function keyedRecord(store, value, key) {
+    if (value === null || typeof value !== "object")
+        return null;
+    if (store.keyPath === null)
+        return isValidKey(key) ? withKey(value, store.$keyColumn, key) : null;
+    var own = value[store.keyPath];
+    if (own !== undefined)
+        return isValidKey(own) ? value : null;
+    return isValidKey(key) ? withKey(value, store.keyPath, key) : null;
+}
+
+// The value a record of `store` holds: without its key when the key is kept
+// beside the value rather than in it.
+function valueOf(store, record) {
+    if (record === undefined || record === null || store.keyPath !== null)
+        return record;
+    var value = {};
+    for (var name in record) {
+        if (name !== store.$keyColumn)
+            value[name] = record[name];
+    }
+    return value;
+}
+
+function keyOf(store, record) {
+    return record === undefined || record === null ? undefined : record[store.$keyColumn];
 }
 
 // One record, or undefined for the empty answer; several (a lookup by a
@@ -88,17 +121,21 @@ function failSoon(request, name, message) {
     return request;
 }
 
-function IDBCursor(request, records, keyPath, withValue, source) {
+function invalidKey(request, operation) {
+    return failSoon(request, "DataError", operation + ": the key is not a valid key");
+}
+
+function IDBCursor(request, records, store, withValue, source) {
     this.source = source;
     this.direction = "next";
     this.request = request;
     this.$records = records;
-    this.$keyPath = keyPath;
+    this.$objectStore = store;
     this.$position = 0;
     if (withValue) {
         Object.defineProperty(this, "value", {
             get: function () {
-                return this.$records[this.$position];
+                return valueOf(this.$objectStore, this.$records[this.$position]);
             },
             enumerable: true
         });
@@ -106,8 +143,7 @@ function IDBCursor(request, records, keyPath, withValue, source) {
 }
 Object.defineProperty(IDBCursor.prototype, "key", {
     get: function () {
-        var record = this.$records[this.$position];
-        return record === undefined ? undefined : record[this.$keyPath];
+        return keyOf(this.$objectStore, this.$records[this.$position]);
     }
 });
 Object.defineProperty(IDBCursor.prototype, "primaryKey", {
@@ -148,12 +184,12 @@ function openCursor(source, store, withValue) {
     var handle = store.$database.$native;
     var answer = requests.nativeAnswer(request, withValue ? "openCursor" : "openKeyCursor", function (text) {
         var records = parseRecords(text);
-        return records.length > 0 ? new IDBCursor(request, records, store.keyPath, withValue, source) : null;
+        return records.length > 0 ? new IDBCursor(request, records, store, withValue, source) : null;
     });
     if (withValue)
         handle.store_openCursor(store.name, answer);
     else
-        handle.store_openKeyCursor(store.name, answer, store.keyPath);
+        handle.store_openKeyCursor(store.name, answer, store.$keyColumn);
     return request;
 }
 
@@ -161,14 +197,29 @@ function openCursor(source, store, withValue) {
 // equals it; `pick` makes each record into the result's item.
 function getAll(source, store, column, query, count, pick) {
     var request = new IDBRequest(source, store.transaction);
+    var everything = query === undefined || query === null;
+    if (!everything && !isValidKey(query))
+        return invalidKey(request, "getAll");
     var handle = store.$database.$native;
     var answer = requests.nativeAnswer(request, "getAll", function (text) {
         return limited(parseRecords(text), count).map(pick);
     });
-    if (query === undefined || query === null)
+    if (everything)
         handle.store_openCursor(store.name, answer);
     else
         handle.store_get(store.name, answer, column, query);
+    return request;
+}
+
+// The record of `store` whose `column` equals `key`, made into the result by `pick`.
+function getOne(source, store, column, key, operation, pick) {
+    var request = new IDBRequest(source, store.transaction);
+    if (!isValidKey(key))
+        return invalidKey(request, operation);
+    var answer = requests.nativeAnswer(request, operation, function (text) {
+        return pick(parseRecord(text));
+    });
+    store.$database.$native.store_get(store.name, answer, column, key);
     return request;
 }
 
@@ -184,29 +235,26 @@ IDBIndex.prototype.$store = function () {
 };
 IDBIndex.prototype.get = function (key) {
     var store = this.objectStore;
-    var request = new IDBRequest(this, store.transaction);
-    store.$database.$native.store_get(store.name, requests.nativeAnswer(request, "get", parseRecord), this.keyPath, key);
-    return request;
+    return getOne(this, store, this.keyPath, key, "get", function (record) {
+        return valueOf(store, record);
+    });
 };
 IDBIndex.prototype.getKey = function (key) {
     var store = this.objectStore;
-    var request = new IDBRequest(this, store.transaction);
-    var answer = requests.nativeAnswer(request, "getKey", function (text) {
-        var record = parseRecord(text);
-        return record === undefined ? undefined : record[store.keyPath];
+    return getOne(this, store, this.keyPath, key, "getKey", function (record) {
+        return keyOf(store, record);
     });
-    store.$database.$native.store_get(store.name, answer, this.keyPath, key);
-    return request;
 };
 IDBIndex.prototype.getAll = function (query, count) {
-    return getAll(this, this.objectStore, this.keyPath, query, count, function (record) {
-        return record;
+    var store = this.objectStore;
+    return getAll(this, store, this.keyPath, query, count, function (record) {
+        return valueOf(store, record);
     });
 };
 IDBIndex.prototype.getAllKeys = function (query, count) {
-    var keyPath = this.objectStore.keyPath;
-    return getAll(this, this.objectStore, this.keyPath, query, count, function (record) {
-        return record[keyPath];
+    var store = this.objectStore;
+    return getAll(this, store, this.keyPath, query, count, function (record) {
+        return keyOf(store, record);
     });
 };
 IDBIndex.prototype.count = function (query) {
@@ -227,7 +275,8 @@ function indexesOf(store) {
 
 function IDBObjectStore(database, name, keyPath, autoIncrement, transaction) {
     this.name = name;
-    this.keyPath = typeof keyPath === "string" ? keyPath : database.$native.store_getKeyPath(name);
+    this.$keyColumn = typeof keyPath === "string" ? keyPath : database.$native.store_getKeyPath(name);
+    this.keyPath = this.$keyColumn === outOfLineKeyColumn ? null : this.$keyColumn;
     this.autoIncrement = !!autoIncrement;
     this.indexNames = new NameList();
     this.transaction = transaction;
@@ -241,14 +290,14 @@ IDBObjectStore.prototype.$store = function () {
     return this;
 };
 
-// Stores `value` under its key-path field (or `key`); a value without a key
-// fails with "error" rather than waiting for ever.
+// Stores `value` under its key-path field (or `key`); a value without a
+// valid key fails with "error" rather than waiting for ever.
 IDBObjectStore.prototype.add = function (value, key) {
     var request = new IDBRequest(this, this.transaction);
-    var record = keyedRecord(value, this.keyPath, key);
+    var record = keyedRecord(this, value, key);
     if (record === null)
-        return failSoon(request, "DataError", "add: the value has no key at '" + this.keyPath + "'");
-    var storedKey = record[this.keyPath];
+        return failSoon(request, "DataError", "add: the value has no valid key at '" + this.$keyColumn + "'");
+    var storedKey = record[this.$keyColumn];
     this.$database.$native.store_add(this.name, requests.nativeAnswer(request, "add", function () {
         return storedKey;
     }), record);
@@ -258,48 +307,50 @@ IDBObjectStore.prototype.add = function (value, key) {
 // Replaces the record with the value's key (or `key`), else adds it.
 IDBObjectStore.prototype.put = function (value, key) {
     var request = new IDBRequest(this, this.transaction);
-    var record = keyedRecord(value, this.keyPath, key) || value;
-    if (!hasProperties(record))
+    if (value === null || typeof value !== "object" || !hasProperties(value))
         return failSoon(request, "DataError", "put: the value has nothing to store");
-    var storedKey = record[this.keyPath];
+    var record = keyedRecord(this, value, key);
+    if (record === null)
+        return failSoon(request, "DataError", "put: the value has no valid key at '" + this.$keyColumn + "'");
+    var storedKey = record[this.$keyColumn];
     this.$database.$native.store_put(this.name, requests.nativeAnswer(request, "put", function () {
         return storedKey;
-    }), this.keyPath, record);
+    }), this.$keyColumn, record);
     return request;
 };
 
 IDBObjectStore.prototype.get = function (key) {
-    var request = new IDBRequest(this, this.transaction);
-    this.$database.$native.store_get(this.name, requests.nativeAnswer(request, "get", parseRecord), this.keyPath, key);
-    return request;
+    var store = this;
+    return getOne(this, this, this.$keyColumn, key, "get", function (record) {
+        return valueOf(store, record);
+    });
 };
 
 IDBObjectStore.prototype.getKey = function (key) {
-    var keyPath = this.keyPath;
-    var request = new IDBRequest(this, this.transaction);
-    var answer = requests.nativeAnswer(request, "getKey", function (text) {
-        var record = parseRecord(text);
-        return record === undefined ? undefined : record[keyPath];
+    var store = this;
+    return getOne(this, this, this.$keyColumn, key, "getKey", function (record) {
+        return keyOf(store, record);
     });
-    this.$database.$native.store_get(this.name, answer, keyPath, key);
-    return request;
 };
 
 IDBObjectStore.prototype.getAll = function (query, count) {
-    return getAll(this, this, this.keyPath, query, count, function (record) {
-        return record;
+    var store = this;
+    return getAll(this, this, this.$keyColumn, query, count, function (record) {
+        return valueOf(store, record);
     });
 };
 
 IDBObjectStore.prototype.getAllKeys = function (query, count) {
-    var keyPath = this.keyPath;
-    return getAll(this, this, keyPath, query, count, function (record) {
-        return record[keyPath];
+    var store = this;
+    return getAll(this, this, this.$keyColumn, query, count, function (record) {
+        return keyOf(store, record);
     });
 };
 
 IDBObjectStore.prototype.delete = function (key) {
     var request = new IDBRequest(this, this.transaction);
+    if (!isValidKey(key))
+        return invalidKey(request, "delete");
     this.$database.$native.store_delete(this.name, requests.nativeAnswer(request, "delete", function () {
         return undefined;
     }), key);
@@ -316,9 +367,12 @@ IDBObjectStore.prototype.clear = function () {
 
 IDBObjectStore.prototype.count = function (query) {
     var request = new IDBRequest(this, this.transaction);
+    var everything = query === undefined || query === null;
+    if (!everything && !isValidKey(query))
+        return invalidKey(request, "count");
     this.$database.$native.store_count(this.name, requests.nativeAnswer(request, "count", function (count) {
         return count;
-    }), query === undefined || query === null ? "" : query);
+    }), everything ? "" : query);
     return request;
 };
 
@@ -356,4 +410,5 @@ IDBObjectStore.prototype.openKeyCursor = function () {
 };
 
 exports.NameList = NameList;
+exports.outOfLineKeyColumn = outOfLineKeyColumn;
 exports.IDBObjectStore = IDBObjectStore;

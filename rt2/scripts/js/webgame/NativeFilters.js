@@ -101,15 +101,27 @@ function isArrayLike(value) {
     return value !== null && typeof value === "object" && typeof value.length === "number";
 }
 
+var vectorMembers = ["x", "y", "z", "w"];
+
+// The members of a vector uniform (such as colorAdd) that are sent: its x, y,
+// z and w that are numbers, always in that order. Before, every own member
+// went in Object.keys order, so {w, z, y, x} put blue's offset in the green
+// slot (pinned by NativeRenderWriterTest.VectorUniformsSendTheirNumbersInXyzwOrder).
+function vectorMembersOf(value) {
+    return vectorMembers.filter(function (name) {
+        return typeof value[name] === "number";
+    });
+}
+
 // The number of f64 values of one uniform: a number is one, an array its
-// elements, an object (a vector such as {x, y}) its own values.
+// elements, an object (a vector such as {x, y}) its numeric x, y, z and w.
 function valueCount(value) {
     if (typeof value === "number" || typeof value === "boolean")
         return 1;
     if (isArrayLike(value))
         return value.length >>> 0;
     if (value !== null && typeof value === "object")
-        return Object.keys(value).length;
+        return vectorMembersOf(value).length;
     return 0;
 }
 
@@ -126,10 +138,10 @@ function writeValues(f64, index, value) {
         return index + length;
     }
     if (value !== null && typeof value === "object") {
-        var keys = Object.keys(value);
-        for (k = 0; k < keys.length; ++k)
-            f64[index + k] = +value[keys[k]];
-        return index + keys.length;
+        var members = vectorMembersOf(value);
+        for (k = 0; k < members.length; ++k)
+            f64[index + k] = value[members[k]];
+        return index + members.length;
     }
     return index;
 }

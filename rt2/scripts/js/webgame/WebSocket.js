@@ -1,7 +1,10 @@
 "use strict";
 // The page's WebSocket over vorel_native.WebSocket: the native socket's
 // "onOpen", "onMsg", "onError" and "onClose" become the page's "open",
-// "message", "error" and "close" events.
+// "message", "error" and "close" events. The close event carries the code and
+// reason of the server's close frame (those the page gave when it closed the
+// socket itself) and wasClean; a connection that ended without a closing
+// handshake closes with 1006 and wasClean false.
 var native = require("../common/Native");
 var events = require("./EventTarget");
 
@@ -35,16 +38,22 @@ function makeHandler(socket) {
             s.$state = states.CLOSED;
             events.fire(s, new events.Event("error"));
         },
-        onClose: function () {
+        onClose: function (code, reason, wasClean) {
             handler.socket = null;
             var s = weak.deref();
             if (s === undefined)
                 return;
             s.$native = null;
             s.$state = states.CLOSED;
-            var code = s.$closeCode !== undefined ? s.$closeCode : 1005;
-            var reason = s.$closeReason !== undefined ? s.$closeReason : "";
-            events.fire(s, new events.Event("close", { code: code, reason: reason }));
+            if (wasClean && s.$closedByPage) {
+                code = s.$closeCode !== undefined ? s.$closeCode : 1005;
+                reason = s.$closeReason !== undefined ? String(s.$closeReason) : "";
+            }
+            events.fire(s, new events.Event("close", {
+                code: typeof code === "number" ? code : 1006,
+                reason: typeof reason === "string" ? reason : "",
+                wasClean: wasClean === true
+            }));
             // Every listener has heard the close; the table goes with it.
             events.releaseListeners(s);
         }
@@ -67,6 +76,7 @@ function WebSocket(url, protocols) {
     this.url = String(url);
     this.binaryType = "arraybuffer";
     this.$state = states.CONNECTING;
+    this.$closedByPage = false;
     this.$closeCode = undefined;
     this.$closeReason = undefined;
     this.$on = {};
@@ -120,6 +130,7 @@ WebSocket.prototype.send = function (data) {
 WebSocket.prototype.close = function (code, reason) {
     if (this.$native === null)
         return;
+    this.$closedByPage = true;
     this.$closeCode = code;
     this.$closeReason = reason;
     if (this.$state < states.CLOSING)
