@@ -315,7 +315,8 @@ vorel_native.loadResource('ding.wav', {
     EXPECT_EQ(run.output.find("audio: error"), std::string::npos) << run.output;
 }
 
-// A browser page from a loopback server, unmodified: its script makes a
+// A browser page from a loopback server, unmodified (three seconds of frames,
+// so a loaded machine still fetches its scripts in time): its script makes a
 // canvas, appends it to the body after "load" and draws a red triangle on
 // blue with WebGL on each animation frame; the screenshot shows it.
 TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
@@ -327,7 +328,7 @@ TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
     HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "20", "--data",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
             (dir.path() / "data").string(), "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("triangle page loaded at /game/index.html complete"), std::string::npos) << run.output;
@@ -367,7 +368,7 @@ TEST(HostExecutable, RunsAThreeJsPage)
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
     HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "20", "--data",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
             (dir.path() / "data").string(), "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("three scene running"), std::string::npos) << run.output;

@@ -173,7 +173,7 @@ emitter.setStartToParticle([0, 4, 1, 8, 2, -1, 3, 2, 8, 40, 10, 1000, 12, 0, 14,
 
 // A text field with a background.
 var label = node(7, stage, 4, 56);
-label.setTextFieldWidth(56);
+label.setTextFieldWidth(80);
 label.setTextFieldHeight(20);
 label.setFontSize(12);
 label.setTextColor(0xffffff);
@@ -417,7 +417,7 @@ protected:
 
     static constexpr int textLeft = 4;
     static constexpr int textTop = 56;
-    static constexpr int textWidth = 56;
+    static constexpr int textWidth = 80;
     static constexpr int textHeight = 20;
 };
 
