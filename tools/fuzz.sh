@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang in their own folder (VOREL_FUZZ=ON)
 # and runs each for a while on a copy of its seed corpus.
 #   tools/fuzz.sh [seconds per target, default 60] [target ...]
-# Targets: json html zip image glbatch. New inputs go to build-fuzz/corpus/<target>;
+# Targets: json html zip image glbatch displaylist canvas2d. New inputs go to build-fuzz/corpus/<target>;
 # crashes to build-fuzz/crash-<target>-*. Copy an input worth keeping into
 # tests/fuzz/corpus/<target>/ so the normal build replays it.
 set -euo pipefail
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(json html zip image glbatch)
+[ ${#targets[@]} -gt 0 ] || targets=(json html zip image glbatch displaylist canvas2d)
 build=${VOREL_FUZZ_BUILD_DIR:-build-fuzz}
 command -v clang++ >/dev/null || { echo "clang++ is missing: sudo apt-get install clang" >&2; exit 1; }
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVOREL_FUZZ=ON -DVOREL_BUILD_BENCH=OFF >/dev/null

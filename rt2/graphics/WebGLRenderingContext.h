@@ -305,6 +305,10 @@ public:
 
 private:
     WebGLRenderingContext(const RenderingRuntime& runtime, RenderingCanvas* canvas, uint32_t attributes);
+    // glReadPixels of the checked rectangle into `destination` (`byteLength`
+    // bytes), with what lies outside the framebuffer read as zero.
+    void readClippedPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+        void* destination, uint32_t bytesPerPixel, uint32_t alignment, uint64_t byteLength);
 
     // What vertexAttribPointer set for one attribute, as draws check it.
     struct VertexAttrib {

@@ -22,9 +22,12 @@
 #include "rt2/graphics/WebGLRenderingContext.h"
 
 #include <GLES2/gl2ext.h>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 namespace vorel {
 
@@ -439,7 +442,7 @@ void WebGLRenderingContext::readPixels(GLint x, GLint y, GLsizei width, GLsizei 
     glFlush();
     if (!destination)
         return;
-    glReadPixels(x, y, width, height, format, type, destination);
+    readClippedPixels(x, y, width, height, format, type, destination, bytesPerPixel, alignment, *length);
 }
 
 void WebGLRenderingContext::readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
@@ -475,7 +478,50 @@ void WebGLRenderingContext::readPixelsInto(GLint x, GLint y, GLsizei width, GLsi
         return;
     }
     glFlush();
-    glReadPixels(x, y, width, height, format, type, destination);
+    readClippedPixels(x, y, width, height, format, type, destination, bytesPerPixel, alignment, *length);
+}
+
+// Before, the rectangle went to GL as given, and Mesa computes x + width and
+// y + height in 32 bits: (2147483647, 0, 2, 2) wrapped past its clipping and
+// crashed inside the driver. Now the rectangle is clipped in 64 bits to the
+// largest framebuffer GL can make; GL clips what remains to the real one.
+// Pixels outside either read as zero, as getImageData's do. Pinned by
+// WebGLTextureTest.ReadPixelsOutsideTheFramebufferReadsZero.
+void WebGLRenderingContext::readClippedPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+    GLenum type, void* destination, uint32_t bytesPerPixel, uint32_t alignment, uint64_t byteLength)
+{
+    auto* bytes = static_cast<uint8_t*>(destination);
+    std::memset(bytes, 0, size_t(byteLength));
+    std::array<GLint, 2> viewport { 0, 0 };
+    GLint renderbuffer = 0;
+    GLint texture = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport.data());
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    const int64_t largest
+        = std::max({ int64_t(viewport[0]), int64_t(viewport[1]), int64_t(renderbuffer), int64_t(texture) });
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + width, largest);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + height, largest);
+    if (right <= left || bottom <= top)
+        return;
+    const auto readWidth = GLsizei(right - left);
+    const auto readHeight = GLsizei(bottom - top);
+    if (readWidth == width && readHeight == height) {
+        glReadPixels(x, y, width, height, format, type, destination);
+        return;
+    }
+    // Both fit: the part is no larger than the checked destination.
+    const uint64_t partRow = *paddedRowBytes(readWidth, bytesPerPixel, alignment);
+    const uint64_t destinationRow = *paddedRowBytes(width, bytesPerPixel, alignment);
+    std::vector<uint8_t> part(size_t(*pixelRectByteLength(readWidth, readHeight, bytesPerPixel, alignment)));
+    glReadPixels(GLint(left), GLint(top), readWidth, readHeight, format, type, part.data());
+    const size_t rowBytes = size_t(readWidth) * bytesPerPixel;
+    for (GLsizei row = 0; row < readHeight; ++row) {
+        uint8_t* to = bytes + size_t(uint64_t(top - y + row) * destinationRow + uint64_t(left - x) * bytesPerPixel);
+        std::memcpy(to, part.data() + size_t(uint64_t(row) * partRow), rowBytes);
+    }
 }
 
 std::string WebGLRenderingContext::toDataURL()

@@ -74,12 +74,15 @@ struct PathCache {
     {
         points.clear();
         paths.clear();
+        cut = false;
     }
 
     std::vector<PathPoint> points;
     std::vector<VectorPath> paths;
     std::vector<Vertex> vertices;
     PathBounds bounds;
+    // Points past PathTessellator::maxPathPoints were dropped.
+    bool cut { false };
 };
 
 } // namespace vorel

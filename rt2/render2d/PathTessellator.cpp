@@ -242,6 +242,10 @@ void PathTessellator::addPoint(float x, float y, uint8_t flags)
             return;
         }
     }
+    if (m_cache.points.size() >= maxPathPoints) {
+        m_cache.cut = true;
+        return;
+    }
     PathPoint point;
     point.x = x;
     point.y = y;
@@ -259,7 +263,7 @@ void PathTessellator::closePath()
 void PathTessellator::tessellateBezier(
     float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int level, uint8_t flags)
 {
-    if (level > 10)
+    if (level > 10 || m_cache.cut)
         return;
     const float dx = x4 - x1;
     const float dy = y4 - y1;
@@ -282,7 +286,7 @@ void PathTessellator::tessellateBezier(
 void PathTessellator::flatten(const float* commands, int32_t from, int32_t to)
 {
     int32_t i = from;
-    while (i < to) {
+    while (i < to && !m_cache.cut) {
         switch (int32_t(commands[i])) {
         case CommandMoveTo:
             addPath();

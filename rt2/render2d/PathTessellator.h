@@ -10,6 +10,7 @@
 #include "rt2/render2d/PathCache.h"
 #include "rt2/render2d/VectorTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vorel {
@@ -24,6 +25,13 @@ struct TessellationTolerances {
 
 class PathTessellator {
 public:
+    // The most points one path flattens to (all its subpaths together); the
+    // rest of the path is dropped. A path's vertices, memory and drawing time
+    // grow with its points: past this a single path (a million arcs) held the
+    // main thread for minutes and took gigabytes, and even this many cost
+    // seconds on a software rasteriser. Game paths stay far below it.
+    static constexpr size_t maxPathPoints = size_t(1) << 16;
+
     // `cache` is borrowed for the tessellator's lifetime.
     PathTessellator(PathCache& cache, const TessellationTolerances& tolerances)
         : m_cache(cache)

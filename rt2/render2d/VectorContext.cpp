@@ -4,6 +4,7 @@
 // incremental, so filling and then stroking one path flattens it once.
 #include "rt2/render2d/VectorContext.h"
 
+#include "rt2/base/Log.h"
 #include "rt2/render2d/GradientBake.h"
 #include "rt2/render2d/ImageCmd.h"
 #include "rt2/render2d/TextCmd.h"
@@ -275,13 +276,30 @@ void VectorContext::setCompositeOperation(int32_t index)
     top().compositeOperation = compositeOperationForIndex(index);
 }
 
+// Before, a path grew without bound: 10^6 arcs or 2 x 10^6 lines in one path
+// held the main thread about five minutes at 6.8 GB. Now a path records and
+// flattens only up to the limits, with an error logged once. Pinned by
+// Canvas2DBindingTest.AHugePathIsCutAtItsLimit.
+void VectorContext::logPathCut(const char* what)
+{
+    if (m_pathCutLogged)
+        return;
+    m_pathCutLogged = true;
+    log(LogLevel::Error, "VectorContext: a path past %zu points is cut (%s dropped)", PathTessellator::maxPathPoints,
+        what);
+}
+
 void VectorContext::appendCommands(const float* values, size_t count)
 {
+    const size_t start = m_commands.size();
+    if (count > maxPathCommandValues - std::min(start, maxPathCommandValues)) {
+        logPathCut("commands");
+        return;
+    }
     if (int32_t(values[0]) != CommandClose) {
         m_lastCommandX = values[count - 2];
         m_lastCommandY = values[count - 1];
     }
-    const size_t start = m_commands.size();
     try {
         m_commands.insert(m_commands.end(), values, values + count);
     } catch (const std::bad_alloc&) {
@@ -316,6 +334,7 @@ void VectorContext::beginPath()
     m_commands.clear();
     m_cache.clear();
     m_flattenedCommands = 0;
+    m_pathCutLogged = false;
 }
 
 void VectorContext::moveTo(float x, float y)
@@ -420,6 +439,8 @@ void VectorContext::flattenCurrentPath()
     PathTessellator tessellator(m_cache, m_tolerances);
     tessellator.flatten(m_commands.data(), m_flattenedCommands, int32_t(m_commands.size()));
     m_flattenedCommands = int32_t(m_commands.size());
+    if (m_cache.cut)
+        logPathCut("points");
 }
 
 VectorPaint VectorContext::fillPaintForDrawing() const

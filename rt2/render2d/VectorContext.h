@@ -27,6 +27,10 @@ struct ImageCmd;
 class VectorContext {
 public:
     static constexpr int32_t maxStates = 32;
+    // The most command values (floats) a path records between two draws of
+    // a frame: enough for a path of PathTessellator::maxPathPoints lines,
+    // which is all it could flatten to. Later commands of the path are dropped.
+    static constexpr size_t maxPathCommandValues = 3 * PathTessellator::maxPathPoints;
 
     // A context drawing through `backend`; null when the backend's create()
     // fails or memory runs out.
@@ -97,6 +101,7 @@ private:
     VectorState& top() { return m_states[size_t(m_stateCount - 1)]; }
     void appendCommands(const float* values, size_t count);
     void flattenCurrentPath();
+    void logPathCut(const char* what);
     bool makeGradientPaint(int32_t type, const void* buffer, size_t byteLength, VectorPaint& paint);
     // Deletes the gradient textures that no state in use holds as its fill or
     // stroke paint any more.
@@ -117,6 +122,8 @@ private:
     float m_devicePixelRatio { 1 };
     std::vector<int32_t> m_gradientTextures; // textures of the gradient paints made and not yet released
     int32_t m_flattenedCommands { 0 };
+    // The current path lost commands or points: logged once per path.
+    bool m_pathCutLogged { false };
 };
 
 } // namespace vorel

@@ -130,8 +130,15 @@ int32_t Network::submit(std::unique_ptr<RequestInfo> info, std::unique_ptr<Reque
 // second held the main thread indefinitely. Now the time-out bounds the whole
 // request, redirects included: past it the transfer is aborted and the
 // request ends as timed out. Pinned by NetworkTest.TricklingSyncRequestTimesOutInAll.
+//
+// A request served from a local file has already completed, and its task is
+// deleted, when this is called: it must not be touched then (three
+// synchronous requests of one local file read freed memory). Pinned by
+// PageLocalRequestTest.SynchronousRequestsServedLocally.
 void Network::waitForSync(HttpTask& task, Next next)
 {
+    if (next == Next::Done)
+        return;
     const uint32_t timeout = task.request().timeout ? task.request().timeout : defaultSyncDeadlineMilliseconds;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     while (next != Next::Done) {

@@ -96,6 +96,7 @@ private:
 
     int32_t submit(std::unique_ptr<RequestInfo> info, std::unique_ptr<RequestListener> listener, bool async);
     // Waits for a synchronous task until its listener had the final call.
+    // With `next` Done the task is already gone and is not touched.
     void waitForSync(HttpTask& task, Next next);
     // Starts the task's transfer, unless another task is already downloading
     // into the same cache file: an asynchronous task then follows it and is

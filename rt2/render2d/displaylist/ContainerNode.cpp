@@ -59,13 +59,38 @@ void ContainerNode::measureChildBounds(DisplayRect& rect)
     rect = hasPart ? result : DisplayRect {};
 }
 
-bool ContainerNode::isSelfOrAncestor(const DisplayNode& node) const
+int32_t ContainerNode::measureHeight(DisplayNode& root)
 {
-    for (const DisplayNode* walk = this; walk; walk = walk->parent()) {
-        if (walk == &node)
-            return true;
+    if (!root.isContainer()) {
+        root.m_heightBound = 0;
+        return 0;
     }
-    return false;
+    // Without recursion: the subtree may be a chain as deep as the limit.
+    struct Level {
+        ContainerNode* container;
+        size_t next;
+        int32_t height;
+    };
+    std::vector<Level> stack { { static_cast<ContainerNode*>(&root), 0, 0 } };
+    int32_t height = 0;
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next < level.container->m_children.size()) {
+            DisplayNode* child = level.container->m_children[level.next++];
+            level.height = std::max(level.height, 1);
+            if (child->isContainer())
+                stack.push_back({ static_cast<ContainerNode*>(child), 0, 0 });
+            else
+                child->m_heightBound = 0;
+            continue;
+        }
+        height = level.height;
+        level.container->m_heightBound = height;
+        stack.pop_back();
+        if (!stack.empty())
+            stack.back().height = std::max(stack.back().height, height + 1);
+    }
+    return height;
 }
 
 void ContainerNode::addChildAt(DisplayNode& child, int32_t index)
@@ -74,8 +99,22 @@ void ContainerNode::addChildAt(DisplayNode& child, int32_t index)
     // a cycle makes every walk up or down the tree endless; the iOS original
     // trusted the script to prevent both (pinned by
     // DisplayListNodes.AddChildAtMovesFromFormerParent and RefusesCycles).
-    if (isSelfOrAncestor(child)) {
-        log(LogLevel::Error, "addChildAt: node %u cannot be a child of node %u, its own descendant", child.id(), id());
+    // The walk up is short because every tree keeps within maxDepth.
+    int32_t levels = 0; // this container and its ancestors
+    for (const DisplayNode* walk = this; walk; walk = walk->parent()) {
+        if (walk == &child) {
+            log(LogLevel::Error, "addChildAt: node %u cannot be a child of node %u, its own descendant", child.id(),
+                id());
+            return;
+        }
+        ++levels;
+    }
+    // Before, any depth was accepted, and a chain of 60,000 containers
+    // overflowed the stack when drawn. Pinned by
+    // DisplayListScriptTest.ChainsDeeperThanTheLimitAreRefused.
+    if (int64_t(levels) + child.m_heightBound > maxDepth && int64_t(levels) + measureHeight(child) > maxDepth) {
+        log(LogLevel::Error, "addChildAt: node %u would lie more than %d levels deep under node %u; not added",
+            child.id(), maxDepth, id());
         return;
     }
     if (child.parent())
@@ -83,6 +122,9 @@ void ContainerNode::addChildAt(DisplayNode& child, int32_t index)
     const size_t position = std::clamp<int64_t>(index, 0, int64_t(m_children.size()));
     m_children.insert(m_children.begin() + position, &child);
     child.setParent(this, depth() + 1);
+    int32_t height = child.m_heightBound + 1;
+    for (DisplayNode* walk = this; walk && walk->m_heightBound < height; walk = walk->parent(), ++height)
+        walk->m_heightBound = height;
     keepYOrder(child);
     markDirty(true);
     if (isOnStage())

@@ -11,6 +11,11 @@ namespace vorel {
 
 class ContainerNode : public DisplayNode {
 public:
+    // The most levels a node may lie below the root of its tree. Drawing,
+    // measuring and stage changes walk the tree recursively, so a deeper
+    // chain would overflow the stack; no real scene comes near it.
+    static constexpr int32_t maxDepth = 1000;
+
     ContainerNode()
         : ContainerNode(NodeType::Container)
     {
@@ -25,7 +30,9 @@ public:
 
     // Inserts `child` at `index` clamped to 0..count, first taking it out of
     // the parent it has. Refuses (with an error logged) the container itself
-    // and any of its ancestors, which would make a cycle.
+    // and any of its ancestors, which would make a cycle, and a child whose
+    // subtree would reach deeper than maxDepth levels below the root. Costs
+    // at most maxDepth steps, save when a refusal is near.
     void addChildAt(DisplayNode& child, int32_t index);
     // Takes `child` out when it is a child; marks the container dirty in any case.
     void removeChild(DisplayNode& child);
@@ -51,7 +58,9 @@ protected:
     }
 
 private:
-    bool isSelfOrAncestor(const DisplayNode& node) const;
+    // The exact number of levels below `root`, which also becomes the bound
+    // of every node of its subtree.
+    static int32_t measureHeight(DisplayNode& root);
 
     int32_t m_sortMode { 0 };
     std::vector<DisplayNode*> m_children;

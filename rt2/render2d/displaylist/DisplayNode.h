@@ -207,6 +207,10 @@ private:
     DisplayNode* m_maskedBy { nullptr };
     std::vector<uint32_t> m_filters;
     int32_t m_depth { 0 };
+    // At least the number of levels below this node (0: no children). Raised
+    // when a child is added; not lowered when one leaves, until a refused add
+    // measures it again (ContainerNode::addChildAt).
+    int32_t m_heightBound { 0 };
     ContainerNode* m_parent { nullptr };
     bool m_cacheAsBitmap { false };
     bool m_dirty { false };

@@ -98,6 +98,12 @@ public:
     // Draws the tree of `node` into the screen DrawTarget under `matrix`;
     // the screen's matrix is the same after.
     void render(DisplayNode& node, const DrawMatrix& matrix);
+    // The most drawNode calls in progress at once: twice the deepest tree
+    // (ContainerNode::maxDepth), room for an effect at every level. A mask
+    // draws another subtree from inside a node's drawing, so masks can chain
+    // trees, or lead back to the node, and recurse past any stack; past this
+    // the subtree is left out, with an error logged.
+    static constexpr int32_t maxDrawNesting = 2000;
     // Appends the quads and draws of `node` (and its subtree) into `target`,
     // which is the current DrawTarget; (offsetX, offsetY) is translation not
     // multiplied into the target's matrix yet. Returns the number of draws.
@@ -204,6 +210,7 @@ private:
     void putVertex(float x, float y, float u, float v, uint32_t color);
 
     RenderCommandBuffer m_commands;
+    int32_t m_drawNesting { 0 };
     std::unique_ptr<uint32_t[]> m_vertices;
     int32_t m_vertexPos { 1 };
     int32_t m_rangeWords { 1 };

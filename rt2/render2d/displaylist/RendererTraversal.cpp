@@ -5,6 +5,7 @@
 // and then reused as one quad until they are dirty again.
 #include "rt2/render2d/displaylist/Renderer.h"
 
+#include "rt2/base/Log.h"
 #include "rt2/render2d/displaylist/ArmatureDisplayNode.h"
 #include "rt2/render2d/displaylist/BitmapBatchNode.h"
 #include "rt2/render2d/displaylist/BitmapNode.h"
@@ -60,8 +61,24 @@ void Renderer::render(DisplayNode& node, const DrawMatrix& matrix)
     screen->matrix = saved;
 }
 
+// Before, a node masked by its own parent drew the parent as its mask, which
+// drew the node again, until the stack overflowed. Pinned by
+// DisplayListScriptTest.AMaskThatLeadsBackToItsNodeIsLeftOut.
 int32_t Renderer::drawNode(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY)
 {
+    if (m_drawNesting >= maxDrawNesting) {
+        log(LogLevel::Error, "Renderer: node %u lies %d draws deep (a mask leading back?); left out", node.id(),
+            maxDrawNesting);
+        return 0;
+    }
+    struct Nesting {
+        explicit Nesting(int32_t& counter)
+            : depth(++counter)
+        {
+        }
+        ~Nesting() { --depth; }
+        int32_t& depth;
+    } nesting(m_drawNesting);
     if (node.isCacheAsBitmap())
         return drawCached(node, target, offsetX, offsetY);
     return drawNodeContent(node, target, offsetX, offsetY);

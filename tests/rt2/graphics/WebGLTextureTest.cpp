@@ -244,6 +244,35 @@ TEST_F(WebGLTextureTest, ReadPixelsChecksLengthWithPackAlignment)
               "p565);"));
 }
 
+TEST_F(WebGLTextureTest, ReadPixelsOutsideTheFramebufferReadsZero)
+{
+    // Alignment 8: rows of 3 pixels (12 bytes) are padded to 16.
+    eval("gl.clearColor(1, 0, 0, 1); gl.clear(GL.COLOR_BUFFER_BIT); gl.pixelStorei(GL.PACK_ALIGNMENT, 8);");
+    const std::string zeros16 = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+    const std::string red = "255,0,0,255";
+    const struct {
+        const char* rectangle;
+        int length;
+        std::string bytes;
+    } cases[] = {
+        // A rectangle whose end passes 2^31 on either axis.
+        { "2147483647, 0, 2, 2", 16, zeros16 },
+        { "0, 2147483647, 2, 2", 16, zeros16 },
+        { "-2147483648, 0, 2, 1", 8, "0,0,0,0,0,0,0,0" },
+        // Over the edges of the 16 x 16 canvas: the red pixels inside, the
+        // rest (row padding included) zero.
+        { "-1, 15, 3, 2", 28, "0,0,0,0," + red + "," + red + ",0,0,0,0," + zeros16.substr(0, 23) },
+        { "14, 15, 3, 2", 28, red + "," + red + ",0,0,0,0,0,0,0,0," + zeros16.substr(0, 23) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rectangle);
+        EXPECT_EQ("",
+            logOf("var r = new Uint8Array(" + std::to_string(c.length) + ").fill(7); gl.readPixels(" + c.rectangle
+                + ", GL.RGBA, GL.UNSIGNED_BYTE, r);"));
+        EXPECT_EQ(c.bytes, evalString("Array.prototype.join.call(r, ',')"));
+    }
+}
+
 TEST_F(WebGLTextureTest, TypedArrayUploadsFollowThePixelStore)
 {
     // 2 x 2 RGBA texels; the sub-image replaces them with the flags of each row.

@@ -123,6 +123,44 @@ TEST_F(Canvas2DBinding, ImageDataThroughTypedArrays)
     EXPECT_TRUE(pixelNear(pixel(*c, 6, 6), transparent));
 }
 
+TEST_F(Canvas2DBinding, AHugePathIsCutAtItsLimit)
+{
+    CanvasRenderingContext2D* c = makeCanvas("c", 32, 32);
+    ASSERT_TRUE(c);
+    const struct {
+        const char* name;
+        const char* path;
+        std::array<int, 2> inside; // drawn by what the path kept
+        std::array<int, 2> outside;
+    } paths[] = {
+        // The left half, filled, then 70,000 points zigzagging down its left edge.
+        { "lines",
+            "c.moveTo(0, 0); c.lineTo(16, 0); c.lineTo(16, 32); c.lineTo(0, 32);"
+            "for (var i = 0; i < 70000; ++i) c.lineTo(i % 2 ? 0 : 0.5, 32 - (i % 64) * 0.5);"
+            "c.fill(); c.fill();",
+            { 12, 16 }, { 28, 4 } },
+        // 10,000 turns round one circle (16 points each), stroked.
+        { "arcs",
+            "c.nativeSetLineWidth(4); for (var i = 0; i < 10000; ++i) c.nativeArc(16, 16, 8, 0, 2 * Math.PI, false);"
+            "c.stroke(); c.stroke();",
+            { 24, 16 }, { 16, 16 } },
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        eval("c.clearRect(0, 0, 32, 32); c.nativeSetFillStyle(0xff0000ff); c.nativeSetStrokeStyle(0xff0000ff);"
+             "c.beginPath();");
+        LogCapture capture;
+        eval(path.path);
+        const std::string log = capture.text();
+        const std::string message = "VectorContext: a path past 65536 points is cut";
+        const size_t cut = log.find(message);
+        EXPECT_NE(std::string::npos, cut) << log;
+        EXPECT_EQ(std::string::npos, log.find(message, cut + 1)) << "logged once per path: " << log;
+        EXPECT_TRUE(pixelNear(pixel(*c, path.inside[0], path.inside[1]), red));
+        EXPECT_TRUE(pixelNear(pixel(*c, path.outside[0], path.outside[1]), transparent));
+    }
+}
+
 } // namespace
 
 namespace {

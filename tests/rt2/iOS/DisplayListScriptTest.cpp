@@ -19,6 +19,7 @@
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
+#include "rt2/render2d/displaylist/ContainerNode.h"
 #include "rt2/render2d/displaylist/CustomFontMap.h"
 #include "rt2/render2d/displaylist/DisplayNode.h"
 #include "rt2/render2d/displaylist/FontTextMeasurer.h"
@@ -346,6 +347,80 @@ TEST_F(DisplayListScriptTest, FinalisedNodeDrawsInTheNextRenderAndIsGoneAfterIt)
     EXPECT_EQ(nullptr, NodeTable::find(int32_t(id))) << "deleted at the end of that render";
     eval("screen()");
     expectScreen([](float, float) -> std::optional<Pixel> { return clear; });
+}
+
+TEST_F(DisplayListScriptTest, ChainsDeeperThanTheLimitAreRefused)
+{
+    static_assert(ContainerNode::maxDepth == 1000, "the script below counts on it");
+    start();
+    loadImage("img", 8, 4);
+    LogCapture capture;
+    eval(R"JS(
+        var stage = new vorel_native.NrNode(13);
+        var data = new vorel_native.NativeBitmapData();
+        w.i(166, data.nativeId, 0, img.imageId);
+        // nodes[k] would lie k levels below the stage: 1001 is refused and
+        // starts a chain of its own.
+        var nodes = [stage];
+        for (var k = 1; k <= 1200; ++k) {
+            var node = new vorel_native.NrNode(0);
+            w.i(3, nodes[k - 1].nativeId, node.nativeId, 0);
+            nodes.push(node);
+            if (w.n > 4000)
+                w.flush();
+        }
+        bitmap(nodes[999], data, 8, 4, 4); // at the limit: drawn
+        bitmap(nodes[1000], data, 8, 40, 4); // past it: refused
+        w.flush();
+        // The 200-level chain of 1001 fits under 700 but not under 900.
+        w.i(3, nodes[900].nativeId, nodes[1001].nativeId, 0).i(3, nodes[700].nativeId, nodes[1001].nativeId, 0);
+        w.flush();
+        screen();
+    )JS");
+    const std::string log = capture.text();
+    size_t refusals = 0;
+    for (size_t at = log.find("levels deep"); at != std::string::npos; at = log.find("levels deep", at + 1))
+        ++refusals;
+    EXPECT_EQ(3u, refusals) << log;
+    EXPECT_NE(std::string::npos, log.find("would lie more than 1000 levels deep under node ")) << log;
+    DisplayNode* moved = NodeTable::find(int32_t(evalNumber("nodes[1001].nativeId")));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(static_cast<DisplayNode*>(moved->parent()), NodeTable::find(int32_t(evalNumber("nodes[700].nativeId"))));
+    expectScreen([](float x, float y) -> std::optional<Pixel> {
+        if (auto area = picture(x, y, 4, 4, 8, 4))
+            return *area;
+        return clear;
+    });
+}
+
+TEST_F(DisplayListScriptTest, AMaskThatLeadsBackToItsNodeIsLeftOut)
+{
+    start();
+    loadImage("img", 8, 4);
+    LogCapture capture;
+    // A bitmap masked by the container it lies in. The stage leaves a mask
+    // out, but drawn on its own the container draws the bitmap, whose mask
+    // draws the container again, without end.
+    eval(R"JS(
+        var stage = new vorel_native.NrNode(13);
+        var data = new vorel_native.NativeBitmapData();
+        w.i(166, data.nativeId, 0, img.imageId);
+        var layer = new vorel_native.NrNode(0);
+        w.i(3, stage.nativeId, layer.nativeId, 0);
+        var masked = bitmap(layer, data, 8, 4, 4);
+        w.i(131, masked.nativeId, layer.nativeId);
+        w.flush();
+        vorel_native.nrRenderDisplayObject2(layer.nativeId, 0, 0);
+        vorel_native.nrRenderDisplayObject2(layer.nativeId, 0, 0);
+    )JS");
+    EXPECT_NE(std::string::npos, capture.text().find("draws deep (a mask leading back?); left out")) << capture.text();
+    // Nothing is left drawing: the next frame starts from an empty nesting.
+    eval("w.i(131, masked.nativeId, -1); w.flush(); screen();");
+    expectScreen([](float x, float y) -> std::optional<Pixel> {
+        if (auto area = picture(x, y, 4, 4, 8, 4))
+            return *area;
+        return clear;
+    });
 }
 
 TEST_F(DisplayListScriptTest, DeletingTheStageLeavesNothingToRender)

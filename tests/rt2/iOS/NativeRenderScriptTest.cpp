@@ -109,6 +109,24 @@ TEST_F(NativeRenderScriptTest, ScriptSetsUpTheRendererAndReadsAFrameBack)
         evalString("var row = new Uint8Array(16); vorel_native.nrGetPixels(2, 1, 4, 1, row);"
                    "Array.prototype.join.call(row, ',')"));
 
+    // Outside the target reads as zero; a rectangle whose end passes 2^31
+    // reaches no further than GL can.
+    const struct {
+        const char* rectangle;
+        const char* pixels;
+    } outside[] = {
+        { "-2, 1, 4, 1", "0,0,0,0,0,0,0,0,0,255,0,255,0,255,0,255" },
+        { "2147483647, 0, 2, 2", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0" },
+        { "0, 2147483647, 2, 2", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0" },
+        { "2147483646, 2147483646, 2, 2", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0" },
+    };
+    for (const auto& row : outside) {
+        SCOPED_TRACE(row.rectangle);
+        EXPECT_EQ(row.pixels,
+            evalString(std::string("var read = new Uint8Array(16).fill(7); vorel_native.nrGetPixels(") + row.rectangle
+                + ", read); Array.prototype.join.call(read, ',')"));
+    }
+
     // A destination too short for the rectangle is refused and left alone.
     LogCapture capture;
     EXPECT_EQ("7,7,7",
