@@ -1,13 +1,13 @@
 // Runs the real vorel-host binary, as tools/run.sh does, and checks what it leaves behind.
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
-#include "tests/host/XvfbDisplay.h"
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
