@@ -121,7 +121,7 @@ void AppDelegate::startGame()
 
 void AppDelegate::showLoadingView()
 {
-    UIView* view = m_viewController ? m_viewController->viewIfLoaded() : nullptr;
+    UIView* view = m_viewController ? m_viewController->view() : nullptr;
     hideLoadingView();
     m_imageView = std::make_unique<UIImageView>(view ? view->bounds() : CGRect {},
         UIImage::imageNamed(m_settings.loadingImageName, m_environment.bundle), UIViewContentMode::ScaleAspectFill);
