@@ -6,6 +6,7 @@ find_package(Threads REQUIRED)
 
 find_package(Boost 1.74 REQUIRED)
 find_package(CURL REQUIRED)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 # FFmpeg: sound files the sound-file library cannot read (AAC), and the video player.
 foreach(module avformat avcodec avutil swresample swscale)

@@ -123,8 +123,8 @@ void AppDelegate::showLoadingView()
 {
     UIView* view = m_viewController ? m_viewController->view() : nullptr;
     hideLoadingView();
-    m_imageView = std::make_unique<UIImageView>(
-        view ? view->bounds() : CGRect {}, UIImage::imageNamed(m_settings.loadingImageName, m_environment.bundle));
+    m_imageView = std::make_unique<UIImageView>(view ? view->bounds() : CGRect {},
+        UIImage::imageNamed(m_settings.loadingImageName, m_environment.bundle), UIViewContentMode::ScaleAspectFill);
     if (view)
         view->addSubview(m_imageView.get());
 }

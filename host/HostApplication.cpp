@@ -17,6 +17,7 @@
 #include "host/HostWindow.h"
 #include "host/LocalGame.h"
 #include "host/ViewsOverlay.h"
+#include "host/WindowCompositor.h"
 #include "host/WindowViewEvents.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
@@ -194,6 +195,11 @@ int HostApplication::run(FILE* messages)
         platform->setRefreshRate(UIKitPlayerPlatform::unthrottledRefreshRate);
     if (window)
         window->setOverlay(viewsOverlay(platform));
+    // The application's other windows (the SDK's screens, alerts) go over the
+    // game's frames on the GPU, in the window and headless alike.
+    WindowCompositor compositor([&platform] { return &platform->window(); });
+    EAGLDrawable& screen = window ? window->drawable() : m_drawable;
+    screen.setCompositor([&compositor](int width, int height) { return compositor.composite(width, height); });
     VorelNativePlayer_ios::Environment environment;
     environment.services = std::make_shared<iOSRuntimeServices>();
     environment.platform = platform;
@@ -285,6 +291,7 @@ int HostApplication::run(FILE* messages)
     // Blocks still queued find their owners gone and do nothing.
     RunLoop::main().runUntilIdle();
     VorelNativePlayer_ios::setEnvironment({});
+    screen.setCompositor(nullptr);
     UIAlertPresenter::setDefault(nullptr);
     UIPasteboard::setGeneral(nullptr);
     m_lastFrame = window ? window->lastPresentedFrame() : m_drawable.lastPresentedFrame();

@@ -42,7 +42,7 @@ public:
     // presented, taken when run() returns; empty when none was presented.
     const PresentedFrame& lastPresentedFrame() const { return m_lastFrame; }
     // The alerts still shown when run() returned, headless; in a window they
-    // are message boxes, closed before the run goes on.
+    // are views in windows of their own (ViewAlertPresenter).
     HeadlessAlertPresenter& alerts() { return m_alerts; }
     // The entry page the game was started with (or waits for); empty when none.
     const std::string& entryUrl() const { return m_entryUrl; }

@@ -33,7 +33,6 @@ HostWindow::HostWindow(std::unique_ptr<SDLWindowDrawable> window)
     : m_window(std::move(window))
     , m_screen(*m_window)
     , m_translator(windowSize(m_window->window()))
-    , m_alertPresenter(m_window->window())
 {
 }
 

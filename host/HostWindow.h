@@ -1,22 +1,20 @@
 // HostWindow: the window the host shows the game in, with what comes with a
 // window: the drawable the runtime's GL view presents to (HostScreenDrawable
-// over the SDL window), alerts as SDL message boxes, the desktop's clipboard,
+// over the SDL window), alerts drawn as views in windows of their own, the desktop's clipboard,
 // and the window's events. Events are served from the main run loop between
 // frames: a resize becomes a frame change of the views, the mouse and fingers
-// become touches on the GL view (SDLInputTranslator), keyboard text goes to
-// the text field being edited (SDLTextInput), and closing the window ends
-// the run.
-// REQUIRES: main thread only; one window at a time (SDL's video subsystem is
-// the process's).
+// become touches on the views of the windows above the game, else on the GL view (SDLInputTranslator), keyboard text
+// goes to the text field being edited (SDLTextInput), and closing the window ends the run. REQUIRES: main thread only;
+// one window at a time (SDL's video subsystem is the process's).
 #pragma once
 
 #include "host/HostScreenDrawable.h"
 #include "platform/eagl/SDLWindowDrawable.h"
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/SDLInputTranslator.h"
-#include "platform/uikit/SDLMessageBoxAlertPresenter.h"
 #include "platform/uikit/SDLPasteboard.h"
 #include "platform/uikit/SDLTextInput.h"
+#include "platform/uikit/ViewAlertPresenter.h"
 
 #include <memory>
 #include <string>
@@ -62,7 +60,7 @@ private:
     HostScreenDrawable m_screen;
     SDLInputTranslator m_translator;
     SDLTextInput m_textInput;
-    SDLMessageBoxAlertPresenter m_alertPresenter;
+    ViewAlertPresenter m_alertPresenter;
     SDLPasteboard m_pasteboard;
     bool m_closed { false };
 };

@@ -1,8 +1,10 @@
-// The GL view fills the window on the desktop (no cut-out, no keyboard), so
-// every touch is the GL view's: there is no other view to test hits against.
+// Touches go first to the application's windows above the game's (the SDK's
+// screens, alerts), to the view each new touch hits there; the rest are the
+// GL view's, which fills the game's window on the desktop.
 #include "host/WindowViewEvents.h"
 
 #include "platform/uikit/SDLInputTranslator.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 
@@ -12,12 +14,14 @@ namespace {
 
 void touch(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
 {
+    const std::vector<UITouch> passed
+        = UIApplication::sharedApplication().sendTouches(event.phase, event.touches, &platform.window());
     VorelRTRootView* rootView = platform.rootViewObject();
-    if (!rootView)
+    if (!rootView || passed.empty())
         return;
     VorelEAGLView& view = rootView->getGLView();
     std::vector<UITouch> touches;
-    for (const UITouch& touch : event.touches) {
+    for (const UITouch& touch : passed) {
         const CGRect location = view.convertRectFromWindow({ touch.location.x, touch.location.y, 0, 0 });
         touches.push_back({ touch.identifier, { location.x, location.y }, touch.timestamp });
     }

@@ -12,7 +12,7 @@ packages=(
   # graphics: EGL and GLES2 on Mesa (llvmpipe when there is no GPU), SDL2 for the window
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   # fonts and text layout
-  libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libcairo2-dev
   # images, archives, data
   zlib1g-dev libpng-dev libstb-dev libgumbo-dev libminizip-dev rapidjson-dev libsqlite3-dev libplist-dev
   # network and crypto
@@ -22,7 +22,7 @@ packages=(
   # sound and video: FFmpeg's demuxers, decoders, resampler (AAC) and scaler (video frames)
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   # tests and benchmarks (Xvfb: a display for the window's tests; Xlib: their screenshots of it)
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev
   # packing the built-in scripts
   nodejs
   # source checks: tools/check-format.sh, tools/check-layering.py

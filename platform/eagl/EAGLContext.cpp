@@ -162,6 +162,7 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
         if (tie->drawable->showsFramesLate())
             tie->drawable->settlePendingFrame();
         copyToFrontFrame(*tie, width, height);
+        compositeOnFrontFrame(*tie);
         // Small enough for the function's own storage: nothing is allocated.
         return tie->drawable->presentFrameOnDemand(
             [this, renderbuffer](PresentedFrame& frame) { return readFrontFrame(renderbuffer, frame); });
@@ -186,6 +187,7 @@ void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
         // The old texture may hold a frame a reader still points at.
         tie.drawable->settlePendingFrame();
         tie.frontFrame = GLTexture::generate();
+        tie.frontTarget = {};
         glBindTexture(GL_TEXTURE_2D, tie.frontFrame.get());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -200,6 +202,26 @@ void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
     glBindFramebuffer(GL_FRAMEBUFFER, tie.source.get());
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+}
+
+bool EAGLContext::compositeOnFrontFrame(DrawableTie& tie)
+{
+    if (!tie.drawable->compositor() || !tie.frontFrame)
+        return false;
+    GLBindingRestorer restorer;
+    if (!tie.frontTarget) {
+        tie.frontTarget = GLFramebuffer::generate();
+        glBindFramebuffer(GL_FRAMEBUFFER, tie.frontTarget.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tie.frontFrame.get(), 0);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, tie.frontTarget.get());
+    }
+    GLint viewport[4] {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, tie.frontWidth, tie.frontHeight);
+    const bool drew = tie.drawable->compositor()(tie.frontWidth, tie.frontHeight);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return drew;
 }
 
 bool EAGLContext::canBlitFramebuffer()
@@ -227,6 +249,8 @@ bool EAGLContext::canBlitFramebuffer()
 bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, int width, int height)
 {
     copyToFrontFrame(tie, width, height);
+    // With something drawn over it, the frame shown is the composited copy.
+    const bool composited = compositeOnFrontFrame(tie);
     GLint viewport[4] {};
     GLint scissorBox[4] {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -242,7 +266,7 @@ bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, i
         GLBindingRestorer restorer;
         const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, tie.source.get());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, composited ? tie.frontTarget.get() : tie.source.get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const bool sameSize = targetWidth == width && targetHeight == height;
         glBlitFramebuffer(0, 0, width, height, 0, 0, targetWidth, targetHeight, GL_COLOR_BUFFER_BIT,

@@ -83,11 +83,14 @@ private:
         EAGLDrawable* drawable { nullptr };
         GLFramebuffer source; // the renderbuffer attached, to read and copy from
         GLTexture frontFrame; // the last frame presented on demand
+        GLFramebuffer frontTarget; // frontFrame attached, for the drawable's compositor to draw into
         int frontWidth { 0 };
         int frontHeight { 0 };
     };
 
     void copyToFrontFrame(DrawableTie& tie, int width, int height);
+    // Lets the drawable's compositor draw over the front frame; true when it drew.
+    bool compositeOnFrontFrame(DrawableTie& tie);
     // Whether frames can be blitted to a window surface; looked up once.
     bool canBlitFramebuffer();
     // False, with a logged error, when the surface cannot be made current

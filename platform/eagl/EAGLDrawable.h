@@ -11,6 +11,10 @@
 // A drawable with an EGL window surface on the presenting context's display
 // takes frames on the GPU too: the context draws the frame into the surface
 // and swaps it, and hands over a reader of a GPU copy, as above.
+//
+// A drawable may carry a compositor that draws over every frame on the GPU
+// (the host's own windows over the game) into that copy, before the frame
+// is shown or read.
 #pragma once
 
 #include <EGL/egl.h>
@@ -69,6 +73,17 @@ public:
     // A frame was swapped onto windowSurface(); `reader` gives its pixels
     // while it is valid, which is until settlePendingFrame() returns.
     virtual void didSwapFrame(FrameReader) { }
+
+    // Draws over a frame with GL: called with the presenting context current,
+    // the frame's framebuffer bound and the viewport set to its `width` ×
+    // `height` pixels; it puts back any GL state it changes. Returns whether
+    // it drew anything.
+    using Compositor = std::function<bool(int width, int height)>;
+    void setCompositor(Compositor compositor) { m_compositor = std::move(compositor); }
+    const Compositor& compositor() const { return m_compositor; }
+
+private:
+    Compositor m_compositor;
 };
 
 } // namespace vorel

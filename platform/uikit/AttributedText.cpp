@@ -5,15 +5,15 @@
 
 namespace vorel {
 
-void AttributedText::append(std::string_view text, UIColor color)
+void AttributedText::append(std::string_view text, UIColor color, bool strikethrough)
 {
     if (text.empty())
         return;
-    if (!m_runs.empty() && m_runs.back().color == color) {
+    if (!m_runs.empty() && m_runs.back().color == color && m_runs.back().strikethrough == strikethrough) {
         m_runs.back().text += text;
         return;
     }
-    m_runs.push_back({ std::string(text), color });
+    m_runs.push_back({ std::string(text), color, strikethrough });
 }
 
 void AttributedText::removeFront(size_t count)

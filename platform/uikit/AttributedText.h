@@ -1,5 +1,5 @@
 // AttributedText: text in coloured stretches, in reading order, as labels
-// show it. Adjacent stretches of one colour are kept as one run.
+// show it. Adjacent stretches of one colour and strike are kept as one run.
 #pragma once
 
 #include "platform/uikit/UIColor.h"
@@ -13,6 +13,8 @@ namespace vorel {
 struct AttributedTextRun {
     std::string text;
     UIColor color;
+    // A line through the run's middle (a price no longer asked).
+    bool strikethrough { false };
 
     friend bool operator==(const AttributedTextRun&, const AttributedTextRun&) = default;
 };
@@ -23,7 +25,7 @@ public:
     // The whole text in one colour.
     AttributedText(std::string_view text, UIColor color) { append(text, color); }
 
-    void append(std::string_view text, UIColor color);
+    void append(std::string_view text, UIColor color, bool strikethrough = false);
     // Drops `count` bytes from the front (all of them when there are fewer).
     void removeFront(size_t count);
     std::string string() const;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorel {
 
@@ -40,6 +41,69 @@ inline bool intersectRects(const CGRect& a, const CGRect& b, CGRect& out)
     out = { left, top, right - left, bottom - top };
     return true;
 }
+
+// The smallest rectangle holding both (an empty one counts as nothing).
+inline CGRect unionRects(const CGRect& a, const CGRect& b)
+{
+    if (a.width <= 0 || a.height <= 0)
+        return b;
+    if (b.width <= 0 || b.height <= 0)
+        return a;
+    const float left = std::min(a.x, b.x);
+    const float top = std::min(a.y, b.y);
+    return { left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top };
+}
+
+inline bool rectContainsPoint(const CGRect& rect, CGPoint point)
+{
+    return point.x >= rect.x && point.y >= rect.y && point.x < rect.x + rect.width && point.y < rect.y + rect.height;
+}
+
+// An affine map of points: x' = a x + c y + tx, y' = b x + d y + ty.
+struct CGAffineTransform {
+    float a { 1 };
+    float b { 0 };
+    float c { 0 };
+    float d { 1 };
+    float tx { 0 };
+    float ty { 0 };
+    bool operator==(const CGAffineTransform&) const = default;
+
+    static CGAffineTransform identity() { return {}; }
+    static CGAffineTransform makeScale(float sx, float sy) { return { sx, 0, 0, sy, 0, 0 }; }
+    static CGAffineTransform makeTranslation(float x, float y) { return { 1, 0, 0, 1, x, y }; }
+    static CGAffineTransform makeRotation(float radians)
+    {
+        const float cosine = std::cos(radians);
+        const float sine = std::sin(radians);
+        return { cosine, sine, -sine, cosine, 0, 0 };
+    }
+    bool isIdentity() const { return *this == CGAffineTransform {}; }
+    CGPoint apply(CGPoint p) const { return { a * p.x + c * p.y + tx, b * p.x + d * p.y + ty }; }
+    // The map back; the identity when this one flattens the plane.
+    CGAffineTransform inverted() const
+    {
+        const float determinant = a * d - b * c;
+        if (determinant == 0 || !std::isfinite(determinant))
+            return {};
+        return { d / determinant, -b / determinant, -c / determinant, a / determinant, (c * ty - d * tx) / determinant,
+            (b * tx - a * ty) / determinant };
+    }
+    // The bounding box of `rect` mapped.
+    CGRect applyToRect(const CGRect& rect) const
+    {
+        const CGPoint corners[4] = { apply({ rect.x, rect.y }), apply({ rect.x + rect.width, rect.y }),
+            apply({ rect.x, rect.y + rect.height }), apply({ rect.x + rect.width, rect.y + rect.height }) };
+        float left = corners[0].x, right = corners[0].x, top = corners[0].y, bottom = corners[0].y;
+        for (const CGPoint& p : corners) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        return { left, top, right - left, bottom - top };
+    }
+};
 
 struct UIEdgeInsets {
     float top { 0 };

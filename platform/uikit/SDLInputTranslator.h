@@ -15,8 +15,6 @@ union SDL_Event;
 
 namespace vorel {
 
-enum class UITouchPhase { Began, Moved, Ended, Cancelled };
-
 struct SDLViewEvent {
     enum class Kind { FrameChange, Touches };
 

@@ -1,10 +1,13 @@
-// UIAlertController: an alert's title, message and buttons (actions). Each
-// action has a title, a style and a handler run after the alert closes through
-// that button.
+// UIAlertController: an alert's title, message, text fields and buttons
+// (actions). Each action has a title, a style and a handler run after the
+// alert closes through that button; the handler reads the fields' text.
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/UITextField.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,11 +33,21 @@ public:
     const std::string& message() const { return m_message; }
     void addAction(UIAlertAction action) { m_actions.push_back(std::move(action)); }
     const std::vector<UIAlertAction>& actions() const { return m_actions; }
+    // Adds a text field (shown between the message and the buttons), set
+    // up by `configure` when given.
+    void addTextField(const std::function<void(UITextField&)>& configure = nullptr)
+    {
+        m_textFields.push_back(std::make_unique<UITextField>());
+        if (configure)
+            configure(*m_textFields.back());
+    }
+    const std::vector<std::unique_ptr<UITextField>>& textFields() const { return m_textFields; }
 
 private:
     std::string m_title;
     std::string m_message;
     std::vector<UIAlertAction> m_actions;
+    std::vector<std::unique_ptr<UITextField>> m_textFields;
 };
 
 } // namespace vorel

@@ -1,7 +1,7 @@
 // UIAlertPresenter: what shows alerts on the screen, the stand-in of a view
 // controller presenting an alert controller. Headless alerts wait until a test
 // (or the host) taps one of their buttons by title; in the window an alert is
-// an SDL message box.
+// drawn as views in a window of its own (ViewAlertPresenter).
 // REQUIRES: main thread only.
 #pragma once
 

@@ -1,6 +1,9 @@
 #include "platform/uikit/UIApplication.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <algorithm>
 
 namespace vorel {
 
@@ -46,6 +49,104 @@ void UIApplication::reset()
     m_idleTimerDisabled = false;
     m_orientation = UIInterfaceOrientation::Portrait;
     m_safeAreaInsets = {};
+}
+
+} // namespace vorel
+
+namespace vorel {
+
+void UIApplication::addWindow(UIWindow* window)
+{
+    m_windows.push_back(window);
+    windowLevelDidChange(window);
+}
+
+void UIApplication::removeWindow(UIWindow* window)
+{
+    std::erase(m_windows, window);
+    if (m_keyWindow == window)
+        m_keyWindow = nullptr;
+}
+
+void UIApplication::windowLevelDidChange(UIWindow*)
+{
+    std::stable_sort(m_windows.begin(), m_windows.end(),
+        [](const UIWindow* a, const UIWindow* b) { return a->windowLevel() < b->windowLevel(); });
+}
+
+UIWindow* UIApplication::topWindow() const
+{
+    for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
+        const CGRect frame = (*window)->frame();
+        if (!(*window)->isHidden() && frame.width > 0 && frame.height > 0)
+            return *window;
+    }
+    return nullptr;
+}
+
+std::pair<UIWindow*, UIView*> UIApplication::hitTestWindows(CGPoint point) const
+{
+    for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
+        const CGRect frame = (*window)->frame();
+        if (UIView* hit = (*window)->hitTest({ point.x - frame.x, point.y - frame.y }))
+            return { *window, hit };
+    }
+    return { nullptr, nullptr };
+}
+
+std::vector<UITouch> UIApplication::sendTouches(
+    UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough)
+{
+    std::vector<UITouch> passed;
+    // Touches for one view arrive together, in the order of their first touch.
+    std::vector<std::pair<UIView*, std::vector<UITouch>>> delivered;
+    for (const UITouch& touch : touches) {
+        if (phase == UITouchPhase::Began) {
+            auto [window, view] = hitTestWindows(touch.location);
+            if (window == passThrough)
+                view = nullptr;
+            m_touchTargets[touch.identifier] = { view, view ? view->lifetime() : std::weak_ptr<const void>() };
+        }
+        auto target = m_touchTargets.find(touch.identifier);
+        const bool tracked = target != m_touchTargets.end();
+        const bool forView = tracked && target->second.view;
+        // A view that went away mid-touch takes nothing more.
+        UIView* view = forView && !target->second.lifetime.expired() ? target->second.view : nullptr;
+        if (tracked && (phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled))
+            m_touchTargets.erase(target);
+        if (!forView) {
+            passed.push_back(touch);
+            continue;
+        }
+        if (!view)
+            continue;
+        UITouch local = touch;
+        UIWindow* window = view->window();
+        const CGPoint origin = window ? CGPoint { window->frame().x, window->frame().y } : CGPoint {};
+        local.location = view->convertPointFromRoot({ touch.location.x - origin.x, touch.location.y - origin.y });
+        auto group = std::find_if(delivered.begin(), delivered.end(), [&](const auto& g) { return g.first == view; });
+        if (group == delivered.end())
+            delivered.push_back({ view, { local } });
+        else
+            group->second.push_back(local);
+    }
+    for (auto& [view, group] : delivered) {
+        switch (phase) {
+        case UITouchPhase::Began:
+            view->touchesBegan(group);
+            break;
+        case UITouchPhase::Moved:
+            view->touchesMoved(group);
+            break;
+        case UITouchPhase::Ended:
+            view->touchesEnded(group);
+            break;
+        case UITouchPhase::Cancelled:
+            view->touchesCancelled(group);
+            break;
+        }
+    }
+    return passed;
 }
 
 } // namespace vorel

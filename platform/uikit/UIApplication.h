@@ -8,10 +8,18 @@
 #pragma once
 
 #include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/UITouch.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vorel {
+
+class UIView;
+class UIWindow;
 
 enum class UIInterfaceOrientation : int32_t {
     Unknown = 0,
@@ -59,11 +67,46 @@ public:
     // Active, portrait, no insets, idle timer on.
     void reset();
 
+    // The application's windows, lowest level first (windows of one level
+    // in the order they were made); a window joins when it is made and
+    // leaves when it is destroyed.
+    const std::vector<UIWindow*>& windows() const { return m_windows; }
+    // The window that takes typing and that screens are shown over; null when none.
+    UIWindow* keyWindow() const { return m_keyWindow; }
+    // The topmost visible window with an area; null when none.
+    UIWindow* topWindow() const;
+    // The topmost visible window whose views take a touch at `point` (screen
+    // points), with the view hit, or {null, null}.
+    std::pair<UIWindow*, UIView*> hitTestWindows(CGPoint point) const;
+
+    // Delivers touches (positions in screen points) to the views: a new touch
+    // goes to the view hit in the topmost window that takes it, and keeps
+    // that view until it ends (positions converted to its bounds). Touches
+    // that land in `passThrough` (the game's window) or in no window are
+    // returned, untouched, for the caller to deliver.
+    std::vector<UITouch> sendTouches(
+        UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough);
+
+    // UIWindow's bookkeeping.
+    void addWindow(UIWindow* window);
+    void removeWindow(UIWindow* window);
+    void windowLevelDidChange(UIWindow* window);
+    void setKeyWindow(UIWindow* window) { m_keyWindow = window; }
+
 private:
     UIApplicationState m_state { UIApplicationState::Active };
     bool m_idleTimerDisabled { false };
     UIInterfaceOrientation m_orientation { UIInterfaceOrientation::Portrait };
     UIEdgeInsets m_safeAreaInsets;
+    struct TouchTarget {
+        UIView* view { nullptr };
+        std::weak_ptr<const void> lifetime;
+    };
+
+    std::vector<UIWindow*> m_windows;
+    UIWindow* m_keyWindow { nullptr };
+    // Touches going to views, by touch identifier; a null view: passed through.
+    std::map<int64_t, TouchTarget> m_touchTargets;
 };
 
 } // namespace vorel

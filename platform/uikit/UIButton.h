@@ -1,79 +1,123 @@
-// UIButton: a view with a title that runs its touch-up-inside action when
-// tapped, and optionally follows a pan (drag) gesture. Headless, a test taps
-// and drags it; its title is measured in the system font.
+// UIButton: a control with a title and an image, each per state (normal,
+// highlighted while a touch is down inside, disabled, selected), a background
+// image or colour per state, and the insets that move its content, title and
+// image. A tap (touch down, then up inside) runs its touch-up-inside action;
+// it may also follow a pan (drag). Headless, a test taps and drags it.
 // REQUIRES: main thread only.
 #pragma once
 
-#include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIView.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace vorel {
 
-class UIButton final : public UIView {
+// A set of states; Normal is the empty set.
+enum UIControlState : uint32_t {
+    UIControlStateNormal = 0,
+    UIControlStateHighlighted = 1,
+    UIControlStateDisabled = 2,
+    UIControlStateSelected = 4,
+};
+
+class UIButton : public UIView {
 public:
     using PanHandler = std::function<void(UIButton&, CGPoint translation)>;
 
-    explicit UIButton(CGRect frame = {})
-        : UIView(frame)
-    {
-    }
+    explicit UIButton(CGRect frame = {});
 
-    const std::string& title() const { return m_title; }
-    void setTitle(std::string title) { m_title = std::move(title); }
-    UIColor titleColor() const { return m_titleColor; }
-    void setTitleColor(UIColor color) { m_titleColor = color; }
-    float fontSize() const { return m_fontSize; }
-    void setFontSize(float size) { m_fontSize = size; }
-    UIColor backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(UIColor color) { m_backgroundColor = color; }
-    float borderWidth() const { return m_borderWidth; }
-    void setBorder(float width, UIColor color)
-    {
-        m_borderWidth = width;
-        m_borderColor = color;
-    }
-    float cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(float radius) { m_cornerRadius = radius; }
+    // Per-state values; a state without its own value shows the normal one.
+    void setTitleForState(std::string title, uint32_t state);
+    const std::string& titleForState(uint32_t state) const;
+    void setTitleColorForState(UIColor color, uint32_t state);
+    UIColor titleColorForState(uint32_t state) const;
+    void setImageForState(std::shared_ptr<const UIImage> image, uint32_t state);
+    const UIImage* imageForState(uint32_t state) const;
+    void setBackgroundImageForState(std::shared_ptr<const UIImage> image, uint32_t state);
+    const UIImage* backgroundImageForState(uint32_t state) const;
 
-    // The title's size in the system font of the button's font size, on one line.
-    CGSize titleLabelSize() const
-    {
-        const CGRect box = boundingRectWithSize(m_title, {}, UIFont::systemFontOfSize(m_fontSize));
-        return { box.width, box.height };
-    }
+    // The normal state's title and title colour.
+    const std::string& title() const { return titleForState(UIControlStateNormal); }
+    void setTitle(std::string title) { setTitleForState(std::move(title), UIControlStateNormal); }
+    UIColor titleColor() const { return titleColorForState(UIControlStateNormal); }
+    void setTitleColor(UIColor color) { setTitleColorForState(color, UIControlStateNormal); }
+    // The title's font: the system font of this size unless set otherwise.
+    float fontSize() const { return m_titleFont.pointSize; }
+    void setFontSize(float size);
+    const UIFont& titleFont() const { return m_titleFont; }
+    void setTitleFont(UIFont font);
+    // The layer's border and corner radius.
+    float borderWidth() const { return layer().borderWidth; }
+    void setBorder(float width, UIColor color);
+    float cornerRadius() const { return layer().cornerRadius; }
+    void setCornerRadius(float radius);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+    // The current state set.
+    uint32_t state() const;
+
+    UIEdgeInsets contentEdgeInsets() const { return m_contentInsets; }
+    void setContentEdgeInsets(UIEdgeInsets insets);
+    UIEdgeInsets titleEdgeInsets() const { return m_titleInsets; }
+    void setTitleEdgeInsets(UIEdgeInsets insets);
+    UIEdgeInsets imageEdgeInsets() const { return m_imageInsets; }
+    void setImageEdgeInsets(UIEdgeInsets insets);
+
+    // The current title's size in the title font, on one line.
+    CGSize titleLabelSize() const;
+    // Where the current title and image land in the bounds (empty when none).
+    CGRect titleRect() const;
+    CGRect imageRect() const;
 
     void setTouchUpInside(std::function<void(UIButton&)> action) { m_action = std::move(action); }
     void setPanHandler(PanHandler handler) { m_pan = std::move(handler); }
-    // A tap (touch down and up inside).
-    void tap()
-    {
-        if (m_action)
-            m_action(*this);
-    }
+    // A tap (touch down and up inside); a disabled button ignores it.
+    void tap();
     // A drag by `translation` since the last report; false without a pan handler.
-    bool pan(CGPoint translation)
-    {
-        if (!m_pan)
-            return false;
-        m_pan(*this, translation);
-        return true;
-    }
+    bool pan(CGPoint translation);
+
+    void touchesBegan(const std::vector<UITouch>& touches) override;
+    void touchesMoved(const std::vector<UITouch>& touches) override;
+    void touchesEnded(const std::vector<UITouch>& touches) override;
+    void touchesCancelled(const std::vector<UITouch>& touches) override;
+
+    void drawContent(cairo_t* cr, float scale) const override;
 
 private:
-    std::string m_title;
-    UIColor m_titleColor { 1, 1, 1, 1 };
-    float m_fontSize { 17 };
-    UIColor m_backgroundColor { 0, 0, 0, 0 };
-    float m_borderWidth { 0 };
-    UIColor m_borderColor;
-    float m_cornerRadius { 0 };
+    template <typename T> const T* valueFor(const std::map<uint32_t, T>& values, uint32_t state) const;
+    // The content's sizes: image (w, h) and title (W, H), centred together in
+    // the content rectangle, image left of the title.
+    void contentRects(CGRect& image, CGRect& title) const;
+    void syncTitleLabel() const;
+
+    std::map<uint32_t, std::string> m_titles;
+    std::map<uint32_t, UIColor> m_titleColors;
+    std::map<uint32_t, std::shared_ptr<const UIImage>> m_images;
+    std::map<uint32_t, std::shared_ptr<const UIImage>> m_backgroundImages;
+    UIFont m_titleFont { UIFont::systemFontOfSize(17) };
+    bool m_enabled { true };
+    bool m_selected { false };
+    bool m_highlighted { false };
+    UIEdgeInsets m_contentInsets;
+    UIEdgeInsets m_titleInsets;
+    UIEdgeInsets m_imageInsets;
     std::function<void(UIButton&)> m_action;
     PanHandler m_pan;
+    // Draws and measures the title; not a subview.
+    mutable UILabel m_titleLabel;
 };
 
 } // namespace vorel

@@ -10,6 +10,17 @@ struct UIColor {
     float blue { 0 };
     float alpha { 1 };
     bool operator==(const UIColor&) const = default;
+
+    static UIColor clearColor() { return { 0, 0, 0, 0 }; }
+    static UIColor whiteColor() { return { 1, 1, 1, 1 }; }
+    static UIColor blackColor() { return { 0, 0, 0, 1 }; }
+    static UIColor grayColor() { return { 0.5f, 0.5f, 0.5f, 1 }; }
+    // 0 to 255 a channel.
+    static UIColor rgb(int red, int green, int blue, float alpha = 1)
+    {
+        return { float(red) / 255.0f, float(green) / 255.0f, float(blue) / 255.0f, alpha };
+    }
+    UIColor withAlpha(float value) const { return { red, green, blue, value }; }
 };
 
 } // namespace vorel

@@ -1,6 +1,7 @@
-// UIImageView: a view that shows an image. Only aspect fill is offered (the
-// one content mode used): the image is scaled to cover the whole frame with
-// its proportions kept, centred, and what overflows the frame is cut off.
+// UIImageView: a view that shows an image, placed by its content mode:
+// stretched to the frame, scaled to fit or to fill it with its proportions
+// kept (centred; what overflows is cut off at the frame), or centred at its
+// own size.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -11,19 +12,34 @@
 
 namespace vorel {
 
-class UIImageView final : public UIView {
+enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
+
+class UIImageView : public UIView {
 public:
-    UIImageView(CGRect frame, std::shared_ptr<const UIImage> image)
+    explicit UIImageView(CGRect frame = {}, std::shared_ptr<const UIImage> image = nullptr,
+        UIViewContentMode mode = UIViewContentMode::ScaleToFill)
         : UIView(frame)
         , m_image(std::move(image))
+        , m_contentMode(mode)
     {
+        // As on the phone: an image's touches belong to the view under it.
+        setUserInteractionEnabled(false);
     }
 
     // Null: the view shows nothing.
     const UIImage* image() const { return m_image.get(); }
+    const std::shared_ptr<const UIImage>& sharedImage() const { return m_image; }
+    void setImage(std::shared_ptr<const UIImage> image);
+    UIViewContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(UIViewContentMode mode);
+
+    // Where the image lands in the bounds for the content mode.
+    CGRect imageRect() const;
+    void drawContent(cairo_t* cr, float scale) const override;
 
 private:
     std::shared_ptr<const UIImage> m_image;
+    UIViewContentMode m_contentMode;
 };
 
 } // namespace vorel

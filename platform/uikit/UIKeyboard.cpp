@@ -40,7 +40,9 @@ double UIKeyboard::animationDuration(const JsonValue& userInfo)
     return userInfo.IsObject() ? numberMember(userInfo, animationDurationKey) : 0;
 }
 
-void UIKeyboard::postFrameChange(CGRect frame, double duration)
+namespace {
+
+JsonDocument frameUserInfo(CGRect frame, double duration)
 {
     JsonDocument userInfo(rapidjson::kObjectType);
     auto& allocator = userInfo.GetAllocator();
@@ -49,8 +51,22 @@ void UIKeyboard::postFrameChange(CGRect frame, double duration)
     end.AddMember("y", double(frame.y), allocator);
     end.AddMember("width", double(frame.width), allocator);
     end.AddMember("height", double(frame.height), allocator);
-    userInfo.AddMember(rapidjson::StringRef(endFrameKey), end, allocator);
-    userInfo.AddMember(rapidjson::StringRef(animationDurationKey), duration, allocator);
+    userInfo.AddMember(rapidjson::StringRef(UIKeyboard::endFrameKey), end, allocator);
+    userInfo.AddMember(rapidjson::StringRef(UIKeyboard::animationDurationKey), duration, allocator);
+    return userInfo;
+}
+
+} // namespace
+
+void UIKeyboard::postVisibilityChange(const char* name, CGRect frame, double duration)
+{
+    const JsonDocument userInfo = frameUserInfo(frame, duration);
+    NotificationCenter::defaultCenter().post(name, nullptr, &userInfo);
+}
+
+void UIKeyboard::postFrameChange(CGRect frame, double duration)
+{
+    const JsonDocument userInfo = frameUserInfo(frame, duration);
     NotificationCenter::defaultCenter().post(willChangeFrameNotification, nullptr, &userInfo);
     NotificationCenter::defaultCenter().post(didChangeFrameNotification, nullptr, &userInfo);
 }
@@ -67,15 +83,19 @@ void UIKeyboard::setOnScreenFrame(std::optional<CGRect> frame)
 
 void UIKeyboard::editingDidBegin()
 {
-    if (const auto frame = onScreenKeyboardFrame())
+    if (const auto frame = onScreenKeyboardFrame()) {
+        postVisibilityChange(willShowNotification, *frame, keyboardAnimationDuration);
         postFrameChange(*frame, keyboardAnimationDuration);
+    }
 }
 
 void UIKeyboard::editingDidEnd()
 {
     if (const auto frame = onScreenKeyboardFrame()) {
         const CGRect screen = UIScreen::mainScreen().bounds();
-        postFrameChange({ frame->x, screen.height, frame->width, frame->height }, keyboardAnimationDuration);
+        const CGRect below { frame->x, screen.height, frame->width, frame->height };
+        postVisibilityChange(willHideNotification, below, keyboardAnimationDuration);
+        postFrameChange(below, keyboardAnimationDuration);
     }
 }
 

@@ -19,6 +19,9 @@ namespace vorel {
 struct UIKeyboard {
     static constexpr const char* willChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
     static constexpr const char* didChangeFrameNotification = "UIKeyboardDidChangeFrameNotification";
+    // Posted before the frame change when the keyboard comes up, and when it goes.
+    static constexpr const char* willShowNotification = "UIKeyboardWillShowNotification";
+    static constexpr const char* willHideNotification = "UIKeyboardWillHideNotification";
     static constexpr const char* endFrameKey = "UIKeyboardFrameEndUserInfoKey";
     static constexpr const char* animationDurationKey = "UIKeyboardAnimationDurationUserInfoKey";
 
@@ -28,6 +31,8 @@ struct UIKeyboard {
     // Posts the will-change and then the did-change notification for a
     // keyboard that ends at `endFrame`.
     static void postFrameChange(CGRect endFrame, double duration);
+    // Posts `name` (will-show or will-hide) with the same user info.
+    static void postVisibilityChange(const char* name, CGRect endFrame, double duration);
 
     // The on-screen keyboard's frame when shown; none: a hardware keyboard.
     static std::optional<CGRect> onScreenFrame();

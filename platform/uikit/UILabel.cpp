@@ -2,9 +2,12 @@
 #include "platform/uikit/UILabel.h"
 
 #include "platform/coretext/CTFont.h"
+#include "platform/coretext/CTFontFace.h"
 #include "platform/coretext/CTFramesetter.h"
+#include "platform/uikit/CairoGlyph.h"
 
 #include <bit>
+#include <cairo.h>
 #include <cmath>
 
 namespace vorel {
@@ -12,6 +15,8 @@ namespace vorel {
 UILabel::UILabel(CGRect frame)
     : UIView(frame)
 {
+    // As on the phone: a label's touches belong to the view under it.
+    setUserInteractionEnabled(false);
 }
 
 void UILabel::setText(std::string_view text)
@@ -25,6 +30,23 @@ void UILabel::setAttributedText(AttributedText text)
         return;
     m_text = std::move(text);
     invalidateLayout();
+    setNeedsDisplay();
+}
+
+void UILabel::setFont(UIFont font)
+{
+    if (font == m_font)
+        return;
+    m_font = std::move(font);
+    setNeedsDisplay();
+}
+
+void UILabel::setTextAlignment(NSTextAlignment alignment)
+{
+    if (alignment == m_textAlignment)
+        return;
+    m_textAlignment = alignment;
+    setNeedsDisplay();
 }
 
 void UILabel::setTextColor(UIColor color)
@@ -39,6 +61,7 @@ void UILabel::setNumberOfLines(int32_t lines)
         return;
     m_numberOfLines = lines;
     invalidateLayout();
+    setNeedsDisplay();
 }
 
 const std::vector<CTLine>& UILabel::layoutLines(const std::shared_ptr<CTFont>& font, float width) const
@@ -69,6 +92,68 @@ CGSize UILabel::sizeThatFits(CGSize size) const
         fits.height += line.height();
     }
     return { std::ceil(fits.width), std::ceil(fits.height) };
+}
+
+void UILabel::sizeToFit()
+{
+    const CGSize fits = sizeThatFits({ frame().width, 0 });
+    setFrame({ frame().x, frame().y, fits.width, fits.height });
+}
+
+// Laid out in points, as sizeThatFits measured it; only the glyphs come from
+// the font at the store's scale, so a line measured to fit never wraps.
+void UILabel::drawContent(cairo_t* cr, float scale) const
+{
+    const CGRect box = bounds();
+    if (m_text.empty() || box.width <= 0 || box.height <= 0)
+        return;
+    const auto layoutFont = m_font.ctFont();
+    const auto glyphFont = m_font.ctFont(scale);
+    if (!layoutFont || !glyphFont)
+        return;
+    const std::vector<CTLine>& lines = layoutLines(layoutFont, box.width);
+    float textHeight = 0;
+    size_t shown = 0;
+    for (; shown < lines.size() && (!shown || textHeight + lines[shown].height() <= box.height); ++shown)
+        textHeight += lines[shown].height();
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, box.width, box.height);
+    cairo_clip(cr);
+    const auto& runs = m_text.runs();
+    float top = (box.height - textHeight) / 2;
+    for (size_t i = 0; i < shown; ++i) {
+        const CTLine& line = lines[i];
+        float left = 0;
+        if (m_textAlignment == NSTextAlignment::Center)
+            left = (box.width - line.typographicWidth()) / 2;
+        else if (m_textAlignment == NSTextAlignment::Right)
+            left = box.width - line.typographicWidth();
+        const float baseline = top + line.ascent();
+        const auto& lineRuns = line.runs();
+        for (size_t r = 0; r < lineRuns.size(); ++r) {
+            const CTRun& run = lineRuns[r];
+            CTFontFace* face = glyphFont->faceAt(layoutFont->chainIndexOf(run.face));
+            if (!face)
+                continue;
+            const AttributedTextRun* style = run.attribute < runs.size() ? &runs[run.attribute] : nullptr;
+            const UIColor color = style ? style->color : m_textColor;
+            for (const CTGlyph& glyph : run.glyphs)
+                drawGlyph(cr, face->rasterizeGlyph(glyph.index), left + glyph.x, baseline - glyph.y, scale, color);
+            if (style && style->strikethrough && !run.glyphs.empty()) {
+                // The run ends where the next one starts, or with the line.
+                const bool followed = r + 1 < lineRuns.size() && !lineRuns[r + 1].glyphs.empty();
+                const float to = left + (followed ? lineRuns[r + 1].glyphs.front().x : line.typographicWidth());
+                cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+                cairo_set_line_width(cr, 1);
+                const double middle = baseline - line.ascent() * 0.3;
+                cairo_move_to(cr, left + run.glyphs.front().x, middle);
+                cairo_line_to(cr, to, middle);
+                cairo_stroke(cr);
+            }
+        }
+        top += line.height();
+    }
+    cairo_restore(cr);
 }
 
 } // namespace vorel

@@ -42,14 +42,12 @@ public:
     UIColor textColor() const { return m_textColor; }
     // Recolours the whole text, as a label without attributes does.
     void setTextColor(UIColor color);
-    UIColor backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(UIColor color) { m_backgroundColor = color; }
     const UIFont& font() const { return m_font; }
     // The kept layout belongs to the CTFont it was made in, so another font
     // lays the text out anew by itself.
-    void setFont(UIFont font) { m_font = std::move(font); }
+    void setFont(UIFont font);
     NSTextAlignment textAlignment() const { return m_textAlignment; }
-    void setTextAlignment(NSTextAlignment alignment) { m_textAlignment = alignment; }
+    void setTextAlignment(NSTextAlignment alignment);
     // 0: as many lines as the text needs; 1: one line, never wrapped.
     int32_t numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(int32_t lines);
@@ -57,6 +55,11 @@ public:
     // The size the text needs, in points rounded up, wrapped within
     // `size.width` when the label has more than one line.
     CGSize sizeThatFits(CGSize size) const;
+    // Resizes the frame to sizeThatFits() of its width (its origin kept).
+    void sizeToFit();
+
+    // The text, laid out as drawViewTree draws it (centred vertically).
+    void drawContent(cairo_t* cr, float scale) const override;
 
     // The text laid out in `font` (this label's font at some scale), wrapped
     // within `width` in the font's units; a run's attribute is the index of
@@ -80,7 +83,6 @@ private:
 
     AttributedText m_text;
     UIColor m_textColor { 0, 0, 0, 1 };
-    UIColor m_backgroundColor { 0, 0, 0, 0 };
     UIFont m_font { UIFont::systemFontOfSize(17) };
     NSTextAlignment m_textAlignment { NSTextAlignment::Left };
     int32_t m_numberOfLines { 1 };

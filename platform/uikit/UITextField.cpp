@@ -25,6 +25,34 @@ void UITextField::pressReturn()
     m_lastReturnAnswer = m_delegate ? m_delegate->textFieldShouldReturn(*this) : true;
 }
 
+void UITextField::setPlaceholder(std::string placeholder)
+{
+    m_placeholder = std::move(placeholder);
+    updateDisplay();
+}
+
+void UITextField::setPlaceholderColor(UIColor color)
+{
+    m_placeholderColor = color;
+    updateDisplay();
+}
+
+void UITextField::touchesEnded(const std::vector<UITouch>& touches)
+{
+    if (!touches.empty() && pointInside(touches.front().location))
+        becomeFirstResponder();
+}
+
+void UITextField::updateDisplay()
+{
+    if (!text().empty() || m_placeholder.empty()) {
+        UITextInputView::updateDisplay();
+        return;
+    }
+    label().setText(m_placeholder);
+    label().setTextColor(m_placeholderColor);
+}
+
 float UITextField::fittingHeight() const
 {
     return lineHeight() + 2 * verticalInset;

@@ -7,6 +7,9 @@
 
 #include "platform/uikit/UITextInputView.h"
 
+#include <string>
+#include <vector>
+
 namespace vorel {
 
 class UITextField;
@@ -27,6 +30,13 @@ public:
     explicit UITextField(CGRect frame = {});
 
     void setDelegate(UITextFieldDelegate* delegate) { m_delegate = delegate; }
+    // Shown, in the placeholder colour, while the field holds no text.
+    const std::string& placeholder() const { return m_placeholder; }
+    void setPlaceholder(std::string placeholder);
+    UIColor placeholderColor() const { return m_placeholderColor; }
+    void setPlaceholderColor(UIColor color);
+    // A touch that ends on the field makes it the first responder.
+    void touchesEnded(const std::vector<UITouch>& touches) override;
     void pressReturn() override;
     // The field's height for its font: one line plus a small inset.
     float fittingHeight() const;
@@ -36,10 +46,13 @@ public:
 protected:
     void textDidChange() override;
     void textDidEndEditing() override;
+    void updateDisplay() override;
 
 private:
     UITextFieldDelegate* m_delegate { nullptr };
     bool m_lastReturnAnswer { false };
+    std::string m_placeholder;
+    UIColor m_placeholderColor { 0.78f, 0.78f, 0.8f, 1 };
 };
 
 } // namespace vorel

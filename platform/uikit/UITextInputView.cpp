@@ -140,7 +140,7 @@ void UITextInputView::setFont(UIFont font)
 void UITextInputView::setTextColor(UIColor color)
 {
     m_textColor = color;
-    m_label.setTextColor(color);
+    updateDisplay();
 }
 
 void UITextInputView::setSecureTextEntry(bool secure)

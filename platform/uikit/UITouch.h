@@ -9,6 +9,8 @@
 
 namespace vorel {
 
+enum class UITouchPhase { Began, Moved, Ended, Cancelled };
+
 struct UITouch {
     int64_t identifier { 0 };
     CGPoint location;

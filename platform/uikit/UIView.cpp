@@ -1,10 +1,32 @@
 // The view tree: frames relative to the superview, conversion by summing the
-// origins up to the root.
+// origins up to the root (and, for what is drawn and hit, each view's
+// transform about its centre). A change that alters pixels reports the area
+// before and after the change to the window, whose store redraws only there.
 #include "platform/uikit/UIView.h"
 
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace vorel {
+
+namespace {
+
+// The view's transform as a map of its bounds' points into its superview's.
+CGAffineTransform boundsToSuperview(const UIView& view)
+{
+    const CGRect frame = view.frame();
+    const float cx = frame.width / 2;
+    const float cy = frame.height / 2;
+    const CGAffineTransform t = view.transform();
+    // Translate to the centre, transform, translate back, then move to the frame's origin.
+    return { t.a, t.b, t.c, t.d, t.a * -cx + t.c * -cy + t.tx + cx + frame.x,
+        t.b * -cx + t.d * -cy + t.ty + cy + frame.y };
+}
+
+} // namespace
 
 UIView::UIView(CGRect frame)
     : m_frame(frame)
@@ -18,15 +40,76 @@ UIView::~UIView()
         view->m_superview = nullptr;
 }
 
+UIView* UIView::viewWithTag(int64_t tag)
+{
+    if (m_tag == tag)
+        return this;
+    for (UIView* view : m_subviews) {
+        if (UIView* found = view->viewWithTag(tag))
+            return found;
+    }
+    return nullptr;
+}
+
 void UIView::setFrame(CGRect frame)
 {
+    if (frame == m_frame)
+        return;
+    setNeedsDisplay();
+    const bool resized = frame.size() != m_frame.size();
     m_frame = frame;
+    if (resized)
+        m_needsLayout = true;
+    setNeedsDisplay();
 }
 
 void UIView::setCenter(CGPoint center)
 {
-    m_frame.x = center.x - m_frame.width / 2;
-    m_frame.y = center.y - m_frame.height / 2;
+    setFrame({ center.x - m_frame.width / 2, center.y - m_frame.height / 2, m_frame.width, m_frame.height });
+}
+
+void UIView::setHidden(bool hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    setNeedsDisplay();
+    m_hidden = hidden;
+    setNeedsDisplay();
+}
+
+void UIView::setAlpha(float alpha)
+{
+    alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0f, 1.0f);
+    if (alpha == m_alpha)
+        return;
+    m_alpha = alpha;
+    setNeedsDisplay();
+}
+
+void UIView::setBackgroundColor(UIColor color)
+{
+    if (color == m_backgroundColor)
+        return;
+    m_backgroundColor = color;
+    setNeedsDisplay();
+}
+
+void UIView::setLayer(const CALayerStyle& style)
+{
+    if (style == m_layer)
+        return;
+    setNeedsDisplay();
+    m_layer = style;
+    setNeedsDisplay();
+}
+
+void UIView::setTransform(CGAffineTransform transform)
+{
+    if (transform == m_transform)
+        return;
+    setNeedsDisplay();
+    m_transform = transform;
+    setNeedsDisplay();
 }
 
 void UIView::addSubview(UIView* view)
@@ -36,6 +119,7 @@ void UIView::addSubview(UIView* view)
     view->removeFromSuperview();
     view->m_superview = this;
     m_subviews.push_back(view);
+    view->setNeedsDisplay();
     view->didMoveToSuperview();
 }
 
@@ -46,13 +130,25 @@ void UIView::insertSubviewAtIndex(UIView* view, size_t index)
     view->removeFromSuperview();
     view->m_superview = this;
     m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(std::min(index, m_subviews.size())), view);
+    view->setNeedsDisplay();
     view->didMoveToSuperview();
+}
+
+void UIView::bringSubviewToFront(UIView* view)
+{
+    auto found = std::find(m_subviews.begin(), m_subviews.end(), view);
+    if (found == m_subviews.end())
+        return;
+    m_subviews.erase(found);
+    m_subviews.push_back(view);
+    view->setNeedsDisplay();
 }
 
 void UIView::removeFromSuperview()
 {
     if (!m_superview)
         return;
+    setNeedsDisplay();
     auto& siblings = m_superview->m_subviews;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_superview = nullptr;
@@ -65,6 +161,20 @@ UIView* UIView::rootAncestor()
     while (view->m_superview)
         view = view->m_superview;
     return view;
+}
+
+UIWindow* UIView::window()
+{
+    return dynamic_cast<UIWindow*>(rootAncestor());
+}
+
+bool UIView::isDescendantOfView(const UIView* view) const
+{
+    for (const UIView* current = this; current; current = current->m_superview) {
+        if (current == view)
+            return true;
+    }
+    return false;
 }
 
 CGRect UIView::convertRectToWindow(CGRect rect) const
@@ -80,6 +190,23 @@ CGRect UIView::convertRectFromWindow(CGRect rect) const
     return rect.offsetBy(-origin.x, -origin.y);
 }
 
+CGRect UIView::visibleRectInRoot(CGRect rect) const
+{
+    for (const UIView* view = this; view->m_superview; view = view->m_superview)
+        rect = boundsToSuperview(*view).applyToRect(rect);
+    return rect;
+}
+
+CGPoint UIView::convertPointFromRoot(CGPoint point) const
+{
+    std::vector<const UIView*> chain;
+    for (const UIView* view = this; view->m_superview; view = view->m_superview)
+        chain.push_back(view);
+    for (auto view = chain.rbegin(); view != chain.rend(); ++view)
+        point = boundsToSuperview(**view).inverted().apply(point);
+    return point;
+}
+
 UIView* UIView::findViewByIdentifier(const std::string& identifier)
 {
     if (m_identifier == identifier)
@@ -90,5 +217,99 @@ UIView* UIView::findViewByIdentifier(const std::string& identifier)
     }
     return nullptr;
 }
+
+CGRect UIView::paintedBounds() const
+{
+    CGRect area = bounds();
+    if (m_layer.shadowOpacity > 0) {
+        const float spread = std::max(m_layer.shadowRadius, 0.0f);
+        const CGRect shadow { area.x + m_layer.shadowOffset.width - spread,
+            area.y + m_layer.shadowOffset.height - spread, area.width + 2 * spread, area.height + 2 * spread };
+        area = unionRects(area, shadow);
+    }
+    return area;
+}
+
+void UIView::setNeedsDisplay()
+{
+    UIView* root = rootAncestor();
+    auto* window = dynamic_cast<UIWindow*>(root);
+    if (!window)
+        return;
+    if (this == root) {
+        window->invalidateRect(unionRects(bounds(), paintedBounds()));
+        return;
+    }
+    window->invalidateRect(visibleRectInRoot(paintedBounds()));
+}
+
+void UIView::layoutIfNeeded()
+{
+    if (m_needsLayout) {
+        m_needsLayout = false;
+        if (m_viewController)
+            m_viewController->viewLayoutWillRun();
+        layoutSubviews();
+        if (m_viewController)
+            m_viewController->viewLayoutDidRun();
+    }
+    // A copy: layout may add or remove subviews.
+    const std::vector<UIView*> subviews = m_subviews;
+    for (UIView* view : subviews)
+        view->layoutIfNeeded();
+}
+
+bool UIView::pointInside(CGPoint point) const
+{
+    return rectContainsPoint(bounds(), point);
+}
+
+UIView* UIView::hitTest(CGPoint point)
+{
+    if (m_hidden || m_alpha < 0.01f || !m_userInteractionEnabled)
+        return nullptr;
+    const bool inside = pointInside(point);
+    if (!inside && m_layer.masksToBounds)
+        return nullptr;
+    for (auto view = m_subviews.rbegin(); view != m_subviews.rend(); ++view) {
+        const CGPoint local = boundsToSuperview(**view).inverted().apply(point);
+        if (UIView* hit = (*view)->hitTest(local))
+            return hit;
+    }
+    return inside ? this : nullptr;
+}
+
+void UIView::forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&))
+{
+    if (!m_superview)
+        return;
+    const CGAffineTransform map = boundsToSuperview(*this);
+    std::vector<UITouch> converted = touches;
+    for (UITouch& touch : converted)
+        touch.location = map.apply(touch.location);
+    (m_superview->*handler)(converted);
+}
+
+void UIView::touchesBegan(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesBegan);
+}
+
+void UIView::touchesMoved(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesMoved);
+}
+
+void UIView::touchesEnded(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesEnded);
+}
+
+void UIView::touchesCancelled(const std::vector<UITouch>& touches)
+{
+    forwardTouches(touches, &UIView::touchesCancelled);
+}
+
+void UIView::drawContent(cairo_t*, float) const { }
 
 } // namespace vorel

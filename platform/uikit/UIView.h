@@ -1,18 +1,57 @@
-// UIView: a node of the headless view tree. A view has a frame in its
-// superview's coordinates, an identifier tests find it by, a hidden flag and
-// its subviews, drawn in order (the last on top). The tree does not own its
-// views: whoever makes a view keeps it, and a view leaves its superview when
-// it is destroyed.
+// UIView: a node of the view tree. A view has a frame in its superview's
+// coordinates, an identifier tests find it by, a hidden flag and its
+// subviews, drawn in order (the last on top); the look of its layer
+// (background, alpha, border, corner radius with the corners it rounds,
+// shadow, clipping of its subviews) and a transform about its centre. The
+// tree does not own its views: whoever makes a view keeps it, and a view
+// leaves its superview when it is destroyed.
+//
+// Every change that alters what the view shows marks its area in its window
+// (UIWindow) for redrawing, so a window's backing store redraws only what
+// changed. Touches go to the deepest view that hit-tests the point.
 // REQUIRES: main thread only.
 #pragma once
 
 #include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UITouch.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+typedef struct _cairo cairo_t;
+
 namespace vorel {
+
+class UIViewController;
+class UIWindow;
+
+// The corners a corner radius rounds (a bit set; all four by default).
+enum UIRectCorner : uint32_t {
+    UIRectCornerTopLeft = 1,
+    UIRectCornerTopRight = 2,
+    UIRectCornerBottomLeft = 4,
+    UIRectCornerBottomRight = 8,
+    UIRectCornerAllCorners = 15,
+};
+
+// What a view's layer shows around its content.
+struct CALayerStyle {
+    float borderWidth { 0 };
+    UIColor borderColor { 0, 0, 0, 1 };
+    float cornerRadius { 0 };
+    uint32_t maskedCorners { UIRectCornerAllCorners };
+    // Subviews and content are cut at the (rounded) bounds.
+    bool masksToBounds { false };
+    UIColor shadowColor { 0, 0, 0, 1 };
+    float shadowOpacity { 0 };
+    float shadowRadius { 3 };
+    CGSize shadowOffset { 0, -3 };
+    bool operator==(const CALayerStyle&) const = default;
+};
 
 class UIView {
 public:
@@ -23,6 +62,10 @@ public:
 
     const std::string& identifier() const { return m_identifier; }
     void setIdentifier(std::string identifier) { m_identifier = std::move(identifier); }
+    int64_t tag() const { return m_tag; }
+    void setTag(int64_t tag) { m_tag = tag; }
+    // The first view with `tag` in this view's tree, depth first, this view included.
+    UIView* viewWithTag(int64_t tag);
 
     CGRect frame() const { return m_frame; }
     virtual void setFrame(CGRect frame);
@@ -32,27 +75,90 @@ public:
     void setCenter(CGPoint center);
 
     bool isHidden() const { return m_hidden; }
-    void setHidden(bool hidden) { m_hidden = hidden; }
+    void setHidden(bool hidden);
+    float alpha() const { return m_alpha; }
+    // Clamped to [0, 1].
+    void setAlpha(float alpha);
+    // Clear by default.
+    UIColor backgroundColor() const { return m_backgroundColor; }
+    virtual void setBackgroundColor(UIColor color);
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    const CALayerStyle& layer() const { return m_layer; }
+    void setLayer(const CALayerStyle& style);
+    // Applied about the view's centre; the frame stays the untransformed one.
+    CGAffineTransform transform() const { return m_transform; }
+    void setTransform(CGAffineTransform transform);
 
     // Moves `view` to the top of this view's subviews (out of any other superview).
     void addSubview(UIView* view);
     // Puts `view` at position `index` of the subviews (counted from the
     // bottom; past the end: on top), out of any other superview.
     void insertSubviewAtIndex(UIView* view, size_t index);
+    void bringSubviewToFront(UIView* view);
     void removeFromSuperview();
     UIView* superview() const { return m_superview; }
     const std::vector<UIView*>& subviews() const { return m_subviews; }
     // The topmost view of the tree (this view when it has no superview).
     UIView* rootAncestor();
+    // The window the view is in (itself when it is one); null when none.
+    UIWindow* window();
+    bool isDescendantOfView(const UIView* view) const;
 
-    // A rectangle of this view's coordinates in the tree root's, and back.
+    // A rectangle of this view's coordinates in the tree root's, and back
+    // (frames only: transforms are not applied).
     CGRect convertRectToWindow(CGRect rect) const;
     CGRect convertRectFromWindow(CGRect rect) const;
+    // The area `rect` of this view covers in its root's coordinates, with
+    // every transform on the way applied (a bounding box).
+    CGRect visibleRectInRoot(CGRect rect) const;
+    // A point of the root's coordinates in this view's bounds, transforms undone.
+    CGPoint convertPointFromRoot(CGPoint point) const;
 
     // The first view with `identifier` in this view's tree, depth first,
     // this view included; null when none has it.
     UIView* findViewByIdentifier(const std::string& identifier);
 
+    // The view's area (shadow included) needs drawing again.
+    void setNeedsDisplay();
+    // A layout pass is due: layoutIfNeeded() runs layoutSubviews() once.
+    void setNeedsLayout() { m_needsLayout = true; }
+    bool needsLayout() const { return m_needsLayout; }
+    // Runs layoutSubviews() on this view and its subviews that asked for it.
+    void layoutIfNeeded();
+
+    // Whether `point` (bounds coordinates) lies in the view.
+    virtual bool pointInside(CGPoint point) const;
+    // The deepest visible, interactive view under `point` (bounds
+    // coordinates), the last subview first; null when none takes it.
+    // Hidden views, views of alpha below 0.01 and views that take no
+    // interaction (with their subviews) are passed over.
+    virtual UIView* hitTest(CGPoint point);
+
+    // Touches, each at its position in this view's bounds. A view that does
+    // not handle them passes them to its superview (positions converted).
+    virtual void touchesBegan(const std::vector<UITouch>& touches);
+    virtual void touchesMoved(const std::vector<UITouch>& touches);
+    virtual void touchesEnded(const std::vector<UITouch>& touches);
+    virtual void touchesCancelled(const std::vector<UITouch>& touches);
+
+    // Draws what the view itself shows above its background, in bounds
+    // coordinates of `cr` (scaled to the store's pixels); `scale` is the
+    // store's pixels per point, for glyphs.
+    virtual void drawContent(cairo_t* cr, float scale) const;
+
+    // Expires when the view is destroyed (for work that may outlive it).
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
+    // The controller whose view this is (its layout callbacks run around
+    // this view's layout); null when none.
+    UIViewController* viewController() const { return m_viewController; }
+    void setViewController(UIViewController* controller) { m_viewController = controller; }
+
+    // Called once a layout file made the view and filled its values and subviews.
+    virtual void awakeFromNib() { }
     // Called after the view joined a superview or left it (superview() tells which).
     virtual void didMoveToSuperview() { }
     // Lays out the subviews (the run loop's layout pass, or a test).
@@ -61,11 +167,25 @@ public:
     virtual void safeAreaInsetsDidChange() { }
 
 private:
+    void forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&));
+    // The area the view paints, shadow included, in its own coordinates.
+    CGRect paintedBounds() const;
+
     std::string m_identifier;
+    int64_t m_tag { 0 };
     CGRect m_frame;
     bool m_hidden { false };
+    float m_alpha { 1 };
+    UIColor m_backgroundColor { 0, 0, 0, 0 };
+    bool m_opaque { false };
+    bool m_userInteractionEnabled { true };
+    bool m_needsLayout { false };
+    CALayerStyle m_layer;
+    CGAffineTransform m_transform;
     UIView* m_superview { nullptr };
     std::vector<UIView*> m_subviews;
+    UIViewController* m_viewController { nullptr };
+    std::shared_ptr<const void> m_lifetime { std::make_shared<char>(0) };
 };
 
 } // namespace vorel

@@ -1,25 +1,109 @@
-// UIViewController: a controller of one view. The view is borrowed: whoever
-// made it keeps it (the view tree owns no views either).
+// UIViewController: a controller of one view, with the lifecycle UIKit
+// gives it: the view is loaded on first use (loadView(), then
+// viewDidLoad()), appears and disappears (will/did callbacks), and is laid
+// out (viewWillLayoutSubviews() and viewDidLayoutSubviews() around its
+// view's layout). A controller has a navigation item (its title and bar
+// items in a navigation bar), child controllers, and may present another
+// controller over its window, which it keeps until it dismisses it.
+//
+// A view set with setView() is borrowed (whoever made it keeps it); a view
+// made by loadView() is the controller's own.
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/UINavigationItem.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace vorel {
 
+class UINavigationController;
+class UITabBarController;
 class UIView;
 
 class UIViewController {
 public:
     UIViewController() = default;
-    virtual ~UIViewController() = default;
+    virtual ~UIViewController();
     UIViewController(const UIViewController&) = delete;
     UIViewController& operator=(const UIViewController&) = delete;
 
-    // The controller's view; null until one is set.
-    UIView* view() const { return m_view; }
-    void setView(UIView* view) { m_view = view; }
+    // The controller's view, loaded on first use (loadView(), viewDidLoad()).
+    UIView* view();
+    // The view if loaded, else null, without loading it.
+    UIView* viewIfLoaded() const { return m_view; }
+    bool isViewLoaded() const { return m_view != nullptr; }
+    // Borrows `view` as the controller's view (no load callbacks run).
+    void setView(UIView* view);
+
+    const std::string& title() const { return m_title; }
+    virtual void setTitle(std::string title);
+    UINavigationItem& navigationItem() { return m_navigationItem; }
+
+    // The container this controller is a child of; null when none.
+    UIViewController* parentViewController() const { return m_parent; }
+    // The nearest navigation (tab bar) controller among this one and its parents.
+    UINavigationController* navigationController();
+    UITabBarController* tabBarController();
+    const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const { return m_children; }
+    void addChildViewController(std::shared_ptr<UIViewController> child);
+    void removeFromParentViewController();
+
+    // Shows `controller`'s view over this one's window (over the whole
+    // window), keeping the controller until it is dismissed; `completion`
+    // runs once it is shown. A controller that already presents one
+    // presents nothing more.
+    void presentViewController(
+        std::shared_ptr<UIViewController> controller, bool animated, std::function<void()> completion = nullptr);
+    // Dismisses what this controller presents, or, when it presents nothing,
+    // this controller (from its presenter); `completion` runs after.
+    void dismissViewController(bool animated, std::function<void()> completion = nullptr);
+    UIViewController* presentedViewController() const { return m_presented.get(); }
+    UIViewController* presentingViewController() const { return m_presenting; }
+
+    bool hidesBottomBarWhenPushed() const { return m_hidesBottomBarWhenPushed; }
+    void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
+
+    // Appearance: will on begin, did on end (containers call these).
+    void beginAppearanceTransition(bool appearing);
+    void endAppearanceTransition();
+    bool isAppeared() const { return m_appeared; }
+
+    // Lifecycle callbacks.
+    virtual void loadView();
+    virtual void viewDidLoad() { }
+    virtual void viewWillAppear(bool) { }
+    virtual void viewDidAppear(bool) { }
+    virtual void viewWillDisappear(bool) { }
+    virtual void viewDidDisappear(bool) { }
+    virtual void viewWillLayoutSubviews() { }
+    virtual void viewDidLayoutSubviews() { }
+
+    // Called by the view's layout pass.
+    void viewLayoutWillRun() { viewWillLayoutSubviews(); }
+    void viewLayoutDidRun() { viewDidLayoutSubviews(); }
+
+protected:
+    // Takes `view` as the controller's own.
+    void setOwnedView(std::unique_ptr<UIView> view);
 
 private:
     UIView* m_view { nullptr };
+    // Expires when a borrowed view goes before the controller.
+    std::weak_ptr<const void> m_viewLifetime;
+    std::unique_ptr<UIView> m_ownedView;
+    std::string m_title;
+    UINavigationItem m_navigationItem;
+    UIViewController* m_parent { nullptr };
+    std::vector<std::shared_ptr<UIViewController>> m_children;
+    std::shared_ptr<UIViewController> m_presented;
+    UIViewController* m_presenting { nullptr };
+    bool m_hidesBottomBarWhenPushed { false };
+    bool m_appeared { false };
+    bool m_appearing { false };
 };
 
 } // namespace vorel

@@ -110,7 +110,7 @@ void UIKitPlayerPlatform::attachToWindow(UIViewController* controller)
 {
     if (!m_rootViewController)
         m_rootViewController = controller;
-    UIView* view = controller ? controller->view() : nullptr;
+    UIView* view = controller ? controller->viewIfLoaded() : nullptr;
     if (view && !view->superview())
         m_window.addSubview(view);
     m_window.setHidden(false);
@@ -118,7 +118,7 @@ void UIKitPlayerPlatform::attachToWindow(UIViewController* controller)
 
 void UIKitPlayerPlatform::setViewFrame(UIViewController* controller, float x, float y, float width, float height)
 {
-    UIView* view = controller ? controller->view() : nullptr;
+    UIView* view = controller ? controller->viewIfLoaded() : nullptr;
     if (!view)
         return;
     view->setFrame({ x, y, width, height });

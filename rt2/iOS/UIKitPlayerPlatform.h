@@ -7,7 +7,7 @@
 // REQUIRES: main thread only. A given layer outlives the platform.
 #pragma once
 
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
 #include "rt2/iOS/EAGLContextScope.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelRTRootView.h"
@@ -33,7 +33,7 @@ public:
     void createRootView() override;
     UIView* rootView() override { return m_rootView.get(); }
     VorelRTRootView* rootViewObject() const { return m_rootView.get(); }
-    UIView& window() { return m_window; }
+    UIWindow& window() { return m_window; }
     // Gives the GL view the context and, with one, its drawable storage.
     void setGLViewContext(NativeContext* context) override;
     ViewMetrics glViewMetrics() const override;
@@ -86,7 +86,7 @@ public:
 private:
     EAGLContextScope m_scope;
     EAGLDrawable* m_layer;
-    UIView m_window;
+    UIWindow m_window;
     std::unique_ptr<VorelRTRootView> m_rootView;
     std::shared_ptr<FPSBoardView> m_fpsBoardView;
     BundleInfo m_bundleInfo;

@@ -5,7 +5,7 @@
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/ExampleGameScene.h"
-#include "tests/host/XvfbDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"

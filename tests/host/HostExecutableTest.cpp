@@ -2,13 +2,13 @@
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/ExampleGameScene.h"
-#include "tests/host/XvfbDisplay.h"
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>

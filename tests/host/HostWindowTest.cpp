@@ -8,15 +8,15 @@
 #include "platform/eagl/EGLDisplayConnection.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/uikit/SDLMessageBoxAlertPresenter.h"
 #include "platform/uikit/SDLPasteboard.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/ViewAlertPresenter.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
-#include "tests/host/XvfbDisplay.h"
 #include "tests/rt2/iOS/RunningContext.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -198,7 +198,7 @@ TEST_F(HostWindowTest, KeyboardTextReachesTheFieldBeingEdited)
 TEST_F(HostWindowTest, AlertsAndTheClipboardAreTheWindows)
 {
     openWindow(320, 200);
-    EXPECT_TRUE(dynamic_cast<SDLMessageBoxAlertPresenter*>(&window->alertPresenter()));
+    EXPECT_TRUE(dynamic_cast<ViewAlertPresenter*>(&window->alertPresenter()));
     ASSERT_TRUE(dynamic_cast<SDLPasteboard*>(&window->pasteboard()));
     window->pasteboard().setString("复制 from the game");
     EXPECT_EQ("复制 from the game", window->pasteboard().string().value_or(""));

@@ -17,11 +17,11 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "rt2/base/ScreenMetrics.h"
-#include "tests/host/XWindowImage.h"
-#include "tests/host/XvfbDisplay.h"
 #include "tests/rt2/iOS/SteppedPlayer.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/XWindowImage.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>

@@ -35,6 +35,11 @@ protected:
         UIKeyboard::setOnScreenFrame(std::nullopt);
         NotificationCenter::defaultCenter().addObserver(this, UIKeyboard::didChangeFrameNotification, nullptr,
             [this](const Notification& n) { keyboardTops.push_back(UIKeyboard::endFrame(n.userInfo).y); });
+        for (const char* name : { UIKeyboard::willShowNotification, UIKeyboard::willHideNotification }) {
+            NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [this, name](const Notification& n) {
+                visibility.push_back({ name, UIKeyboard::endFrame(n.userInfo).y });
+            });
+        }
     }
     void TearDown() override
     {
@@ -42,6 +47,7 @@ protected:
         UIKeyboard::setOnScreenFrame(std::nullopt);
     }
     std::vector<float> keyboardTops;
+    std::vector<std::pair<std::string, float>> visibility;
 };
 
 TEST_F(UITextInputTest, EditingComposesAndDeletesWholeCharacters)
@@ -87,6 +93,10 @@ TEST_F(UITextInputTest, OneFirstResponderAndTheKeyboardFollowsEditing)
     view.pressReturn();
     view.resignFirstResponder();
     EXPECT_EQ((std::vector<float> { 400, 667 }), keyboardTops) << "it leaves below the screen";
+    EXPECT_EQ((std::vector<std::pair<std::string, float>> {
+                  { UIKeyboard::willShowNotification, 400 }, { UIKeyboard::willHideNotification, 667 } }),
+        visibility)
+        << "one will-show as it comes up, one will-hide as it goes";
     EXPECT_EQ((std::vector<std::string> { "end ", "end f", "change \n", "end \n" }), delegate.events);
 
     field.setEnablesReturnKeyAutomatically(true);

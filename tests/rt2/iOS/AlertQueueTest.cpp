@@ -2,7 +2,6 @@
 // cancel title; the context's stop drops them.
 #include "rt2/iOS/AlertQueue.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
-#include "platform/uikit/SDLMessageBoxAlertPresenter.h"
 #include "platform/uikit/UIKitBundle.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "tests/support/LogCapture.h"
@@ -56,36 +55,20 @@ TEST_F(AlertQueueTest, ShowsOneAlertAfterAnother)
     EXPECT_EQ("later", shownMessage()) << "an idle queue shows at once";
 }
 
-// Unsets an environment variable for one scope.
-class ScopedUnsetEnvironment {
+// A presenter that cannot show anything, as one whose window is gone.
+class RefusingPresenter : public UIAlertPresenter {
 public:
-    explicit ScopedUnsetEnvironment(const char* name)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        unsetenv(name);
-    }
-    ~ScopedUnsetEnvironment()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
+    bool presentAlert(std::shared_ptr<UIAlertController>, bool) override { return false; }
+    void dismissAlert(const UIAlertController&, bool) override { }
 };
 
-// The window's presenter with no display for its message box cannot show the
-// alert: the queue drops it with an error and shows the next alert.
+// An alert the presenter cannot show: the queue drops it with an error and
+// shows the next alert.
 TEST_F(AlertQueueTest, AnAlertThatCannotBeShownLetsTheNextOneThrough)
 {
     {
-        ScopedUnsetEnvironment noX("DISPLAY");
-        ScopedUnsetEnvironment noWayland("WAYLAND_DISPLAY");
-        SDLMessageBoxAlertPresenter windowless(nullptr);
-        UIAlertPresenter::setDefault(&windowless);
+        RefusingPresenter refusing;
+        UIAlertPresenter::setDefault(&refusing);
         LogCapture capture;
         AlertQueue::shared().enqueue("lost");
         EXPECT_EQ(0u, AlertQueue::shared().pendingCount()) << "the queue keeps no alert it could not show";

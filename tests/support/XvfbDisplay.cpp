@@ -1,7 +1,7 @@
 // Xvfb writes the display number it chose to the -displayfd descriptor once
 // it is ready for clients, so no test guesses a free number or polls for
 // the socket.
-#include "tests/host/XvfbDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Xlib's headers define macros (None, Status, Bool) that clash with other
 // code, so they stay in this file.
-#include "tests/host/XWindowImage.h"
+#include "tests/support/XWindowImage.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>

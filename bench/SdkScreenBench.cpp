@@ -1,0 +1,196 @@
+// SDK screens over the game, per frame at 1280 × 720 on an offscreen Mesa
+// context: the game's frame alone (a clear, presented), the same under an
+// unchanged SDK screen (a 50 % dimming cover, a 300 × 270 card, ten labels
+// and an image: after the first frame one textured quad), and under a toast
+// that fades (only the toast's box is redrawn and uploaded). One iteration is
+// one frame ending in glFinish. Also: building that screen from a layout
+// file against building it in code.
+#include "host/WindowCompositor.h"
+#include "platform/eagl/HeadlessDrawable.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayout.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "rt2/base/ScreenMetrics.h"
+#include "rt2/graphics/iOSGLContext.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace vorel;
+
+namespace {
+
+constexpr int screenWidth = 1280;
+constexpr int screenHeight = 720;
+
+// The screen built in code: cover, card, ten labels, an image.
+struct CodeScreen {
+    UIWindow window { CGRect { 0, 0, screenWidth, screenHeight } };
+    UIView cover { CGRect { 0, 0, screenWidth, screenHeight } };
+    UIView card { CGRect { 490, 225, 300, 270 } };
+    std::vector<std::unique_ptr<UILabel>> labels;
+    UIImageView image { CGRect { 130, 10, 40, 40 },
+        std::make_shared<const UIImage>(40, 40, std::vector<uint8_t>(40 * 40 * 4, 200)) };
+
+    CodeScreen()
+    {
+        cover.setBackgroundColor({ 0, 0, 0, 0.5f });
+        card.setBackgroundColor({ 1, 1, 1, 1 });
+        CALayerStyle style;
+        style.cornerRadius = 8;
+        style.masksToBounds = true;
+        card.setLayer(style);
+        window.addSubview(&cover);
+        window.addSubview(&card);
+        card.addSubview(&image);
+        for (int i = 0; i < 10; ++i) {
+            auto label = std::make_unique<UILabel>(CGRect { 20, 60 + 20 * float(i), 260, 18 });
+            label->setText("账号 " + std::to_string(i) + " 已登录");
+            label->setFont(UIFont::systemFontOfSize(14));
+            card.addSubview(label.get());
+            labels.push_back(std::move(label));
+        }
+    }
+};
+
+// The offscreen screen with the compositor on its drawable.
+class CompositedScreen {
+public:
+    CompositedScreen()
+        : m_drawable(screenWidth, screenHeight)
+        , m_compositor([] { return nullptr; })
+    {
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        ScreenMetrics::reset(nullptr);
+        ScreenMetrics::setViewSize(float(screenWidth), float(screenHeight), 1);
+        UIScreen::mainScreen().setBounds({ 0, 0, screenWidth, screenHeight });
+        m_drawable.setCompositor([this](int w, int h) { return m_compositor.composite(w, h); });
+        m_context = iOSGLContext::create();
+        if (m_context && !m_context->attachDrawableStorage(m_drawable))
+            m_context = nullptr;
+    }
+    ~CompositedScreen()
+    {
+        if (m_context)
+            m_context->makeCurrent();
+        m_context = nullptr;
+        ScreenMetrics::reset(nullptr);
+    }
+
+    bool isReady() const { return m_context != nullptr; }
+    // The game's frame: a clear, presented (the compositor draws over it), finished.
+    void frame()
+    {
+        glClearColor(0.1f, 0.3f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_context->swapBuffers();
+        glFinish();
+    }
+
+private:
+    HeadlessDrawable m_drawable;
+    WindowCompositor m_compositor;
+    std::unique_ptr<iOSGLContext> m_context;
+};
+
+void BM_GameAlone(benchmark::State& state)
+{
+    CompositedScreen screen;
+    if (!screen.isReady()) {
+        state.SkipWithError("no OpenGL ES 2 context");
+        return;
+    }
+    for (auto _ : state)
+        screen.frame();
+}
+BENCHMARK(BM_GameAlone)->Unit(benchmark::kMillisecond);
+
+void BM_GameUnderUnchangedSdkScreen(benchmark::State& state)
+{
+    CompositedScreen screen;
+    if (!screen.isReady()) {
+        state.SkipWithError("no OpenGL ES 2 context");
+        return;
+    }
+    CodeScreen sdk;
+    screen.frame(); // the store's first, whole drawing
+    for (auto _ : state)
+        screen.frame();
+}
+BENCHMARK(BM_GameUnderUnchangedSdkScreen)->Unit(benchmark::kMillisecond);
+
+void BM_GameUnderFadingToast(benchmark::State& state)
+{
+    CompositedScreen screen;
+    if (!screen.isReady()) {
+        state.SkipWithError("no OpenGL ES 2 context");
+        return;
+    }
+    CodeScreen sdk;
+    UIView toast(CGRect { 560, 400, 160, 40 });
+    toast.setBackgroundColor({ 0, 0, 0, 1 });
+    UILabel text(CGRect { 10, 10, 140, 20 });
+    text.setText("登录成功");
+    text.setTextColor({ 1, 1, 1, 1 });
+    toast.addSubview(&text);
+    sdk.window.addSubview(&toast);
+    screen.frame();
+    float alpha = 1;
+    for (auto _ : state) {
+        alpha = alpha > 0.05f ? alpha - 0.01f : 1;
+        toast.setAlpha(alpha);
+        screen.frame();
+    }
+}
+BENCHMARK(BM_GameUnderFadingToast)->Unit(benchmark::kMillisecond);
+
+constexpr const char* screenLayout = R"({ "views": [
+  { "class": "UIView", "frame": [0, 0, 1280, 720], "backgroundColor": "#00000080" },
+  { "class": "UIView", "frame": [490, 225, 300, 270], "backgroundColor": "#FFFFFF", "cornerRadius": 8,
+    "clipsToBounds": true, "subviews": [
+      { "class": "UILabel", "frame": [20, 60, 260, 18], "text": "账号 0 已登录", "fontSize": 14 },
+      { "class": "UILabel", "frame": [20, 80, 260, 18], "text": "账号 1 已登录", "fontSize": 14 },
+      { "class": "UILabel", "frame": [20, 100, 260, 18], "text": "账号 2 已登录", "fontSize": 14 },
+      { "class": "UILabel", "frame": [20, 120, 260, 18], "text": "账号 3 已登录", "fontSize": 14 },
+      { "class": "UILabel", "frame": [20, 140, 260, 18], "text": "账号 4 已登录", "fontSize": 14 },
+      { "class": "UILabel", "frame": [20, 160, 260, 18], "text": "账号 5 已登录", "fontSize": 14 },
+      { "class": "UILabel", "frame": [20, 180, 260, 18], "text": "账号 6 已登录", "fontSize": 14 },
+      { "class": "UILabel", "frame": [20, 200, 260, 18], "text": "账号 7 已登录", "fontSize": 14 },
+      { "class": "UILabel", "frame": [20, 220, 260, 18], "text": "账号 8 已登录", "fontSize": 14 },
+      { "class": "UILabel", "frame": [20, 240, 260, 18], "text": "账号 9 已登录", "fontSize": 14 },
+      { "class": "UIImageView", "frame": [130, 10, 40, 40] } ] }
+] })";
+
+void BM_BuildScreenInCode(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CodeScreen screen;
+        benchmark::DoNotOptimize(screen.labels.size());
+    }
+}
+BENCHMARK(BM_BuildScreenInCode)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadScreenFromLayoutFile(benchmark::State& state)
+{
+    const auto file
+        = std::filesystem::temp_directory_path() / ("sdk-screen-bench-" + std::to_string(getpid()) + ".json");
+    std::ofstream(file) << screenLayout;
+    for (auto _ : state) {
+        std::string error;
+        auto layout = UILayout::loadNib(file, nullptr, error);
+        if (!layout) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(layout->topLevelViews().size());
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_LoadScreenFromLayoutFile)->Unit(benchmark::kMicrosecond);
+
+} // namespace

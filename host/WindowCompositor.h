@@ -1,0 +1,58 @@
+// WindowCompositor: draws the application's windows (the SDK's screens, the
+// alerts) over the game's frame with GL, each window's backing store as one
+// textured quad, lowest level first. A store is redrawn and uploaded only
+// where its views changed, so an unchanged screen costs one quad a frame.
+// The window that holds the game's own view is left out: the runtime draws
+// the game, and the views overlay what sits on it.
+// REQUIRES: main thread only; composite() runs inside a frame's present
+// (EAGLDrawable::Compositor), on the presenting context.
+#pragma once
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vorel {
+
+class UIWindow;
+
+class WindowCompositor {
+public:
+    // `gameWindow` names the window to leave out (null: none); asked each frame.
+    explicit WindowCompositor(std::function<const UIWindow*()> gameWindow);
+    ~WindowCompositor();
+    WindowCompositor(const WindowCompositor&) = delete;
+    WindowCompositor& operator=(const WindowCompositor&) = delete;
+
+    // Draws every visible window over the bound framebuffer of `width` ×
+    // `height` pixels (the screen's bounds map onto it); false when there was
+    // none to draw.
+    bool composite(int width, int height);
+
+private:
+    struct Layer {
+        uint64_t serial { 0 };
+        GLuint texture { 0 };
+        int width { 0 };
+        int height { 0 };
+        bool used { false };
+    };
+
+    bool prepare();
+    Layer& layerFor(const UIWindow& window);
+    void upload(Layer& layer, UIWindow& window, float scale);
+    void releaseAll();
+
+    std::function<const UIWindow*()> m_gameWindow;
+    // The context the GL objects below belong to.
+    EGLContext m_context { EGL_NO_CONTEXT };
+    GLuint m_program { 0 };
+    GLint m_positionLocation { -1 };
+    GLint m_texCoordLocation { -1 };
+    GLint m_samplerLocation { -1 };
+    std::vector<Layer> m_layers;
+};
+
+} // namespace vorel

@@ -1,0 +1,14 @@
+#include "platform/uikit/UIBarMetrics.h"
+
+#include "platform/uikit/UIApplication.h"
+
+namespace vorel {
+
+UIBarMetrics UIBarMetrics::current()
+{
+    if (UIApplication::sharedApplication().windowSafeAreaInsets().bottom > 0)
+        return { 88, 83, 34 };
+    return { 64, 49, 0 };
+}
+
+} // namespace vorel

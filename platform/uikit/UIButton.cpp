@@ -1,0 +1,282 @@
+// The content is laid out as UIKit lays out a button: image and title side by
+// side, centred in the bounds less the content insets; each inset set moves
+// its part by half of its left less right and top less bottom, which is what
+// the edge-inset styles of the SDK rely on.
+#include "platform/uikit/UIButton.h"
+
+#include "platform/uikit/NSStringDrawing.h"
+
+#include <cairo.h>
+
+namespace vorel {
+
+namespace {
+
+const std::string noTitle;
+
+CGRect shifted(CGRect rect, UIEdgeInsets insets)
+{
+    return rect.offsetBy((insets.left - insets.right) / 2, (insets.top - insets.bottom) / 2);
+}
+
+} // namespace
+
+UIButton::UIButton(CGRect frame)
+    : UIView(frame)
+{
+    m_titleColors[UIControlStateNormal] = { 1, 1, 1, 1 };
+    m_titleLabel.setNumberOfLines(1);
+    m_titleLabel.setTextAlignment(NSTextAlignment::Center);
+}
+
+template <typename T> const T* UIButton::valueFor(const std::map<uint32_t, T>& values, uint32_t state) const
+{
+    // The exact set first, then its single states by precedence, then normal.
+    for (uint32_t single :
+        { state, state & UIControlStateDisabled, state & UIControlStateHighlighted, state & UIControlStateSelected }) {
+        if (!single)
+            continue;
+        if (auto found = values.find(single); found != values.end())
+            return &found->second;
+    }
+    auto normal = values.find(UIControlStateNormal);
+    return normal == values.end() ? nullptr : &normal->second;
+}
+
+void UIButton::setTitleForState(std::string title, uint32_t state)
+{
+    m_titles[state] = std::move(title);
+    setNeedsDisplay();
+}
+
+const std::string& UIButton::titleForState(uint32_t state) const
+{
+    const std::string* title = valueFor(m_titles, state);
+    return title ? *title : noTitle;
+}
+
+void UIButton::setTitleColorForState(UIColor color, uint32_t state)
+{
+    m_titleColors[state] = color;
+    setNeedsDisplay();
+}
+
+UIColor UIButton::titleColorForState(uint32_t state) const
+{
+    const UIColor* color = valueFor(m_titleColors, state);
+    return color ? *color : UIColor { 1, 1, 1, 1 };
+}
+
+void UIButton::setImageForState(std::shared_ptr<const UIImage> image, uint32_t state)
+{
+    m_images[state] = std::move(image);
+    setNeedsDisplay();
+}
+
+const UIImage* UIButton::imageForState(uint32_t state) const
+{
+    const auto* image = valueFor(m_images, state);
+    return image ? image->get() : nullptr;
+}
+
+void UIButton::setBackgroundImageForState(std::shared_ptr<const UIImage> image, uint32_t state)
+{
+    m_backgroundImages[state] = std::move(image);
+    setNeedsDisplay();
+}
+
+const UIImage* UIButton::backgroundImageForState(uint32_t state) const
+{
+    const auto* image = valueFor(m_backgroundImages, state);
+    return image ? image->get() : nullptr;
+}
+
+void UIButton::setFontSize(float size)
+{
+    setTitleFont(UIFont::systemFontOfSize(size));
+}
+
+void UIButton::setTitleFont(UIFont font)
+{
+    m_titleFont = std::move(font);
+    setNeedsDisplay();
+}
+
+void UIButton::setBorder(float width, UIColor color)
+{
+    CALayerStyle style = layer();
+    style.borderWidth = width;
+    style.borderColor = color;
+    setLayer(style);
+}
+
+void UIButton::setCornerRadius(float radius)
+{
+    CALayerStyle style = layer();
+    style.cornerRadius = radius;
+    setLayer(style);
+}
+
+void UIButton::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    m_highlighted = false;
+    setNeedsDisplay();
+}
+
+void UIButton::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    setNeedsDisplay();
+}
+
+void UIButton::setHighlighted(bool highlighted)
+{
+    if (highlighted == m_highlighted)
+        return;
+    m_highlighted = highlighted;
+    setNeedsDisplay();
+}
+
+uint32_t UIButton::state() const
+{
+    uint32_t state = UIControlStateNormal;
+    if (!m_enabled)
+        state |= UIControlStateDisabled;
+    if (m_highlighted)
+        state |= UIControlStateHighlighted;
+    if (m_selected)
+        state |= UIControlStateSelected;
+    return state;
+}
+
+void UIButton::setContentEdgeInsets(UIEdgeInsets insets)
+{
+    m_contentInsets = insets;
+    setNeedsDisplay();
+}
+
+void UIButton::setTitleEdgeInsets(UIEdgeInsets insets)
+{
+    m_titleInsets = insets;
+    setNeedsDisplay();
+}
+
+void UIButton::setImageEdgeInsets(UIEdgeInsets insets)
+{
+    m_imageInsets = insets;
+    setNeedsDisplay();
+}
+
+CGSize UIButton::titleLabelSize() const
+{
+    const std::string& title = titleForState(state());
+    if (title.empty())
+        return {};
+    const CGRect box = boundingRectWithSize(title, {}, m_titleFont);
+    return { box.width, box.height };
+}
+
+void UIButton::contentRects(CGRect& image, CGRect& title) const
+{
+    const CGRect box = bounds();
+    const CGRect content { box.x + m_contentInsets.left, box.y + m_contentInsets.top,
+        box.width - m_contentInsets.left - m_contentInsets.right,
+        box.height - m_contentInsets.top - m_contentInsets.bottom };
+    const UIImage* picture = imageForState(state());
+    const CGSize imageSize = picture ? picture->size() : CGSize {};
+    const CGSize titleSize = titleLabelSize();
+    const float left = content.x + (content.width - imageSize.width - titleSize.width) / 2;
+    image = { left, content.y + (content.height - imageSize.height) / 2, imageSize.width, imageSize.height };
+    title = { left + imageSize.width, content.y + (content.height - titleSize.height) / 2, titleSize.width,
+        titleSize.height };
+    image = shifted(image, m_imageInsets);
+    title = shifted(title, m_titleInsets);
+}
+
+CGRect UIButton::titleRect() const
+{
+    CGRect image;
+    CGRect title;
+    contentRects(image, title);
+    return title;
+}
+
+CGRect UIButton::imageRect() const
+{
+    CGRect image;
+    CGRect title;
+    contentRects(image, title);
+    return image;
+}
+
+void UIButton::tap()
+{
+    if (m_enabled && m_action)
+        m_action(*this);
+}
+
+bool UIButton::pan(CGPoint translation)
+{
+    if (!m_pan)
+        return false;
+    m_pan(*this, translation);
+    return true;
+}
+
+void UIButton::touchesBegan(const std::vector<UITouch>&)
+{
+    setHighlighted(m_enabled);
+}
+
+void UIButton::touchesMoved(const std::vector<UITouch>& touches)
+{
+    if (m_enabled && !touches.empty())
+        setHighlighted(pointInside(touches.front().location));
+}
+
+void UIButton::touchesEnded(const std::vector<UITouch>& touches)
+{
+    const bool inside = !touches.empty() && pointInside(touches.front().location);
+    setHighlighted(false);
+    if (inside)
+        tap();
+}
+
+void UIButton::touchesCancelled(const std::vector<UITouch>&)
+{
+    setHighlighted(false);
+}
+
+void UIButton::syncTitleLabel() const
+{
+    m_titleLabel.setFont(m_titleFont);
+    m_titleLabel.setText(titleForState(state()));
+    m_titleLabel.setTextColor(titleColorForState(state()));
+}
+
+void UIButton::drawContent(cairo_t* cr, float scale) const
+{
+    const uint32_t current = state();
+    if (const UIImage* background = backgroundImageForState(current))
+        background->drawInRect(cr, bounds());
+    CGRect image;
+    CGRect title;
+    contentRects(image, title);
+    if (const UIImage* picture = imageForState(current))
+        picture->drawInRect(cr, image);
+    if (titleForState(current).empty())
+        return;
+    syncTitleLabel();
+    m_titleLabel.setFrame(title);
+    cairo_save(cr);
+    cairo_translate(cr, title.x, title.y);
+    m_titleLabel.drawContent(cr, scale);
+    cairo_restore(cr);
+}
+
+} // namespace vorel

@@ -1,0 +1,98 @@
+// UILayout: screens described in layout files, in place of storyboards and
+// nibs: JSON in a resource bundle, one file per nib ({"views": [...]}) and
+// one scene per storyboard identifier ({"scenes": {"<id>": {"views": [...]}}}).
+// A node names its class (made through UIViewClassRegistry, which the SDK
+// fills with its own classes), its frame, texts, colours ("#RRGGBB" or
+// "#RRGGBBAA"), images (from the layout file's own folder), tag and identifier,
+// its subviews, the owner's outlet it fills, the owner's action its button
+// runs, and constraint outlets: named constants that the layout pass applies
+// as an edge, a size or a gap to a sibling.
+//
+// Loading is all or nothing: a missing or malformed file, an unknown class,
+// a bad value, or an outlet or action the owner lacks is an error naming the
+// file and the node, and then no view is made and no outlet is filled.
+// REQUIRES: main thread only.
+#pragma once
+
+#include "platform/uikit/UIView.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorel {
+
+class UIButton;
+
+class UIViewClassRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<UIView>()>;
+    // With UIView, UILabel, UIButton, UIImageView and UITextField registered.
+    static UIViewClassRegistry& shared();
+    void registerClass(const std::string& name, Factory factory);
+    bool hasClass(const std::string& name) const { return m_factories.count(name) > 0; }
+    std::unique_ptr<UIView> make(const std::string& name) const;
+
+private:
+    UIViewClassRegistry();
+    std::map<std::string, Factory> m_factories;
+};
+
+// A constant of a layout that the layout pass applies to its view.
+struct UILayoutConstraint {
+    enum class Attribute { Top, Left, Bottom, Right, Width, Height };
+    UIView* view { nullptr };
+    Attribute attribute { Attribute::Top };
+    float constant { 0 };
+    // A gap: measured from this sibling's far edge instead of the superview's.
+    UIView* sibling { nullptr };
+
+    // Moves or sizes the view by the constant.
+    void apply() const;
+};
+
+// What a layout's outlets and actions bind to.
+class UILayoutOwner {
+public:
+    virtual ~UILayoutOwner() = default;
+    virtual bool hasOutlet(const std::string& name) const = 0;
+    virtual void setOutlet(const std::string& name, UIView& view) = 0;
+    // The action `name` for a button; empty when the owner has none.
+    virtual std::function<void(UIButton&)> action(const std::string& name) = 0;
+    virtual bool hasConstraintOutlet(const std::string&) const { return false; }
+    virtual void setConstraintOutlet(const std::string&, UILayoutConstraint&) { }
+};
+
+class UILayout {
+public:
+    // The nib file `file`; null, with `error` set, when it does not load.
+    static std::unique_ptr<UILayout> loadNib(
+        const std::filesystem::path& file, UILayoutOwner* owner, std::string& error);
+    // The scene `identifier` of the storyboard file `file`.
+    static std::unique_ptr<UILayout> loadScene(
+        const std::filesystem::path& file, const std::string& identifier, UILayoutOwner* owner, std::string& error);
+
+    ~UILayout();
+    UILayout(const UILayout&) = delete;
+    UILayout& operator=(const UILayout&) = delete;
+
+    // The top-level views in file order; owned by the layout.
+    const std::vector<UIView*>& topLevelViews() const { return m_topLevel; }
+    UIView* lastTopLevelView() const { return m_topLevel.empty() ? nullptr : m_topLevel.back(); }
+    const std::vector<std::unique_ptr<UILayoutConstraint>>& constraints() const { return m_constraints; }
+    // The layout pass: every constraint applied, in file order.
+    void applyConstraints() const;
+
+private:
+    UILayout() = default;
+    friend class UILayoutBuilder;
+
+    std::vector<std::unique_ptr<UIView>> m_views;
+    std::vector<UIView*> m_topLevel;
+    std::vector<std::unique_ptr<UILayoutConstraint>> m_constraints;
+};
+
+} // namespace vorel

@@ -1,0 +1,100 @@
+#include "platform/uikit/UINavigationController.h"
+
+#include "platform/uikit/UIBarMetrics.h"
+#include "platform/uikit/UIScreen.h"
+
+namespace vorel {
+
+UINavigationController::UINavigationController(std::shared_ptr<UIViewController> root)
+{
+    if (root)
+        addChildViewController(std::move(root));
+}
+
+UIViewController* UINavigationController::topViewController() const
+{
+    const auto& stack = childViewControllers();
+    return stack.empty() ? nullptr : stack.back().get();
+}
+
+float UINavigationController::barAreaHeight() const
+{
+    return UIBarMetrics::current().topBarHeight;
+}
+
+void UINavigationController::loadView()
+{
+    setOwnedView(std::make_unique<UIView>(UIScreen::mainScreen().bounds()));
+    view()->setBackgroundColor({ 1, 1, 1, 1 });
+    view()->addSubview(&m_bar);
+    showTop(nullptr);
+}
+
+void UINavigationController::viewWillLayoutSubviews()
+{
+    const CGRect box = view()->bounds();
+    const float bar = m_bar.isHidden() ? 0 : barAreaHeight();
+    m_bar.setFrame({ 0, 0, box.width, barAreaHeight() });
+    m_bar.layoutSubviews();
+    if (UIViewController* top = topViewController())
+        top->view()->setFrame({ 0, bar, box.width, box.height - bar });
+}
+
+void UINavigationController::showTop(UIViewController* previous)
+{
+    if (!isViewLoaded())
+        return;
+    UIViewController* top = topViewController();
+    if (previous && previous != top) {
+        previous->beginAppearanceTransition(false);
+        if (UIView* view = previous->viewIfLoaded())
+            view->removeFromSuperview();
+        previous->endAppearanceTransition();
+    }
+    m_bar.setItem(top ? &top->navigationItem() : nullptr);
+    if (!top)
+        return;
+    UIView* view = top->view();
+    this->view()->insertSubviewAtIndex(view, 0);
+    view->setNeedsLayout();
+    this->view()->setNeedsLayout();
+    top->beginAppearanceTransition(true);
+    this->view()->layoutIfNeeded();
+    top->endAppearanceTransition();
+}
+
+void UINavigationController::pushViewController(std::shared_ptr<UIViewController> controller, bool)
+{
+    if (!controller)
+        return;
+    UIViewController* previous = topViewController();
+    addChildViewController(std::move(controller));
+    showTop(previous);
+}
+
+std::shared_ptr<UIViewController> UINavigationController::popViewController(bool)
+{
+    if (childViewControllers().size() < 2)
+        return nullptr;
+    std::shared_ptr<UIViewController> popped = childViewControllers().back();
+    popped->removeFromParentViewController();
+    showTop(popped.get());
+    return popped;
+}
+
+void UINavigationController::popToRootViewController(bool animated)
+{
+    while (childViewControllers().size() > 1)
+        popViewController(animated);
+}
+
+void UINavigationController::setNavigationBarHidden(bool hidden, bool)
+{
+    m_bar.setHidden(hidden);
+    if (isViewLoaded()) {
+        view()->setNeedsLayout();
+        view()->layoutIfNeeded();
+    }
+}
+
+} // namespace vorel

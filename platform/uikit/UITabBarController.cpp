@@ -1,0 +1,119 @@
+#include "platform/uikit/UITabBarController.h"
+
+#include "platform/uikit/UIBarMetrics.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+
+namespace vorel {
+
+UITabBarController::UITabBarController()
+{
+    m_tabBar.setBackgroundColor({ 0.97f, 0.97f, 0.97f, 1 });
+}
+
+UITabBarController::~UITabBarController()
+{
+    for (const auto& button : m_buttons)
+        button->removeFromSuperview();
+}
+
+void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers)
+{
+    if (UIViewController* shown = selectedViewController()) {
+        if (UIView* view = shown->viewIfLoaded())
+            view->removeFromSuperview();
+    }
+    while (!childViewControllers().empty())
+        childViewControllers().back()->removeFromParentViewController();
+    for (auto& controller : controllers)
+        addChildViewController(std::move(controller));
+    m_selected = 0;
+    rebuildButtons();
+    if (isViewLoaded())
+        setSelectedIndex(0);
+}
+
+UIViewController* UITabBarController::selectedViewController() const
+{
+    const auto& children = childViewControllers();
+    return m_selected < children.size() ? children[m_selected].get() : nullptr;
+}
+
+void UITabBarController::setSelectedIndex(size_t index)
+{
+    if (index >= childViewControllers().size())
+        return;
+    UIViewController* previous = selectedViewController();
+    if (previous && isViewLoaded() && previous->viewIfLoaded() && previous->viewIfLoaded()->superview()) {
+        previous->beginAppearanceTransition(false);
+        previous->viewIfLoaded()->removeFromSuperview();
+        previous->endAppearanceTransition();
+    }
+    m_selected = index;
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setSelected(i == index);
+    if (!isViewLoaded())
+        return;
+    UIViewController* shown = selectedViewController();
+    view()->insertSubviewAtIndex(shown->view(), 0);
+    shown->beginAppearanceTransition(true);
+    view()->setNeedsLayout();
+    view()->layoutIfNeeded();
+    shown->endAppearanceTransition();
+}
+
+void UITabBarController::rebuildButtons()
+{
+    for (const auto& button : m_buttons)
+        button->removeFromSuperview();
+    m_buttons.clear();
+    const auto& children = childViewControllers();
+    for (size_t i = 0; i < children.size(); ++i) {
+        auto button = std::make_unique<UIButton>();
+        button->setTitle(children[i]->title());
+        button->setTitleColorForState({ 0.6f, 0.6f, 0.6f, 1 }, UIControlStateNormal);
+        button->setTitleColorForState({ 0.29f, 0.53f, 0.99f, 1 }, UIControlStateSelected);
+        button->setFontSize(11);
+        button->setSelected(i == m_selected);
+        button->setTouchUpInside([this, i](UIButton&) { setSelectedIndex(i); });
+        m_tabBar.addSubview(button.get());
+        m_buttons.push_back(std::move(button));
+    }
+}
+
+bool UITabBarController::isTabBarHidden() const
+{
+    auto* navigation = dynamic_cast<UINavigationController*>(selectedViewController());
+    if (!navigation)
+        return false;
+    for (const auto& screen : navigation->viewControllers()) {
+        if (screen.get() != navigation->viewControllers().front().get() && screen->hidesBottomBarWhenPushed())
+            return true;
+    }
+    return false;
+}
+
+void UITabBarController::loadView()
+{
+    setOwnedView(std::make_unique<UIView>(UIScreen::mainScreen().bounds()));
+    view()->addSubview(&m_tabBar);
+    rebuildButtons();
+    setSelectedIndex(m_selected);
+}
+
+void UITabBarController::viewWillLayoutSubviews()
+{
+    const CGRect box = view()->bounds();
+    const bool hidden = isTabBarHidden();
+    const float height = UIBarMetrics::current().tabBarHeight;
+    m_tabBar.setHidden(hidden);
+    m_tabBar.setFrame({ 0, box.height - height, box.width, height });
+    const float each = m_buttons.empty() ? 0 : box.width / float(m_buttons.size());
+    const float buttonHeight = height - UIBarMetrics::current().bottomGap;
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setFrame({ each * float(i), 0, each, buttonHeight });
+    if (UIViewController* shown = selectedViewController())
+        shown->view()->setFrame({ 0, 0, box.width, hidden ? box.height : box.height - height });
+}
+
+} // namespace vorel

@@ -1,0 +1,64 @@
+// UIViewAnimation: a view's alpha, frame or transform moved to new values
+// over a duration after a delay, on a run loop's timers (and so on its
+// clock: tests drive it with a ManualClock). Between the start and the end
+// the values go linearly from where they were when the delay ended; when the
+// clock passes delay + duration the final values are set and the completion
+// runs, once. A view destroyed first ends its animation: the completion
+// still runs once, at the same time, with `finished` false.
+// REQUIRES: main thread only; the loop outlives the animation.
+#pragma once
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/CGGeometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorel {
+
+class UIView;
+
+struct UIViewAnimationTargets {
+    std::optional<float> alpha {};
+    std::optional<CGRect> frame {};
+    std::optional<CGAffineTransform> transform {};
+};
+
+class UIViewAnimation {
+public:
+    // The frames per second at which the values move.
+    static constexpr double stepsPerSecond = 60;
+
+    // Starts the animation; it keeps itself until it ends. Returns it, so the
+    // caller may read whether it ended (and need not keep it).
+    static std::shared_ptr<UIViewAnimation> animate(RunLoop& loop, UIView& view, double duration, double delay,
+        UIViewAnimationTargets targets, std::function<void(bool finished)> completion = nullptr);
+
+    bool isFinished() const { return m_finished; }
+
+private:
+    struct Start {
+        float alpha { 1 };
+        CGRect frame;
+        CGAffineTransform transform;
+    };
+
+    UIViewAnimation(RunLoop& loop, UIView& view, double duration, double delay, UIViewAnimationTargets targets,
+        std::function<void(bool)> completion);
+    void step();
+
+    RunLoop& m_loop;
+    UIView* m_view;
+    std::weak_ptr<const void> m_viewLifetime;
+    double m_duration;
+    double m_startTime;
+    UIViewAnimationTargets m_targets;
+    std::optional<Start> m_from;
+    std::function<void(bool)> m_completion;
+    std::shared_ptr<UIViewAnimation> m_self;
+    std::unique_ptr<RunLoop::Timer> m_timer;
+    bool m_finished { false };
+};
+
+} // namespace vorel

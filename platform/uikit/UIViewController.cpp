@@ -1,0 +1,171 @@
+// Presenting puts the presented view on top of the presenter's window; the
+// presenter keeps the presented controller alive until it dismisses it.
+// Transitions are immediate: what a phone animates here is only movement.
+#include "platform/uikit/UIViewController.h"
+
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vorel {
+
+UIViewController::~UIViewController()
+{
+    if (m_presented) {
+        if (UIView* view = m_presented->viewIfLoaded())
+            view->removeFromSuperview();
+        m_presented->m_presenting = nullptr;
+    }
+    for (const auto& child : m_children)
+        child->m_parent = nullptr;
+    if (m_view && !m_viewLifetime.expired() && m_view->viewController() == this)
+        m_view->setViewController(nullptr);
+}
+
+UIView* UIViewController::view()
+{
+    if (!m_view) {
+        loadView();
+        if (!m_view)
+            UIViewController::loadView();
+        viewDidLoad();
+    }
+    return m_view;
+}
+
+void UIViewController::setView(UIView* view)
+{
+    if (m_view && !m_viewLifetime.expired() && m_view->viewController() == this)
+        m_view->setViewController(nullptr);
+    m_view = view;
+    m_viewLifetime = view ? view->lifetime() : std::weak_ptr<const void>();
+    if (view)
+        view->setViewController(this);
+}
+
+void UIViewController::setOwnedView(std::unique_ptr<UIView> view)
+{
+    setView(view.get());
+    m_ownedView = std::move(view);
+}
+
+void UIViewController::loadView()
+{
+    setOwnedView(std::make_unique<UIView>(UIScreen::mainScreen().bounds()));
+}
+
+void UIViewController::setTitle(std::string title)
+{
+    m_title = std::move(title);
+    m_navigationItem.setTitle(m_title);
+}
+
+UINavigationController* UIViewController::navigationController()
+{
+    for (UIViewController* controller = this; controller; controller = controller->m_parent) {
+        if (auto* navigation = dynamic_cast<UINavigationController*>(controller))
+            return navigation;
+    }
+    return nullptr;
+}
+
+UITabBarController* UIViewController::tabBarController()
+{
+    for (UIViewController* controller = this; controller; controller = controller->m_parent) {
+        if (auto* tabs = dynamic_cast<UITabBarController*>(controller))
+            return tabs;
+    }
+    return nullptr;
+}
+
+void UIViewController::addChildViewController(std::shared_ptr<UIViewController> child)
+{
+    if (!child || child.get() == this)
+        return;
+    child->removeFromParentViewController();
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+}
+
+void UIViewController::removeFromParentViewController()
+{
+    UIViewController* parent = std::exchange(m_parent, nullptr);
+    if (!parent)
+        return;
+    // Keeps this controller alive until the erase is done.
+    std::shared_ptr<UIViewController> self;
+    auto& siblings = parent->m_children;
+    auto found = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
+    if (found == siblings.end())
+        return;
+    self = std::move(*found);
+    siblings.erase(found);
+}
+
+void UIViewController::presentViewController(
+    std::shared_ptr<UIViewController> controller, bool, std::function<void()> completion)
+{
+    if (!controller || m_presented || controller->m_presenting)
+        return;
+    m_presented = controller;
+    controller->m_presenting = this;
+    UIView* presented = controller->view();
+    if (UIWindow* window = view()->window()) {
+        presented->setFrame(window->bounds());
+        window->addSubview(presented);
+    }
+    controller->beginAppearanceTransition(true);
+    presented->setNeedsLayout();
+    presented->layoutIfNeeded();
+    controller->endAppearanceTransition();
+    if (completion)
+        completion();
+}
+
+void UIViewController::dismissViewController(bool animated, std::function<void()> completion)
+{
+    if (!m_presented) {
+        if (m_presenting)
+            m_presenting->dismissViewController(animated, std::move(completion));
+        else if (completion)
+            completion();
+        return;
+    }
+    std::shared_ptr<UIViewController> dismissed = std::move(m_presented);
+    // What the dismissed controller presents goes with it.
+    if (dismissed->m_presented)
+        dismissed->dismissViewController(false);
+    dismissed->beginAppearanceTransition(false);
+    if (UIView* view = dismissed->viewIfLoaded())
+        view->removeFromSuperview();
+    dismissed->endAppearanceTransition();
+    dismissed->m_presenting = nullptr;
+    if (completion)
+        completion();
+}
+
+void UIViewController::beginAppearanceTransition(bool appearing)
+{
+    m_appearing = appearing;
+    if (appearing) {
+        view();
+        viewWillAppear(false);
+    } else {
+        viewWillDisappear(false);
+    }
+}
+
+void UIViewController::endAppearanceTransition()
+{
+    m_appeared = m_appearing;
+    if (m_appearing)
+        viewDidAppear(false);
+    else
+        viewDidDisappear(false);
+}
+
+} // namespace vorel

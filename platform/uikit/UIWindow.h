@@ -1,0 +1,64 @@
+// UIWindow: the root of a view tree that the screen shows. The application
+// keeps the list of its windows, ordered by level (then by age), and one key
+// window. A window keeps a backing store of its pixels (UIWindowBackingStore)
+// that is redrawn only where its views changed: every view's setter marks its
+// area here.
+// REQUIRES: main thread only.
+#pragma once
+
+#include "platform/uikit/UIView.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vorel {
+
+class UIViewController;
+class UIWindowBackingStore;
+
+class UIWindow : public UIView {
+public:
+    static constexpr float levelNormal = 0;
+    static constexpr float levelAlert = 2000;
+
+    // Joins the application's window list.
+    explicit UIWindow(CGRect frame = {});
+    // Leaves the list (and stops being key).
+    ~UIWindow() override;
+
+    float windowLevel() const { return m_windowLevel; }
+    void setWindowLevel(float level);
+    // Shows the window and makes it the key window.
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+
+    // The controller whose view fills the window; borrowed, it outlives its
+    // time here. Setting one adds its view (and removes the previous one's).
+    UIViewController* rootViewController() const { return m_rootViewController; }
+    void setRootViewController(UIViewController* controller);
+
+    void setFrame(CGRect frame) override;
+
+    // A serial number no other window of the process had, so that something
+    // kept per window is not taken for another's made at the same address.
+    uint64_t serial() const { return m_serial; }
+
+    // Marks `rect` (window coordinates) for redrawing.
+    void invalidateRect(CGRect rect);
+    // The area marked since the store last drew; empty when none.
+    CGRect dirtyRect() const { return m_dirty; }
+    void clearDirtyRect() { m_dirty = {}; }
+
+    // The store at `scale` pixels per point, made on first use.
+    UIWindowBackingStore& backingStore();
+
+private:
+    float m_windowLevel { levelNormal };
+    UIViewController* m_rootViewController { nullptr };
+    uint64_t m_serial;
+    CGRect m_dirty;
+    std::unique_ptr<UIWindowBackingStore> m_store;
+};
+
+} // namespace vorel

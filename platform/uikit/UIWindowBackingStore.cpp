@@ -1,0 +1,101 @@
+// Only the dirty band is cleared and repainted: Cairo clips every view's
+// drawing to it, so an unchanged screen costs nothing here and a fading toast
+// costs its own box.
+#include "platform/uikit/UIWindowBackingStore.h"
+
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/ViewPainter.h"
+#include "rt2/base/Log.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <utility>
+
+namespace vorel {
+
+namespace {
+
+// Storage no screen needs more than: a bigger window is refused, not drawn.
+constexpr int maximumSide = 16384;
+
+int pixelEdge(double value, int limit)
+{
+    if (!(value > 0))
+        return 0;
+    return value >= limit ? limit : int(value);
+}
+
+} // namespace
+
+UIWindowBackingStore::~UIWindowBackingStore()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+int UIWindowBackingStore::stride() const
+{
+    return m_surface ? cairo_image_surface_get_stride(m_surface) : 0;
+}
+
+const uint8_t* UIWindowBackingStore::pixels() const
+{
+    return m_surface ? cairo_image_surface_get_data(m_surface) : nullptr;
+}
+
+PixelBand UIWindowBackingStore::update(UIWindow& window, float scale)
+{
+    window.layoutIfNeeded();
+    const CGRect frame = window.frame();
+    const double width = std::ceil(double(frame.width) * scale);
+    const double height = std::ceil(double(frame.height) * scale);
+    if (!(scale > 0) || !std::isfinite(scale) || !(width >= 1) || !(height >= 1) || width > maximumSide
+        || height > maximumSide) {
+        if (m_surface && (scale > 0))
+            log(LogLevel::Warning, "UIWindow: no store for a window of %.0f x %.0f pixels", width, height);
+        if (m_surface)
+            cairo_surface_destroy(std::exchange(m_surface, nullptr));
+        m_width = m_height = 0;
+        window.clearDirtyRect();
+        return {};
+    }
+    PixelBand band;
+    if (!m_surface || m_width != int(width) || m_height != int(height) || m_scale != scale) {
+        if (m_surface)
+            cairo_surface_destroy(m_surface);
+        m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+        if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
+            log(LogLevel::Error, "UIWindow: a %.0f x %.0f store cannot be made", width, height);
+            cairo_surface_destroy(std::exchange(m_surface, nullptr));
+            m_width = m_height = 0;
+            return {};
+        }
+        m_width = int(width);
+        m_height = int(height);
+        m_scale = scale;
+        band = { 0, 0, m_width, m_height };
+    } else {
+        const CGRect dirty = window.dirtyRect();
+        band = { pixelEdge(std::floor(double(dirty.x) * scale), m_width),
+            pixelEdge(std::floor(double(dirty.y) * scale), m_height),
+            pixelEdge(std::ceil((double(dirty.x) + dirty.width) * scale), m_width),
+            pixelEdge(std::ceil((double(dirty.y) + dirty.height) * scale), m_height) };
+    }
+    window.clearDirtyRect();
+    if (band.isEmpty())
+        return {};
+    cairo_t* cr = cairo_create(m_surface);
+    cairo_rectangle(cr, band.left, band.top, band.right - band.left, band.bottom - band.top);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, scale, scale);
+    paintViewTree(window, cr, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(m_surface);
+    return band;
+}
+
+} // namespace vorel

@@ -1,0 +1,27 @@
+// Painting a view tree on Cairo: each view's shadow, background, content
+// (UIView::drawContent), subviews and border, at its alpha, through its
+// transform about its centre, its subviews clipped to its rounded bounds when
+// it masks to them. Window backing stores paint with it.
+// REQUIRES: main thread only.
+#pragma once
+
+#include "platform/uikit/CGGeometry.h"
+
+#include <cstdint>
+
+typedef struct _cairo cairo_t;
+
+namespace vorel {
+
+class UIView;
+
+// Paints `root` and its visible subviews into `cr`, whose user space is the
+// root's bounds in points and whose device pixels are `scale` times them.
+// The root's own origin (its place on the screen) is not applied.
+void paintViewTree(UIView& root, cairo_t* cr, float scale);
+
+// Adds to `cr`'s path the rectangle `rect` with the corners in `corners`
+// (a UIRectCorner set) rounded by `radius` (no more than half a side).
+void addRoundedRectPath(cairo_t* cr, CGRect rect, float radius, uint32_t corners);
+
+} // namespace vorel

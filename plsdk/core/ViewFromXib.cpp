@@ -1,0 +1,37 @@
+#include "plsdk/core/ViewFromXib.h"
+
+#include "plsdk/core/PLProgressDP.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/TSQImageTitleBtn.h"
+#include "rt2/base/Log.h"
+
+namespace vorel {
+
+void ViewFromXib::registerClasses()
+{
+    static const bool registered = [] {
+        UIViewClassRegistry& registry = UIViewClassRegistry::shared();
+        registry.registerClass("TSQImageTitleBtn", [] { return std::make_unique<TSQImageTitleBtn>(); });
+        registry.registerClass("PLProgressDP", [] { return std::make_unique<PLProgressDP>(); });
+        return true;
+    }();
+    (void)registered;
+}
+
+std::unique_ptr<UILayout> ViewFromXib::load(const std::string& className, UILayoutOwner* owner, std::string& error)
+{
+    registerClasses();
+    const auto bundle = PLSDKResources::sdkBundle();
+    if (!bundle) {
+        error = std::string("ViewFromXib: no ") + PLSDKResources::bundleName + ".bundle in "
+            + PLSDKResources::applicationBundle().string();
+        log(LogLevel::Error, "%s", error.c_str());
+        return nullptr;
+    }
+    auto layout = UILayout::loadNib(*bundle / (className + ".json"), owner, error);
+    if (!layout)
+        log(LogLevel::Error, "ViewFromXib: %s", error.c_str());
+    return layout;
+}
+
+} // namespace vorel

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Draws the SDK bundle's images ("PLSDK.bundle") as PNG files.
+
+The pictures are simple shapes, drawn here with anti-aliased coverage and
+written with zlib, so that the repository holds their recipe rather than
+binary files. Usage: draw_sdk_images.py OUTPUT_FOLDER
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+def write_png(path, width, height, pixels):
+    """pixels: rows of (r, g, b, a) tuples, top row first."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def draw_strokes(width, height, strokes, thickness, color, samples=4):
+    """Anti-aliased round-capped strokes (lists of points) on a clear picture."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            covered = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    px = x + (sx + 0.5) / samples
+                    py = y + (sy + 0.5) / samples
+                    if any(segment_distance(px, py, *a, *b) <= thickness / 2
+                           for stroke in strokes for a, b in zip(stroke, stroke[1:])):
+                        covered += 1
+            alpha = round(255 * covered / (samples * samples))
+            row.append((*color, alpha) if alpha else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def back_arrow(width, height):
+    """The bar's back button: a dark chevron pointing left."""
+    middle = height / 2
+    chevron = [(width * 0.62, middle - height * 0.32), (width * 0.32, middle), (width * 0.62, middle + height * 0.32)]
+    return draw_strokes(width, height, [chevron], max(2.0, height / 10), (51, 51, 51))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: draw_sdk_images.py OUTPUT_FOLDER")
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    images = {
+        "PL_nav_back.png": (30, 25, back_arrow),
+    }
+    for name, (width, height, draw) in images.items():
+        write_png(os.path.join(folder, name), width, height, draw(width, height))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,224 @@
+// Windows drawn into their backing stores on Cairo, against expected pixels:
+// a bordered, rounded, clipped, half-transparent card; a button in each
+// state; transforms; and the store redrawing only what changed.
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIWindowBackingStore.h"
+
+#include <gtest/gtest.h>
+
+namespace vorel {
+namespace {
+
+// Premultiplied, as the store keeps it.
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel pixelAt(const UIWindowBackingStore& store, int x, int y)
+{
+    const uint8_t* p = store.pixels() + size_t(y) * size_t(store.stride()) + size_t(x) * 4;
+    return { p[2], p[1], p[0], p[3] };
+}
+
+bool near(Pixel actual, Pixel expected, int tolerance = 3)
+{
+    return std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance
+        && std::abs(actual.b - expected.b) <= tolerance && std::abs(actual.a - expected.a) <= tolerance;
+}
+
+std::string describe(Pixel p)
+{
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ", "
+        + std::to_string(p.a) + ")";
+}
+
+TEST(WindowBackingStore, DrawsABorderedRoundedClippedHalfTransparentCard)
+{
+    UIWindow window({ 0, 0, 100, 100 });
+    UIView card({ 10, 10, 60, 40 });
+    card.setBackgroundColor({ 1, 0, 0, 1 });
+    card.setAlpha(0.5f);
+    CALayerStyle style;
+    style.borderWidth = 2;
+    style.borderColor = { 0, 0, 1, 1 };
+    style.cornerRadius = 10;
+    style.masksToBounds = true;
+    card.setLayer(style);
+    // Reaches past the card's right and bottom edges: cut there.
+    UIView inner({ 30, 20, 60, 60 });
+    inner.setBackgroundColor({ 0, 1, 0, 1 });
+    window.addSubview(&card);
+    card.addSubview(&inner);
+
+    UIWindowBackingStore& store = window.backingStore();
+    const PixelBand band = store.update(window, 1);
+    ASSERT_EQ(100, store.width());
+    ASSERT_EQ(100, store.height());
+    EXPECT_EQ(0, band.left);
+    EXPECT_EQ(100, band.bottom);
+
+    struct {
+        int x, y;
+        Pixel expected;
+        const char* what;
+    } rows[] = {
+        { 20, 20, { 128, 0, 0, 128 }, "the card's background at half alpha" },
+        { 10, 10, { 0, 0, 0, 0 }, "the rounded corner left out" },
+        { 11, 30, { 0, 0, 128, 128 }, "the border along the left edge" },
+        { 50, 40, { 0, 128, 0, 128 }, "the inner view inside the card" },
+        { 80, 40, { 0, 0, 0, 0 }, "the inner view cut at the card's edge" },
+        { 50, 60, { 0, 0, 0, 0 }, "the inner view cut at the card's bottom" },
+        { 90, 90, { 0, 0, 0, 0 }, "nothing outside the card" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Pixel actual = pixelAt(store, row.x, row.y);
+        EXPECT_TRUE(near(actual, row.expected)) << describe(actual);
+    }
+}
+
+TEST(WindowBackingStore, DrawsAButtonByItsState)
+{
+    UIWindow window({ 0, 0, 40, 40 });
+    UIButton button({ 0, 0, 40, 40 });
+    window.addSubview(&button);
+    button.setBackgroundImageForState(UIImage::imageWithColor({ 1, 0, 0, 1 }), UIControlStateNormal);
+    button.setBackgroundImageForState(UIImage::imageWithColor({ 0, 0, 1, 1 }), UIControlStateHighlighted);
+    button.setBackgroundImageForState(UIImage::imageWithColor({ 0.5f, 0.5f, 0.5f, 1 }), UIControlStateDisabled);
+    button.setBackgroundImageForState(UIImage::imageWithColor({ 0, 1, 0, 1 }), UIControlStateSelected);
+    struct {
+        bool enabled, highlighted, selected;
+        Pixel expected;
+        const char* what;
+    } rows[] = {
+        { true, false, false, { 255, 0, 0, 255 }, "normal" },
+        { true, true, false, { 0, 0, 255, 255 }, "highlighted" },
+        { false, false, false, { 128, 128, 128, 255 }, "disabled" },
+        { true, false, true, { 0, 255, 0, 255 }, "selected" },
+        { true, true, true, { 0, 0, 255, 255 }, "highlighted and selected: highlighted" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        button.setEnabled(row.enabled);
+        button.setSelected(row.selected);
+        button.setHighlighted(row.highlighted);
+        window.backingStore().update(window, 1);
+        EXPECT_TRUE(near(pixelAt(window.backingStore(), 20, 20), row.expected))
+            << describe(pixelAt(window.backingStore(), 20, 20));
+    }
+}
+
+TEST(WindowBackingStore, DrawsTitlesAndPlaceholdersAndSecureTextAsBullets)
+{
+    UIWindow window({ 0, 0, 200, 40 });
+    UITextField field({ 0, 0, 200, 40 });
+    window.addSubview(&field);
+    field.setPlaceholder("手机号");
+    window.backingStore().update(window, 1);
+    auto inked = [&] {
+        int count = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 200; ++x)
+                count += pixelAt(window.backingStore(), x, y).a > 0;
+        }
+        return count;
+    };
+    const int placeholder = inked();
+    EXPECT_GT(placeholder, 20) << "the placeholder is drawn";
+    field.setSecureTextEntry(true);
+    field.insertText("secret");
+    window.backingStore().update(window, 1);
+    EXPECT_GT(inked(), 0);
+    // What the field draws is its label: bullets, never the text.
+    auto* shown = dynamic_cast<UILabel*>(field.subviews().at(0));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ("\u2022\u2022\u2022\u2022\u2022\u2022", shown->text());
+}
+
+TEST(WindowBackingStore, RedrawsOnlyWhatChanged)
+{
+    UIWindow window({ 0, 0, 100, 80 });
+    UIView a({ 0, 0, 20, 20 });
+    UIView b({ 50, 40, 10, 10 });
+    window.addSubview(&a);
+    window.addSubview(&b);
+    UIWindowBackingStore& store = window.backingStore();
+    const PixelBand first = store.update(window, 2);
+    EXPECT_EQ(200, first.right);
+    EXPECT_EQ(160, first.bottom);
+    EXPECT_TRUE(store.update(window, 2).isEmpty()) << "an unchanged window redraws nothing";
+
+    b.setBackgroundColor({ 0, 0, 1, 1 });
+    const PixelBand band = store.update(window, 2);
+    EXPECT_EQ(100, band.left);
+    EXPECT_EQ(80, band.top);
+    EXPECT_EQ(120, band.right);
+    EXPECT_EQ(100, band.bottom);
+    EXPECT_TRUE(near(pixelAt(store, 110, 90), { 0, 0, 255, 255 }));
+
+    // A move redraws where the view was and where it is.
+    b.setFrame({ 70, 40, 10, 10 });
+    const PixelBand moved = store.update(window, 2);
+    EXPECT_EQ(100, moved.left);
+    EXPECT_EQ(160, moved.right);
+    EXPECT_TRUE(near(pixelAt(store, 110, 90), { 0, 0, 0, 0 })) << "the old place is cleared";
+    EXPECT_TRUE(near(pixelAt(store, 150, 90), { 0, 0, 255, 255 }));
+
+    // A new scale draws everything.
+    const PixelBand rescaled = store.update(window, 1);
+    EXPECT_EQ(100, rescaled.right);
+    EXPECT_EQ(80, rescaled.bottom);
+}
+
+TEST(WindowBackingStore, AppliesTransformsAboutTheCentre)
+{
+    UIWindow window({ 0, 0, 40, 40 });
+    UIView view({ 0, 0, 40, 40 });
+    view.setBackgroundColor({ 1, 1, 1, 1 });
+    view.setTransform(CGAffineTransform::makeScale(0.5f, 0.5f));
+    window.addSubview(&view);
+    window.backingStore().update(window, 1);
+    EXPECT_TRUE(near(pixelAt(window.backingStore(), 5, 5), { 0, 0, 0, 0 }));
+    EXPECT_TRUE(near(pixelAt(window.backingStore(), 20, 20), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(near(pixelAt(window.backingStore(), 11, 11), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(near(pixelAt(window.backingStore(), 31, 31), { 0, 0, 0, 0 }));
+}
+
+TEST(WindowBackingStore, ImagesFollowTheirContentMode)
+{
+    UIWindow window({ 0, 0, 40, 20 });
+    // 2 × 2: red on the left, blue on the right.
+    auto image = std::make_shared<const UIImage>(
+        2, 2, std::vector<uint8_t> { 255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 255, 255 });
+    UIImageView view({ 0, 0, 40, 20 }, image, UIViewContentMode::ScaleAspectFit);
+    window.addSubview(&view);
+    struct {
+        UIViewContentMode mode;
+        int x, y;
+        Pixel expected;
+        const char* what;
+    } rows[] = {
+        { UIViewContentMode::ScaleToFill, 2, 2, { 255, 0, 0, 255 }, "fill: red top left" },
+        { UIViewContentMode::ScaleToFill, 38, 18, { 0, 0, 255, 255 }, "fill: blue bottom right" },
+        { UIViewContentMode::ScaleAspectFit, 2, 2, { 0, 0, 0, 0 }, "fit: 20 × 20 in the middle" },
+        { UIViewContentMode::ScaleAspectFit, 12, 10, { 255, 0, 0, 255 }, "fit: its red half" },
+        { UIViewContentMode::ScaleAspectFill, 2, 2, { 255, 0, 0, 255 }, "fill proportionally: 40 × 40 cut" },
+        { UIViewContentMode::Center, 2, 2, { 0, 0, 0, 0 }, "centre: 2 × 2 in the middle only" },
+        { UIViewContentMode::Center, 19, 9, { 255, 0, 0, 255 }, "centre: a red pixel" },
+        { UIViewContentMode::Center, 20, 10, { 0, 0, 255, 255 }, "centre: a blue pixel" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        view.setContentMode(row.mode);
+        window.backingStore().update(window, 1);
+        EXPECT_TRUE(near(pixelAt(window.backingStore(), row.x, row.y), row.expected, 40))
+            << describe(pixelAt(window.backingStore(), row.x, row.y));
+    }
+}
+
+} // namespace
+} // namespace vorel

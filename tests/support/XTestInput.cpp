@@ -1,0 +1,54 @@
+// Xlib's macros (None, Bool, Status) stay in this file.
+#include "tests/support/XTestInput.h"
+
+#include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace vorel::test {
+
+namespace {
+
+Display* display(void* handle)
+{
+    return static_cast<Display*>(handle);
+}
+
+} // namespace
+
+XTestInput::XTestInput(const std::string& name)
+    : m_display(XOpenDisplay(name.c_str()))
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    m_available = m_display && XTestQueryExtension(display(m_display), &eventBase, &errorBase, &major, &minor);
+}
+
+XTestInput::~XTestInput()
+{
+    if (m_display)
+        XCloseDisplay(display(m_display));
+}
+
+void XTestInput::click(SDL_Window* window, int x, int y)
+{
+    if (!m_available || !window)
+        return;
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    XTestFakeMotionEvent(display(m_display), -1, left + x, top + y, CurrentTime);
+    XTestFakeButtonEvent(display(m_display), 1, True, CurrentTime);
+    XTestFakeButtonEvent(display(m_display), 1, False, CurrentTime);
+    XFlush(display(m_display));
+}
+
+void XTestInput::pressKey(const char* name)
+{
+    if (!m_available)
+        return;
+    const KeyCode code = XKeysymToKeycode(display(m_display), XStringToKeysym(name));
+    XTestFakeKeyEvent(display(m_display), code, True, CurrentTime);
+    XTestFakeKeyEvent(display(m_display), code, False, CurrentTime);
+    XFlush(display(m_display));
+}
+
+} // namespace vorel::test

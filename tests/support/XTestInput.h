@@ -1,0 +1,32 @@
+// Input as the X server's own, through the XTest extension: clicks at a
+// point of an SDL window and key presses, for tests that drive a window the
+// way a person would.
+#pragma once
+
+#include <string>
+
+struct SDL_Window;
+
+namespace vorel::test {
+
+class XTestInput {
+public:
+    // Connects to the display `name` (":N").
+    explicit XTestInput(const std::string& name);
+    ~XTestInput();
+    XTestInput(const XTestInput&) = delete;
+    XTestInput& operator=(const XTestInput&) = delete;
+
+    // False when the display cannot be opened or lacks XTest.
+    bool isAvailable() const { return m_available; }
+    // A left click at (x, y) of `window`'s content.
+    void click(SDL_Window* window, int x, int y);
+    // Presses and releases the key of the keysym named `name` ("a", "BackSpace", "Return").
+    void pressKey(const char* name);
+
+private:
+    void* m_display { nullptr };
+    bool m_available { false };
+};
+
+} // namespace vorel::test
