@@ -5,10 +5,10 @@
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/ExampleGameScene.h"
-#include "tests/support/XvfbDisplay.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -111,6 +111,7 @@ TEST(ExampleGame, ATouchSteersTheShipInAWindow)
 
     vorel::test::LogCapture capture;
     bool pressed = false;
+    bool stopped = false;
     bool pushFailed = false;
     std::unique_ptr<RunLoop::Timer> driver;
     RunLoop::main().perform([&] {
@@ -125,7 +126,10 @@ TEST(ExampleGame, ATouchSteersTheShipInAWindow)
                 press.button.y = 300;
                 pushFailed = SDL_PushEvent(&press) != 1;
                 pressed = true;
-            } else if (pressed && log.find("gem catcher: frame 120 ") != std::string::npos) {
+            } else if (pressed && !stopped && log.find("gem catcher: frame 120 ") != std::string::npos) {
+                // Once: the host runs the loop again while it shuts down, and a
+                // second stop would end the next run before it starts.
+                stopped = true;
                 RunLoop::main().stop();
             }
         });
