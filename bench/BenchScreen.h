@@ -37,6 +37,7 @@ public:
 
     // Null when Mesa gave no OpenGL ES 2 context.
     iOSGLContext* context() const { return m_context.get(); }
+    HeadlessDrawable& drawable() { return m_drawable; }
 
 private:
     HeadlessDrawable m_drawable;

@@ -5,18 +5,15 @@
 // that fades (only the toast's box is redrawn and uploaded). One iteration is
 // one frame ending in glFinish. Also: building that screen from a layout
 // file against building it in code.
+#include "bench/BenchScreen.h"
 #include "host/WindowCompositor.h"
-#include "platform/eagl/HeadlessDrawable.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
-#include "rt2/base/ScreenMetrics.h"
-#include "rt2/graphics/iOSGLContext.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -62,40 +59,28 @@ struct CodeScreen {
 class CompositedScreen {
 public:
     CompositedScreen()
-        : m_drawable(screenWidth, screenHeight)
-        , m_compositor([] { return nullptr; })
+        : m_compositor([] { return nullptr; })
+        , m_screen(screenWidth, screenHeight)
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        ScreenMetrics::reset(nullptr);
-        ScreenMetrics::setViewSize(float(screenWidth), float(screenHeight), 1);
         UIScreen::mainScreen().setBounds({ 0, 0, screenWidth, screenHeight });
-        m_drawable.setCompositor([this](int w, int h) { return m_compositor.composite(w, h); });
-        m_context = iOSGLContext::create();
-        if (m_context && !m_context->attachDrawableStorage(m_drawable))
-            m_context = nullptr;
-    }
-    ~CompositedScreen()
-    {
-        if (m_context)
-            m_context->makeCurrent();
-        m_context = nullptr;
-        ScreenMetrics::reset(nullptr);
+        m_screen.drawable().setCompositor([this](int w, int h) { return m_compositor.composite(w, h); });
     }
 
-    bool isReady() const { return m_context != nullptr; }
+    bool isReady() const { return m_screen.context() != nullptr; }
     // The game's frame: a clear, presented (the compositor draws over it), finished.
     void frame()
     {
         glClearColor(0.1f, 0.3f, 0.5f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        m_context->swapBuffers();
+        m_screen.context()->swapBuffers();
         glFinish();
     }
 
 private:
-    HeadlessDrawable m_drawable;
+    // Declared first, so it goes after the screen's context, as its drawable's
+    // compositor must.
     WindowCompositor m_compositor;
-    std::unique_ptr<iOSGLContext> m_context;
+    bench::BenchScreen m_screen;
 };
 
 void BM_GameAlone(benchmark::State& state)
