@@ -126,6 +126,24 @@ TEST_F(TSQHelperBtnTest, DropsDockOrStay)
     }
 }
 
+TEST_F(TSQHelperBtnTest, FlungAcrossAndDroppedAtOnceItStillDocks)
+{
+    startScreen(375, 667);
+    TSQHelperBtn& button = TSQHelperBtn::shared();
+    const CGPoint from = grip();
+    touch(UITouchPhase::Began, from);
+    touch(UITouchPhase::Moved, { from.x - 1, from.y });
+    touch(UITouchPhase::Moved, { from.x - 40, from.y });
+    // One long move (over half a second on its way), dropped before it is half done.
+    touch(UITouchPhase::Moved, { 40, 300 });
+    advance(0.05);
+    touch(UITouchPhase::Ended, { 40, 300 });
+    advance(3);
+    EXPECT_FLOAT_EQ(button.center().x, 0);
+    EXPECT_FLOAT_EQ(button.center().y, 300);
+    EXPECT_EQ(button.btnAnimations(), TSQHelperBtn::Left);
+}
+
 TEST_F(TSQHelperBtnTest, RestingButtonLeavesTheEdgeWhenItsStatusRuleRuns)
 {
     startScreen(375, 667);
