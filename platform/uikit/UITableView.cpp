@@ -288,6 +288,9 @@ void UITableView::didTap(CGPoint point)
 
 void UITableView::visibleAreaDidChange()
 {
+    // Rows span the table: a new width is a new content width, never a sideways scroll.
+    if (contentSize().width != frame().width && !m_layingOut)
+        recomputeTops();
     layoutRows();
 }
 

@@ -131,6 +131,12 @@ TEST_F(TableFixture, OnlyTheRowsInViewHaveCellsAndCellsAreReused)
     EXPECT_EQ((CGRect { 0, 4356, 320, 44 }), last->frame());
     EXPECT_FLOAT_EQ(320, last->contentView().subviews().at(0)->frame().width);
     EXPECT_GT(dynamic_cast<TitleCell*>(last)->reuses, 0);
+
+    // A narrower, shorter table: rows and content follow its width, fewer rows are in view.
+    table.setFrame({ 0, 40, 200, 100 });
+    EXPECT_FLOAT_EQ(200, table.contentSize().width);
+    EXPECT_EQ((std::vector<std::string> { "0.95", "0.96", "0.97" }), visibleTexts());
+    EXPECT_FLOAT_EQ(200, table.cellForRowAtIndexPath({ 0, 95 })->frame().width);
 }
 
 TEST_F(TableFixture, ReloadsAskAgainForEverythingOrForOneRow)
