@@ -21,6 +21,13 @@ public:
     static constexpr int countDownSeconds = 30;
     static constexpr const char* normalTitle = "获取验证码";
     static constexpr const char* againTitle = "重新获取";
+    // The code types of the SDK's dialogs, and what each sends: bind phone
+    // and reset password and phone login the entered phone with no name,
+    // unbind phone no number and the account name.
+    static constexpr const char* bindPhoneType = "4";
+    static constexpr const char* resetPasswordType = "5";
+    static constexpr const char* unbindPhoneType = "7";
+    static constexpr const char* phoneLoginType = "8";
 
     explicit PLSmsCodeButton(CGRect frame = {});
     ~PLSmsCodeButton() override;

@@ -97,7 +97,7 @@ void PLSuForgetView::toast(const std::optional<std::string>& text)
 
 void PLSuForgetView::doSendCode(UIButton&)
 {
-    m_codeButton->requestCode(*this, m_numF->text(), std::string(), codeType);
+    m_codeButton->requestCode(*this, m_numF->text(), std::string(), PLSmsCodeButton::resetPasswordType);
 }
 
 bool PLSuForgetView::isOK()

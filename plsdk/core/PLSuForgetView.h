@@ -12,18 +12,17 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIView.h"
+#include "plsdk/core/PLSmsCodeButton.h"
 
 #include <memory>
 #include <string>
 
 namespace vorel {
 
-class PLSmsCodeButton;
 class UIButton;
 
 class PLSuForgetView : public UIView, public UITextFieldDelegate {
 public:
-    static constexpr const char* codeType = "5";
     static constexpr double closeDelay = 0.5;
 
     // The dialog from its layout file, kept with the views of the file; null
