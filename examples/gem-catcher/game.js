@@ -5,7 +5,9 @@
 // (particles.js) laid over it, and the score in text on top. Touch or the
 // mouse steers; until then the ship steers itself. Every step is one frame
 // and every chance comes from a seeded generator, so the same frame always
-// shows the same scene. The best score is kept in localStorage.
+// shows the same scene. The screen shows nothing before the sprites have
+// loaded, so frames counted from the page's first paint are the game's own.
+// The best score is kept in localStorage.
 (function () {
     'use strict';
 
@@ -61,7 +63,7 @@
     }
     fit();
     document.body.appendChild(screen);
-    var ctx = screen.getContext('2d');
+    var ctx = null;
     var layer = null;
 
     var sheet = new Image();
@@ -243,11 +245,20 @@
         }
     }
 
-    // Frames count from the first one with everything loaded.
+    // The screen's first frame, once everything has loaded, shows the sky
+    // alone; the steps count from the next. The particles' WebGL context is
+    // made there, once the 2D screen is shown: this runtime lets a WebGL
+    // context made while no canvas is on the screen draw on the screen itself.
     function tick() {
         requestAnimationFrame(tick);
         if (!sheetReady || !window.ParticleLayer)
             return;
+        if (!ctx) {
+            ctx = screen.getContext('2d');
+            ctx.fillStyle = BACKGROUND;
+            ctx.fillRect(0, 0, screen.width, screen.height);
+            return;
+        }
         if (!layer)
             layer = new window.ParticleLayer(layerCanvas);
         step();
