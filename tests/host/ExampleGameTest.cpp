@@ -96,25 +96,15 @@ TEST(ExampleGame, KeepsTheBestScoreAndPlaysAlikeAtEveryLaunch)
 }
 
 // The README's screenshot command gives the same picture at every launch,
-// however long the loading takes: one run plays the bundled game, the other
-// the same folder from a server that holds back the sprite sheet's last byte,
-// so that the game starts some frames later. Both screenshots show the game's
+// however long the loading takes: one run plays the bundled game, the others
+// the same folder from a server that holds back the last byte of one file,
+// the sprite sheet (the game starts later) or the page's last script (the
+// page finishes loading after the sprites). Every screenshot shows the game's
 // 150th frame, pixel for pixel.
 TEST(ExampleGame, TakesTheSameScreenshotHoweverLongTheLoadingTakes)
 {
     TempDir dir;
     const auto game = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "game";
-    TestHttpServer slowServer;
-    for (const auto& entry : std::filesystem::directory_iterator(game)) {
-        const std::string name = entry.path().filename().string();
-        TestResponse response = TestResponse::withBody(readFile(entry.path()));
-        if (name == "sprites.png") {
-            response.fault = TestResponse::Fault::TrickleAfter;
-            response.faultOffset = response.body.size() - 1;
-            response.trickleMilliseconds = 300;
-        }
-        slowServer.route("/game/" + name, std::move(response));
-    }
     const auto runOnce = [&](const std::string& name, std::vector<std::string> entry) {
         std::vector<std::string> arguments = { "--headless", "--frames", "150", "--data", (dir.path() / name).string(),
             "--screenshot", (dir.path() / (name + ".png")).string() };
@@ -129,15 +119,31 @@ TEST(ExampleGame, TakesTheSameScreenshotHoweverLongTheLoadingTakes)
     const auto bundle = dir.path() / "bundle";
     std::filesystem::copy(game.parent_path(), bundle, std::filesystem::copy_options::recursive);
     const auto bundled = runOnce("bundled", { "--bundle", bundle.string() });
-    const auto slow = runOnce("slow", { "--entry", slowServer.url("/game/index.html") });
-    ASSERT_TRUE(bundled && slow) << "a run wrote no readable PNG";
+    ASSERT_TRUE(bundled) << "the bundled run wrote no readable PNG";
     expectTheExampleScene(*bundled);
-    ASSERT_EQ(slow->width, bundled->width);
-    ASSERT_EQ(slow->height, bundled->height);
-    size_t differing = 0;
-    for (size_t i = 0; i < bundled->pixels.size(); i += 4)
-        differing += std::equal(&bundled->pixels[i], &bundled->pixels[i] + 4, &slow->pixels[i]) ? 0 : 1;
-    EXPECT_EQ(differing, 0u) << "pixels differ between the two screenshots";
+
+    for (const std::string slowFile : { "sprites.png", "platform.js" }) {
+        SCOPED_TRACE(slowFile + " held back");
+        TestHttpServer server;
+        for (const auto& entry : std::filesystem::directory_iterator(game)) {
+            const std::string name = entry.path().filename().string();
+            TestResponse response = TestResponse::withBody(readFile(entry.path()));
+            if (name == slowFile) {
+                response.fault = TestResponse::Fault::TrickleAfter;
+                response.faultOffset = response.body.size() - 1;
+                response.trickleMilliseconds = 300;
+            }
+            server.route("/game/" + name, std::move(response));
+        }
+        const auto slow = runOnce(slowFile, { "--entry", server.url("/game/index.html") });
+        ASSERT_TRUE(slow) << "no readable PNG";
+        ASSERT_EQ(slow->width, bundled->width);
+        ASSERT_EQ(slow->height, bundled->height);
+        size_t differing = 0;
+        for (size_t i = 0; i < bundled->pixels.size(); i += 4)
+            differing += std::equal(&bundled->pixels[i], &bundled->pixels[i] + 4, &slow->pixels[i]) ? 0 : 1;
+        EXPECT_EQ(differing, 0u) << "pixels differ from the bundled run's screenshot";
+    }
 }
 
 // In a window the mouse's button is a touch, and a touch steers the ship:
