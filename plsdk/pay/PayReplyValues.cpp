@@ -24,7 +24,9 @@ int32_t clamp32(long double value)
     return int32_t(value);
 }
 
-int32_t leadingInteger(std::string_view text)
+} // namespace
+
+int32_t textInteger(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
@@ -42,8 +44,6 @@ int32_t leadingInteger(std::string_view text)
     return clamp32(negative ? -value : value);
 }
 
-} // namespace
-
 int32_t replyInteger(const JsonValue& reply, std::string_view key)
 {
     const JsonValue* value = member(reply, key);
@@ -58,7 +58,7 @@ int32_t replyInteger(const JsonValue& reply, std::string_view key)
         return std::isnan(number) ? 0 : clamp32(std::trunc(number));
     }
     if (value->IsString())
-        return leadingInteger(std::string_view(value->GetString(), value->GetStringLength()));
+        return textInteger(std::string_view(value->GetString(), value->GetStringLength()));
     if (value->IsBool())
         return value->GetBool() ? 1 : 0;
     return 0;

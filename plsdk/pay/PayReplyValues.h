@@ -17,6 +17,8 @@ namespace vorel {
 // 0 for anything else, a missing key or a reply that is not an object.
 // Values beyond 32 bits are clamped.
 int32_t replyInteger(const JsonValue& reply, std::string_view key);
+// A text read as an integer the same way ("12abc" is 12, "" is 0).
+int32_t textInteger(std::string_view text);
 // `reply`[key] as text: a text as it is, a number in its shortest form,
 // true and false as "1" and "0"; nullopt for a missing key, null, arrays
 // and objects.
