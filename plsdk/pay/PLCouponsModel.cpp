@@ -1,6 +1,8 @@
 #include "plsdk/pay/PLCouponsModel.h"
 
-#include "plsdk/pay/PayReplyValues.h"
+#include "plsdk/core/PLReplyFields.h"
+
+#include <charconv>
 
 namespace vorel {
 
@@ -18,7 +20,12 @@ PLCouponsModel::PLCouponsModel(const JsonValue& dictionary)
 
 bool PLCouponsModel::isForOneGame() const
 {
-    return textInteger(gid) != 0;
+    // "gid" read as an integer: its leading digits, after blanks and a sign.
+    const size_t start = gid.find_first_not_of(" \t");
+    long long value = 0;
+    if (start != std::string::npos)
+        std::from_chars(gid.data() + start + (gid[start] == '+'), gid.data() + gid.size(), value);
+    return value != 0;
 }
 
 } // namespace vorel

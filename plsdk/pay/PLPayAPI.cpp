@@ -2,10 +2,10 @@
 
 #include "plsdk/core/NSMutableDictionaryHTTP.h"
 #include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQZamNetTool.h"
-#include "plsdk/pay/PayReplyValues.h"
 #include "plsdk/pay/PayWebAddress.h"
 
 namespace vorel {
@@ -113,7 +113,7 @@ std::string messageOr(const JsonValue& reply, std::string_view key)
 // message under `messageKey`.
 std::string refusal(const JsonValue& reply, std::string_view codeKey, std::string_view messageKey)
 {
-    if (replyInteger(reply, codeKey) == 11)
+    if (replyStatusIs(reply, codeKey, 11))
         return PLPayAPI::settledByCouponMessage;
     return messageOr(reply, messageKey);
 }
@@ -145,7 +145,7 @@ void postStatusOrder(std::string_view path, const Request& request, bool settles
                     failed(platformServerErrorMessage);
                 return;
             }
-            if (replyInteger(reply, "z") == 1) {
+            if (replyStatusIs(reply, "z", 1)) {
                 accepted(reply);
                 return;
             }
@@ -165,7 +165,7 @@ void postBalanceOrder(std::string_view path, const Request& request,
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         path, request.parameters(),
         [accepted, failed](const JsonValue& reply) {
-            if (reply.IsObject() && replyInteger(reply, "z") == 1) {
+            if (reply.IsObject() && replyStatusIs(reply, "z", 1)) {
                 accepted(reply);
                 return;
             }
@@ -217,7 +217,7 @@ void PLPayAPI::
                     failed(platformServerErrorMessage);
                 return;
             }
-            if (replyInteger(reply, "code") != 1) {
+            if (!replyStatusIs(reply, "code", 1)) {
                 if (failed)
                     failed(refusal(reply, "code", "msg"));
                 return;
@@ -249,7 +249,7 @@ void PLPayAPI::
                     failed(platformServerErrorMessage);
                 return;
             }
-            if (replyInteger(reply, "z") != 1) {
+            if (!replyStatusIs(reply, "z", 1)) {
                 if (failed)
                     failed(refusal(reply, "z", "b"));
                 return;

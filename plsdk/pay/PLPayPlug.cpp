@@ -2,8 +2,8 @@
 
 #include "platform/alipay/AlipayClient.h"
 #include "plsdk/core/LogDescription.h"
+#include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/ShareVale.h"
-#include "plsdk/pay/PayReplyValues.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
@@ -47,7 +47,7 @@ void PLPayPlug::setAlipayResultDic(const JsonValue& resultDic)
     }
     PLPayError error;
     error.domain = status == "6001" ? cancelDomain : failureDomain;
-    error.code = replyInteger(resultDic, "resultStatus");
+    error.code = replyStatus(resultDic, "resultStatus").value_or(0);
     error.errorInfo = replyText(resultDic, "memo");
     block(m_payWay, status == "6001" ? cancelMessage : failureMessage, error);
 }

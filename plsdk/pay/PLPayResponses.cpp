@@ -1,6 +1,6 @@
 #include "plsdk/pay/PLPayResponses.h"
 
-#include "plsdk/pay/PayReplyValues.h"
+#include "plsdk/core/PLReplyFields.h"
 
 namespace vorel {
 

@@ -1,6 +1,6 @@
 // The reply models of the pay orders. Each is a PLBaseResponse built from a
 // reply dictionary by responseWithDic(), every value copied as its text
-// (PayReplyValues); a key the reply lacks leaves its field empty.
+// (PLReplyFields); a key the reply lacks leaves its field empty.
 #pragma once
 
 #include "plsdk/core/PLBaseResponse.h"
