@@ -21,6 +21,7 @@
 #include "host/ViewsOverlay.h"
 #include "host/WindowCompositor.h"
 #include "host/WindowViewEvents.h"
+#include "platform/alipay/AlipayClient.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/coremotion/MotionSensorFeeder.h"
@@ -260,7 +261,10 @@ int HostApplication::run(FILE* messages)
     // active, and from then on its moves reach the delegate.
     UIApplication::sharedApplication().setApplicationState(UIApplicationState::Inactive);
     delegate->applicationDidFinishLaunchingWithOptions(nullptr, noLaunchOptions);
-    auto relay = std::make_unique<ApplicationEventRelay>(center, *delegate);
+    auto relay = std::make_unique<ApplicationEventRelay>(center, *delegate, DispatchQueue::main());
+    // The Alipay app answers by handing the application a URL.
+    AlipayClient::defaultService().setQueueAndURLPath(
+        DispatchQueue::main(), [&relay](const std::string& url) { relay->openURL(url); });
     UIApplication::sharedApplication().setApplicationState(UIApplicationState::Active);
     // The system's memory pressure is the application's memory warning: the
     // runtime's memory watcher and texture manager answer it, and the
@@ -308,6 +312,7 @@ int HostApplication::run(FILE* messages)
     UIApplication::sharedApplication().setApplicationState(UIApplicationState::Inactive);
     delegate->applicationWillTerminate(nullptr);
     memoryMonitor = nullptr;
+    AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
     relay = nullptr;
     delegate = nullptr;
     motionSensors = nullptr;

@@ -4,7 +4,8 @@
 // and the window's events. Events are served from the main run loop between
 // frames: a resize becomes a frame change of the views, the mouse and fingers
 // become touches on the views of the windows above the game, else on the GL view (SDLInputTranslator), keyboard text
-// goes to the text field being edited (SDLTextInput), and closing the window ends the run. REQUIRES: main thread only;
+// goes to the text field being edited (SDLTextInput), focusing the window again after it lost the focus is the
+// application becoming active, and closing the window ends the run. REQUIRES: main thread only;
 // one window at a time (SDL's video subsystem is the process's).
 #pragma once
 
@@ -63,6 +64,8 @@ private:
     ViewAlertPresenter m_alertPresenter;
     SDLPasteboard m_pasteboard;
     bool m_closed { false };
+    // The window lost the focus since it was last shown or focused.
+    bool m_focusLost { false };
 };
 
 } // namespace vorel
