@@ -32,6 +32,7 @@ public:
     void stopLoading() override;
     bool isLoading() const override { return m_task != nullptr; }
     std::string URL() const override { return m_current ? m_history[*m_current] : std::string(); }
+    std::string title() const override { return {}; }
     void setSize(CGSize) override { }
     void draw(cairo_t* cr, CGSize size) const override;
     bool rendersPages() const override { return false; }

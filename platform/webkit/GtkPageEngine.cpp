@@ -242,6 +242,12 @@ std::string GtkPageEngine::URL() const
     return uri ? uri : "";
 }
 
+std::string GtkPageEngine::title() const
+{
+    const char* title = webkit_web_view_get_title(m_webView);
+    return title ? title : "";
+}
+
 void GtkPageEngine::setSize(CGSize size)
 {
     const int width = pixelsOf(size.width);

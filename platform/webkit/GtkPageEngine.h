@@ -34,6 +34,7 @@ public:
     void stopLoading() override;
     bool isLoading() const override { return m_loading; }
     std::string URL() const override;
+    std::string title() const override;
     void setSize(CGSize size) override;
     void draw(cairo_t* cr, CGSize size) const override;
     bool rendersPages() const override { return true; }

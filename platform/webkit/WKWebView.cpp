@@ -97,6 +97,7 @@ WKWebView::WKWebView(CGRect frame)
     m_addressLabel.setFont(UIFont::systemFontOfSize(13));
     m_addressLabel.setTextColor({ 0.2f, 0.2f, 0.2f, 1 });
     m_addressLabel.setUserInteractionEnabled(false);
+    m_addressLabel.setIdentifier(addressLabelIdentifier);
     addSubview(&m_addressLabel);
 }
 
@@ -136,6 +137,11 @@ bool WKWebView::isLoading() const
 std::string WKWebView::URL() const
 {
     return m_engine->URL();
+}
+
+std::string WKWebView::title() const
+{
+    return m_engine->title();
 }
 
 bool WKWebView::rendersPages() const

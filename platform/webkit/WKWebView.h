@@ -22,6 +22,9 @@ class WebPageEngine;
 
 class WKWebView : public UIView {
 public:
+    // The identifier of the label that shows the address where pages are not rendered.
+    static constexpr const char* addressLabelIdentifier = "WKWebView.address";
+
     explicit WKWebView(CGRect frame = {});
     ~WKWebView() override;
 
@@ -39,6 +42,8 @@ public:
     bool isLoading() const;
     // The address of the page shown; empty before the first has loaded.
     std::string URL() const;
+    // The page's title; empty where pages are not rendered.
+    std::string title() const;
     // Whether pages are rendered (WebKit on a display) or only their address shown.
     bool rendersPages() const;
 

@@ -40,6 +40,8 @@ public:
     virtual bool isLoading() const = 0;
     // The address of the page shown (after redirects); empty before the first.
     virtual std::string URL() const = 0;
+    // The page's title; empty when it has none (or is not rendered).
+    virtual std::string title() const = 0;
     // The view's size in points changed.
     virtual void setSize(CGSize size) = 0;
     // Paints the page into `size` points at the origin of `cr`.
