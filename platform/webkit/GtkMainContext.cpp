@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "rt2/base/Log.h"
 
+#include <EGL/egl.h>
 #include <cstdlib>
 #include <gtk/gtk.h>
 
@@ -27,6 +28,10 @@ bool GtkMainContext::hasDisplay()
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             return false;
+        // WebKit draws in software here. Its DMA-BUF renderer would open EGL
+        // in this process and end the EGL display the game's context lives on
+        // when headless Mesa gives both the same one.
+        setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
         if (!gtk_init_check(nullptr, nullptr)) {
             log(LogLevel::Warning, "GtkMainContext: GTK cannot open display %s; web views show addresses", display);
             return false;
@@ -47,7 +52,15 @@ std::shared_ptr<void> GtkMainContext::keepIterating()
 
 void GtkMainContext::iterate()
 {
+    // GTK may make a GL context of its own current while it works; the
+    // game's context must be current again when our loop goes on.
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLContext context = eglGetCurrentContext();
+    const EGLSurface draw = eglGetCurrentSurface(EGL_DRAW);
+    const EGLSurface read = eglGetCurrentSurface(EGL_READ);
     for (int i = 0; i < maxDispatchesPerPump && g_main_context_iteration(nullptr, FALSE); ++i) { }
+    if (context != EGL_NO_CONTEXT && eglGetCurrentContext() != context)
+        eglMakeCurrent(display, draw, read, context);
 }
 
 } // namespace vorel

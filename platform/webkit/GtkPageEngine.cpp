@@ -6,12 +6,15 @@
 // in software (no GL context of its own next to the game's).
 #include "platform/webkit/GtkPageEngine.h"
 
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/urlsession/URLSessionConfiguration.h"
 #include "platform/webkit/GtkMainContext.h"
 #include "rt2/base/Log.h"
 
 #include <algorithm>
 #include <cairo.h>
 #include <gtk/gtk.h>
+#include <utility>
 #include <webkit2/webkit2.h>
 
 namespace vorel {
@@ -22,6 +25,9 @@ struct UnrefDecision {
     void operator()(WebKitPolicyDecision* decision) const { g_object_unref(decision); }
 };
 using PolicyDecision = std::unique_ptr<WebKitPolicyDecision, UnrefDecision>;
+
+// The WebKit view's pointer to its engine, for the signals of its resources.
+constexpr const char* engineKey = "vorel-engine";
 
 WKNavigationType navigationTypeOf(WebKitNavigationType type)
 {
@@ -110,6 +116,8 @@ struct GtkPageEngine::Signals {
                 return;
             }
             webkit_policy_decision_ignore(held->get());
+            if (!alive.expired() && !allow)
+                engine.m_timeoutInterval = 0;
             if (newWindow && allow && !alive.expired()) {
                 engine.m_approvedURL = url;
                 webkit_web_view_load_uri(engine.m_webView, url.c_str());
@@ -126,14 +134,17 @@ struct GtkPageEngine::Signals {
             engine.m_loading = true;
             engine.m_failed = false;
             engine.m_timedOut = false;
-            engine.m_client.didStart();
-            break;
-        case WEBKIT_LOAD_COMMITTED:
-            engine.m_timeout = nullptr;
+            // The request goes out now (WebKit may first have had to start
+            // its page process): the idle time-out counts from here.
+            engine.armTimeout();
+            // A fetched reply's start was reported when its fetch began.
+            if (!std::exchange(engine.m_quietStart, false))
+                engine.m_client.didStart();
             break;
         case WEBKIT_LOAD_FINISHED:
             engine.m_loading = false;
             engine.m_timeout = nullptr;
+            engine.m_timeoutInterval = 0;
             if (!engine.m_failed)
                 engine.m_client.didFinish();
             break;
@@ -149,6 +160,19 @@ struct GtkPageEngine::Signals {
         engine.m_client.didFail(engine.m_timedOut ? "timed out" : error ? error->message : "load failed");
         // TRUE: no error page; the view stays as it was.
         return TRUE;
+    }
+
+    // Each resource's data moving restarts the load's idle time-out. The
+    // connection goes with the WebKit view, which the engine owns.
+    static void resourceStarted(WebKitWebView* webView, WebKitWebResource* resource, WebKitURIRequest*, gpointer)
+    {
+        g_signal_connect_object(resource, "received-data", G_CALLBACK(receivedData), webView, GConnectFlags(0));
+    }
+    static void receivedData(WebKitWebResource*, guint64, gpointer webView)
+    {
+        auto* engine = static_cast<GtkPageEngine*>(g_object_get_data(G_OBJECT(webView), engineKey));
+        if (engine && engine->m_timeout)
+            engine->armTimeout();
     }
 
     static gboolean damaged(GtkWidget*, GdkEvent*, gpointer data)
@@ -180,6 +204,8 @@ GtkPageEngine::GtkPageEngine(WebPageClient& client, CGSize size)
     g_signal_connect(m_webView, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
     g_signal_connect(m_webView, "load-changed", G_CALLBACK(Signals::loadChanged), this);
     g_signal_connect(m_webView, "load-failed", G_CALLBACK(Signals::loadFailed), this);
+    g_object_set_data(G_OBJECT(m_webView), engineKey, this);
+    g_signal_connect(m_webView, "resource-load-started", G_CALLBACK(Signals::resourceStarted), nullptr);
     g_signal_connect(m_window, "damage-event", G_CALLBACK(Signals::damaged), this);
     gtk_widget_set_can_focus(GTK_WIDGET(m_webView), TRUE);
     gtk_widget_show_all(m_window);
@@ -189,6 +215,7 @@ GtkPageEngine::~GtkPageEngine()
 {
     g_signal_handlers_disconnect_by_data(m_webView, this);
     g_signal_handlers_disconnect_by_data(m_window, this);
+    g_object_set_data(G_OBJECT(m_webView), engineKey, nullptr);
     webkit_web_view_stop_loading(m_webView);
     // Destroying the top-level window destroys the WebKit view it holds.
     gtk_widget_destroy(m_window);
@@ -197,9 +224,7 @@ GtkPageEngine::~GtkPageEngine()
 void GtkPageEngine::loadRequest(const platform::MutableURLRequest& request)
 {
     if (request.HTTPMethod() != "GET" || request.hasBody()) {
-        // WebKitGTK loads a page only by GET.
-        log(LogLevel::Error, "WKWebView: cannot load a %s request with a body as a page", request.HTTPMethod().c_str());
-        m_client.didFail("unsupported request method");
+        fetchThenShow(request);
         return;
     }
     WebKitURIRequest* uriRequest = webkit_uri_request_new(request.url().c_str());
@@ -207,17 +232,75 @@ void GtkPageEngine::loadRequest(const platform::MutableURLRequest& request)
         for (const auto& [name, value] : request.allHTTPHeaderFields())
             soup_message_headers_replace(headers, name.c_str(), value.c_str());
     }
+    m_timeoutInterval = std::max(0.0, request.timeoutInterval());
     m_timeout = nullptr;
-    if (request.timeoutInterval() > 0) {
-        // WebKit has no time-out of its own: a page that has not begun to
-        // arrive in time is stopped and fails as timed out.
-        m_timeout = RunLoop::main().scheduleTimer(request.timeoutInterval(), 0, [this] {
-            m_timedOut = true;
-            webkit_web_view_stop_loading(m_webView);
-        });
-    }
     webkit_web_view_load_request(m_webView, uriRequest);
     g_object_unref(uriRequest);
+}
+
+void GtkPageEngine::fetchThenShow(const platform::MutableURLRequest& request)
+{
+    // WebKitGTK loads pages only by GET: a request with another method or a
+    // body is asked of the client, fetched through URLSession as it is
+    // (method, header fields, body, time-out), and its reply shown as the
+    // page at its address, with no second question and no second start.
+    const uint64_t navigation = ++m_fetchNavigation;
+    std::weak_ptr<char> alive = m_alive;
+    m_client.decidePolicy({ request, WKNavigationType::Other }, [this, alive, navigation, request](bool allow) {
+        if (alive.expired() || navigation != m_fetchNavigation || !allow)
+            return;
+        if (!m_session) {
+            m_session = std::make_unique<platform::CompletionSession>(
+                platform::URLSessionConfiguration::defaultSessionConfiguration(), DispatchQueue::main(),
+                size_t(maxPageBytes));
+        }
+        m_loading = true;
+        m_failed = false;
+        m_client.didStart();
+        m_fetch = m_session->dataTaskWithRequestCompletionHandler(
+            request, [this, alive, navigation](platform::DataTaskResult result) {
+                if (alive.expired() || navigation != m_fetchNavigation)
+                    return;
+                m_fetch = nullptr;
+                if (result.error || !result.response) {
+                    m_loading = false;
+                    m_client.didFail(result.error ? result.error->description : "no response");
+                    return;
+                }
+                showFetched(*result.response, result.body);
+            });
+        m_fetch->resume();
+    });
+}
+
+void GtkPageEngine::showFetched(const platform::HTTPURLResponse& response, const std::string& body)
+{
+    const std::string contentType = response.valueForHTTPHeaderField("Content-Type").value_or("text/html");
+    std::string charset = "UTF-8";
+    if (const size_t at = contentType.find("charset="); at != std::string::npos) {
+        charset = contentType.substr(at + 8);
+        charset = charset.substr(0, charset.find(';'));
+    }
+    std::string type = contentType.substr(0, contentType.find(';'));
+    type.erase(type.find_last_not_of(' ') + 1);
+    m_approvedURL = response.url();
+    m_quietStart = true;
+    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    webkit_web_view_load_bytes(m_webView, bytes, type.c_str(), charset.c_str(), response.url().c_str());
+    g_bytes_unref(bytes);
+}
+
+void GtkPageEngine::armTimeout()
+{
+    m_timeout = nullptr;
+    if (m_timeoutInterval <= 0)
+        return;
+    // WebKit has no time-out of its own: a load whose progress stands still
+    // for the request's interval is stopped and fails as timed out.
+    m_timeout = RunLoop::main().scheduleTimer(m_timeoutInterval, 0, [this] {
+        m_timedOut = true;
+        webkit_web_view_stop_loading(m_webView);
+    });
 }
 
 bool GtkPageEngine::canGoBack() const
@@ -233,6 +316,11 @@ void GtkPageEngine::goBack()
 void GtkPageEngine::stopLoading()
 {
     m_timeout = nullptr;
+    m_timeoutInterval = 0;
+    ++m_fetchNavigation;
+    if (m_fetch)
+        m_fetch->cancel();
+    m_fetch = nullptr;
     webkit_web_view_stop_loading(m_webView);
 }
 

@@ -4,11 +4,13 @@
 // Navigation policy, start, finish and failure come from WebKit's signals;
 // WebKit's error pages are suppressed (a failed load stays blank). Responses
 // WebKit cannot show (downloads) and pages over the size bound are refused.
-// Pointer, wheel and key input reach the page as GDK events.
+// Pointer, wheel and key input reach the page as GDK events. WebKit loads
+// only by GET: other requests are fetched here and shown as the page.
 // REQUIRES: main thread only, GtkMainContext::hasDisplay().
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/urlsession/CompletionSession.h"
 #include "platform/webkit/WebPageEngine.h"
 
 #include <memory>
@@ -47,6 +49,9 @@ public:
 
 private:
     void capture();
+    void armTimeout();
+    void fetchThenShow(const platform::MutableURLRequest& request);
+    void showFetched(const platform::HTTPURLResponse& response, const std::string& body);
     void focus();
     void sendEvent(void* event);
 
@@ -59,11 +64,17 @@ private:
     bool m_failed { false };
     bool m_timedOut { false };
     bool m_frameDue { false };
+    bool m_quietStart { false };
     // A navigation the delegate allowed already (a link that asked for a new
     // window, loaded here instead): not asked again.
     std::string m_approvedURL;
+    // The idle time-out of the load the program asked for (0: none).
+    double m_timeoutInterval { 0 };
     std::unique_ptr<RunLoop::Timer> m_timeout;
-    std::unique_ptr<RunLoop::Timer> m_captureTimer;
+    // Requests WebKit cannot load itself (see fetchThenShow).
+    std::unique_ptr<platform::CompletionSession> m_session;
+    std::shared_ptr<platform::URLSessionDataTask> m_fetch;
+    uint64_t m_fetchNavigation { 0 };
     std::shared_ptr<char> m_alive { std::make_shared<char>(0) };
 };
 

@@ -13,8 +13,6 @@ namespace vorel {
 
 namespace {
 
-WKWebView* s_keyWebView = nullptr;
-
 // Calls the delegate's handler once; a handler dropped uncalled cancels.
 class DecisionOnce {
 public:
@@ -98,13 +96,12 @@ WKWebView::WKWebView(CGRect frame)
     m_addressLabel.setTextColor({ 0.2f, 0.2f, 0.2f, 1 });
     m_addressLabel.setUserInteractionEnabled(false);
     m_addressLabel.setIdentifier(addressLabelIdentifier);
+    m_addressLabel.setHidden(m_engine->rendersPages());
     addSubview(&m_addressLabel);
 }
 
 WKWebView::~WKWebView()
 {
-    if (s_keyWebView == this)
-        s_keyWebView = nullptr;
     // The engine's last reports must not reach a half-destroyed view.
     m_engine = nullptr;
 }
@@ -147,11 +144,6 @@ std::string WKWebView::title() const
 bool WKWebView::rendersPages() const
 {
     return m_engine->rendersPages();
-}
-
-WKWebView* WKWebView::keyWebView()
-{
-    return s_keyWebView;
 }
 
 void WKWebView::scrollWheel(CGPoint point, float dx, float dy)
@@ -197,7 +189,6 @@ void WKWebView::touchesBegan(const std::vector<UITouch>& touches)
 {
     if (touches.empty() || m_pointerTouch >= 0)
         return;
-    s_keyWebView = this;
     m_pointerTouch = touches.front().identifier;
     m_engine->pointer(WebPageEngine::PointerEvent::Press, touches.front().location);
 }

@@ -47,13 +47,12 @@ public:
     // Whether pages are rendered (WebKit on a display) or only their address shown.
     bool rendersPages() const;
 
-    // Input: the wheel at `point` (view points; positive dy scrolls down) and
-    // keys (X key symbols), for the page under the pointer and the page last touched.
+    // Input beside touches (the window's routing is SDLWebInput): the wheel
+    // at `point` (view points, in lines; positive dy scrolls down) and keys
+    // (X key symbols).
     void scrollWheel(CGPoint point, float dx, float dy);
     void keyDown(uint32_t keyval);
     void keyUp(uint32_t keyval);
-    // The web view that takes typed keys: the one touched last, while it lives.
-    static WKWebView* keyWebView();
 
     void setFrame(CGRect frame) override;
     void drawContent(cairo_t* cr, float scale) const override;

@@ -1,5 +1,6 @@
 #include "plsdk/core/ViewFromXib.h"
 
+#include "platform/webkit/WKWebView.h"
 #include "plsdk/core/PLProgressDP.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/TSQImageTitleBtn.h"
@@ -13,6 +14,7 @@ void ViewFromXib::registerClasses()
         UIViewClassRegistry& registry = UIViewClassRegistry::shared();
         registry.registerClass("TSQImageTitleBtn", [] { return std::make_unique<TSQImageTitleBtn>(); });
         registry.registerClass("PLProgressDP", [] { return std::make_unique<PLProgressDP>(); });
+        registry.registerClass("WKWebView", [] { return std::make_unique<WKWebView>(); });
         return true;
     }();
     (void)registered;

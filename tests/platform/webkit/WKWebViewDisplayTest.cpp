@@ -2,18 +2,23 @@
 // coloured block is drawn in the view's rectangle of its window's pixels; a
 // click (a touch through the application's hit-testing) on the page's link
 // asks the delegate, with the link's address, and navigates to it; going
-// back asks again and returns; the wheel scrolls the page and keys reach it.
+// back asks again and returns; the window's wheel scrolls the page and its
+// keys reach the page clicked last (SDLWebInput); a failed load shows no
+// error page; a stalled load fails at the request's time-out; a POST carries
+// its method, header fields and body and its reply becomes the page.
 // Every test of this program shares one display: GTK opens its display once
 // per process and ends the process when that display goes.
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowBackingStore.h"
+#include "platform/webkit/SDLWebInput.h"
 #include "platform/webkit/WKWebView.h"
 #include "tests/platform/webkit/WebViewTestDelegate.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/XvfbDisplay.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 namespace vorel::test {
@@ -160,18 +165,81 @@ TEST_F(WKWebViewDisplayTest, TheWheelAndKeysReachThePage)
 {
     webView->loadRequest(platform::MutableURLRequest(server.url("/first")));
     ASSERT_TRUE(runUntil([&] { return delegate.finished == 1; }));
-    // Into the text field, then type "ok".
+    // The window's events as SDL gives them: a click into the text field,
+    // then "oK" typed, then the wheel turned towards the user over the page.
+    SDLWebInput input;
+    SDL_Event event {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.x = 20 + 50;
+    event.button.y = 30 + 175;
+    EXPECT_FALSE(input.handle(event)) << "a click goes on to the views";
     click(20 + 50, 30 + 175);
-    for (uint32_t key : { uint32_t('o'), uint32_t('k') }) {
-        webView->keyDown(key);
-        webView->keyUp(key);
+    for (auto [key, modifiers] : { std::pair { SDLK_o, KMOD_NONE }, std::pair { SDLK_k, KMOD_LSHIFT } }) {
+        for (Uint32 type : { SDL_KEYDOWN, SDL_KEYUP }) {
+            event = {};
+            event.type = type;
+            event.key.keysym.sym = key;
+            event.key.keysym.mod = Uint16(modifiers);
+            EXPECT_TRUE(input.handle(event));
+        }
     }
-    EXPECT_EQ(webView.get(), WKWebView::keyWebView());
-    ASSERT_TRUE(runUntil([&] { return webView->title() == "ok"; })) << webView->title();
-    webView->scrollWheel({ 100, 100 }, 0, 5);
+    ASSERT_TRUE(runUntil([&] { return webView->title() == "oK"; })) << webView->title();
+    event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = -5;
+    event.wheel.mouseX = 20 + 100;
+    event.wheel.mouseY = 30 + 100;
+    EXPECT_TRUE(input.handle(event));
+    event.wheel.mouseX = 5;
+    EXPECT_FALSE(input.handle(event)) << "beside the web view";
     ASSERT_TRUE(runUntil([&] { return webView->title() == "scrolled"; })) << webView->title();
     // The page moved up: the green block left the view's top.
     EXPECT_TRUE(runUntil([&] { return !near(pixelAt(*window, 20 + 50, 30 + 50), { 0, 192, 0 }); }));
+}
+
+TEST_F(WKWebViewDisplayTest, ALoadThatStallsFailsAtTheRequestsTimeOut)
+{
+    for (size_t sent : { size_t(0), size_t(200) }) {
+        SCOPED_TRACE(sent ? "stalls in the body" : "stalls before the body");
+        TestResponse stalled = TestResponse::withBody("<html><body>" + std::string(5000, 'x') + "</body></html>");
+        stalled.fault = TestResponse::Fault::StallAfter;
+        stalled.faultOffset = sent;
+        server.route("/stalled" + std::to_string(sent), stalled);
+        const int failed = delegate.failed;
+        platform::MutableURLRequest request(server.url("/stalled" + std::to_string(sent)));
+        request.setTimeoutInterval(0.5);
+        webView->loadRequest(request);
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate.failed == failed + 1; }, 10))
+            << testing::PrintToString(delegate.events) << " loading " << webView->isLoading();
+        EXPECT_EQ("timed out", delegate.lastError);
+        EXPECT_FALSE(webView->isLoading());
+    }
+    server.releaseStalls();
+}
+
+TEST_F(WKWebViewDisplayTest, APostedRequestCarriesItsMethodHeadersAndBody)
+{
+    server.route("/form", [](const RecordedRequest& request) {
+        return TestResponse::withBody("<html><head><title>" + request.method + " " + request.body
+            + "</title></head><body style=\"margin:0\"><div style=\"width:100px;height:100px;background:#c00000\">"
+              "</div></body></html>");
+    });
+    platform::MutableURLRequest request(server.url("/form"));
+    ASSERT_TRUE(request.setHTTPMethod("POST"));
+    ASSERT_TRUE(request.setValueForHTTPHeaderField("yes", "X-From-Sdk"));
+    request.setHTTPBody({ 'a', '=', '1' });
+    webView->loadRequest(request);
+    ASSERT_TRUE(runUntil([&] { return delegate.finished == 1; })) << testing::PrintToString(delegate.events);
+    EXPECT_EQ(
+        (std::vector<std::string> { "decide " + server.url("/form") + " other", "start", "finish" }), delegate.events);
+    const auto requests = server.requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("POST", requests[0].method);
+    EXPECT_EQ("a=1", requests[0].body);
+    EXPECT_EQ("yes", requests[0].header("X-From-Sdk").value_or(""));
+    EXPECT_TRUE(runUntil([&] { return webView->title() == "POST a=1"; })) << webView->title();
+    EXPECT_EQ(server.url("/form"), webView->URL());
+    EXPECT_TRUE(runUntil([&] { return near(pixelAt(*window, 20 + 50, 30 + 50), { 192, 0, 0 }); }));
 }
 
 } // namespace
