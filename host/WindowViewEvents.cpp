@@ -1,6 +1,7 @@
 // Touches go first to the application's windows above the game's (the SDK's
 // screens, alerts), to the view each new touch hits there; the rest are the
-// GL view's, which fills the game's window on the desktop.
+// GL view's, which fills the game's window on the desktop. The wheel scrolls
+// the scroll view under the pointer in those windows.
 #include "host/WindowViewEvents.h"
 
 #include "platform/uikit/SDLInputTranslator.h"
@@ -57,10 +58,18 @@ void applyScreenBounds(CGRect bounds, UIKitPlayerPlatform& platform)
 
 void dispatchViewEvent(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
 {
-    if (event.kind == SDLViewEvent::Kind::FrameChange)
+    switch (event.kind) {
+    case SDLViewEvent::Kind::FrameChange:
         applyScreenBounds(event.frame, platform);
-    else
+        break;
+    case SDLViewEvent::Kind::Touches:
         touch(event, platform);
+        break;
+    case SDLViewEvent::Kind::Wheel:
+        // The game's window has no wheel of its own: a turn over it goes nowhere.
+        UIApplication::sharedApplication().sendWheel(event.pointer, event.wheelSteps, &platform.window());
+        break;
+    }
 }
 
 } // namespace vorel

@@ -45,6 +45,17 @@ std::optional<SDLViewEvent> SDLInputTranslator::translate(const SDL_Event& event
             return std::nullopt;
         return touchEvent(UITouchPhase::Moved, mouseTouchIdentifier, float(event.motion.x), float(event.motion.y),
             event.motion.timestamp);
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.which == SDL_TOUCH_MOUSEID)
+            return std::nullopt;
+        // SDL counts right and away from the user as positive; "flipped" wheels report the other way.
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        SDLViewEvent wheel;
+        wheel.kind = SDLViewEvent::Kind::Wheel;
+        wheel.pointer = { float(event.wheel.mouseX), float(event.wheel.mouseY) };
+        wheel.wheelSteps = { -event.wheel.preciseX * flip, event.wheel.preciseY * flip };
+        return wheel;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

@@ -1,7 +1,8 @@
 // SDLInputTranslator: what SDL's window events mean to the view tree: a window
 // resize is a new frame for the root of the tree, the left mouse button and
-// fingers are touches (phase and positions in the window's points). Mouse
-// events SDL makes from fingers are left out (the fingers come themselves).
+// fingers are touches (phase and positions in the window's points), the
+// mouse wheel scrolls at the pointer. Mouse events SDL makes from fingers
+// are left out (the fingers come themselves).
 // REQUIRES: main thread only.
 #pragma once
 
@@ -16,12 +17,14 @@ union SDL_Event;
 namespace vorel {
 
 struct SDLViewEvent {
-    enum class Kind { FrameChange, Touches };
+    enum class Kind { FrameChange, Touches, Wheel };
 
     Kind kind { Kind::Touches };
     CGRect frame; // FrameChange: the window's new bounds
     UITouchPhase phase { UITouchPhase::Began }; // Touches
     std::vector<UITouch> touches;
+    CGPoint pointer; // Wheel: where the pointer is
+    CGSize wheelSteps; // Wheel: steps turned, positive up and to the left
 };
 
 class SDLInputTranslator {

@@ -1,6 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
@@ -92,6 +93,20 @@ std::pair<UIWindow*, UIView*> UIApplication::hitTestWindows(CGPoint point) const
             return { *window, hit };
     }
     return { nullptr, nullptr };
+}
+
+bool UIApplication::sendWheel(CGPoint point, CGSize steps, const UIWindow* passThrough)
+{
+    auto [window, view] = hitTestWindows(point);
+    if (!window || window == passThrough)
+        return false;
+    for (; view; view = view->superview()) {
+        if (auto* scrollView = dynamic_cast<UIScrollView*>(view)) {
+            scrollView->scrollByWheel(steps);
+            break;
+        }
+    }
+    return true;
 }
 
 std::vector<UITouch> UIApplication::sendTouches(

@@ -87,6 +87,11 @@ public:
     std::vector<UITouch> sendTouches(
         UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough);
 
+    // Turns the mouse wheel by `steps` over `point` (screen points): the
+    // nearest scroll view at or above the view hit there scrolls. Returns
+    // false when the point lies in `passThrough` or in no window that takes it.
+    bool sendWheel(CGPoint point, CGSize steps, const UIWindow* passThrough);
+
     // UIWindow's bookkeeping.
     void addWindow(UIWindow* window);
     void removeWindow(UIWindow* window);

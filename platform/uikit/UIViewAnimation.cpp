@@ -40,6 +40,18 @@ std::shared_ptr<UIViewAnimation> UIViewAnimation::animate(RunLoop& loop, UIView&
     return animation;
 }
 
+void UIViewAnimation::cancel()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_timer->invalidate();
+    auto completion = std::move(m_completion);
+    m_loop.perform([keep = std::move(m_self)] {});
+    if (completion)
+        completion(false);
+}
+
 void UIViewAnimation::step()
 {
     if (m_finished)

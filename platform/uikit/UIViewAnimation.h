@@ -36,6 +36,10 @@ public:
         UIViewAnimationTargets targets, std::function<void(bool finished)> completion = nullptr);
 
     bool isFinished() const { return m_finished; }
+    // Stops the animation where it is (a newer one of the same view takes
+    // over): no more values are set and the completion runs now, once, with
+    // `finished` false. Nothing once it has ended.
+    void cancel();
 
 private:
     struct Start {

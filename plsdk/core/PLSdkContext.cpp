@@ -2,6 +2,7 @@
 
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/TSQZamNetTool.h"
 #include "rt2/base/Assert.h"
 
@@ -32,6 +33,8 @@ PLSdkContext::PLSdkContext(
 
 PLSdkContext::~PLSdkContext()
 {
+    // The button first: its heartbeat stops before the clients go.
+    m_helperBtn.reset();
     // The clients' sessions first: their invalidation forgets every callback
     // before the queue they answer on goes.
     m_zamNetTool.reset();
@@ -90,6 +93,14 @@ TSQZamNetTool& PLSdkContext::zamNetTool()
     if (!m_zamNetTool)
         m_zamNetTool.reset(new TSQZamNetTool(*this));
     return *m_zamNetTool;
+}
+
+TSQHelperBtn& PLSdkContext::helperBtn()
+{
+    std::lock_guard guard(m_sharedLock);
+    if (!m_helperBtn)
+        m_helperBtn.reset(new TSQHelperBtn(*this));
+    return *m_helperBtn;
 }
 
 } // namespace vorel

@@ -24,6 +24,7 @@ namespace vorel {
 
 class NetWorkManager;
 class ShareVale;
+class TSQHelperBtn;
 class TSQZamNetTool;
 
 class PLSdkContext {
@@ -57,6 +58,8 @@ public:
     ShareVale& shareVale();
     NetWorkManager& netWorkManager();
     TSQZamNetTool& zamNetTool();
+    // Made on the run loop's thread only: it joins the top window.
+    TSQHelperBtn& helperBtn();
     // Forgets the shared ShareVale; the next shareVale() makes a new one.
     void dropShareVale();
 
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<ShareVale> m_shareVale;
     std::unique_ptr<NetWorkManager> m_netWorkManager;
     std::unique_ptr<TSQZamNetTool> m_zamNetTool;
+    std::unique_ptr<TSQHelperBtn> m_helperBtn;
 };
 
 } // namespace vorel

@@ -10,6 +10,7 @@
 #include "platform/webkit/WebAddress.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
 
@@ -121,7 +122,10 @@ void PLSuWebVC::goBack()
         return;
     }
     // This screen may go with the container: nothing after this touches it.
-    navigation->dismissViewController(true);
+    navigation->dismissViewController(true, [] {
+        if (!ShareVale::sharedInstance().isHideSuspend())
+            TSQHelperBtn::show();
+    });
 }
 
 void PLSuWebVC::goToSafari()

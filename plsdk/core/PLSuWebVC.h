@@ -4,7 +4,8 @@
 // from the scene "PLSuWebVC" of the SDK bundle's storyboard "PLSuTabBarVC",
 // whose web view is an outlet. Its back button goes back inside the page
 // first and leaves the screen only when the page cannot go back; its "more"
-// button hands the given address to the system browser; a link to the game
+// button hands the given address to the system browser; a container it
+// dismisses brings the floating helper button back (unless switched off); a link to the game
 // box ("plinto://rw") opens the box's address instead of loading.
 // REQUIRES: main thread only.
 #pragma once

@@ -4,10 +4,10 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/NSStringDrawing.h"
-#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewAnimation.h"
 #include "platform/uikit/UIWindow.h"
+#include "plsdk/core/TSQWindowManager.h"
 
 #include <memory>
 
@@ -80,7 +80,7 @@ void TSQMessage::showMessageWithSuperView(const std::optional<std::string>& text
 
 void TSQMessage::showMessage(const std::optional<std::string>& text)
 {
-    if (UIWindow* window = UIApplication::sharedApplication().topWindow())
+    if (UIWindow* window = TSQWindowManager::topWindow())
         showMessageWithSuperView(text, *window);
 }
 

@@ -21,7 +21,7 @@ struct TSQMessage {
     // Shows `text` over `view` on `loop`'s clock; no text: nothing.
     static void showMessageWithSuperView(const std::optional<std::string>& text, UIView& view, RunLoop& loop);
     static void showMessageWithSuperView(const std::optional<std::string>& text, UIView& view);
-    // The same over the application's top window; nothing without one.
+    // The same over TSQWindowManager's top window; nothing without one.
     static void showMessage(const std::optional<std::string>& text);
     // The one-line width of `text` in the system font of `fontSize` (13 when
     // it is 0 or less) within `height`; an empty or missing text is

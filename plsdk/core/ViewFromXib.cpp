@@ -3,6 +3,8 @@
 #include "platform/webkit/WKWebView.h"
 #include "plsdk/core/PLProgressDP.h"
 #include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSmsCodeButton.h"
+#include "plsdk/core/PLSuForgetView.h"
 #include "plsdk/core/TSQImageTitleBtn.h"
 #include "rt2/base/Log.h"
 
@@ -14,6 +16,8 @@ void ViewFromXib::registerClasses()
         UIViewClassRegistry& registry = UIViewClassRegistry::shared();
         registry.registerClass("TSQImageTitleBtn", [] { return std::make_unique<TSQImageTitleBtn>(); });
         registry.registerClass("PLProgressDP", [] { return std::make_unique<PLProgressDP>(); });
+        registry.registerClass("PLSmsCodeButton", [] { return std::make_unique<PLSmsCodeButton>(); });
+        registry.registerClass("PLSuForgetView", [] { return std::make_unique<PLSuForgetView>(); });
         registry.registerClass("WKWebView", [] { return std::make_unique<WKWebView>(); });
         return true;
     }();

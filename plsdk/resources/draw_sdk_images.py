@@ -70,6 +70,35 @@ def more_dots(width, height):
     return draw_strokes(width, height, dots, max(3.0, height / 6), (51, 51, 51))
 
 
+def helper_icon(pointing):
+    """The floating helper button: a blue disc with a white chevron showing
+    where it opens from (None: a white dot, the dragging state)."""
+    def draw(width, height):
+        cx, cy, radius = width / 2, height / 2, min(width, height) / 2 - 1
+        if pointing is None:
+            marks = [[(cx - 0.5, cy), (cx + 0.5, cy)]]
+        else:
+            tip = cx - radius * 0.25 if pointing == "left" else cx + radius * 0.25
+            back = cx + radius * 0.2 if pointing == "left" else cx - radius * 0.2
+            marks = [[(back, cy - radius * 0.4), (tip, cy), (back, cy + radius * 0.4)]]
+        mark = draw_strokes(width, height, marks, radius * 0.3, (255, 255, 255))
+        rows = []
+        samples = 4
+        for y in range(height):
+            row = []
+            for x in range(width):
+                covered = sum(1 for sy in range(samples) for sx in range(samples)
+                              if math.hypot(x + (sx + 0.5) / samples - cx, y + (sy + 0.5) / samples - cy) <= radius)
+                alpha = covered / (samples * samples)
+                white = mark[y][x][3] / 255
+                colour = [round((73 * (1 - white) + 255 * white)), round(136 * (1 - white) + 255 * white),
+                          round(253 * (1 - white) + 255 * white)]
+                row.append((*colour, round(255 * alpha)) if alpha else (0, 0, 0, 0))
+            rows.append(row)
+        return rows
+    return draw
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: draw_sdk_images.py OUTPUT_FOLDER")
@@ -78,6 +107,9 @@ def main():
     images = {
         "PL_nav_back.png": (30, 25, back_arrow),
         "pl_tab_webMore.png": (25, 25, more_dots),
+        "pl_suIcon_left.png": (60, 60, helper_icon("left")),
+        "pl_suIcon_right.png": (60, 60, helper_icon("right")),
+        "pl_suIcon_center.png": (60, 60, helper_icon(None)),
     }
     for name, (width, height, draw) in images.items():
         write_png(os.path.join(folder, name), width, height, draw(width, height))

@@ -1,11 +1,14 @@
 // The window's events as the views and the game see them, from SDL events
 // made by hand (no display needed): through the translator and the dispatch
-// into a running context's GL view, its "onResize" and its touch batches.
+// into a running context's GL view, its "onResize" and its touch batches, and
+// the wheel into the SDK's windows above the game.
 #include "host/WindowViewEvents.h"
 #include "platform/eagl/HeadlessDrawable.h"
 #include "platform/uikit/SDLInputTranslator.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIWindow.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/iOSGLContext.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
@@ -49,6 +52,18 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y)
     event.tfinger.fingerId = id;
     event.tfinger.x = x;
     event.tfinger.y = y;
+    return event;
+}
+
+SDL_Event wheel(int x, int y, float steps)
+{
+    SDL_Event event {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    event.wheel.y = int(steps);
+    event.wheel.preciseY = steps;
+    event.wheel.mouseX = x;
+    event.wheel.mouseY = y;
     return event;
 }
 
@@ -197,6 +212,27 @@ TEST_F(WindowViewEventsTest, EventsBeforeTheRootViewOnlyMoveTheScreen)
     EXPECT_EQ((CGRect { 0, 0, 800, 450 }), UIScreen::mainScreen().bounds());
     platform->createRootView();
     EXPECT_EQ((CGRect { 0, 0, 800, 450 }), platform->rootView()->frame()) << "the root view is made at the new size";
+}
+
+TEST_F(WindowViewEventsTest, TheWheelScrollsTheScreenUnderThePointerNotTheGame)
+{
+    makeViews();
+    // An SDK screen over the game: a window with a scroll view on its right half.
+    UIWindow screen({ 0, 0, 640, 360 });
+    screen.setWindowLevel(UIWindow::levelNormal + 1);
+    UIScrollView list({ 320, 0, 320, 360 });
+    list.setContentSize({ 320, 2000 });
+    screen.addSubview(&list);
+    screen.makeKeyAndVisible();
+
+    send(wheel(400, 100, -3)); // towards the user: further down the list
+    EXPECT_FLOAT_EQ(3 * UIScrollView::wheelStep, list.contentOffset().y);
+    send(wheel(400, 100, 1.5f));
+    EXPECT_FLOAT_EQ(1.5f * UIScrollView::wheelStep, list.contentOffset().y);
+    // Over the screen's left half (no scroll view) nothing scrolls, and the game gets no touch.
+    send(wheel(100, 100, -3));
+    EXPECT_FLOAT_EQ(1.5f * UIScrollView::wheelStep, list.contentOffset().y);
+    EXPECT_TRUE(touchEvents().empty());
 }
 
 } // namespace

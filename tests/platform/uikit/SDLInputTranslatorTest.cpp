@@ -118,3 +118,41 @@ TEST(SDLInputTranslator, TouchesCarryTheEventTimeInSeconds)
         EXPECT_DOUBLE_EQ(row.seconds, translated->touches.at(0).timestamp);
     }
 }
+
+TEST(SDLInputTranslator, TheWheelTurnsAtThePointerPositiveUpAndLeft)
+{
+    SDLInputTranslator translator({ 640, 360 });
+    struct Row {
+        const char* name;
+        float preciseX, preciseY;
+        Uint32 direction;
+        Uint32 which;
+        bool translated;
+        CGSize steps;
+    };
+    const Row rows[] = {
+        { "away from the user", 0, 2, SDL_MOUSEWHEEL_NORMAL, 0, true, { 0, 2 } },
+        { "towards the user, half a step", 0, -0.5f, SDL_MOUSEWHEEL_NORMAL, 0, true, { 0, -0.5f } },
+        { "to the right", 1, 0, SDL_MOUSEWHEEL_NORMAL, 0, true, { -1, 0 } },
+        { "a flipped wheel counts the other way", 1, 2, SDL_MOUSEWHEEL_FLIPPED, 0, true, { 1, -2 } },
+        { "made from a touch: left out", 0, 2, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID, false, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SDL_Event event {};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.preciseX = row.preciseX;
+        event.wheel.preciseY = row.preciseY;
+        event.wheel.direction = row.direction;
+        event.wheel.which = row.which;
+        event.wheel.mouseX = 30;
+        event.wheel.mouseY = 40;
+        auto translated = translator.translate(event);
+        ASSERT_EQ(row.translated, translated.has_value());
+        if (!translated)
+            continue;
+        EXPECT_EQ(SDLViewEvent::Kind::Wheel, translated->kind);
+        EXPECT_EQ((CGPoint { 30, 40 }), translated->pointer);
+        EXPECT_EQ(row.steps, translated->wheelSteps);
+    }
+}

@@ -153,6 +153,38 @@ TEST(UIViewAnimation, MovesValuesOnTheClockAndCompletesOnce)
     EXPECT_FALSE(lateFinished);
 }
 
+TEST(UIViewAnimation, CancelledStopsWhereItIsAndANewerOneTakesOver)
+{
+    ManualClock clock;
+    RunLoop loop(clock);
+    UIView view({ 0, 0, 10, 10 });
+    int completions = 0;
+    bool finishedFlag = true;
+    auto slow
+        = UIViewAnimation::animate(loop, view, 2.0, 0, { .frame = CGRect { 200, 0, 10, 10 } }, [&](bool finished) {
+              ++completions;
+              finishedFlag = finished;
+          });
+    loop.runUntilIdle();
+    clock.advance(0.5);
+    loop.runUntilIdle();
+    EXPECT_FLOAT_EQ(50, view.frame().x);
+    slow->cancel();
+    EXPECT_EQ(1, completions);
+    EXPECT_FALSE(finishedFlag);
+    EXPECT_TRUE(slow->isFinished());
+    // A short move started now ends where it was sent, although the
+    // cancelled one would have ended later.
+    UIViewAnimation::animate(loop, view, 0.1, 0, { .frame = CGRect { 0, 0, 10, 10 } });
+    for (int step = 0; step < 30; ++step) {
+        clock.advance(0.1);
+        loop.runUntilIdle();
+    }
+    EXPECT_EQ(0, view.frame().x);
+    slow->cancel();
+    EXPECT_EQ(1, completions);
+}
+
 class RecordingController : public UIViewController {
 public:
     explicit RecordingController(std::vector<std::string>& log, std::string name)

@@ -4,13 +4,15 @@
 // before the screen leaves, by popping or by dismissing the container; a
 // link holding "plinto://rw" opens the game box's web address and the page
 // stays; the browser button opens the address the screen was given; the
-// address is logged without its query.
+// address is logged without its query; a dismissed container brings the
+// helper button back unless the player switched it off.
 #include "plsdk/core/PLSuWebVC.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/PLNavigationController.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQHelperBtn.h"
 #include "tests/platform/webkit/WebViewTestDelegate.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
 #include "tests/support/LogCapture.h"
@@ -141,16 +143,39 @@ TEST_F(PLSuWebVCTest, AfterTwoNavigationsBackTakesTwoTapsBeforeTheScreenLeaves)
         EXPECT_EQ(navigation.get(), presenter->presentedViewController());
         EXPECT_EQ(page.get(), navigation->topViewController());
 
+        TSQHelperBtn::hide();
         page->backBtn()->tap();
         if (isShowSuperVc) {
             EXPECT_EQ(navigation.get(), presenter->presentedViewController());
             EXPECT_EQ(1u, navigation->viewControllers().size());
             EXPECT_NE(page.get(), navigation->topViewController());
+            EXPECT_TRUE(TSQHelperBtn::shared().isHidden()) << "a pop leaves the helper button alone";
         } else {
             EXPECT_EQ(nullptr, presenter->presentedViewController());
+            EXPECT_FALSE(TSQHelperBtn::shared().isHidden()) << "the helper button shows again";
         }
         presenter->dismissViewController(false);
     }
+}
+
+TEST_F(PLSuWebVCTest, TheHelperButtonStaysHiddenWhenSwitchedOff)
+{
+    for (bool switchedOff : { true, false }) {
+        SCOPED_TRACE(switchedOff ? "switched off" : "on");
+        ShareVale::sharedInstance().setIsHideSuspend(switchedOff);
+        TSQHelperBtn::hide();
+        auto page = present("/one");
+        ASSERT_TRUE(shows(*page, "/one"));
+        // The container's root screen leaves: the container is dismissed,
+        // and with it the screen, while its goBack() runs.
+        PLSuWebVC* leaving = page.get();
+        page.reset();
+        navigation.reset();
+        leaving->goBack();
+        EXPECT_EQ(nullptr, presenter->presentedViewController());
+        EXPECT_EQ(switchedOff, TSQHelperBtn::shared().isHidden());
+    }
+    ShareVale::sharedInstance().setIsHideSuspend(false);
 }
 
 TEST_F(PLSuWebVCTest, ABoxLinkOpensTheBoxWebAddressOnlyAndThePageStays)

@@ -1,0 +1,57 @@
+#include "platform/uikit/RefreshControl.h"
+
+#include "platform/uikit/UIScrollView.h"
+
+namespace vorel {
+
+RefreshControl::RefreshControl(float height, std::array<std::string, 4> titles)
+    : UIView({ 0, 0, 0, height })
+    , m_height(height)
+    , m_titles(std::move(titles))
+{
+    m_stateLabel.setFont(UIFont::systemFontOfSize(14));
+    m_stateLabel.setTextColor({ 0.35f, 0.35f, 0.35f, 1 });
+    m_stateLabel.setTextAlignment(NSTextAlignment::Center);
+    m_stateLabel.setText(m_titles[size_t(RefreshState::Idle)]);
+    addSubview(&m_stateLabel);
+}
+
+RefreshControl::~RefreshControl() = default;
+
+void RefreshControl::setTitleForState(std::string title, RefreshState state)
+{
+    m_titles[size_t(state)] = std::move(title);
+    if (state == m_state)
+        m_stateLabel.setText(m_titles[size_t(state)]);
+}
+
+void RefreshControl::setState(RefreshState state)
+{
+    m_state = state;
+    m_stateLabel.setText(m_titles[size_t(state)]);
+}
+
+void RefreshControl::endRefreshing()
+{
+    setState(RefreshState::Idle);
+}
+
+void RefreshControl::runAction()
+{
+    // A copy: the action may replace itself or remove this control.
+    if (auto action = m_action)
+        action();
+}
+
+void RefreshControl::attach(UIScrollView* scrollView)
+{
+    if (m_scrollView)
+        removeFromSuperview();
+    m_scrollView = scrollView;
+    if (!m_scrollView)
+        return;
+    m_scrollView->contentView().addSubview(this);
+    placeInScrollView();
+}
+
+} // namespace vorel

@@ -1,0 +1,62 @@
+#include "platform/uikit/RefreshFooter.h"
+
+#include "platform/uikit/UIScrollView.h"
+
+namespace vorel {
+
+RefreshFooter::RefreshFooter()
+    : RefreshControl(defaultHeight, { "上拉加载更多", "", "正在加载…", "没有更多数据" })
+{
+}
+
+void RefreshFooter::beginRefreshing()
+{
+    if (isRefreshing())
+        return;
+    setState(RefreshState::Refreshing);
+    runAction();
+}
+
+void RefreshFooter::endRefreshingWithNoMoreData()
+{
+    setState(RefreshState::NoMoreData);
+}
+
+void RefreshFooter::resetNoMoreData()
+{
+    if (state() == RefreshState::NoMoreData)
+        setState(RefreshState::Idle);
+}
+
+void RefreshFooter::contentOffsetDidChange(bool byUser)
+{
+    UIScrollView* view = scrollView();
+    if (!view)
+        return;
+    const float offset = view->contentOffset().y;
+    const bool towardsEnd = offset > m_lastOffsetY;
+    m_lastOffsetY = offset;
+    if (!byUser || !towardsEnd || isHidden() || state() != RefreshState::Idle)
+        return;
+    // In view: the footer's top (right after the content) is above the view's bottom edge.
+    if (view->contentSize().height < offset + view->frame().height)
+        beginRefreshing();
+}
+
+void RefreshFooter::placeInScrollView()
+{
+    UIScrollView* view = scrollView();
+    if (!view)
+        return;
+    const float width = view->frame().width;
+    setFrame({ 0, view->contentSize().height, width, height() });
+    stateLabel().setFrame({ 0, 0, width, height() });
+    m_lastOffsetY = view->contentOffset().y;
+}
+
+UIEdgeInsets RefreshFooter::insetContribution() const
+{
+    return { 0, 0, isHidden() ? 0 : height(), 0 };
+}
+
+} // namespace vorel

@@ -1,0 +1,311 @@
+// The content view sits at minus the content offset, so the content's point
+// (x, y) shows at (x - offset.x, y - offset.y) of the bounds. Only the touch
+// that went down first drives the content; others pass through untouched.
+#include "platform/uikit/UIScrollView.h"
+
+#include "platform/uikit/RefreshFooter.h"
+#include "platform/uikit/RefreshHeader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorel {
+
+namespace {
+
+// Where a drag past an end shows the content: half the overshoot when the view bounces.
+float rubberBand(float proposed, float minimum, float maximum, bool bounces)
+{
+    if (proposed < minimum)
+        return bounces ? minimum + (proposed - minimum) / 2 : minimum;
+    if (proposed > maximum)
+        return bounces ? maximum + (proposed - maximum) / 2 : maximum;
+    return proposed;
+}
+
+UIEdgeInsets addInsets(UIEdgeInsets a, UIEdgeInsets b)
+{
+    return { a.top + b.top, a.left + b.left, a.bottom + b.bottom, a.right + b.right };
+}
+
+// The nearest whole page of `offset` counted from `origin`, within [first, last].
+float pageOffset(float offset, float origin, float page, int shift, float minimum, float maximum)
+{
+    if (page <= 0)
+        return std::clamp(offset, minimum, std::max(minimum, maximum));
+    const float index = std::round((offset - origin) / page) + float(shift);
+    return std::clamp(origin + index * page, minimum, std::max(minimum, maximum));
+}
+
+} // namespace
+
+UIScrollView::UIScrollView(CGRect frame)
+    : UIView(frame)
+{
+    CALayerStyle style = layer();
+    style.masksToBounds = true;
+    setLayer(style);
+    UIView::addSubview(&m_contentView);
+    placeContent();
+}
+
+UIScrollView::~UIScrollView()
+{
+    // The controls are subviews of the content view; they go first.
+    m_header.reset();
+    m_footer.reset();
+}
+
+void UIScrollView::setContentSize(CGSize size)
+{
+    if (!(size.width >= 0))
+        size.width = 0;
+    if (!(size.height >= 0))
+        size.height = 0;
+    if (size == m_contentSize)
+        return;
+    m_contentSize = size;
+    placeContent();
+    if (m_header)
+        m_header->placeInScrollView();
+    if (m_footer)
+        m_footer->placeInScrollView();
+    visibleAreaDidChange();
+}
+
+void UIScrollView::setContentOffset(CGPoint offset)
+{
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || offset == m_contentOffset)
+        return;
+    m_contentOffset = offset;
+    offsetDidChange(false);
+}
+
+void UIScrollView::offsetDidChange(bool byUser)
+{
+    placeContent();
+    visibleAreaDidChange();
+    if (m_header)
+        m_header->contentOffsetDidChange(byUser);
+    if (m_footer)
+        m_footer->contentOffsetDidChange(byUser);
+    if (m_delegate)
+        m_delegate->scrollViewDidScroll(*this);
+}
+
+void UIScrollView::setContentInset(UIEdgeInsets inset)
+{
+    m_contentInset = inset;
+}
+
+UIEdgeInsets UIScrollView::adjustedContentInset() const
+{
+    UIEdgeInsets inset = m_contentInset;
+    if (m_header)
+        inset = addInsets(inset, m_header->insetContribution());
+    if (m_footer)
+        inset = addInsets(inset, m_footer->insetContribution());
+    return inset;
+}
+
+CGPoint UIScrollView::minimumContentOffset() const
+{
+    const UIEdgeInsets inset = adjustedContentInset();
+    return { -inset.left, -inset.top };
+}
+
+CGPoint UIScrollView::maximumContentOffset() const
+{
+    const UIEdgeInsets inset = adjustedContentInset();
+    const CGPoint minimum = minimumContentOffset();
+    return { std::max(minimum.x, m_contentSize.width + inset.right - frame().width),
+        std::max(minimum.y, m_contentSize.height + inset.bottom - frame().height) };
+}
+
+bool UIScrollView::scrollsHorizontally() const
+{
+    return m_alwaysBounceHorizontal || maximumContentOffset().x > minimumContentOffset().x;
+}
+
+bool UIScrollView::scrollsVertically() const
+{
+    return m_alwaysBounceVertical || maximumContentOffset().y > minimumContentOffset().y;
+}
+
+CGPoint UIScrollView::restingOffset(CGPoint offset) const
+{
+    const CGPoint minimum = minimumContentOffset();
+    const CGPoint maximum = maximumContentOffset();
+    if (m_pagingEnabled) {
+        return { pageOffset(offset.x, minimum.x, frame().width, 0, minimum.x, maximum.x),
+            pageOffset(offset.y, minimum.y, frame().height, 0, minimum.y, maximum.y) };
+    }
+    return { std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y) };
+}
+
+void UIScrollView::setRefreshHeader(std::unique_ptr<RefreshHeader> header)
+{
+    if (m_header)
+        m_header->attach(nullptr);
+    m_header = std::move(header);
+    if (m_header)
+        m_header->attach(this);
+}
+
+void UIScrollView::setRefreshFooter(std::unique_ptr<RefreshFooter> footer)
+{
+    if (m_footer)
+        m_footer->attach(nullptr);
+    m_footer = std::move(footer);
+    if (m_footer)
+        m_footer->attach(this);
+}
+
+void UIScrollView::scrollByWheel(CGSize steps)
+{
+    if (!m_scrollEnabled || m_dragging || !std::isfinite(steps.width) || !std::isfinite(steps.height))
+        return;
+    CGPoint target = m_contentOffset;
+    const CGPoint minimum = minimumContentOffset();
+    const CGPoint maximum = maximumContentOffset();
+    if (m_pagingEnabled) {
+        // One page per turn, whatever the size of the turn.
+        const auto turn = [](float step) { return step > 0 ? -1 : step < 0 ? 1 : 0; };
+        target.x = pageOffset(target.x, minimum.x, frame().width, turn(steps.width), minimum.x, maximum.x);
+        target.y = pageOffset(target.y, minimum.y, frame().height, turn(steps.height), minimum.y, maximum.y);
+    } else {
+        target.x = std::clamp(target.x - steps.width * wheelStep, minimum.x, maximum.x);
+        target.y = std::clamp(target.y - steps.height * wheelStep, minimum.y, maximum.y);
+    }
+    if (!scrollsHorizontally())
+        target.x = m_contentOffset.x;
+    if (!scrollsVertically())
+        target.y = m_contentOffset.y;
+    if (target == m_contentOffset)
+        return;
+    m_contentOffset = target;
+    offsetDidChange(true);
+    if (m_delegate)
+        m_delegate->scrollViewDidEndDecelerating(*this);
+}
+
+void UIScrollView::setFrame(CGRect frame)
+{
+    const bool resized = frame.size() != this->frame().size();
+    UIView::setFrame(frame);
+    if (!resized)
+        return;
+    placeContent();
+    if (m_header)
+        m_header->placeInScrollView();
+    if (m_footer)
+        m_footer->placeInScrollView();
+    visibleAreaDidChange();
+}
+
+void UIScrollView::placeContent()
+{
+    m_contentView.setFrame({ -m_contentOffset.x, -m_contentOffset.y, std::max(m_contentSize.width, frame().width),
+        std::max(m_contentSize.height, frame().height) });
+}
+
+void UIScrollView::touchesBegan(const std::vector<UITouch>& touches)
+{
+    if (m_touch || touches.empty() || !m_scrollEnabled)
+        return;
+    m_touch = touches.front().identifier;
+    m_touchStart = touches.front().location;
+    m_offsetAtTouch = m_contentOffset;
+    m_dragging = false;
+}
+
+void UIScrollView::touchesMoved(const std::vector<UITouch>& touches)
+{
+    auto touch = std::find_if(
+        touches.begin(), touches.end(), [&](const UITouch& t) { return m_touch && t.identifier == *m_touch; });
+    if (touch == touches.end())
+        return;
+    const float dx = touch->location.x - m_touchStart.x;
+    const float dy = touch->location.y - m_touchStart.y;
+    if (!m_dragging) {
+        const bool horizontal = scrollsHorizontally() && std::fabs(dx) >= dragSlop;
+        const bool vertical = scrollsVertically() && std::fabs(dy) >= dragSlop;
+        if (!horizontal && !vertical)
+            return;
+        m_dragging = true;
+        if (m_delegate)
+            m_delegate->scrollViewWillBeginDragging(*this);
+    }
+    const CGPoint minimum = minimumContentOffset();
+    const CGPoint maximum = maximumContentOffset();
+    CGPoint offset = m_contentOffset;
+    if (scrollsHorizontally())
+        offset.x = rubberBand(m_offsetAtTouch.x - dx, minimum.x, maximum.x, m_bounces);
+    if (scrollsVertically())
+        offset.y = rubberBand(m_offsetAtTouch.y - dy, minimum.y, maximum.y, m_bounces);
+    if (offset == m_contentOffset)
+        return;
+    m_contentOffset = offset;
+    offsetDidChange(true);
+}
+
+void UIScrollView::touchesEnded(const std::vector<UITouch>& touches)
+{
+    auto touch = std::find_if(
+        touches.begin(), touches.end(), [&](const UITouch& t) { return m_touch && t.identifier == *m_touch; });
+    if (touch == touches.end())
+        return;
+    m_touch.reset();
+    if (!m_dragging) {
+        didTap(touch->location);
+        return;
+    }
+    m_dragging = false;
+    // The controls may take room (a header that starts refreshing) before the content settles.
+    if (m_header)
+        m_header->dragDidEnd();
+    if (m_footer)
+        m_footer->dragDidEnd();
+    CGPoint target = restingOffset(m_contentOffset);
+    if (m_pagingEnabled) {
+        const CGPoint minimum = minimumContentOffset();
+        const CGPoint maximum = maximumContentOffset();
+        const CGPoint start = restingOffset(m_offsetAtTouch);
+        const float dx = touch->location.x - m_touchStart.x;
+        const float dy = touch->location.y - m_touchStart.y;
+        // A swipe turns at least one page from where it began.
+        if (target.x == start.x && std::fabs(dx) >= pageSwipeDistance)
+            target.x = pageOffset(start.x, minimum.x, frame().width, dx < 0 ? 1 : -1, minimum.x, maximum.x);
+        if (target.y == start.y && std::fabs(dy) >= pageSwipeDistance)
+            target.y = pageOffset(start.y, minimum.y, frame().height, dy < 0 ? 1 : -1, minimum.y, maximum.y);
+    }
+    settle(target);
+}
+
+void UIScrollView::touchesCancelled(const std::vector<UITouch>& touches)
+{
+    auto touch = std::find_if(
+        touches.begin(), touches.end(), [&](const UITouch& t) { return m_touch && t.identifier == *m_touch; });
+    if (touch == touches.end())
+        return;
+    m_touch.reset();
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    settle(restingOffset(m_contentOffset));
+}
+
+void UIScrollView::settle(CGPoint target)
+{
+    const bool decelerate = target != m_contentOffset;
+    if (m_delegate)
+        m_delegate->scrollViewDidEndDragging(*this, decelerate);
+    if (!decelerate)
+        return;
+    m_contentOffset = target;
+    offsetDidChange(false);
+    if (m_delegate)
+        m_delegate->scrollViewDidEndDecelerating(*this);
+}
+
+} // namespace vorel

@@ -1,0 +1,62 @@
+#include "platform/uikit/UITableViewCell.h"
+
+#include <algorithm>
+
+namespace vorel {
+
+namespace {
+
+// The lowest bottom edge of the visible leaf views under `view`, in `view`'s
+// coordinates; containers count by what they hold, as they follow the cell's size.
+float lowestBottom(const UIView& view)
+{
+    float bottom = 0;
+    for (const UIView* subview : view.subviews()) {
+        if (subview->isHidden())
+            continue;
+        const CGRect frame = subview->frame();
+        bottom = std::max(bottom, frame.y + (subview->subviews().empty() ? frame.height : lowestBottom(*subview)));
+    }
+    return bottom;
+}
+
+} // namespace
+
+UITableViewCell::UITableViewCell(std::string reuseIdentifier)
+    : m_reuseIdentifier(std::move(reuseIdentifier))
+{
+    addSubview(&m_contentView);
+}
+
+UITableViewCell::~UITableViewCell()
+{
+    // The layout's views leave the content view before the layout frees them.
+    m_layout.reset();
+}
+
+void UITableViewCell::adoptLayout(std::unique_ptr<UILayout> layout)
+{
+    m_layout = std::move(layout);
+    if (UIView* top = m_layout ? m_layout->lastTopLevelView() : nullptr)
+        m_contentView.addSubview(top);
+}
+
+float UITableViewCell::contentHeight()
+{
+    layoutIfNeeded();
+    return lowestBottom(m_contentView);
+}
+
+void UITableViewCell::setFrame(CGRect frame)
+{
+    UIView::setFrame(frame);
+    m_contentView.setFrame(bounds());
+    // A layout file's view fills the cell from where it lies.
+    if (UIView* top = m_layout ? m_layout->lastTopLevelView() : nullptr) {
+        const CGRect current = top->frame();
+        top->setFrame({ current.x, current.y, frame.width - current.x, frame.height - current.y });
+        m_layout->applyConstraints();
+    }
+}
+
+} // namespace vorel

@@ -1,0 +1,222 @@
+// Every callback that may run after the screen went (a reply, a control's
+// action) holds the screen's liveness token weakly and does nothing once it
+// expired; the posted finishing step holds the screen itself when a shared
+// pointer owns it, as a presented or pushed screen is owned.
+#include "plsdk/core/PLRefreshViewController.h"
+
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/TSQMessage.h"
+#include "plsdk/core/TSQZamNetTool.h"
+
+#include <limits>
+
+namespace vorel {
+
+PLRefreshViewController::PLRefreshViewController() = default;
+
+PLRefreshViewController::~PLRefreshViewController()
+{
+    // The table refers to this screen as its data source and delegate until it goes.
+    if (m_tableView) {
+        m_tableView->setDataSource(nullptr);
+        m_tableView->setDelegate(nullptr);
+        m_tableView->removeFromSuperview();
+    }
+}
+
+void PLRefreshViewController::viewDidLoad()
+{
+    UIViewController::viewDidLoad();
+    m_navTitleL = std::make_unique<UILabel>();
+    // The UI kit's fonts have no medium weight: bold is the nearest.
+    m_navTitleL->setFont(UIFont::boldSystemFontOfSize(18));
+    m_navTitleL->setTextColor({ 0, 0, 0, 1 });
+    m_navTitleL->sizeToFit();
+    navigationItem().setTitleView(m_navTitleL.get());
+    m_page = 0;
+    m_showRefreshHeader = false;
+    m_showRefreshFooter = false;
+    view()->setBackgroundColor({ 1, 1, 1, 1 });
+    view()->addSubview(&tableView());
+}
+
+UITableView& PLRefreshViewController::tableView()
+{
+    if (!m_tableView) {
+        m_tableView = std::make_unique<UITableView>();
+        m_tableView->setDelegate(this);
+        m_tableView->setDataSource(this);
+        m_tableView->setTableFooterView(&defaultFooterView());
+    }
+    return *m_tableView;
+}
+
+UIView& PLRefreshViewController::defaultFooterView()
+{
+    if (!m_defaultFooterView)
+        m_defaultFooterView = std::make_unique<UIView>();
+    return *m_defaultFooterView;
+}
+
+UITableViewCell* PLRefreshViewController::cellForRowAtIndexPath(UITableView& table, NSIndexPath)
+{
+    return table.dequeueReusableCellWithIdentifier(defaultCellIdentifier);
+}
+
+void PLRefreshViewController::setShowRefreshHeader(bool show)
+{
+    if (show == m_showRefreshHeader)
+        return;
+    m_showRefreshHeader = show;
+    if (!show) {
+        tableView().setRefreshHeader(nullptr);
+        return;
+    }
+    auto header = std::make_unique<RefreshHeader>();
+    std::weak_ptr<const char> alive = m_alive;
+    header->setRefreshingAction([this, alive] {
+        if (!alive.expired())
+            tableViewDidTriggerHeaderRefresh();
+    });
+    header->stateLabel().setHidden(true);
+    header->setIdentifier(headerIdentifier);
+    tableView().setRefreshHeader(std::move(header));
+}
+
+void PLRefreshViewController::setShowRefreshFooter(bool show)
+{
+    if (show == m_showRefreshFooter)
+        return;
+    m_showRefreshFooter = show;
+    if (!show) {
+        tableView().setRefreshFooter(nullptr);
+        return;
+    }
+    auto footer = std::make_unique<RefreshFooter>();
+    std::weak_ptr<const char> alive = m_alive;
+    footer->setRefreshingAction([this, alive] {
+        if (!alive.expired())
+            tableViewDidTriggerFooterRefresh();
+    });
+    footer->setTitleForState(noMoreDataText, RefreshState::NoMoreData);
+    footer->setIdentifier(footerIdentifier);
+    tableView().setRefreshFooter(std::move(footer));
+}
+
+bool PLRefreshViewController::isHeaderRefreshing() const
+{
+    return m_showRefreshHeader && m_tableView && m_tableView->refreshHeader()
+        && m_tableView->refreshHeader()->isRefreshing();
+}
+
+bool PLRefreshViewController::isFooterRefreshing() const
+{
+    return m_showRefreshFooter && m_tableView && m_tableView->refreshFooter()
+        && m_tableView->refreshFooter()->isRefreshing();
+}
+
+void PLRefreshViewController::autoTriggerHeaderRefresh()
+{
+    if (m_showRefreshHeader)
+        tableViewDidTriggerHeaderRefresh();
+}
+
+void PLRefreshViewController::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload)
+{
+    std::shared_ptr<PLRefreshViewController> self = weak_from_this().lock();
+    std::weak_ptr<const char> alive = m_alive;
+    PLSdkContext::current().mainQueue().async([self, alive, this, isHeader, reload] {
+        if (!alive.expired())
+            finishLoad(isHeader, reload);
+    });
+}
+
+void PLRefreshViewController::finishLoad(bool isHeader, bool reload)
+{
+    if (reload)
+        tableView().reloadData();
+    RefreshFooter* footer = m_showRefreshFooter ? tableView().refreshFooter() : nullptr;
+    // Signed and strict: the page equal to the number of pages is the last one.
+    const bool morePages = m_totalPage > m_page;
+    if (isHeader) {
+        if (RefreshHeader* header = m_showRefreshHeader ? tableView().refreshHeader() : nullptr)
+            header->endRefreshing();
+        if (!footer)
+            return;
+        if (morePages)
+            footer->resetNoMoreData();
+        else
+            footer->endRefreshingWithNoMoreData();
+        return;
+    }
+    if (!footer)
+        return;
+    if (morePages)
+        footer->endRefreshing();
+    else
+        footer->endRefreshingWithNoMoreData();
+}
+
+void PLRefreshViewController::loadFirstPage(std::string_view path, const JsonValue& parameters, PagedListReply variant)
+{
+    send(path, parameters, 1, variant, true);
+}
+
+void PLRefreshViewController::loadNextPage(std::string_view path, const JsonValue& parameters, PagedListReply variant)
+{
+    if (m_page < std::numeric_limits<int32_t>::max())
+        ++m_page;
+    send(path, parameters, m_page, variant, false);
+}
+
+void PLRefreshViewController::send(
+    std::string_view path, const JsonValue& parameters, int32_t pageCode, PagedListReply variant, bool isHeader)
+{
+    JsonDocument body;
+    if (parameters.IsObject())
+        body.CopyFrom(parameters, body.GetAllocator());
+    else
+        body.SetObject();
+    body.RemoveMember("pagecode");
+    body.AddMember("pagecode", pageCode, body.GetAllocator());
+    std::weak_ptr<const char> alive = m_alive;
+    TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
+        path, body,
+        [this, alive, variant, isHeader](const JsonValue& reply) {
+            if (!alive.expired())
+                pageArrived(reply, variant, isHeader);
+        },
+        [this, alive, isHeader](const platform::URLError&) {
+            if (!alive.expired())
+                tableViewDidFinishTriggerHeaderReload(isHeader, false);
+        });
+}
+
+void PLRefreshViewController::pageArrived(const JsonValue& reply, PagedListReply variant, bool isHeader)
+{
+    const PLPagedListPage page = PLPagedListPage::read(reply, variant);
+    if (!page.accepted) {
+        // The rows already shown stay; only a first-page refusal is worth telling.
+        if (isHeader && page.message && view())
+            TSQMessage::showMessageWithSuperView(page.message, *view(), PLSdkContext::current().runLoop());
+        tableViewDidFinishTriggerHeaderReload(isHeader, false);
+        return;
+    }
+    if (isHeader)
+        m_dataSource.clear();
+    if (page.lists) {
+        for (const JsonValue& row : page.lists->GetArray()) {
+            JsonDocument copy;
+            copy.CopyFrom(row, copy.GetAllocator());
+            m_dataSource.push_back(std::move(copy));
+        }
+    }
+    m_page = page.nowPage;
+    if (isHeader) {
+        m_totalPage = page.totalPage;
+        setShowRefreshFooter(true);
+    }
+    tableViewDidFinishTriggerHeaderReload(isHeader, true);
+}
+
+} // namespace vorel

@@ -1,0 +1,37 @@
+#include "plsdk/core/TSQWindowManager.h"
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "rt2/base/Log.h"
+
+namespace vorel {
+
+namespace {
+
+bool coversTheScreen(const UIWindow& window)
+{
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const CGRect bounds = window.bounds();
+    return bounds.width == screen.width && bounds.height == screen.height && !window.isHidden() && window.isOpaque();
+}
+
+} // namespace
+
+UIWindow* TSQWindowManager::topWindow()
+{
+    UIApplication& application = UIApplication::sharedApplication();
+    UIWindow* key = application.keyWindow();
+    if (key && coversTheScreen(*key)) {
+        log(LogLevel::Debug, "keyWindow = %s", key->identifier().c_str());
+        return key;
+    }
+    const auto& windows = application.windows();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (coversTheScreen(**window))
+            return *window;
+    }
+    return key ? key : application.topWindow();
+}
+
+} // namespace vorel

@@ -1,0 +1,18 @@
+// TSQWindowManager: the window the SDK puts its overlays on (toasts, the
+// helper button, the stop screen): the key window when it covers the main
+// screen, is shown and opaque; else the last such window of the
+// application's list; else the key window; and when there is no key window
+// either, the topmost shown window with an area, so an overlay is not lost.
+// REQUIRES: main thread only.
+#pragma once
+
+namespace vorel {
+
+class UIWindow;
+
+struct TSQWindowManager {
+    // Null only when the application has no shown window with an area.
+    static UIWindow* topWindow();
+};
+
+} // namespace vorel

@@ -1,0 +1,290 @@
+// Scroll views driven as a user drives them: touches through the
+// application's hit-testing and the wheel over a window; the ends, bouncing,
+// paging, the delegate's calls, the clip at the bounds, and the pull-down
+// header and auto-loading footer.
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/RefreshFooter.h"
+#include "platform/uikit/RefreshHeader.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIWindowBackingStore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorel {
+namespace {
+
+struct RecordingDelegate : UIScrollViewDelegate {
+    std::vector<std::string> calls;
+    void scrollViewDidScroll(UIScrollView&) override
+    {
+        if (calls.empty() || calls.back() != "scroll")
+            calls.push_back("scroll");
+    }
+    void scrollViewWillBeginDragging(UIScrollView&) override { calls.push_back("begin"); }
+    void scrollViewDidEndDragging(UIScrollView&, bool decelerate) override
+    {
+        calls.push_back(decelerate ? "end dragging, decelerating" : "end dragging");
+    }
+    void scrollViewDidEndDecelerating(UIScrollView&) override { calls.push_back("end decelerating"); }
+};
+
+// A window at (50, 30) of the screen holding a 100 x 200 scroll view at (10, 20)
+// over 300 x 1000 points of content, with a view in the content that takes the touches.
+class ScrollFixture : public testing::Test {
+protected:
+    ScrollFixture()
+    {
+        window.addSubview(&scrollView);
+        scrollView.contentView().addSubview(&content);
+        scrollView.setContentSize({ 100, 1000 });
+        scrollView.setDelegate(&delegate);
+        window.makeKeyAndVisible();
+    }
+    ~ScrollFixture() override { UIApplication::sharedApplication().reset(); }
+
+    // A drag by the mouse through the application, from `from` to `to` in the scroll view's points.
+    void drag(CGPoint from, CGPoint to, bool lift = true)
+    {
+        auto& app = UIApplication::sharedApplication();
+        const CGPoint origin { 60, 50 };
+        const auto at = [&](CGPoint p) { return UITouch { 7, { origin.x + p.x, origin.y + p.y }, 0 }; };
+        app.sendTouches(UITouchPhase::Began, { at(from) }, nullptr);
+        for (int step = 1; step <= 4; ++step) {
+            const float f = float(step) / 4;
+            app.sendTouches(
+                UITouchPhase::Moved, { at({ from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f }) }, nullptr);
+        }
+        if (lift)
+            app.sendTouches(UITouchPhase::Ended, { at(to) }, nullptr);
+    }
+
+    UIWindow window { { 50, 30, 200, 300 } };
+    UIScrollView scrollView { { 10, 20, 100, 200 } };
+    UIView content { { 0, 0, 100, 1000 } };
+    RecordingDelegate delegate;
+};
+
+TEST_F(ScrollFixture, DragsMoveTheContentWithinItsEndsAndSettleBack)
+{
+    struct {
+        const char* what;
+        bool bounces;
+        float fromY, toY;
+        float whileDragging, resting;
+        std::vector<std::string> calls;
+    } rows[] = {
+        { "up inside the content", true, 150, 50, 100, 100, { "begin", "scroll", "end dragging" } },
+        { "down past the start, bouncing: half the overshoot, then back", true, 50, 150, -50, 0,
+            { "begin", "scroll", "end dragging, decelerating", "scroll", "end decelerating" } },
+        { "down past the start without bouncing: held at the start", false, 50, 150, 0, 0,
+            { "begin", "end dragging" } },
+        { "a move within the slop is no drag", true, 50, 55, 0, 0, {} },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        scrollView.setContentOffset({ 0, 0 });
+        delegate.calls.clear();
+        scrollView.setBounces(row.bounces);
+        drag({ 50, row.fromY }, { 50, row.toY }, false);
+        EXPECT_FLOAT_EQ(row.whileDragging, scrollView.contentOffset().y);
+        EXPECT_FLOAT_EQ(-row.whileDragging, content.convertRectToWindow({}).y - 20);
+        UIApplication::sharedApplication().sendTouches(
+            UITouchPhase::Ended, { { 7, { 110, 50 + row.toY }, 0 } }, nullptr);
+        EXPECT_FLOAT_EQ(row.resting, scrollView.contentOffset().y);
+        EXPECT_FALSE(scrollView.isDragging());
+        EXPECT_EQ(row.calls, delegate.calls);
+    }
+    // Past the end of the content: back to the last screenful.
+    scrollView.setContentOffset({ 0, 750 });
+    drag({ 50, 150 }, { 50, 50 });
+    EXPECT_FLOAT_EQ(800, scrollView.contentOffset().y);
+}
+
+TEST_F(ScrollFixture, InsetsWidenTheEndsAndShortContentScrollsOnlyWhenAskedTo)
+{
+    scrollView.setContentInset({ 30, 0, 20, 0 });
+    EXPECT_FLOAT_EQ(-30, scrollView.minimumContentOffset().y);
+    EXPECT_FLOAT_EQ(820, scrollView.maximumContentOffset().y);
+    scrollView.setContentSize({ 100, 100 });
+    scrollView.setContentInset({});
+    scrollView.setContentOffset({ 0, 0 });
+    drag({ 50, 150 }, { 50, 50 });
+    EXPECT_FLOAT_EQ(0, scrollView.contentOffset().y) << "content shorter than the view does not move";
+    scrollView.setAlwaysBounceVertical(true);
+    drag({ 50, 150 }, { 50, 50 }, false);
+    EXPECT_FLOAT_EQ(50, scrollView.contentOffset().y) << "bounced: half of the 100 points";
+    UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 100 }, 0 } }, nullptr);
+    EXPECT_FLOAT_EQ(0, scrollView.contentOffset().y);
+}
+
+TEST_F(ScrollFixture, PagingSettlesOnWholePagesAndASwipeTurnsOne)
+{
+    scrollView.setContentSize({ 400, 200 });
+    content.setFrame({ 0, 0, 400, 200 });
+    scrollView.setPagingEnabled(true);
+    struct {
+        const char* what;
+        float start, fromX, toX, resting;
+    } rows[] = {
+        { "a short drag stays on the page", 100, 60, 45, 100 },
+        { "a swipe turns to the next page", 100, 80, 30, 200 },
+        { "a swipe back turns to the page before", 100, 30, 80, 0 },
+        { "past half a page turns without a swipe", 100, 90, 30, 200 },
+        { "no page after the last", 300, 80, 20, 300 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        scrollView.setContentOffset({ row.start, 0 });
+        delegate.calls.clear();
+        drag({ row.fromX, 100 }, { row.toX, 100 });
+        EXPECT_FLOAT_EQ(row.resting, scrollView.contentOffset().x);
+        EXPECT_FLOAT_EQ(0, scrollView.contentOffset().y);
+        EXPECT_EQ("end decelerating", delegate.calls.back());
+    }
+    // The wheel turns one page per turn, however far it turns.
+    scrollView.setContentOffset({ 100, 0 });
+    scrollView.scrollByWheel({ -3, 0 });
+    EXPECT_FLOAT_EQ(200, scrollView.contentOffset().x);
+    scrollView.scrollByWheel({ 0.5f, 0 });
+    EXPECT_FLOAT_EQ(100, scrollView.contentOffset().x);
+}
+
+TEST_F(ScrollFixture, TheWheelScrollsTheScrollViewUnderThePointer)
+{
+    auto& app = UIApplication::sharedApplication();
+    // Over the content view (a subview of the scroll view), in screen points; SDL's "down" is negative.
+    EXPECT_TRUE(app.sendWheel({ 100, 100 }, { 0, -2 }, nullptr));
+    EXPECT_FLOAT_EQ(2 * UIScrollView::wheelStep, scrollView.contentOffset().y);
+    EXPECT_EQ((std::vector<std::string> { "scroll", "end decelerating" }), delegate.calls);
+    // Held at the ends, no bounce.
+    app.sendWheel({ 100, 100 }, { 0, 5 }, nullptr);
+    EXPECT_FLOAT_EQ(0, scrollView.contentOffset().y);
+    app.sendWheel({ 100, 100 }, { 0, -100 }, nullptr);
+    EXPECT_FLOAT_EQ(800, scrollView.contentOffset().y);
+    // Beside the scroll view in the window: nothing scrolls, the window took it.
+    EXPECT_TRUE(app.sendWheel({ 240, 300 }, { 0, 3 }, nullptr));
+    EXPECT_FLOAT_EQ(800, scrollView.contentOffset().y);
+    // The game's window passes the wheel on; outside every window nothing takes it.
+    EXPECT_FALSE(app.sendWheel({ 100, 100 }, { 0, 3 }, &window));
+    EXPECT_FALSE(app.sendWheel({ 5, 5 }, { 0, 3 }, nullptr));
+    EXPECT_FLOAT_EQ(800, scrollView.contentOffset().y);
+}
+
+TEST_F(ScrollFixture, TheContentIsDrawnMovedByTheOffsetAndCutAtTheBounds)
+{
+    // Red content with a blue band at 300..320 that reaches past the view's sides.
+    content.setFrame({ -20, 0, 140, 1000 });
+    content.setBackgroundColor({ 1, 0, 0, 1 });
+    UIView band({ 0, 300, 140, 20 });
+    band.setBackgroundColor({ 0, 0, 1, 1 });
+    content.addSubview(&band);
+    scrollView.setContentOffset({ 0, 250 });
+    UIWindowBackingStore& store = window.backingStore();
+    store.update(window, 1);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = store.pixels() + size_t(y) * size_t(store.stride()) + size_t(x) * 4;
+        return std::vector<int> { p[2], p[1], p[0], p[3] };
+    };
+    // The band's content y 300 shows at 300 - 250 + 20 (the view's top in the window).
+    EXPECT_EQ((std::vector<int> { 0, 0, 255, 255 }), pixel(50, 75));
+    EXPECT_EQ((std::vector<int> { 255, 0, 0, 255 }), pixel(50, 60));
+    EXPECT_EQ((std::vector<int> { 0, 0, 0, 0 }), pixel(5, 75)) << "cut at the view's left edge";
+    EXPECT_EQ((std::vector<int> { 0, 0, 0, 0 }), pixel(50, 10)) << "cut above the view";
+    EXPECT_EQ((std::vector<int> { 0, 0, 0, 0 }), pixel(50, 225)) << "cut below the view";
+}
+
+TEST_F(ScrollFixture, PullingTheHeaderPastItsHeightRefreshesUntilItEnds)
+{
+    int refreshes = 0;
+    auto header = std::make_unique<RefreshHeader>();
+    header->setRefreshingAction([&] { ++refreshes; });
+    header->setIdentifier("refresh_header");
+    scrollView.setRefreshHeader(std::move(header));
+    RefreshHeader& control = *scrollView.refreshHeader();
+    EXPECT_EQ(&control, window.findViewByIdentifier("refresh_header"));
+    EXPECT_EQ((CGRect { 0, -RefreshHeader::defaultHeight, 100, RefreshHeader::defaultHeight }), control.frame());
+
+    // A pull of 80 points moves the content 40 (bouncing): short of the header's 54.
+    drag({ 50, 20 }, { 50, 100 }, false);
+    EXPECT_EQ(RefreshState::Idle, control.state());
+    EXPECT_EQ("下拉刷新", control.stateLabel().text());
+    UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 150 }, 0 } }, nullptr);
+    EXPECT_EQ(0, refreshes);
+    EXPECT_FLOAT_EQ(0, scrollView.contentOffset().y);
+
+    // A pull of 150 points: pulled; let go, it refreshes and stays in view.
+    drag({ 50, 20 }, { 50, 170 }, false);
+    EXPECT_EQ(RefreshState::Pulling, control.state());
+    UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 220 }, 0 } }, nullptr);
+    EXPECT_EQ(1, refreshes);
+    EXPECT_TRUE(control.isRefreshing());
+    EXPECT_FLOAT_EQ(-RefreshHeader::defaultHeight, scrollView.contentOffset().y);
+    // Pulling again while it refreshes starts nothing more.
+    drag({ 50, 20 }, { 50, 170 });
+    EXPECT_EQ(1, refreshes);
+
+    control.endRefreshing();
+    EXPECT_EQ(RefreshState::Idle, control.state());
+    EXPECT_FLOAT_EQ(0, scrollView.contentOffset().y);
+    EXPECT_FLOAT_EQ(0, scrollView.minimumContentOffset().y);
+
+    control.beginRefreshing();
+    EXPECT_EQ(2, refreshes);
+    EXPECT_FLOAT_EQ(-RefreshHeader::defaultHeight, scrollView.contentOffset().y);
+    scrollView.setRefreshHeader(nullptr);
+    EXPECT_EQ(nullptr, window.findViewByIdentifier("refresh_header"));
+    EXPECT_FLOAT_EQ(0, scrollView.minimumContentOffset().y);
+}
+
+TEST_F(ScrollFixture, TheFooterLoadsWhenScrolledToTheEndUntilThereIsNoMoreData)
+{
+    int loads = 0;
+    auto footer = std::make_unique<RefreshFooter>();
+    footer->setRefreshingAction([&] { ++loads; });
+    footer->setTitleForState("已全部加载完毕", RefreshState::NoMoreData);
+    scrollView.setRefreshFooter(std::move(footer));
+    RefreshFooter& control = *scrollView.refreshFooter();
+    EXPECT_FLOAT_EQ(1000, control.frame().y);
+    EXPECT_FLOAT_EQ(800 + RefreshFooter::defaultHeight, scrollView.maximumContentOffset().y);
+
+    // Scrolling in the middle of the content loads nothing.
+    drag({ 50, 180 }, { 50, 20 });
+    EXPECT_EQ(0, loads);
+    // Scrolled to the end by the wheel: the footer comes into view and loads once.
+    scrollView.scrollByWheel({ 0, -100 });
+    EXPECT_EQ(1, loads);
+    EXPECT_TRUE(control.isRefreshing());
+    drag({ 50, 180 }, { 50, 20 });
+    EXPECT_EQ(1, loads) << "no second load while one runs";
+
+    // More content came: the footer moves below it.
+    scrollView.setContentSize({ 100, 1500 });
+    control.endRefreshing();
+    EXPECT_FLOAT_EQ(1500, control.frame().y);
+    drag({ 50, 180 }, { 50, 20 });
+    EXPECT_EQ(1, loads);
+
+    // By a drag to the end this time; then no more data.
+    scrollView.setContentOffset({ 0, 1250 });
+    drag({ 50, 180 }, { 50, 20 });
+    EXPECT_EQ(2, loads);
+    control.endRefreshingWithNoMoreData();
+    EXPECT_EQ(RefreshState::NoMoreData, control.state());
+    EXPECT_EQ("已全部加载完毕", control.stateLabel().text());
+    scrollView.setContentOffset({ 0, 1250 });
+    drag({ 50, 180 }, { 50, 20 });
+    EXPECT_EQ(2, loads);
+
+    control.resetNoMoreData();
+    EXPECT_EQ(RefreshState::Idle, control.state());
+    scrollView.setContentOffset({ 0, 1250 });
+    drag({ 50, 180 }, { 50, 20 });
+    EXPECT_EQ(3, loads);
+}
+
+} // namespace
+} // namespace vorel
