@@ -209,7 +209,7 @@ TEST_F(WKWebViewDisplayTest, ALoadThatStallsFailsAtTheRequestsTimeOut)
         platform::MutableURLRequest request(server.url("/stalled" + std::to_string(sent)));
         request.setTimeoutInterval(0.5);
         webView->loadRequest(request);
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate.failed == failed + 1; }, 10))
+        ASSERT_TRUE(runUntil([&] { return delegate.failed == failed + 1; }))
             << testing::PrintToString(delegate.events) << " loading " << webView->isLoading();
         EXPECT_EQ("timed out", delegate.lastError);
         EXPECT_FALSE(webView->isLoading());
