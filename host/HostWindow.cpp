@@ -5,6 +5,7 @@
 #include "host/WindowViewEvents.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/webkit/SystemOpener.h"
 
 #include <SDL2/SDL.h>
 
@@ -35,6 +36,12 @@ HostWindow::HostWindow(std::unique_ptr<SDLWindowDrawable> window)
     , m_screen(*m_window)
     , m_translator(windowSize(m_window->window()))
 {
+    SystemOpener::shared().setMode(SystemOpener::Mode::Desktop);
+}
+
+HostWindow::~HostWindow()
+{
+    SystemOpener::shared().setMode(SystemOpener::Mode::Record);
 }
 
 CGSize HostWindow::size() const
@@ -56,7 +63,7 @@ bool HostWindow::serveEvents(UIKitPlayerPlatform& platform)
             m_closed = true;
             break;
         }
-        if (m_textInput.handle(event))
+        if (m_textInput.handle(event) || m_webInput.handle(event))
             continue;
         if (event.type == SDL_APP_LOWMEMORY)
             UIApplication::sharedApplication().receiveMemoryWarning();

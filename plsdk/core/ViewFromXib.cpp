@@ -1,5 +1,6 @@
 #include "plsdk/core/ViewFromXib.h"
 
+#include "platform/webkit/WKWebView.h"
 #include "plsdk/core/PLProgressDP.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSmsCodeButton.h"
@@ -17,6 +18,7 @@ void ViewFromXib::registerClasses()
         registry.registerClass("PLProgressDP", [] { return std::make_unique<PLProgressDP>(); });
         registry.registerClass("PLSmsCodeButton", [] { return std::make_unique<PLSmsCodeButton>(); });
         registry.registerClass("PLSuForgetView", [] { return std::make_unique<PLSuForgetView>(); });
+        registry.registerClass("WKWebView", [] { return std::make_unique<WKWebView>(); });
         return true;
     }();
     (void)registered;
