@@ -122,6 +122,8 @@ void CoreObject::release()
     deref();
 }
 
+// The JS object's private data (when it has private storage) becomes the slot
+// that holds this object, whatever it was made with.
 void CoreObject::bindScriptObject(JSContextRef ctx, JSObjectRef jsObject)
 {
     VOREL_ASSERT(!m_scriptObject && "bindScriptObject() on a bound object; use bindNewScriptObject()");

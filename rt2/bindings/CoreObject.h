@@ -40,9 +40,8 @@ public:
     void retain();
     void release();
 
-    // Binds `jsObject`: its private data (when it has private storage) becomes
-    // the slot that holds this object; adds the binding's reference and
-    // protects the JS object when pinned.
+    // Binds `jsObject`, whose private data is this object: adds the binding's
+    // reference and protects the JS object when pinned.
     // REQUIRES: not bound yet.
     void bindScriptObject(JSContextRef ctx, JSObjectRef jsObject);
     // Drops the binding (and a pending hand-over); nothing when unbound. May
