@@ -40,6 +40,10 @@ command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ "${VOREL_SETUP_FUZZ:-0}" = 1 ]; then
   dpkg-query -W -f='${Status}' clang 2>/dev/null | grep -q 'install ok installed' || missing+=(clang)
 fi
+# Optional: Chromium for bench/side_by_side.py's browser half, with VOREL_SETUP_BROWSER=1.
+if [ "${VOREL_SETUP_BROWSER:-0}" = 1 ]; then
+  dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q 'install ok installed' || missing+=(chromium)
+fi
 
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"

@@ -1,11 +1,19 @@
 // Native objects and their JS wrappers. One retain per fresh wrapper and one
 // sweep of a short list per presented frame replace protecting every wrapper
 // for its whole life; the bound set lets teardown find every object that still
-// refers to the dying context, and lets bindings tell our private data apart
-// from anyone else's.
+// refers to the dying context.
+//
+// A wrapper's private data is a slot that holds its object. Slots live for the
+// process (freed ones are reused), so reading one is always safe: a binding
+// call tells our private data from anyone else's by the slot blocks' address
+// ranges, a few comparisons, instead of a lookup in the bound set; and a stale
+// slot (the engine finalizes each class of a chain with the same private
+// data, after the first call let go of the object) holds no object.
 #include "rt2/bindings/CoreObject.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -15,10 +23,61 @@ namespace {
 
 constexpr uint32_t handOverFrames = 5;
 
+struct WrapperSlot {
+    CoreObject* object { nullptr };
+};
+
+// Blocks of slots, each twice the size of the one before, never freed.
+class WrapperSlots {
+public:
+    WrapperSlot* take(CoreObject* object)
+    {
+        if (m_free.empty())
+            grow();
+        WrapperSlot* slot = m_free.back();
+        m_free.pop_back();
+        slot->object = object;
+        return slot;
+    }
+    void give(WrapperSlot* slot)
+    {
+        slot->object = nullptr;
+        m_free.push_back(slot);
+    }
+    // The slot at `data`, or null when `data` is not one.
+    WrapperSlot* find(void* data) const
+    {
+        const auto at = reinterpret_cast<uintptr_t>(data);
+        for (const Block& block : m_blocks) {
+            const auto first = reinterpret_cast<uintptr_t>(block.slots.get());
+            if (at >= first && at < first + block.count * sizeof(WrapperSlot))
+                return (at - first) % sizeof(WrapperSlot) ? nullptr : static_cast<WrapperSlot*>(data);
+        }
+        return nullptr;
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<WrapperSlot[]> slots;
+        size_t count;
+    };
+    void grow()
+    {
+        const size_t count = m_blocks.empty() ? 1024 : m_blocks.back().count * 2;
+        m_free.reserve(m_free.size() + count);
+        Block& block = m_blocks.emplace_back(Block { std::make_unique<WrapperSlot[]>(count), count });
+        for (size_t i = count; i-- > 0;)
+            m_free.push_back(&block.slots[i]);
+    }
+    std::vector<Block> m_blocks;
+    std::vector<WrapperSlot*> m_free;
+};
+
 struct ObjectLists {
     ObjectLists() { bound.max_load_factor(1.0f); }
     std::unordered_set<CoreObject*> bound;
     std::vector<CoreObject*> handedOver;
+    WrapperSlots slots;
     uint32_t frame { 0 };
 };
 
@@ -63,15 +122,22 @@ void CoreObject::release()
     deref();
 }
 
+// The JS object's private data (when it has private storage) becomes the slot
+// that holds this object, whatever it was made with.
 void CoreObject::bindScriptObject(JSContextRef ctx, JSObjectRef jsObject)
 {
     VOREL_ASSERT(!m_scriptObject && "bindScriptObject() on a bound object; use bindNewScriptObject()");
+    auto& state = lists();
+    state.bound.insert(this);
+    auto* slot = state.slots.take(this);
+    // An object without private storage (a plain script object) keeps none.
+    if (!JSObjectSetPrivate(jsObject, slot))
+        state.slots.give(slot);
     m_scriptObject = jsObject;
     m_scriptContext = JSContextGetGlobalContext(ctx);
     ref();
     if (m_pinCount > 0)
         JSValueProtect(m_scriptContext, m_scriptObject);
-    lists().bound.insert(this);
 }
 
 void CoreObject::unbindScriptObject()
@@ -83,6 +149,9 @@ void CoreObject::unbind(bool finalizing)
 {
     if (!m_scriptObject)
         return;
+    auto& state = lists();
+    if (WrapperSlot* slot = state.slots.find(JSObjectGetPrivate(m_scriptObject)); slot && slot->object == this)
+        state.slots.give(slot);
     if (!finalizing) {
         JSObjectSetPrivate(m_scriptObject, nullptr);
         if (m_pinCount > 0)
@@ -92,7 +161,7 @@ void CoreObject::unbind(bool finalizing)
     m_scriptContext = nullptr;
     if (removeHandOver(this))
         release(); // cannot delete: the binding's reference is still held
-    lists().bound.erase(this);
+    state.bound.erase(this);
     deref(); // the binding's reference
 }
 
@@ -100,15 +169,15 @@ void bindNewScriptObject(JSContextRef ctx, JSClassRef jsClass, CoreObject* objec
 {
     if (!object || object->scriptObject())
         return;
-    object->bindScriptObject(ctx, JSObjectMake(ctx, jsClass, object));
+    object->bindScriptObject(ctx, JSObjectMake(ctx, jsClass, nullptr));
 }
 
 void finalizeScriptObject(JSObjectRef jsObject)
 {
     // The engine calls this once for each class in the JS object's class
     // chain, every time with the same private data. Only the first call finds
-    // the object bound to it; by the later ones the object may be gone, so
-    // the private data is looked up in the bound set, never dereferenced.
+    // the object bound to it; by the later ones the object may be gone, and
+    // its slot holds none.
     if (CoreObject* object = coreObjectOf(jsObject))
         object->unbind(true);
 }
@@ -132,10 +201,10 @@ JSValueRef coreObjectToJSValue(JSContextRef ctx, CoreObject* object)
 
 CoreObject* coreObjectOf(JSObjectRef jsObject)
 {
-    auto* object = static_cast<CoreObject*>(JSObjectGetPrivate(jsObject));
-    if (!object || !lists().bound.count(object) || object->scriptObject() != jsObject)
+    const WrapperSlot* slot = lists().slots.find(JSObjectGetPrivate(jsObject));
+    if (!slot || !slot->object || slot->object->scriptObject() != jsObject)
         return nullptr;
-    return object;
+    return slot->object;
 }
 
 void releaseHandedOverObjects()

@@ -48,6 +48,16 @@ void FragUniforms::setOuterColor(const VectorColor& c)
     setColor(&values[28], c);
 }
 
+bool FragUniforms::hasScissor() const
+{
+    return std::any_of(values.begin(), values.begin() + 12, [](float value) { return value != 0; });
+}
+
+bool FragUniforms::isSolidColor() const
+{
+    return std::equal(values.begin() + 24, values.begin() + 28, values.begin() + 28);
+}
+
 FragUniforms FragUniforms::stencil()
 {
     FragUniforms block;

@@ -41,6 +41,12 @@ struct FragUniforms {
     void setTexelType(VectorTexelType type) { values[42] = float(int32_t(type)); }
     void setShaderType(VectorShaderType type) { values[43] = float(int32_t(type)); }
 
+    // Whether a clip's scissor applies: its inverse matrix is set (a block
+    // without one leaves it zero, which makes the mask exactly 1).
+    bool hasScissor() const;
+    // Whether the inner and outer colours are the same: the box gradient is one colour.
+    bool isSolidColor() const;
+
     // A stencil-only block: all zero, threshold -1, shader type 2.
     static FragUniforms stencil();
 };

@@ -1,6 +1,10 @@
 // One bitmap and one texture serve every text of every canvas: a text is
 // rasterised and uploaded just before its quad is drawn, so texts of one frame
-// never need room side by side.
+// never need room side by side. Each upload after the first goes into a new
+// texture name: replacing the pixels of a texture that recorded drawing still
+// reads made the GL driver finish all that drawing first (a software
+// rasteriser waits for its threads), once per text; with a new texture the
+// drawing goes on, and the old texture goes when the driver is done with it.
 #include "rt2/render2d/TextTexture.h"
 
 #include "platform/eagl/EAGLContext.h"
@@ -21,6 +25,7 @@ namespace {
 
 struct TextTexture {
     GLuint name { 0 };
+    bool drawnFrom { false }; // a quad was drawn from the texture's pixels
     // The share group the texture belongs to; it can only be deleted there.
     std::weak_ptr<EAGLSharegroup> sharegroup;
     TextBitmap bitmap;
@@ -33,6 +38,27 @@ TextTexture& textTexture()
 {
     static TextTexture texture;
     return texture;
+}
+
+GLuint makeTexture()
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return name;
+}
+
+// Deletes `name` in the current share group, keeping the state cache from
+// holding it bound (GL unbinds it, and a later texture may get the same name).
+void deleteTexture(GLuint name)
+{
+    if (GLStateCache::boundTexture(0, GL_TEXTURE_2D) == name)
+        GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &name);
 }
 
 } // namespace
@@ -57,12 +83,8 @@ void ensureTextTexture()
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
         texture.bitmap = {};
         texture.bitmap.maxDimension = std::max(maxSize, 1);
-        glGenTextures(1, &texture.name);
-        GLStateCache::bindTexture(GL_TEXTURE_2D, texture.name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        texture.name = makeTexture();
+        texture.drawnFrom = false;
         if (current)
             texture.sharegroup = current->sharegroup();
     }
@@ -75,6 +97,11 @@ void drawTextQuad(const TextCmd& record)
     const TextBitmap& bitmap = texture.bitmap;
     if (bitmap.width < 1 || bitmap.height < 1 || !texture.name || !record.face)
         return;
+    if (texture.drawnFrom) {
+        deleteTexture(texture.name);
+        texture.name = makeTexture();
+    }
+    texture.drawnFrom = true;
     GLStateCache::bindTexture(GL_TEXTURE_2D, texture.name);
     {
         ScopedPixelAlignment alignment(GL_UNPACK_ALIGNMENT, 1);
@@ -136,15 +163,12 @@ bool releaseTextTexture()
     const std::shared_ptr<EAGLSharegroup> group = texture.sharegroup.lock();
     EAGLContext* current = EAGLContext::currentContext();
     if (group && current && current->sharegroup() == group) {
-        // The state cache must not keep the name bound: GL unbinds it, and a
-        // later texture may get the same name.
-        if (GLStateCache::boundTexture(0, GL_TEXTURE_2D) == texture.name)
-            GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
-        glDeleteTextures(1, &texture.name);
+        deleteTexture(texture.name);
     } else if (group) {
         vorel::log(LogLevel::Warning, "Text texture: its GL share group is not current; the texture stays with it");
     }
     texture.name = 0;
+    texture.drawnFrom = false;
     texture.sharegroup.reset();
     texture.bitmap = {};
     return true;

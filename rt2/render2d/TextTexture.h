@@ -1,6 +1,7 @@
-// The shared text texture: one GL texture (LINEAR, CLAMP_TO_EDGE) that every
-// 2D text is uploaded into when its turn comes in the renderer's flush, and
-// drawn from as one transformed quad.
+// The shared text texture: one GL texture (LINEAR, CLAMP_TO_EDGE) at a time,
+// that every 2D text is uploaded into when its turn comes in the renderer's
+// flush (each under a new name, see TextTexture.cpp), and drawn from as one
+// transformed quad.
 // REQUIRES: main thread only, with the 2D GL context current.
 #pragma once
 

@@ -120,7 +120,7 @@ void VectorGLBackend::checkError(const char* label) const
 bool VectorGLBackend::create()
 {
     checkError("init");
-    if (!m_program.create(edgeAntiAlias()))
+    if (!m_programs.create(edgeAntiAlias(), m_flags & GeneralProgram))
         return false;
     checkError("uniform locations");
     m_vertexBuffer = GLBuffer::generate();

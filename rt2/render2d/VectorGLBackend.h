@@ -6,7 +6,9 @@
 // source with one composite operation into one draw of many quads (each quad
 // carries its alpha in its vertices). Fills are non-zero stencil
 // fills; clipped drawing goes into a layer texture that is composited onto
-// the target through the stencil of the clip path.
+// the target through the stencil of the clip path. Each draw uses the program
+// specialised for its paint (VectorGLPrograms), so that a fragment computes
+// only what it draws.
 //
 // Every GL state change goes through GLStateCache; a few caches of the
 // backend's own (bound texture, stencil mask and function, blend factors)
@@ -34,7 +36,10 @@ class VectorGLBackend final : public VectorBackendInterface {
 public:
     // NarrowIndices keeps 16-bit indices where 32-bit ones are offered: the
     // form used where OES_element_index_uint is missing, for its tests.
-    enum Flags : int32_t { EdgeAntiAlias = 1, StencilStrokes = 2, Debug = 4, NarrowIndices = 8 };
+    // GeneralProgram draws everything with the general program instead of
+    // the one specialised for each draw: the reference the specialised
+    // programs' pixels are held to.
+    enum Flags : int32_t { EdgeAntiAlias = 1, StencilStrokes = 2, Debug = 4, NarrowIndices = 8, GeneralProgram = 16 };
 
     // `targetFramebuffer` is the 2D target's framebuffer, `stencilRenderbuffer`
     // the stencil buffer it shares with the clip layer. Nothing GL happens
@@ -187,7 +192,8 @@ private:
     GLuint m_stencilRenderbuffer;
     GLenum m_indexType { GL_UNSIGNED_SHORT };
 
-    VectorGLProgram m_program;
+    VectorGLPrograms m_programs;
+    bool m_flushYDown { false };
     GLBuffer m_vertexBuffer;
     GLBuffer m_indexBuffer;
     float m_viewSize[2] {};

@@ -33,7 +33,11 @@ void VectorGLBackend::bindTexture(GLuint texture)
 
 void VectorGLBackend::setUniforms(int32_t block, GLuint texture)
 {
-    glUniform4fv(m_program.fragLocation(), FragUniforms::vec4Count, m_uniforms[size_t(block)].values.data());
+    const FragUniforms& uniforms = m_uniforms[size_t(block)];
+    VectorGLProgram& program = m_programs.programFor(uniforms);
+    GLStateCache::useProgram(program.name());
+    program.setView(m_viewSize, m_flushYDown);
+    glUniform4fv(program.fragLocation(), FragUniforms::vec4Count, uniforms.values.data());
     bindTexture(texture);
 }
 
@@ -319,7 +323,7 @@ void VectorGLBackend::flush(bool yDown)
         m_calls.pop_back();
     }
     if (!m_calls.empty()) {
-        GLStateCache::useProgram(m_program.name());
+        m_flushYDown = yDown;
         GLStateCache::enable(GL_CULL_FACE);
         GLStateCache::cullFace(GL_BACK);
         GLenum frontFace = m_frontFace;
@@ -360,9 +364,6 @@ void VectorGLBackend::flush(bool yDown)
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_shortIndices.size() * sizeof(uint16_t)),
                 m_shortIndices.data(), GL_STREAM_DRAW);
         }
-        glUniform1i(m_program.textureLocation(), 0);
-        glUniform2fv(m_program.viewSizeLocation(), 1, m_viewSize);
-        glUniform1i(m_program.flipYLocation(), yDown ? 1 : 0);
         m_arraySource = ArraySource::Paths;
 
         for (const DrawCall& call : m_calls) {

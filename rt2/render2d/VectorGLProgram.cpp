@@ -1,11 +1,12 @@
-// The vector program's sources and its build. Each shader is made of three
-// pieces: a header (GLSL ES 100, the size of the uniform array), the
-// anti-aliasing switch and the body.
+// The vector programs' sources and their build. Each shader is made of three
+// pieces: a header (GLSL ES 100, the size of the uniform array), the defines
+// of the anti-aliasing switch and of the variant, and the body.
 #include "rt2/render2d/VectorGLProgram.h"
 
 #include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vorel {
@@ -82,45 +83,96 @@ vec4 convertTexel(vec4 color) {
     return color;
 }
 
+vec4 fillGradient(float strokeAlpha, float scissor) {
+    vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
+    float d = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
+    return mix(innerCol, outerCol, d) * strokeAlpha * scissor;
+}
+
+vec4 fillImage(float strokeAlpha, float scissor) {
+    vec2 pt = (paintMat * vec3(fpos, 1.0)).xy / extent;
+    return convertTexel(texture2D(tex, pt)) * innerCol * strokeAlpha * scissor;
+}
+
+vec4 gradientStops(float strokeAlpha, float scissor) {
+    vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
+    float d = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
+    return convertTexel(texture2D(tex, vec2(d, d))) * innerCol * strokeAlpha * scissor;
+}
+
 void main(void) {
-    vec4 result;
+#if defined(SCISSOR) || PAINT_TYPE < 0
     float scissor = scissorMask(fpos);
-#ifdef EDGE_AA
+#else
+    float scissor = 1.0;
+#endif
+#if defined(EDGE_AA) && (PAINT_TYPE < 0 || PAINT_TYPE == 0 || PAINT_TYPE == 1 || PAINT_TYPE == 4)
     float strokeAlpha = min(1.0, (1.0 - abs(ftcoord.x * 2.0 - 1.0)) * strokeMult) * min(1.0, ftcoord.y);
     if (strokeAlpha < strokeThr)
         discard;
 #else
     float strokeAlpha = 1.0;
 #endif
+#if PAINT_TYPE < 0
+    vec4 result;
     if (type == 7) {
         result = texture2D(tex, ftcoord) * falpha;
     } else if (type == 0) {
-        vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
-        float d = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
-        result = mix(innerCol, outerCol, d) * strokeAlpha * scissor;
+        result = fillGradient(strokeAlpha, scissor);
     } else if (type == 1) {
-        vec2 pt = (paintMat * vec3(fpos, 1.0)).xy / extent;
-        result = convertTexel(texture2D(tex, pt)) * innerCol * strokeAlpha * scissor;
+        result = fillImage(strokeAlpha, scissor);
     } else if (type == 2) {
         result = vec4(1.0, 1.0, 1.0, 1.0);
     } else if (type == 3) {
         result = convertTexel(texture2D(tex, ftcoord)) * scissor * innerCol;
     } else if (type == 4) {
-        vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
-        float d = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
-        result = convertTexel(texture2D(tex, vec2(d, d))) * innerCol * strokeAlpha * scissor;
+        result = gradientStops(strokeAlpha, scissor);
     } else if (type == 5) {
         result = texture2D(tex, ftcoord) * innerCol.a * scissor;
     } else {
         result = texture2D(tex, ftcoord) * innerCol.a;
     }
     gl_FragColor = result;
+#elif PAINT_TYPE == 7
+    gl_FragColor = texture2D(tex, ftcoord) * falpha;
+#elif PAINT_TYPE == 0 && defined(SOLID)
+    gl_FragColor = innerCol * strokeAlpha * scissor;
+#elif PAINT_TYPE == 0
+    gl_FragColor = fillGradient(strokeAlpha, scissor);
+#elif PAINT_TYPE == 1
+    gl_FragColor = fillImage(strokeAlpha, scissor);
+#elif PAINT_TYPE == 2
+    gl_FragColor = vec4(1.0, 1.0, 1.0, 1.0);
+#elif PAINT_TYPE == 3
+    gl_FragColor = convertTexel(texture2D(tex, ftcoord)) * scissor * innerCol;
+#elif PAINT_TYPE == 4
+    gl_FragColor = gradientStops(strokeAlpha, scissor);
+#elif PAINT_TYPE == 5
+    gl_FragColor = texture2D(tex, ftcoord) * innerCol.a * scissor;
+#else
+    gl_FragColor = texture2D(tex, ftcoord) * innerCol.a;
+#endif
 }
 )GLSL";
 
-GLShader compile(GLenum type, const char* kind, bool edgeAntiAlias, const char* body)
+// The defines of a variant, after the header.
+std::string variantDefines(bool edgeAntiAlias, const VectorProgramVariant& variant)
 {
-    const char* pieces[3] = { shaderHeader, edgeAntiAlias ? "#define EDGE_AA 1\n" : "", body };
+    // The general program's type is -1: it reads the type from its uniforms.
+    std::string defines = edgeAntiAlias ? "#define EDGE_AA 1\n" : "";
+    defines += "#define PAINT_TYPE " + std::to_string(variant.general ? -1 : int32_t(variant.type)) + "\n";
+    if (variant.general)
+        return defines;
+    if (variant.scissor)
+        defines += "#define SCISSOR 1\n";
+    if (variant.solid)
+        defines += "#define SOLID 1\n";
+    return defines;
+}
+
+GLShader compile(GLenum type, const char* kind, const std::string& defines, const char* body)
+{
+    const char* pieces[3] = { shaderHeader, defines.c_str(), body };
     GLShader shader(glCreateShader(type));
     glShaderSource(shader.get(), 3, pieces, nullptr);
     glCompileShader(shader.get());
@@ -136,10 +188,28 @@ GLShader compile(GLenum type, const char* kind, bool edgeAntiAlias, const char* 
 
 } // namespace
 
-bool VectorGLProgram::create(bool edgeAntiAlias)
+VectorProgramVariant VectorProgramVariant::of(const FragUniforms& block)
 {
-    m_vertexShader = compile(GL_VERTEX_SHADER, "vert", edgeAntiAlias, vertexShaderBody);
-    m_fragmentShader = compile(GL_FRAGMENT_SHADER, "frag", edgeAntiAlias, fragmentShaderBody);
+    VectorProgramVariant variant;
+    const int32_t type = std::clamp(int32_t(block.values[43]), 0, 7);
+    variant.type = VectorShaderType(type);
+    variant.scissor = block.hasScissor();
+    variant.solid = variant.type == VectorShaderType::FillGradient && block.isSolidColor();
+    return variant;
+}
+
+int VectorProgramVariant::index() const
+{
+    if (general)
+        return 0;
+    return 1 + (int32_t(type) * 2 + (scissor ? 1 : 0)) * 2 + (solid ? 1 : 0);
+}
+
+bool VectorGLProgram::create(bool edgeAntiAlias, const VectorProgramVariant& variant)
+{
+    const std::string defines = variantDefines(edgeAntiAlias, variant);
+    m_vertexShader = compile(GL_VERTEX_SHADER, "vert", defines, vertexShaderBody);
+    m_fragmentShader = compile(GL_FRAGMENT_SHADER, "frag", defines, fragmentShaderBody);
     if (!m_vertexShader || !m_fragmentShader)
         return false;
     m_program = GLProgram(glCreateProgram());
@@ -158,10 +228,58 @@ bool VectorGLProgram::create(bool edgeAntiAlias)
         return false;
     }
     m_viewSize = glGetUniformLocation(m_program.get(), "viewSize");
-    m_texture = glGetUniformLocation(m_program.get(), "tex");
     m_flipY = glGetUniformLocation(m_program.get(), "flipY");
     m_frag = glGetUniformLocation(m_program.get(), "frag");
+    // Every variant samples unit 0, whether or not it samples at all.
+    const GLint texture = glGetUniformLocation(m_program.get(), "tex");
+    if (texture >= 0) {
+        GLStateCache::useProgram(m_program.get());
+        glUniform1i(texture, 0);
+        GLStateCache::useProgram(0);
+    }
     return true;
+}
+
+void VectorGLProgram::setView(const float viewSize[2], bool flipY)
+{
+    if (viewSize[0] != m_setViewSize[0] || viewSize[1] != m_setViewSize[1]) {
+        glUniform2fv(m_viewSize, 1, viewSize);
+        m_setViewSize[0] = viewSize[0];
+        m_setViewSize[1] = viewSize[1];
+    }
+    if (int(flipY) != m_setFlipY) {
+        glUniform1i(m_flipY, flipY ? 1 : 0);
+        m_setFlipY = int(flipY);
+    }
+}
+
+bool VectorGLPrograms::create(bool edgeAntiAlias, bool generalOnly)
+{
+    m_edgeAntiAlias = edgeAntiAlias;
+    m_generalOnly = generalOnly;
+    auto general = std::make_unique<VectorGLProgram>();
+    VectorProgramVariant variant;
+    variant.general = true;
+    if (!general->create(edgeAntiAlias, variant))
+        return false;
+    m_programs[0] = std::move(general);
+    return true;
+}
+
+VectorGLProgram& VectorGLPrograms::programFor(const FragUniforms& block)
+{
+    if (m_generalOnly)
+        return *m_programs[0];
+    const VectorProgramVariant variant = VectorProgramVariant::of(block);
+    const int index = variant.index();
+    if (!m_programs[size_t(index)] && !m_failed[size_t(index)]) {
+        auto program = std::make_unique<VectorGLProgram>();
+        if (program->create(m_edgeAntiAlias, variant))
+            m_programs[size_t(index)] = std::move(program);
+        else
+            m_failed[size_t(index)] = true; // logged; the general program draws it
+    }
+    return m_programs[size_t(index)] ? *m_programs[size_t(index)] : *m_programs[0];
 }
 
 } // namespace vorel

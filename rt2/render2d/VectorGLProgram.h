@@ -1,15 +1,41 @@
-// VectorGLProgram: the one GL program of the vector backend. Its vertex shader
-// maps canvas pixels to clip space (canvas row 0 to framebuffer row 0); its
-// fragment shader draws eight paint types chosen per draw by FragUniforms.
+// VectorGLProgram: a GL program of the vector backend. Its vertex shader maps
+// canvas pixels to clip space (canvas row 0 to framebuffer row 0); its
+// fragment shader draws one paint type (VectorProgramVariant), or, as the
+// general program, any of the eight types chosen per draw by FragUniforms.
 // Attribute 0 is the position, 1 the texture coordinate, and 2 an alpha per
 // vertex that only image quads supply.
+//
+// VectorGLPrograms: the backend's programs, one per variant, each built at
+// its first use and chosen per draw from the draw's uniform block.
 #pragma once
 
 #include "platform/eagl/GLHandle.h"
+#include "rt2/render2d/FragUniforms.h"
 
 #include <GLES2/gl2.h>
 
+#include <array>
+#include <memory>
+
 namespace vorel {
+
+// What a program is specialised for. The specialised ones compute only what
+// their type draws: the clip's mask only with `scissor`, the box gradient only
+// when the paint is not `solid` (one colour), the stroke fade and its discard
+// only for the types that stroke or fill paths. The general program computes
+// all of it for every fragment and branches on the type.
+struct VectorProgramVariant {
+    bool general { false };
+    VectorShaderType type { VectorShaderType::FillGradient };
+    bool scissor { false };
+    bool solid { false };
+
+    // The variant that draws `block` with the same pixels as the general program.
+    static VectorProgramVariant of(const FragUniforms& block);
+    // 0 for the general program, then one slot per type, scissor and solid.
+    int index() const;
+    static constexpr int count = 1 + 8 * 2 * 2;
+};
 
 class VectorGLProgram {
 public:
@@ -17,22 +43,37 @@ public:
 
     // Compiles and links; false (with the shader or link log at ERROR) on failure.
     // REQUIRES: the 2D GL context is current.
-    bool create(bool edgeAntiAlias);
+    bool create(bool edgeAntiAlias, const VectorProgramVariant&);
 
     GLuint name() const { return m_program.get(); }
-    GLint viewSizeLocation() const { return m_viewSize; }
-    GLint textureLocation() const { return m_texture; }
     GLint fragLocation() const { return m_frag; }
-    GLint flipYLocation() const { return m_flipY; }
+    // Sets the view size and flip uniforms where they differ from what this program has.
+    void setView(const float viewSize[2], bool flipY);
 
 private:
     GLProgram m_program;
     GLShader m_fragmentShader;
     GLShader m_vertexShader;
     GLint m_viewSize { -1 };
-    GLint m_texture { -1 };
     GLint m_frag { -1 };
     GLint m_flipY { -1 };
+    float m_setViewSize[2] { -1, -1 };
+    int m_setFlipY { -1 };
+};
+
+class VectorGLPrograms {
+public:
+    // Builds the general program, which also stands in for a variant that
+    // does not build. With `generalOnly`, every draw uses it.
+    bool create(bool edgeAntiAlias, bool generalOnly);
+    // The program for `block`, built on first use. REQUIRES: create() succeeded.
+    VectorGLProgram& programFor(const FragUniforms& block);
+
+private:
+    bool m_edgeAntiAlias { false };
+    bool m_generalOnly { false };
+    std::array<std::unique_ptr<VectorGLProgram>, VectorProgramVariant::count> m_programs;
+    std::array<bool, VectorProgramVariant::count> m_failed {};
 };
 
 } // namespace vorel

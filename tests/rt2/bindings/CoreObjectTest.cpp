@@ -96,6 +96,34 @@ TEST_F(CoreObjects, UnbindingDropsAPendingHandOver)
     EXPECT_TRUE(destroyed);
 }
 
+TEST_F(CoreObjects, OnlyABoundObjectsWrapperGivesItsObject)
+{
+    // Bindings find the object behind `this` without a set lookup; private
+    // data that is not a bound object's (another library's, an object's bare
+    // address, an unbound wrapper's, a slot handed on to another object) must
+    // still give nothing, never be read as an object.
+    auto object = test::TestObject::create();
+    auto wrapper = JSValueToObject(ctx(), coreObjectToJSValue(ctx(), object.get()), nullptr);
+    ASSERT_NE(nullptr, wrapper);
+    EXPECT_EQ(object.get(), coreObjectOf(wrapper));
+    int foreign = 0;
+    EXPECT_EQ(nullptr, coreObjectOf(JSObjectMake(ctx(), test::TestObject::jsClass(), &foreign)));
+    EXPECT_EQ(nullptr, coreObjectOf(JSObjectMake(ctx(), test::TestObject::jsClass(), object.get())));
+
+    // The unbound wrapper's slot goes to the next object bound.
+    void* slot = JSObjectGetPrivate(wrapper);
+    object->unbindScriptObject();
+    EXPECT_EQ(nullptr, coreObjectOf(wrapper));
+    auto next = test::TestObject::create();
+    auto nextWrapper = JSValueToObject(ctx(), coreObjectToJSValue(ctx(), next.get()), nullptr);
+    ASSERT_EQ(slot, JSObjectGetPrivate(nextWrapper));
+    JSObjectSetPrivate(wrapper, slot); // as a stale copy of the slot would be
+    EXPECT_EQ(nullptr, coreObjectOf(wrapper));
+    EXPECT_EQ(next.get(), coreObjectOf(nextWrapper));
+    JSObjectSetPrivate(wrapper, nullptr);
+    releaseAllHandedOverObjects();
+}
+
 TEST_F(CoreObjects, ScriptRefPinsAndAssignsSafely)
 {
     auto object = test::TestObject::create();

@@ -744,3 +744,140 @@ TEST_F(VectorGLTest, AnImageRunPastTheQuadLimitGoesOnInANewDraw)
     EXPECT_EQ(target->pixel(5, 5), transparent);
     EXPECT_EQ(image->refCount(), 1);
 }
+
+TEST_F(VectorGLTest, SpecialisedProgramsDrawTheGeneralProgramsPixels)
+{
+    // Each draw uses the program made for its paint; the general program,
+    // which works out every paint type for every fragment, is the reference.
+    // A scene of every paint type (one colour and translucent, gradients,
+    // stencilled fills and strokes, a clip, another composite operation,
+    // text and image quads) must come out the same but for rounding: Mesa
+    // compiles each program its own way (simple texture shaders take its
+    // fixed-point path), which moves a channel by one at most.
+    struct QuadText final : TextCmd {
+        explicit QuadText(GLuint texture)
+            : texture(texture)
+        {
+        }
+        void draw() override
+        {
+            static const float quad[16] = { 30, 62, 0, 1, 30, 46, 0, 0, 62, 62, 1, 1, 62, 46, 1, 0 };
+            GLStateCache::bindTexture(GL_TEXTURE_2D, texture);
+            GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
+            GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
+            GLStateCache::disable(GL_CULL_FACE);
+            GLStateCache::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            GLStateCache::enable(GL_CULL_FACE);
+        }
+        GLuint texture;
+    };
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++)
+            texels.insert(
+                texels.end(), { uint8_t(x * 16), uint8_t(y * 16), uint8_t(200 - x * 8), uint8_t(40 + y * 13) });
+    GLTexture glyphs = GLTexture::generate();
+    GLStateCache::bindTexture(GL_TEXTURE_2D, glyphs.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+    const std::string png = stbPng(texels, 16, 16, 4);
+    ObjectRef<Image> image = Image::create();
+    ASSERT_TRUE(image->setEncodedData(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+    const std::vector<uint8_t> linear = blackToWhite({ 0, 0, 64, 40 });
+    const std::vector<uint8_t> radial = blackToWhite({ 40, 20, 2, 40, 20, 22 });
+
+    auto scene = [&](VectorContext& c) {
+        c.setFillColor(0x3080c0ff);
+        c.fillRect(2, 2, 40, 30);
+        c.setFillColor(0xff000080);
+        c.beginPath();
+        c.arc(false, 40, 40, 18.3f, 0, 2 * pi);
+        c.fill();
+        c.setFillColor(0x20ff40c0);
+        c.beginPath();
+        for (int k = 0; k < 5; k++) {
+            const float a = -pi / 2 + float(k) * 4 * pi / 5;
+            if (k == 0)
+                c.moveTo(20 + 17 * std::cos(a), 40 + 17 * std::sin(a));
+            else
+                c.lineTo(20 + 17 * std::cos(a), 40 + 17 * std::sin(a));
+        }
+        c.closePath();
+        c.fill();
+        c.setFillPaint(0, linear.data(), linear.size());
+        c.fillRect(44, 2, 18, 24);
+        c.setFillPaint(1, radial.data(), radial.size());
+        c.beginPath();
+        c.arc(false, 40, 20, 12.5f, 0, 2 * pi);
+        c.fill();
+        c.setStrokeColor(0xffff00e0);
+        c.setLineWidth(3.5f);
+        c.setLineCap(1);
+        c.beginPath();
+        c.moveTo(4, 60);
+        c.lineTo(30, 36.5f);
+        c.lineTo(60, 58);
+        c.stroke();
+        c.setStrokePaint(0, linear.data(), linear.size());
+        c.setLineWidth(1.25f);
+        c.beginPath();
+        c.moveTo(2, 10);
+        c.lineTo(62, 14.5f);
+        c.stroke();
+        c.save();
+        c.beginPath();
+        c.arc(false, 32, 32, 14, 0, 2 * pi);
+        c.clip();
+        c.setFillColor(0xc040ffff);
+        c.fillRect(16, 24, 40, 10);
+        c.restore();
+        c.setCompositeOperation(8); // lighter
+        c.setFillColor(0x4040407f);
+        c.fillRect(10, 10, 30, 30);
+        c.setCompositeOperation(0);
+        c.setGlobalAlpha(0.7f);
+        c.drawText(std::make_unique<QuadText>(glyphs.get()));
+        for (int i = 0; i < 6; i++) {
+            auto record = std::make_unique<ImageCmd>();
+            record->image = image;
+            const float x = float(i * 9) + 1.5f, y = float(i % 3) * 7 + 24.25f;
+            record->vertices = { Vertex { x, y + 12, 0, 1 }, Vertex { x + 3, y, 0, 0 }, Vertex { x + 9, y + 15, 1, 1 },
+                Vertex { x + 12, y + 3, 1, 0 } };
+            c.setGlobalAlpha(0.3f + float(i) * 0.1f);
+            c.drawImage(std::move(record));
+        }
+    };
+    auto drawWith = [&](VectorContext& c) {
+        target->clear(0.1f, 0.2f, 0.3f, 0.6f);
+        GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_shared->context().defaultFramebuffer());
+        c.beginFrame(size, size, 1);
+        scene(c);
+        c.endFrame(false);
+        target->readBack();
+        return target->pixels();
+    };
+
+    target->clear(0.1f, 0.2f, 0.3f, 0.6f);
+    target->readBack();
+    const std::vector<uint8_t> background = target->pixels();
+    const std::vector<uint8_t> specialised = drawWith(target->renderer->context());
+
+    GLContext& gl = m_shared->context();
+    auto context = VectorContext::create(
+        std::make_unique<VectorGLBackend>(VectorRenderer::backendFlags | VectorGLBackend::GeneralProgram, false,
+            gl.defaultFramebuffer(), gl.createStencilBuffer()));
+    ASSERT_TRUE(context);
+    const std::vector<uint8_t> general = drawWith(*context);
+
+    ASSERT_EQ(specialised.size(), general.size());
+    size_t differing = 0, drawn = 0;
+    for (size_t k = 0; k < general.size(); k++) {
+        if (std::abs(int(specialised[k]) - int(general[k])) > 1 && differing++ < 5)
+            ADD_FAILURE() << "pixel " << (k / 4) % size << "," << (k / 4) / size << " channel " << k % 4 << ": "
+                          << int(specialised[k]) << " against the general program's " << int(general[k]);
+        drawn += general[k] != background[k];
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(drawn, general.size() / 2) << "the scene covers most of the target";
+}

@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Runs the pages of bench/sidebyside/ in the runtime (build/host/vorel-host,
+headless and unthrottled at 1280 x 720) and, when it is installed, in headless
+Chromium, in paired rounds, and prints both frame rates, their ratio, and each
+program's peak PSS (the sum over its processes, sampled every 50 ms).
+
+The pages are served from 127.0.0.1; each reports its frame rate back to the
+server (FrameRate.js). The order of the two programs alternates from round to
+round, so that a change in the machine's load hits both alike; the ratio of a
+page is the median of its rounds' ratios.
+
+Chromium (Debian's `chromium`, VOREL_SETUP_BROWSER=1 tools/setup.sh) runs
+with its defaults for headless GL (SwiftShader) and without its frame-rate
+limit. Not a test: nothing here fails on a slow frame.
+
+  python3 bench/side_by_side.py [--rounds 3] [--pages canvas2d.html?n=1000 ...]
+"""
+import argparse
+import functools
+import http.server
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PAGES = os.path.join(ROOT, "bench", "sidebyside")
+DEFAULT_PAGES = ["canvas2d.html?n=1000", "canvas2d.html?n=5000", "webgl-draws.html?n=5000",
+                 "webgl-sprites.html?n=20000"]
+
+
+class Results:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.fps = {}
+
+    def put(self, run, fps):
+        with self.lock:
+            self.fps[run] = fps
+
+    def take(self, run):
+        with self.lock:
+            return self.fps.pop(run, None)
+
+
+def make_handler(results):
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def do_GET(self):
+            url = urllib.parse.urlsplit(self.path)
+            if url.path == "/side-by-side-result":
+                query = urllib.parse.parse_qs(url.query)
+                try:
+                    results.put(query["run"][0], float(query["fps"][0]))
+                except (KeyError, ValueError):
+                    pass
+                self.send_response(204)
+                self.end_headers()
+                return
+            super().do_GET()
+
+        def log_message(self, *args):
+            pass
+
+    return functools.partial(Handler, directory=PAGES)
+
+
+def process_tree(pid):
+    """`pid` and every process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        except (OSError, IndexError, ValueError):
+            continue
+    tree, pending = [], [pid]
+    while pending:
+        current = pending.pop()
+        tree.append(current)
+        pending.extend(children.get(current, []))
+    return tree
+
+
+def pss_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as rollup:
+                for line in rollup:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+                        break
+        except (OSError, ValueError):
+            continue
+    return total
+
+
+def run_once(command, run, results, timeout):
+    """Frame rate and peak PSS (MiB) of one run; fps None when the page never reported."""
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    peak, fps, deadline = 0, None, time.monotonic() + timeout
+    try:
+        while time.monotonic() < deadline and process.poll() is None:
+            peak = max(peak, pss_kib(process_tree(process.pid)))
+            fps = results.take(run)
+            if fps is not None:
+                break
+            time.sleep(0.05)
+    finally:
+        # The whole session: Chromium's helpers go with it.
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+    return fps, peak / 1024.0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--host", default=os.path.join(ROOT, "build", "host", "vorel-host"))
+    parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--pages", nargs="*", default=DEFAULT_PAGES)
+    args = parser.parse_args()
+    if not os.access(args.host, os.X_OK):
+        sys.exit(f"no runtime at {args.host}: build it first (tools/build.sh)")
+    browser = args.chromium if os.access(args.chromium, os.X_OK) else None
+    if not browser:
+        print(f"no {args.chromium}: the runtime's frame rates only")
+
+    results = Results()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(results))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{server.server_address[1]}/"
+    scratch = tempfile.mkdtemp(prefix="side-by-side-")
+    counter = iter(range(1, 1 << 30))
+
+    def runtime_command(url):
+        return [args.host, "--headless", "--unthrottled", "--size", "1280x720", "--frames", "1000000",
+                "--data", os.path.join(scratch, "runtime"), "--entry", url]
+
+    def browser_command(url):
+        return [browser, "--headless", "--no-sandbox", "--no-proxy-server", "--no-first-run",
+                "--user-data-dir=" + os.path.join(scratch, "chromium"), "--window-size=1280,720",
+                "--disable-gpu-vsync", "--disable-frame-rate-limit", "--enable-unsafe-swiftshader", url]
+
+    try:
+        print(f"load: {open('/proc/loadavg').read().split()[:3]} on {os.cpu_count()} cores")
+        print(f"{'page':28} {'round':>5} {'runtime fps':>12} {'chromium fps':>13} {'ratio':>6}"
+              f" {'runtime MiB':>12} {'chromium MiB':>13}")
+        for page in args.pages:
+            ratios, runtime_pss, browser_pss = [], [], []
+            for round_index in range(args.rounds):
+                measured = {}
+                order = ["runtime", "chromium"] if round_index % 2 == 0 else ["chromium", "runtime"]
+                for program in order:
+                    if program == "chromium" and not browser:
+                        continue
+                    run = str(next(counter))
+                    url = base + page + ("&" if "?" in page else "?") + "run=" + run
+                    command = runtime_command(url) if program == "runtime" else browser_command(url)
+                    measured[program] = run_once(command, run, results, args.timeout)
+                fps, pss = measured["runtime"]
+                runtime_pss.append(pss)
+                line = f"{page:28} {round_index + 1:>5} {fps or 0:>12.1f}"
+                if browser:
+                    browser_fps, b_pss = measured["chromium"]
+                    browser_pss.append(b_pss)
+                    ratio = fps / browser_fps if fps and browser_fps else None
+                    if ratio:
+                        ratios.append(ratio)
+                    line += f" {browser_fps or 0:>13.1f} {ratio or 0:>6.2f} {pss:>12.0f} {b_pss:>13.0f}"
+                else:
+                    line += f" {'':>13} {'':>6} {pss:>12.0f}"
+                print(line, flush=True)
+            if ratios:
+                memory = max(runtime_pss) / max(browser_pss) if max(browser_pss) else 0
+                print(f"{page:28} median frame-rate ratio {statistics.median(ratios):.2f}, "
+                      f"peak PSS {max(runtime_pss):.0f} against {max(browser_pss):.0f} MiB ({memory:.2f})",
+                      flush=True)
+        print(f"load: {open('/proc/loadavg').read().split()[:3]}")
+    finally:
+        server.shutdown()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
