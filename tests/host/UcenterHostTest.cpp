@@ -202,6 +202,7 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
     EXPECT_EQ("Mynews/listnews", requests[0].path);
     EXPECT_EQ("Mynews/news", requests[1].path);
     EXPECT_EQ("51", requests[1].field("id"));
+    EXPECT_EQ(std::string::npos, capture.text().find("新服开启")) << "reply texts stay out of the log";
 
     auto shot = readPng(options.screenshotPath);
     ASSERT_TRUE(shot);
