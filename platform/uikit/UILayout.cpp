@@ -7,6 +7,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "rt2/base/Json.h"
 
@@ -23,6 +25,8 @@ UIViewClassRegistry::UIViewClassRegistry()
     registerClass("UIButton", [] { return std::make_unique<UIButton>(); });
     registerClass("UIImageView", [] { return std::make_unique<UIImageView>(); });
     registerClass("UITextField", [] { return std::make_unique<UITextField>(); });
+    registerClass("UIScrollView", [] { return std::make_unique<UIScrollView>(); });
+    registerClass("UITableView", [] { return std::make_unique<UITableView>(); });
 }
 
 UIViewClassRegistry& UIViewClassRegistry::shared()

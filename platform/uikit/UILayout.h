@@ -30,7 +30,8 @@ class UIButton;
 class UIViewClassRegistry {
 public:
     using Factory = std::function<std::unique_ptr<UIView>()>;
-    // With UIView, UILabel, UIButton, UIImageView and UITextField registered.
+    // With UIView, UILabel, UIButton, UIImageView, UITextField, UIScrollView and
+    // UITableView registered.
     static UIViewClassRegistry& shared();
     void registerClass(const std::string& name, Factory factory);
     bool hasClass(const std::string& name) const { return m_factories.count(name) > 0; }

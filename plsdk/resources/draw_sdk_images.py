@@ -99,6 +99,34 @@ def helper_icon(pointing):
     return draw
 
 
+def rounded_card(width, height, radius, fill, panel=None):
+    """A card with rounded corners in `fill`; `panel` (x from, colour) paints
+    the card's part right of x in another colour, as coupon cards show their
+    amount apart from the rest."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            cx = min(max(x + 0.5, radius), width - radius)
+            cy = min(max(y + 0.5, radius), height - radius)
+            inside = math.hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius
+            colour = panel[1] if panel and x >= panel[0] else fill
+            row.append((*colour, 255) if inside else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def down_arrow(width, height):
+    """The drop-down menu's arrow: a grey chevron pointing down."""
+    chevron = [(width * 0.2, height * 0.35), (width * 0.5, height * 0.65), (width * 0.8, height * 0.35)]
+    return draw_strokes(width, height, [chevron], max(1.5, height / 8), (102, 102, 102))
+
+
+def message_icon(width, height):
+    """A message: a blue disc."""
+    return rounded_card(width, height, width / 2, (73, 136, 253))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: draw_sdk_images.py OUTPUT_FOLDER")
@@ -110,6 +138,14 @@ def main():
         "pl_suIcon_left.png": (60, 60, helper_icon("left")),
         "pl_suIcon_right.png": (60, 60, helper_icon("right")),
         "pl_suIcon_center.png": (60, 60, helper_icon(None)),
+        "pl_tab_autoArrow.png": (15, 15, down_arrow),
+        "pl_tab_gamePlace.png": (60, 60, lambda w, h: rounded_card(w, h, 10, (221, 221, 221))),
+        "pl_su_msgIcon.png": (40, 40, message_icon),
+        # Coupon cards: the amount on the left (the coupon centre) or the
+        # right (own coupons); the middle stretches between the cap insets.
+        "pl_su_couponCellBg.png": (260, 100, lambda w, h: rounded_card(w, h, 6, (255, 102, 51), (90, (255, 244, 236)))),
+        "pl_tab_myCouponBg1.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (73, 88, 167)))),
+        "pl_tab_myCouponBg0.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (189, 189, 189)))),
     }
     for name, (width, height, draw) in images.items():
         write_png(os.path.join(folder, name), width, height, draw(width, height))

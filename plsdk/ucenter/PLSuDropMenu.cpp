@@ -1,0 +1,109 @@
+#include "plsdk/ucenter/PLSuDropMenu.h"
+
+#include <numbers>
+
+namespace vorel {
+
+PLSuDropMenu::PLSuDropMenu(CGRect frame)
+    : UIView(frame)
+    , m_titleButton(std::make_unique<UIButton>())
+    , m_titleLabel(std::make_unique<UILabel>())
+    , m_arrow(std::make_unique<UIImageView>())
+    , m_list(std::make_unique<UIView>())
+{
+    m_titleButton->setIdentifier("dropMenu.title");
+    m_titleButton->setTouchUpInside([this](UIButton&) {
+        if (m_open)
+            hideOptions();
+        else
+            showOptions();
+    });
+    addSubview(m_titleButton.get());
+    addSubview(m_titleLabel.get());
+    addSubview(m_arrow.get());
+    m_list->setIdentifier("dropMenu.options");
+    m_list->setHidden(true);
+    addSubview(m_list.get());
+    setNeedsLayout();
+}
+
+PLSuDropMenu::~PLSuDropMenu()
+{
+    m_list->removeFromSuperview();
+    m_arrow->removeFromSuperview();
+    m_titleLabel->removeFromSuperview();
+    m_titleButton->removeFromSuperview();
+}
+
+void PLSuDropMenu::layoutSubviews()
+{
+    UIView::layoutSubviews();
+    const CGRect box = bounds();
+    const float arrow = 15;
+    m_titleButton->setFrame(box);
+    // The label's own left inset is in its frame: it starts 15 in.
+    m_titleLabel->setFrame({ 15, 0, std::max(0.f, box.width - 15 - arrow - 5), box.height });
+    m_arrow->setFrame({ box.width - arrow - 5, (box.height - arrow) / 2, arrow, arrow });
+}
+
+void PLSuDropMenu::showOptions()
+{
+    hideOptions();
+    m_retired.clear();
+    if (!m_dataSource)
+        return;
+    const int64_t count = std::max<int64_t>(0, m_dataSource->numberOfOptionsInDropMenu(*this));
+    const float height = std::max(0.f, m_dataSource->heightForOptionInDropMenu(*this));
+    const float width = bounds().width;
+    for (int64_t i = 0; i < count; ++i) {
+        auto option = std::make_unique<UIButton>(CGRect { 0, float(i) * height, width, height });
+        option->setTitle(m_dataSource->titleForOptionAtIndex(*this, i));
+        option->setTitleFont(m_optionFont);
+        option->setTitleColor(m_optionTextColor);
+        option->setBackgroundColor(m_optionBackgroundColor);
+        option->setTag(i);
+        option->setTouchUpInside([this, i](UIButton&) { selectOptionAtIndex(i); });
+        m_list->addSubview(option.get());
+        m_options.push_back(std::move(option));
+        if (i + 1 < count) {
+            auto line = std::make_unique<UIView>(CGRect { 0, float(i + 1) * height - 0.5f, width, 0.5f });
+            line->setBackgroundColor(m_separatorColor);
+            m_list->addSubview(line.get());
+            m_separators.push_back(std::move(line));
+        }
+    }
+    m_list->setFrame({ 0, bounds().height, width, float(count) * height });
+    m_list->setHidden(false);
+    m_arrow->setTransform(CGAffineTransform::makeRotation(std::numbers::pi_v<float>));
+    m_open = true;
+}
+
+void PLSuDropMenu::hideOptions()
+{
+    // A choice closes the menu from inside its option's action: the buttons
+    // are kept until the next opening rather than freed under that action.
+    m_retired.clear();
+    for (auto& option : m_options) {
+        option->removeFromSuperview();
+        m_retired.push_back(std::move(option));
+    }
+    for (auto& line : m_separators)
+        line->removeFromSuperview();
+    m_options.clear();
+    m_separators.clear();
+    m_list->setHidden(true);
+    m_arrow->setTransform(CGAffineTransform::identity());
+    m_open = false;
+}
+
+void PLSuDropMenu::selectOptionAtIndex(int64_t index)
+{
+    if (!m_dataSource || index < 0 || index >= m_dataSource->numberOfOptionsInDropMenu(*this))
+        return;
+    setTitle(m_dataSource->titleForOptionAtIndex(*this, index));
+    hideOptions();
+    if (m_delegate)
+        m_delegate->dropMenuDidSelectOptionAtIndex(*this, index);
+}
+
+} // namespace vorel

@@ -1,0 +1,69 @@
+#include "plsdk/ucenter/PLSuMyCouponCell.h"
+
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/ucenter/PLModelMapper.h"
+
+namespace vorel {
+
+namespace {
+
+std::shared_ptr<const UIImage> cardPicture(const char* name)
+{
+    auto image = PLSDKResources::sdkImageNamed(name);
+    return image ? image->resizableImageWithCapInsets({ 0, 226, 0, 18 }) : nullptr;
+}
+
+} // namespace
+
+PLSuMyCouponCell::PLSuMyCouponCell(std::string reuseIdentifier)
+    : UITableViewCell(std::move(reuseIdentifier))
+    , m_image0(cardPicture("pl_tab_myCouponBg0.png"))
+    , m_image1(cardPicture("pl_tab_myCouponBg1.png"))
+{
+}
+
+void PLSuMyCouponCell::setModel(PLSuCouponModel model)
+{
+    m_model = std::move(model);
+    if (m_moneyL)
+        m_moneyL->setText("¥" + m_model.coupon_money);
+    if (m_manL)
+        m_manL->setText("满" + m_model.pay_money + "可用");
+    if (m_showL)
+        m_showL->setText("满" + m_model.pay_money + "减" + m_model.coupon_money);
+    if (m_nameL)
+        m_nameL->setText(m_model.gamename + "可用");
+    if (m_timeL)
+        m_timeL->setText(m_model.end_time + "到期");
+}
+
+void PLSuMyCouponCell::setStatus(std::string status)
+{
+    m_status = std::move(status);
+    if (m_bgPic)
+        m_bgPic->setImage(textBoolValue(m_status) ? m_image1 : m_image0);
+}
+
+bool PLSuMyCouponCell::hasOutlet(const std::string& name) const
+{
+    return name == "bgPic" || name == "moneyL" || name == "manL" || name == "showL" || name == "nameL"
+        || name == "timeL";
+}
+
+void PLSuMyCouponCell::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "bgPic")
+        m_bgPic = dynamic_cast<UIImageView*>(&view);
+    else if (name == "moneyL")
+        m_moneyL = dynamic_cast<UILabel*>(&view);
+    else if (name == "manL")
+        m_manL = dynamic_cast<UILabel*>(&view);
+    else if (name == "showL")
+        m_showL = dynamic_cast<UILabel*>(&view);
+    else if (name == "nameL")
+        m_nameL = dynamic_cast<UILabel*>(&view);
+    else if (name == "timeL")
+        m_timeL = dynamic_cast<UILabel*>(&view);
+}
+
+} // namespace vorel

@@ -1,0 +1,74 @@
+#include "plsdk/ucenter/PLSuOrderCell.h"
+
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/UIViewExtension.h"
+
+namespace vorel {
+
+namespace {
+
+std::string numberText(int64_t value)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+UILabel* PLSuOrderCell::welfareTagLabel(int i)
+{
+    return dynamic_cast<UILabel*>(contentView().viewWithTag(firstTagLabel + i));
+}
+
+void PLSuOrderCell::setModel(PLSuOrderModel model)
+{
+    m_model = std::move(model);
+    // The icon shows the placeholder until the game's picture is there.
+    if (m_iconView)
+        m_iconView->setImage(PLSDKResources::sdkImageNamed("pl_tab_gamePlace.png"));
+    if (m_nameL)
+        m_nameL->setText(m_model.gamename);
+    if (m_showL)
+        m_showL->setText(m_model.welfare + " " + m_model.gamesize + " " + numberText(m_model.downloadnum) + "人在玩");
+    for (int i = 0; i < tagLabelCount; ++i) {
+        UILabel* label = welfareTagLabel(i);
+        if (!label)
+            continue;
+        if (m_model.fuli.size() > size_t(i)) {
+            label->setHidden(false);
+            label->setText(" " + m_model.fuli[size_t(i)] + " ");
+        } else {
+            label->setText("");
+            label->setHidden(true);
+        }
+    }
+    if (!m_tagL)
+        return;
+    if (m_model.box_discount.empty()) {
+        m_tagL->setHidden(true);
+        m_tagL->setText("");
+        return;
+    }
+    m_tagL->setHidden(false);
+    m_tagL->setText("  " + m_model.box_discount + "  ");
+    m_tagL->sizeToFit();
+    UIViewExtension::setCornerRadiusCorners(*m_tagL, 7, UIRectCornerTopRight | UIRectCornerBottomLeft);
+}
+
+bool PLSuOrderCell::hasOutlet(const std::string& name) const
+{
+    return name == "iconView" || name == "nameL" || name == "showL" || name == "tagL";
+}
+
+void PLSuOrderCell::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "iconView")
+        m_iconView = dynamic_cast<UIImageView*>(&view);
+    else if (name == "nameL")
+        m_nameL = dynamic_cast<UILabel*>(&view);
+    else if (name == "showL")
+        m_showL = dynamic_cast<UILabel*>(&view);
+    else if (name == "tagL")
+        m_tagL = dynamic_cast<UILabel*>(&view);
+}
+
+} // namespace vorel

@@ -1,0 +1,220 @@
+// The message centre in the real host, headless: on the host's main run loop
+// the SDK's list screen is pushed on a navigation controller in an SDK
+// window over the game, loads its first page from the loopback platform
+// API, and a tap sent down the host's touch path on an unread message opens
+// its page and, once the server agrees, clears that message's dot; the
+// screenshot shows the list with the dot gone from that row only.
+#include "host/HostApplication.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/ucenter/PLUcenterLinks.h"
+#include "plsdk/ucenter/PLUserMsgCell.h"
+#include "plsdk/ucenter/PLUserMsgVC.h"
+#include "tests/support/HostRun.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PlatformApiServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace vorel::test {
+namespace {
+
+// The game: green frames.
+void writeGamePage(const std::filesystem::path& folder)
+{
+    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"game.js\"></script></body></html>");
+    writeFile(folder / "game.js", R"JS(
+window.addEventListener('load', function () {
+    var canvas = document.createElement('canvas');
+    canvas.width = window.innerWidth;
+    canvas.height = window.innerHeight;
+    document.body.appendChild(canvas);
+    var gl = canvas.getContext('webgl');
+    var told = false;
+    function frame() {
+        gl.clearColor(0.0, 0.6, 0.0, 1.0);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        if (!told) {
+            told = true;
+            console.log('ucenterhost: drawing');
+        }
+        requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+});
+)JS");
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const Screenshot& shot, CGPoint point)
+{
+    const int x = int(point.x), y = int(point.y);
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+        return { -1, -1, -1 };
+    const uint8_t* p = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+    return { p[0], p[1], p[2] };
+}
+
+CGPoint centerInWindow(const UIView& view)
+{
+    const CGRect rect = view.convertRectToWindow(view.bounds());
+    return { rect.x + rect.width / 2, rect.y + rect.height / 2 };
+}
+
+TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
+{
+    TempDir dir;
+    writeGamePage(dir.path() / "page");
+    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3600; // only a bound for a broken run
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = hostBundle.string();
+    options.screenshotPath = (dir.path() / "shot.png").string();
+    options.memoryEventsPath = quietMemoryEvents();
+
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    server.replyJson("Mynews/listnews", R"({"a":1,"c":[
+        {"id":51,"status":"0","title":"新服开启","content":"今晚八点","addtime":"12-01","url":"http://127.0.0.1:9/m51"},
+        {"id":52,"status":"0","title":"维护公告","content":"明早","addtime":"12-02","url":"http://127.0.0.1:9/m52"}],
+        "nowpage":1,"allnum":1})");
+    server.replyJson("Mynews/news", R"({"a":1})");
+    const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
+    HostApplication application(options);
+    LogCapture capture;
+    std::unique_ptr<UIWindow> sdkWindow;
+    std::shared_ptr<UINavigationController> navigation;
+    std::shared_ptr<PLUserMsgVC> messages;
+    std::vector<std::string> opened;
+    int refreshes = 0;
+    CGPoint readDot { -1, -1 }, unreadDot { -1, -1 }, rowText { -1, -1 };
+
+    enum class Step { WaitForGame, Loading, Tap, Marking, Settle, Done };
+    Step step = Step::WaitForGame;
+    int ticks = 0;
+    std::unique_ptr<RunLoop::Timer> driver;
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            ++ticks;
+            switch (step) {
+            case Step::WaitForGame: {
+                if (capture.text().find("ucenterhost: drawing") == std::string::npos)
+                    return;
+                PlatformSettings settings;
+                settings.baseURL = server.baseURL();
+                PLSdkContext::start(
+                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(hostBundle);
+                ShareVale::sharedInstance().setUserName("player8");
+                ShareVale::sharedInstance().setChanelid("c3");
+                PLUcenterLinks::setWebPageOpener([&](UINavigationController*, const std::string&,
+                                                     const std::string& url) { opened.push_back(url); });
+                sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+                sdkWindow->setOpaque(true);
+                sdkWindow->makeKeyAndVisible();
+                navigation = std::make_shared<UINavigationController>();
+                sdkWindow->addSubview(navigation->view());
+                messages = std::make_shared<PLUserMsgVC>();
+                messages->setRefreshBlock([&] { ++refreshes; });
+                navigation->pushViewController(messages, false);
+                step = Step::Loading;
+                ticks = 0;
+                break;
+            }
+            case Step::Loading:
+                if (messages->messages().size() < 2 && ticks < 1000)
+                    return;
+                step = Step::Tap;
+                break;
+            case Step::Tap: {
+                sdkWindow->layoutIfNeeded();
+                auto* first = dynamic_cast<PLUserMsgCell*>(messages->tableView().cellForRowAtIndexPath({ 0, 0 }));
+                auto* second = dynamic_cast<PLUserMsgCell*>(messages->tableView().cellForRowAtIndexPath({ 0, 1 }));
+                if (!first || !second) {
+                    step = Step::Done;
+                    RunLoop::main().stop();
+                    return;
+                }
+                readDot = centerInWindow(*first->pointView());
+                unreadDot = centerInWindow(*second->pointView());
+                rowText = centerInWindow(*first->showL());
+                rowText.x += 100;
+                UIWindow* game = nullptr;
+                for (UIWindow* window : UIApplication::sharedApplication().windows())
+                    game = window != sdkWindow.get() ? window : game;
+                const CGPoint at = centerInWindow(*first);
+                UIApplication& app = UIApplication::sharedApplication();
+                app.sendTouches(UITouchPhase::Began, { { 7, at, 0 } }, game);
+                app.sendTouches(UITouchPhase::Ended, { { 7, at, 0 } }, game);
+                step = Step::Marking;
+                ticks = 0;
+                break;
+            }
+            case Step::Marking:
+                if (refreshes == 0 && ticks < 1000)
+                    return;
+                step = Step::Settle;
+                ticks = 0;
+                break;
+            case Step::Settle:
+                if (ticks < 15)
+                    return;
+                step = Step::Done;
+                RunLoop::main().stop();
+                break;
+            case Step::Done:
+                break;
+            }
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* output = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(output);
+    const int exitCode = application.run(output);
+    std::fclose(output);
+    driver = nullptr;
+    messages.reset();
+    navigation.reset();
+    sdkWindow.reset();
+    PLUcenterLinks::setWebPageOpener(nullptr);
+    PLSdkContext::stop();
+    PLSDKResources::setApplicationBundle({});
+
+    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(Step::Done, step) << capture.text();
+    EXPECT_EQ(1, refreshes);
+    EXPECT_EQ((std::vector<std::string> { "http://127.0.0.1:9/m51" }), opened);
+    const auto requests = server.requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ("Mynews/listnews", requests[0].path);
+    EXPECT_EQ("Mynews/news", requests[1].path);
+    EXPECT_EQ("51", requests[1].field("id"));
+    EXPECT_EQ(std::string::npos, capture.text().find("新服开启")) << "reply texts stay out of the log";
+
+    auto shot = readPng(options.screenshotPath);
+    ASSERT_TRUE(shot);
+    // The list over the game: white rows, the dot of the read message gone
+    // (white there), the other's still red.
+    const Rgb row = pixel(*shot, rowText);
+    EXPECT_TRUE(row.r > 230 && row.g > 230 && row.b > 230) << row.r << ", " << row.g << ", " << row.b;
+    const Rgb read = pixel(*shot, readDot);
+    EXPECT_TRUE(read.r > 230 && read.g > 230 && read.b > 230) << read.r << ", " << read.g << ", " << read.b;
+    const Rgb unread = pixel(*shot, unreadDot);
+    EXPECT_TRUE(unread.r > 200 && unread.g < 120 && unread.b < 120) << unread.r << ", " << unread.g << ", " << unread.b;
+}
+
+} // namespace
+} // namespace vorel::test

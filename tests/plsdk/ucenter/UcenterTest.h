@@ -1,0 +1,140 @@
+// The fixture of the user centre's list tests: the SDK started over the
+// host's bundle (the SDK bundle's layout files and images) against the
+// loopback platform API, a signed-in player, a 375 × 667 window holding a
+// navigation controller the screens are pushed on, and the openers of web
+// pages and addresses recorded.
+#pragma once
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLRefreshViewController.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/ucenter/PLUcenterLinks.h"
+#include "tests/plsdk/core/PlatformSdkTest.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorel::test {
+
+// A list screen that counts its finished loads.
+template <typename Base> class Counted : public Base {
+public:
+    void tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload) override
+    {
+        ++finishes;
+        Base::tableViewDidFinishTriggerHeaderReload(isHeader, reload);
+    }
+    int finishes { 0 };
+};
+
+class UcenterTest : public PlatformSdkTest {
+protected:
+    struct OpenedPage {
+        std::string name, url;
+    };
+
+    void SetUp() override
+    {
+        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+        window = std::make_unique<UIWindow>(CGRect { 0, 0, 375, 667 });
+        window->makeKeyAndVisible();
+        PlatformSettings settings;
+        settings.baseURL = server.baseURL();
+        PLSdkContext::start(runLoop, wallClock, ApplicationPaths(VOREL_HOST_BUNDLE, data()), settings);
+        PLSDKResources::setApplicationBundle(VOREL_HOST_BUNDLE);
+        ShareVale& share = ShareVale::sharedInstance();
+        share.setUserName("player8");
+        share.setGameID("g42");
+        share.setAppID("a7");
+        share.setChanelid("c3");
+        share.setIosWapBoxUrl("http://127.0.0.1:9/box");
+        PLUcenterLinks::setWebPageOpener(
+            [this](UINavigationController*, const std::string& name, const std::string& url) {
+                pages.push_back({ name, url });
+            });
+        PLUcenterLinks::setURLOpener([this](const std::string& url) { urls.push_back(url); });
+        navigation = std::make_shared<UINavigationController>();
+        window->addSubview(navigation->view());
+    }
+    void TearDown() override
+    {
+        PLUcenterLinks::setWebPageOpener(nullptr);
+        PLUcenterLinks::setURLOpener(nullptr);
+        if (navigation && navigation->viewIfLoaded())
+            navigation->view()->removeFromSuperview();
+        navigation.reset();
+        window.reset();
+        PLSdkContext::stop();
+        PLSDKResources::setApplicationBundle({});
+        UIApplication::sharedApplication().reset();
+        UIScreen::mainScreen().reset();
+    }
+
+    // Pushes `screen`, lays it out and runs until `requests` requests reached the server.
+    template <typename Screen> std::shared_ptr<Screen> push(std::shared_ptr<Screen> screen, size_t requests = 1)
+    {
+        navigation->pushViewController(screen, false);
+        layOut();
+        waitForRequests(requests);
+        return screen;
+    }
+    void layOut()
+    {
+        navigation->view()->setNeedsLayout();
+        for (int pass = 0; pass < 3; ++pass)
+            window->layoutIfNeeded();
+    }
+    void waitForRequests(size_t count)
+    {
+        EXPECT_TRUE(runUntil([&] { return server.requests().size() >= count; })) << "requests: " << count;
+    }
+    // Runs until `screen`'s `loads`th load ended and its finishing step ran.
+    template <typename Screen> void settle(Screen& screen, int loads)
+    {
+        EXPECT_TRUE(runUntil([&] { return screen.finishes >= loads; })) << "loads: " << loads;
+        runLoop.runUntilIdle();
+        layOut();
+    }
+    ApiRequest lastRequest() const { return server.requests().back(); }
+
+    // The text of the toast over `view`; "" when none.
+    static std::string toastOver(UIView& view)
+    {
+        UIView* toast = view.findViewByIdentifier("TSQMessage");
+        if (!toast || toast->subviews().empty())
+            return {};
+        auto* label = dynamic_cast<UILabel*>(toast->subviews().front());
+        return label ? label->text() : std::string();
+    }
+    static void dropToasts(UIView& view)
+    {
+        while (UIView* toast = view.findViewByIdentifier("TSQMessage"))
+            toast->removeFromSuperview();
+    }
+    // A finger down and up on the middle of `row`, as a player taps it.
+    static void tapRow(UITableView& table, int64_t row)
+    {
+        const CGRect rect = table.rectForRowAtIndexPath({ 0, row });
+        const CGPoint offset = table.contentOffset();
+        const CGPoint point { rect.x + rect.width / 2 - offset.x, rect.y + rect.height / 2 - offset.y };
+        table.touchesBegan({ { 1, point, 0 } });
+        table.touchesEnded({ { 1, point, 0 } });
+    }
+    template <typename Cell> static Cell* cellAt(PLRefreshViewController& screen, int64_t row)
+    {
+        return dynamic_cast<Cell*>(screen.tableView().cellForRowAtIndexPath({ 0, row }));
+    }
+
+    std::unique_ptr<UIWindow> window;
+    std::shared_ptr<UINavigationController> navigation;
+    std::vector<OpenedPage> pages;
+    std::vector<std::string> urls;
+};
+
+} // namespace vorel::test
