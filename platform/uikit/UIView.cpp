@@ -6,6 +6,7 @@
 
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIWindowBackingStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,14 +234,23 @@ CGRect UIView::paintedBounds() const
 void UIView::setNeedsDisplay()
 {
     UIView* root = rootAncestor();
-    auto* window = dynamic_cast<UIWindow*>(root);
-    if (!window)
-        return;
     if (this == root) {
-        window->invalidateRect(unionRects(bounds(), paintedBounds()));
+        invalidateRect(unionRects(bounds(), paintedBounds()));
         return;
     }
-    window->invalidateRect(visibleRectInRoot(paintedBounds()));
+    root->invalidateRect(visibleRectInRoot(paintedBounds()));
+}
+
+void UIView::invalidateRect(CGRect rect)
+{
+    m_dirty = unionRects(m_dirty, rect);
+}
+
+UIWindowBackingStore& UIView::backingStore()
+{
+    if (!m_store)
+        m_store = std::make_unique<UIWindowBackingStore>();
+    return *m_store;
 }
 
 void UIView::layoutIfNeeded()

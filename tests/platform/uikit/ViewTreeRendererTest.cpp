@@ -457,9 +457,10 @@ TEST(ViewTreeRenderer, AChangedLabelDrawsAsALabelMadeWithTheChange)
     }
 }
 
-// An image view covers its frame with its image, proportions kept and centred
-// (aspect fill): a 4 x 2 image in an 8 x 8 frame shows its middle half,
-// scaled four times, and nothing outside the frame.
+// An image view in aspect fill (as the loading picture is) covers its frame
+// with its image, proportions kept and centred: a 4 x 2 image in an 8 x 8
+// frame shows its middle half, scaled four times (smoothly: each pixel shows
+// mostly the column it lies in), and nothing outside the frame.
 TEST(ViewTreeRenderer, ImageViewsFillTheirFrameKeepingTheImageProportions)
 {
     // Columns: red, green, blue, transparent; both rows alike.
@@ -470,7 +471,7 @@ TEST(ViewTreeRenderer, ImageViewsFillTheirFrameKeepingTheImageProportions)
             rgba.insert(rgba.end(), pixel.begin(), pixel.end());
     }
     UIView root({ 0, 0, 10, 8 });
-    UIImageView view({ 1, 0, 8, 8 }, std::make_shared<const UIImage>(4, 2, rgba));
+    UIImageView view({ 1, 0, 8, 8 }, std::make_shared<const UIImage>(4, 2, rgba), UIViewContentMode::ScaleAspectFill);
     root.addSubview(&view);
     Frame frame(10, 8);
     frame.draw(root, 1);
@@ -484,10 +485,22 @@ TEST(ViewTreeRenderer, ImageViewsFillTheirFrameKeepingTheImageProportions)
         { 8, { 0, 0, 255, 255 } }, // the blue column, its right half cut off
         { 9, { 0, 0, 0, 255 } }, // outside again
     };
+    // The channel that is strongest, or -1 for black.
+    const auto dominant = [](Pixel p) {
+        if (std::max({ p.r, p.g, p.b }) < 64)
+            return -1;
+        return p.r >= p.g && p.r >= p.b ? 0 : p.g >= p.b ? 1 : 2;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
-        for (int y : { 0, 7 })
-            EXPECT_EQ(frame.at(c.x, y), c.expected);
+        for (int y : { 0, 7 }) {
+            const Pixel p = frame.at(c.x, y);
+            EXPECT_EQ(dominant(c.expected), dominant(p)) << int(p.r) << ", " << int(p.g) << ", " << int(p.b);
+            EXPECT_EQ(255, p.a);
+            if (dominant(c.expected) < 0) {
+                EXPECT_EQ(c.expected, p) << "untouched outside the view";
+            }
+        }
     }
     UIImageView empty({ 0, 0, 10, 8 }, nullptr);
     Frame untouched(10, 8);
