@@ -261,6 +261,7 @@ int HostApplication::run(FILE* messages)
     // lasts long enough for the game to load and draw.
     const int64_t frames = m_options.frames ? *m_options.frames : window ? 0 : defaultHeadlessFrames;
     int64_t framesDrawn = 0;
+    uint64_t compositesAtLastTick = compositor.compositeCount();
     displayLink->start([&](double) {
         if (window && !window->serveEvents(*platform)) {
             RunLoop::main().stop();
@@ -269,9 +270,14 @@ int HostApplication::run(FILE* messages)
         if (window)
             window->showWaitingFrame();
         // Until the game's first frame, the window shows the loading view
-        // on its own, as the phone's compositor would.
+        // on its own, as the phone's compositor would. When the application's
+        // windows changed while the game presented nothing for a whole tick
+        // (it stalls, or has not drawn yet), they are shown over its last frame.
         if (window && delegate->loadingView())
             window->presentViewsAlone();
+        else if (compositor.compositeCount() == compositesAtLastTick && compositor.hasChanges())
+            screen.presentAgain();
+        compositesAtLastTick = compositor.compositeCount();
         if (++framesDrawn == frames)
             RunLoop::main().stop();
     });

@@ -69,8 +69,28 @@ EAGLContext::~EAGLContext()
 void EAGLContext::untieAll()
 {
     for (DrawableTie& tie : m_ties)
-        tie.drawable->settlePendingFrame();
+        releaseTie(tie);
     m_ties.clear();
+}
+
+void EAGLContext::releaseTie(DrawableTie& tie)
+{
+    tie.drawable->settlePendingFrame();
+    tie.drawable->clearPresentAgain(this);
+}
+
+bool EAGLContext::presentAgain(GLuint renderbuffer)
+{
+    EAGLContext* previous = t_currentContext;
+    if (!setCurrentContext(this))
+        return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    const bool presented = presentRenderbuffer(GL_RENDERBUFFER);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(bound));
+    setCurrentContext(previous);
+    return presented;
 }
 
 bool EAGLContext::setCurrentContext(EAGLContext* context)
@@ -102,7 +122,7 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* d
     std::erase_if(m_ties, [&](DrawableTie& tie) {
         if (tie.renderbuffer != renderbuffer)
             return false;
-        tie.drawable->settlePendingFrame();
+        releaseTie(tie);
         return true;
     });
     if (!drawable)
@@ -135,6 +155,7 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* d
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     }
     m_ties.push_back(std::move(tie));
+    drawable->setPresentAgain(this, [this, renderbuffer] { return presentAgain(renderbuffer); });
     return true;
 }
 
