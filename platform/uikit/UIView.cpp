@@ -231,14 +231,20 @@ CGRect UIView::paintedBounds() const
     return area;
 }
 
+// Marked in the tree's root and in every view on the way that keeps a drawing
+// of its own subtree (one drawn with drawViewTree inside a window).
 void UIView::setNeedsDisplay()
 {
-    UIView* root = rootAncestor();
-    if (this == root) {
-        invalidateRect(unionRects(bounds(), paintedBounds()));
-        return;
+    CGRect rect = paintedBounds();
+    for (UIView* view = this;; view = view->m_superview) {
+        if (!view->m_superview) {
+            view->invalidateRect(rect);
+            return;
+        }
+        if (view->m_store)
+            view->invalidateRect(rect);
+        rect = boundsToSuperview(*view).applyToRect(rect);
     }
-    root->invalidateRect(visibleRectInRoot(paintedBounds()));
 }
 
 void UIView::invalidateRect(CGRect rect)

@@ -123,7 +123,7 @@ public:
     // this view included; null when none has it.
     UIView* findViewByIdentifier(const std::string& identifier);
 
-    // The view's area (shadow included) needs drawing again: marked in the root.
+    // The view's area (shadow included) needs drawing again: marked in the root and each store on the way.
     void setNeedsDisplay();
     // As a root: marks `rect` (this view's coordinates) for redrawing.
     virtual void invalidateRect(CGRect rect);

@@ -300,11 +300,20 @@ TEST_F(SdkScreenTest, HeadlessTheScreenComesOverAGameThatStalled)
     HostApplication application(options);
     LogCapture capture;
     std::unique_ptr<SdkScreen> screen;
+    // A screen-wide window too, with a red block on it: only the block's part
+    // of its store is composited, and in its place.
+    std::unique_ptr<UIWindow> wide;
+    UIView block({ 200, 20, 40, 30 });
+    block.setBackgroundColor({ 1, 0, 0, 1 });
     std::unique_ptr<RunLoop::Timer> driver;
     RunLoop::main().perform([&] {
         driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
-            if (!screen && capture.text().find("sdkscreen: drawing") != std::string::npos)
-                screen = std::make_unique<SdkScreen>(layoutFile());
+            if (screen || capture.text().find("sdkscreen: drawing") == std::string::npos)
+                return;
+            screen = std::make_unique<SdkScreen>(layoutFile());
+            wide = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+            wide->addSubview(&block);
+            wide->setHidden(false);
         });
     });
     const auto outputPath = dir.path() / "messages.txt";
@@ -315,10 +324,21 @@ TEST_F(SdkScreenTest, HeadlessTheScreenComesOverAGameThatStalled)
     driver = nullptr;
     const bool shown = screen != nullptr;
     screen = nullptr;
+    wide = nullptr;
     ASSERT_EQ(0, exitCode) << readFile(outputPath);
     ASSERT_TRUE(shown) << "the game drew its frame: " << capture.text();
     auto image = readPng(options.screenshotPath);
     ASSERT_TRUE(image);
+    const Probe blockProbes[] = {
+        { 220, 35, { 255, 0, 0 }, "the block" },
+        { 260, 35, { 0, 153, 0 }, "the game right of the block" },
+        { 220, 60, { 0, 153, 0 }, "the game below the block" },
+    };
+    for (const Probe& probe : blockProbes) {
+        SCOPED_TRACE(probe.what);
+        const uint8_t* p = &image->pixels[(size_t(probe.y) * size_t(image->width) + size_t(probe.x)) * 4];
+        EXPECT_TRUE(near({ p[0], p[1], p[2] }, probe.expected)) << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]);
+    }
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.what);
         const uint8_t* p = &image->pixels[(size_t(probe.y) * size_t(image->width) + size_t(probe.x)) * 4];

@@ -10,6 +10,7 @@
 #include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <algorithm>
@@ -455,6 +456,47 @@ TEST(ViewTreeRenderer, AChangedLabelDrawsAsALabelMadeWithTheChange)
         EXPECT_TRUE(after.bytes == expected.bytes) << "the changed label differs from one made with the change";
         EXPECT_EQ(row.looksDifferent, after.bytes != before.bytes);
     }
+}
+
+// A tree drawn on its own inside a window (as the game's root view is) is
+// drawn anew where its views change or come: it shows what the same tree
+// made with the changes from the start shows.
+TEST(ViewTreeRenderer, ATreeInsideAWindowIsDrawnAnewWhereItChanged)
+{
+    struct Tree {
+        UIView root { CGRect { 0, 10, 160, 60 } };
+        UILabel label { CGRect { 4, 4, 120, 40 } };
+        UIImageView picture { CGRect { 130, 0, 20, 20 }, UIImage::imageWithColor({ 1, 0, 0, 1 }) };
+
+        Tree()
+        {
+            label.setFont(UIFont::systemFontOfSize(14));
+            label.setTextColor({ 1, 1, 1, 1 });
+            label.setText("FPS 60");
+            root.addSubview(&label);
+        }
+        void change()
+        {
+            label.setText("FPS 30");
+            root.addSubview(&picture);
+        }
+    };
+    UIWindow window({ 0, 0, 200, 80 });
+    Tree inWindow;
+    window.addSubview(&inWindow.root);
+    Frame before(160, 60);
+    before.draw(inWindow.root, 1);
+    inWindow.change();
+    Frame after(160, 60);
+    after.draw(inWindow.root, 1);
+
+    Tree alone;
+    alone.change();
+    Frame expected(160, 60);
+    expected.draw(alone.root, 1);
+    EXPECT_TRUE(after.bytes == expected.bytes) << "the tree in the window differs from one made with the change";
+    EXPECT_TRUE(after.bytes != before.bytes);
+    EXPECT_EQ((Pixel { 255, 0, 0, 255 }), after.at(140, 10)) << "the picture that came";
 }
 
 // An image view in aspect fill (as the loading picture is) covers its frame

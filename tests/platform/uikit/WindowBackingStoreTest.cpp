@@ -9,6 +9,7 @@
 #include "platform/uikit/UIWindowBackingStore.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vorel {
@@ -173,6 +174,45 @@ TEST(WindowBackingStore, RedrawsOnlyWhatChanged)
     const PixelBand rescaled = store.update(window, 1);
     EXPECT_EQ(100, rescaled.right);
     EXPECT_EQ(80, rescaled.bottom);
+}
+
+// The box of the drawn pixels, which is all the host composites: it follows
+// views that come, move and go.
+TEST(WindowBackingStore, KeepsTheBoxOfItsDrawnPixels)
+{
+    UIWindow window({ 0, 0, 100, 80 });
+    UIView a({ 10, 20, 10, 10 });
+    UIView b({ 60, 50, 20, 10 });
+    window.addSubview(&a);
+    window.addSubview(&b);
+    UIWindowBackingStore& store = window.backingStore();
+    store.update(window, 2);
+    EXPECT_TRUE(store.drawnArea().isEmpty()) << "views without a background draw nothing";
+
+    a.setBackgroundColor({ 1, 0, 0, 1 });
+    b.setBackgroundColor({ 0, 1, 0, 0.5f });
+    store.update(window, 2);
+    struct {
+        int left, top, right, bottom;
+    } expected[] = { { 20, 40, 160, 120 }, { 80, 40, 160, 120 }, { 120, 100, 160, 120 }, { 0, 0, 0, 0 } };
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] {
+            a.setFrame({ 40, 20, 10, 10 });
+        },
+        [&] { a.setHidden(true); },
+        [&] { b.removeFromSuperview(); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        store.update(window, 2);
+        const PixelBand area = store.drawnArea();
+        EXPECT_EQ(expected[i].left, area.left);
+        EXPECT_EQ(expected[i].top, area.top);
+        EXPECT_EQ(expected[i].right, area.right);
+        EXPECT_EQ(expected[i].bottom, area.bottom);
+    }
 }
 
 TEST(WindowBackingStore, AppliesTransformsAboutTheCentre)
