@@ -275,8 +275,11 @@ int HostApplication::run(FILE* messages)
         // (it stalls, or has not drawn yet), they are shown over its last frame.
         if (window && delegate->loadingView())
             window->presentViewsAlone();
-        else if (compositor.compositeCount() == compositesAtLastTick && compositor.hasChanges())
+        else if (compositor.compositeCount() == compositesAtLastTick && compositor.hasChanges()) {
+            compositor.setPresentingAgain(true);
             screen.presentAgain();
+            compositor.setPresentingAgain(false);
+        }
         compositesAtLastTick = compositor.compositeCount();
         if (++framesDrawn == frames)
             RunLoop::main().stop();

@@ -167,6 +167,10 @@ void WindowCompositor::releaseAll()
     if (m_program)
         glDeleteProgram(m_program);
     m_program = 0;
+    glDeleteFramebuffers(1, &m_gameFrameTarget);
+    glDeleteTextures(1, &m_gameFrame);
+    m_gameFrame = m_gameFrameTarget = 0;
+    m_gameFrameKept = false;
 }
 
 void WindowCompositor::noteContext()
@@ -177,6 +181,8 @@ void WindowCompositor::noteContext()
     // Another context (the runtime restarted): the old objects went with the old one.
     m_layers.clear();
     m_program = 0;
+    m_gameFrame = m_gameFrameTarget = 0;
+    m_gameFrameKept = false;
     m_context = current;
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     constexpr const char prefix[] = "OpenGL ES ";
@@ -289,6 +295,44 @@ bool WindowCompositor::hasChanges() const
     return shown != m_layers.size();
 }
 
+// Copies run on the GPU: the frame into the kept texture (while windows are
+// shown, one copy a frame), or the kept texture back by a blit.
+void WindowCompositor::keepOrRestoreGameFrame(int width, int height)
+{
+    if (!m_unpacksRows)
+        return;
+    GLint frameTarget = 0;
+    GLint texture = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameTarget);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    if (m_presentingAgain && m_gameFrameKept) {
+        if (m_gameFrameWidth == width && m_gameFrameHeight == height) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gameFrameTarget);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(frameTarget));
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frameTarget));
+        }
+        return;
+    }
+    if (!m_gameFrame || m_gameFrameWidth != width || m_gameFrameHeight != height) {
+        if (!m_gameFrame) {
+            glGenTextures(1, &m_gameFrame);
+            glGenFramebuffers(1, &m_gameFrameTarget);
+        }
+        glBindTexture(GL_TEXTURE_2D, m_gameFrame);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_gameFrameTarget);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_gameFrame, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frameTarget));
+        m_gameFrameWidth = width;
+        m_gameFrameHeight = height;
+    }
+    glBindTexture(GL_TEXTURE_2D, m_gameFrame);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    m_gameFrameKept = true;
+}
+
 bool WindowCompositor::composite(int width, int height)
 {
     ++m_compositeCount;
@@ -299,6 +343,9 @@ bool WindowCompositor::composite(int width, int height)
     const auto& windows = UIApplication::sharedApplication().windows();
     const bool any
         = std::any_of(windows.begin(), windows.end(), [&](UIWindow* window) { return shows(*window, game); });
+    // A game frame with no window over it makes the kept one stale.
+    if (!any && !m_presentingAgain)
+        m_gameFrameKept = false;
     // Layers of windows that are gone are dropped even on frames with none left.
     if (!any && m_layers.empty())
         return false;
@@ -306,6 +353,7 @@ bool WindowCompositor::composite(int width, int height)
     SavedDrawState saved(m_unpacksRows);
     if (!prepare())
         return false;
+
     for (Layer& layer : m_layers)
         layer.used = false;
     const float scaleX = float(width) / screen.width;
@@ -319,6 +367,8 @@ bool WindowCompositor::composite(int width, int height)
     for (GLenum capability : { GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE })
         glDisable(capability);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (any || m_presentingAgain)
+        keepOrRestoreGameFrame(width, height);
     bool drew = false;
     for (UIWindow* window : windows) {
         if (!shows(*window, game))

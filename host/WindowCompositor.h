@@ -38,6 +38,12 @@ public:
     // How many times composite() has run: the host sees from it whether the
     // game presented (each present composites).
     uint64_t compositeCount() const { return m_compositeCount; }
+    // While set, composite() is of a frame presented again without the game
+    // (EAGLDrawable::presentAgain), over the frame presented last: the game's
+    // frame kept from under the windows then is put back first (this needs
+    // OpenGL ES 3's framebuffer blit), else that frame had no windows and is
+    // the game's, and is kept now.
+    void setPresentingAgain(bool again) { m_presentingAgain = again; }
 
 private:
     struct Layer {
@@ -55,6 +61,9 @@ private:
     Layer& layerFor(const UIWindow& window);
     void upload(Layer& layer, UIWindow& window, float scale);
     void releaseAll();
+    // Keeps the bound framebuffer's pixels as the game's frame, or puts the
+    // kept frame back into it when a frame is presented again.
+    void keepOrRestoreGameFrame(int width, int height);
 
     std::function<const UIWindow*()> m_gameWindow;
     // The context the GL objects below belong to.
@@ -68,6 +77,14 @@ private:
     // narrower than the store uploads alone.
     bool m_unpacksRows { false };
     uint64_t m_compositeCount { 0 };
+    // The game's frame as it was under the windows last composited, kept
+    // while windows are shown (OpenGL ES 3 only), to present again over.
+    GLuint m_gameFrame { 0 };
+    GLuint m_gameFrameTarget { 0 };
+    int m_gameFrameWidth { 0 };
+    int m_gameFrameHeight { 0 };
+    bool m_gameFrameKept { false };
+    bool m_presentingAgain { false };
 };
 
 } // namespace vorel

@@ -19,6 +19,8 @@ namespace vorel {
 namespace {
 
 thread_local EAGLContext* t_currentContext = nullptr;
+// Within EAGLContext::presentAgain(): the front frame is composited anew as it is.
+thread_local bool t_presentingAgain = false;
 
 // The renderbuffer bound to GL_RENDERBUFFER, or 0 (with a logged error) for
 // another target. The platform layer asks GL: on a device the driver knows it.
@@ -87,7 +89,9 @@ bool EAGLContext::presentAgain(GLuint renderbuffer)
     GLint bound = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    t_presentingAgain = true;
     const bool presented = presentRenderbuffer(GL_RENDERBUFFER);
+    t_presentingAgain = false;
     glBindRenderbuffer(GL_RENDERBUFFER, GLuint(bound));
     setCurrentContext(previous);
     return presented;
@@ -201,6 +205,10 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
 // to be finished; only reading it does.
 void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
 {
+    // Presented again, the front frame keeps the last frame: the game's
+    // buffer may have been cleared since.
+    if (t_presentingAgain && tie.frontFrame && tie.frontWidth == width && tie.frontHeight == height)
+        return;
     GLBindingRestorer restorer;
     GLint boundTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
@@ -287,7 +295,8 @@ bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, i
         GLBindingRestorer restorer;
         const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, composited ? tie.frontTarget.get() : tie.source.get());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER,
+            composited || (t_presentingAgain && tie.frontTarget) ? tie.frontTarget.get() : tie.source.get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const bool sameSize = targetWidth == width && targetHeight == height;
         glBlitFramebuffer(0, 0, width, height, 0, 0, targetWidth, targetHeight, GL_COLOR_BUFFER_BIT,

@@ -82,10 +82,11 @@ public:
     void setCompositor(Compositor compositor) { m_compositor = std::move(compositor); }
     const Compositor& compositor() const { return m_compositor; }
 
-    // Presents the renderbuffer tied to this drawable once more, as it holds
-    // the last frame presented, composited anew: for when the compositor has
-    // something new to show while the frame's maker presents nothing. False
-    // when no context has storage tied to the drawable or the present fails.
+    // Presents the last frame presented to this drawable once more (its copy
+    // on the GPU, not the renderbuffer, which the game may have cleared),
+    // composited anew: for when the compositor has something new to show
+    // while the frame's maker presents nothing. False when no context has
+    // storage tied to the drawable or the present fails.
     bool presentAgain() { return m_presentAgain && m_presentAgain(); }
     // The context that ties storage to the drawable says how to present it
     // again (`owner` names the context); clearing with another owner does nothing.

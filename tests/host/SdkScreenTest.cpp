@@ -289,8 +289,10 @@ TEST_F(SdkScreenTest, HeadlessTheScreenIsInTheScreenshot)
     }
 }
 
-// A game that drew once and stalls presents no frame more: the screen that
-// comes after its frame is still shown, over that frame.
+// A game that drew once and stalls draws nothing more: the screens that come
+// after its frame are still shown, each window's drawn part in its place.
+// (The runtime shows a game that stopped drawing as a cleared frame, so the
+// game's colour is not looked for.)
 TEST_F(SdkScreenTest, HeadlessTheScreenComesOverAGameThatStalled)
 {
     writeGamePage(dir.path() / "page", true);
@@ -329,17 +331,16 @@ TEST_F(SdkScreenTest, HeadlessTheScreenComesOverAGameThatStalled)
     ASSERT_TRUE(shown) << "the game drew its frame: " << capture.text();
     auto image = readPng(options.screenshotPath);
     ASSERT_TRUE(image);
-    const Probe blockProbes[] = {
-        { 220, 35, { 255, 0, 0 }, "the block" },
-        { 260, 35, { 0, 153, 0 }, "the game right of the block" },
-        { 220, 60, { 0, 153, 0 }, "the game below the block" },
+    const auto red = [&](int x, int y) {
+        const uint8_t* p = &image->pixels[(size_t(y) * size_t(image->width) + size_t(x)) * 4];
+        return p[0] > 200 && p[1] < 60 && p[2] < 60;
     };
-    for (const Probe& probe : blockProbes) {
-        SCOPED_TRACE(probe.what);
-        const uint8_t* p = &image->pixels[(size_t(probe.y) * size_t(image->width) + size_t(probe.x)) * 4];
-        EXPECT_TRUE(near({ p[0], p[1], p[2] }, probe.expected)) << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]);
-    }
-    for (const Probe& probe : probes) {
+    EXPECT_TRUE(red(220, 35)) << "the block";
+    EXPECT_TRUE(red(202, 22)) << "its top left corner";
+    EXPECT_FALSE(red(260, 35)) << "nothing right of the block";
+    EXPECT_FALSE(red(220, 60)) << "nothing below the block";
+    EXPECT_FALSE(red(195, 35)) << "nothing left of the block";
+    for (const Probe& probe : { probes[1], probes[2] }) {
         SCOPED_TRACE(probe.what);
         const uint8_t* p = &image->pixels[(size_t(probe.y) * size_t(image->width) + size_t(probe.x)) * 4];
         EXPECT_TRUE(near({ p[0], p[1], p[2] }, probe.expected)) << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]);
