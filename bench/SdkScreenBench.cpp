@@ -1,21 +1,25 @@
-// SDK screens over the game, per frame at 1280 × 720 on an offscreen Mesa
-// context: the game's frame alone (a clear, presented), the same under an
-// unchanged SDK screen (a 50 % dimming cover, a 300 × 270 card, ten labels
-// and an image: after the first frame one textured quad), and under a toast
-// that fades (only the toast's box is redrawn and uploaded). One iteration is
-// one frame ending in glFinish. Also: building that screen from a layout
-// file against building it in code.
+// SDK screens over the game, per frame at 1280 × 720, on an offscreen Mesa
+// context (headless) and in the host's window on an Xvfb display: the game's
+// frame alone (a clear, presented), the same under an unchanged SDK screen (a
+// 50 % dimming cover, a 300 × 270 card, ten labels and an image: after the
+// first frame one textured quad), and under a toast that fades (only the
+// toast's box is redrawn and uploaded). One iteration is one frame ending in
+// glFinish. Also: building that screen from a layout file against building
+// it in code.
 #include "bench/BenchScreen.h"
+#include "host/HostWindow.h"
 #include "host/WindowCompositor.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 using namespace vorel;
@@ -55,18 +59,92 @@ struct CodeScreen {
     }
 };
 
-// The offscreen screen with the compositor on its drawable.
-class CompositedScreen {
+// The offscreen screen.
+class HeadlessScreen {
+public:
+    HeadlessScreen()
+        : m_screen(screenWidth, screenHeight)
+    {
+    }
+    iOSGLContext* context() const { return m_screen.context(); }
+    EAGLDrawable& drawable() { return m_screen.drawable(); }
+    const char* failure() const { return "no OpenGL ES 2 context"; }
+
+private:
+    bench::BenchScreen m_screen;
+};
+
+// The host's window on an Xvfb display, the game's context presenting to it
+// (on the GPU, as the host does while no overlay is shown).
+class WindowScreen {
+public:
+    WindowScreen()
+    {
+        if (!m_display.isRunning()) {
+            m_failure = "no X display: " + m_display.failure();
+            return;
+        }
+        m_displayVariable.emplace(m_display.name());
+        ScreenMetrics::reset(nullptr);
+        ScreenMetrics::setViewSize(float(screenWidth), float(screenHeight), 1);
+        m_window = HostWindow::open("sdk screen bench", screenWidth, screenHeight);
+        if (!m_window) {
+            m_failure = "no window on " + m_display.name();
+            return;
+        }
+        m_context = iOSGLContext::create();
+        if (m_context && !m_context->attachDrawableStorage(m_window->drawable()))
+            m_context = nullptr;
+        if (!m_context)
+            m_failure = "no OpenGL ES context on the window's display";
+    }
+    ~WindowScreen()
+    {
+        if (m_context)
+            m_context->makeCurrent();
+        m_context = nullptr;
+        m_window = nullptr;
+        ScreenMetrics::reset(nullptr);
+    }
+    WindowScreen(const WindowScreen&) = delete;
+    WindowScreen& operator=(const WindowScreen&) = delete;
+
+    iOSGLContext* context() const { return m_context.get(); }
+    EAGLDrawable& drawable() { return m_window->drawable(); }
+    const char* failure() const { return m_failure.c_str(); }
+
+private:
+    test::XvfbDisplay m_display;
+    std::optional<test::DisplayVariableScope> m_displayVariable;
+    std::unique_ptr<HostWindow> m_window;
+    std::unique_ptr<iOSGLContext> m_context;
+    std::string m_failure;
+};
+
+// A screen with the compositor on its drawable.
+template <typename Screen> class CompositedScreen {
 public:
     CompositedScreen()
         : m_compositor([] { return nullptr; })
-        , m_screen(screenWidth, screenHeight)
     {
         UIScreen::mainScreen().setBounds({ 0, 0, screenWidth, screenHeight });
-        m_screen.drawable().setCompositor([this](int w, int h) { return m_compositor.composite(w, h); });
+        if (m_screen.context())
+            m_screen.drawable().setCompositor([this](int w, int h) { return m_compositor.composite(w, h); });
+    }
+    ~CompositedScreen()
+    {
+        if (m_screen.context())
+            m_screen.drawable().setCompositor(nullptr);
     }
 
-    bool isReady() const { return m_screen.context() != nullptr; }
+    // False, with the reason given to `state`, when there is no screen.
+    bool isReady(benchmark::State& state) const
+    {
+        if (m_screen.context())
+            return true;
+        state.SkipWithError(m_screen.failure());
+        return false;
+    }
     // The game's frame: a clear, presented (the compositor draws over it), finished.
     void frame()
     {
@@ -80,42 +158,38 @@ private:
     // Declared first, so it goes after the screen's context, as its drawable's
     // compositor must.
     WindowCompositor m_compositor;
-    bench::BenchScreen m_screen;
+    Screen m_screen;
 };
 
-void BM_GameAlone(benchmark::State& state)
+template <typename Screen> void BM_GameAlone(benchmark::State& state)
 {
-    CompositedScreen screen;
-    if (!screen.isReady()) {
-        state.SkipWithError("no OpenGL ES 2 context");
+    CompositedScreen<Screen> screen;
+    if (!screen.isReady(state))
         return;
-    }
     for (auto _ : state)
         screen.frame();
 }
-BENCHMARK(BM_GameAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_GameAlone, HeadlessScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_GameAlone, WindowScreen)->Unit(benchmark::kMillisecond);
 
-void BM_GameUnderUnchangedSdkScreen(benchmark::State& state)
+template <typename Screen> void BM_GameUnderUnchangedSdkScreen(benchmark::State& state)
 {
-    CompositedScreen screen;
-    if (!screen.isReady()) {
-        state.SkipWithError("no OpenGL ES 2 context");
+    CompositedScreen<Screen> screen;
+    if (!screen.isReady(state))
         return;
-    }
     CodeScreen sdk;
     screen.frame(); // the store's first, whole drawing
     for (auto _ : state)
         screen.frame();
 }
-BENCHMARK(BM_GameUnderUnchangedSdkScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_GameUnderUnchangedSdkScreen, HeadlessScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_GameUnderUnchangedSdkScreen, WindowScreen)->Unit(benchmark::kMillisecond);
 
-void BM_GameUnderFadingToast(benchmark::State& state)
+template <typename Screen> void BM_GameUnderFadingToast(benchmark::State& state)
 {
-    CompositedScreen screen;
-    if (!screen.isReady()) {
-        state.SkipWithError("no OpenGL ES 2 context");
+    CompositedScreen<Screen> screen;
+    if (!screen.isReady(state))
         return;
-    }
     CodeScreen sdk;
     UIView toast(CGRect { 560, 400, 160, 40 });
     toast.setBackgroundColor({ 0, 0, 0, 1 });
@@ -132,7 +206,8 @@ void BM_GameUnderFadingToast(benchmark::State& state)
         screen.frame();
     }
 }
-BENCHMARK(BM_GameUnderFadingToast)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_GameUnderFadingToast, HeadlessScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_GameUnderFadingToast, WindowScreen)->Unit(benchmark::kMillisecond);
 
 constexpr const char* screenLayout = R"({ "views": [
   { "class": "UIView", "frame": [0, 0, 1280, 720], "backgroundColor": "#00000080" },

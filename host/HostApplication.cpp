@@ -285,6 +285,7 @@ int HostApplication::run(FILE* messages)
     // from that frame: a game that shows none within `frames` ends the run there.
     int64_t framesDrawn = 0;
     bool gameShown = false;
+    uint64_t compositesAtLastTick = compositor.compositeCount();
     displayLink->start([&](double) {
         if (window && !window->serveEvents(*platform)) {
             RunLoop::main().stop();
@@ -293,9 +294,17 @@ int HostApplication::run(FILE* messages)
         if (window)
             window->showWaitingFrame();
         // Until the game's first frame, the window shows the loading view
-        // on its own, as the phone's compositor would.
+        // on its own, as the phone's compositor would. When the application's
+        // windows changed while the game presented nothing for a whole tick
+        // (it stalls, or has not drawn yet), they are shown over its last frame.
         if (window && delegate->loadingView())
             window->presentViewsAlone();
+        else if (compositor.compositeCount() == compositesAtLastTick && compositor.hasChanges()) {
+            compositor.setPresentingAgain(true);
+            screen.presentAgain();
+            compositor.setPresentingAgain(false);
+        }
+        compositesAtLastTick = compositor.compositeCount();
         if (!gameShown && showsTheGame(*delegate)) {
             gameShown = true;
             framesDrawn = 0;

@@ -11,8 +11,10 @@
 #include "platform/uikit/UIWindowBackingStore.h"
 #include "rt2/base/Log.h"
 
+#include <GLES3/gl3.h>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace vorel {
 
@@ -36,7 +38,8 @@ void main() {
 // The state a quad draw changes, saved and restored around the composite.
 class SavedDrawState {
 public:
-    SavedDrawState()
+    explicit SavedDrawState(bool unpacksRows)
+        : m_unpacksRows(unpacksRows)
     {
         glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_arrayBuffer);
@@ -44,6 +47,8 @@ public:
         glActiveTexture(GL_TEXTURE0);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_texture);
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_unpackAlignment);
+        if (m_unpacksRows)
+            glGetIntegerv(GL_UNPACK_ROW_LENGTH, &m_unpackRowLength);
         for (size_t i = 0; i < capabilities.size(); ++i)
             m_enabled[i] = glIsEnabled(capabilities[i]);
         glGetIntegerv(GL_BLEND_SRC_RGB, &m_blend[0]);
@@ -86,6 +91,8 @@ public:
                 glDisable(capabilities[i]);
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, m_unpackAlignment);
+        if (m_unpacksRows)
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, m_unpackRowLength);
         glBindTexture(GL_TEXTURE_2D, GLuint(m_texture));
         glActiveTexture(GLenum(m_activeTexture));
         glUseProgram(GLuint(m_program));
@@ -112,6 +119,8 @@ private:
     GLint m_activeTexture { GL_TEXTURE0 };
     GLint m_texture { 0 };
     GLint m_unpackAlignment { 4 };
+    bool m_unpacksRows;
+    GLint m_unpackRowLength { 0 };
     std::array<GLboolean, capabilities.size()> m_enabled {};
     GLint m_blend[4] {};
     GLint m_blendEquation[2] {};
@@ -158,17 +167,31 @@ void WindowCompositor::releaseAll()
     if (m_program)
         glDeleteProgram(m_program);
     m_program = 0;
+    glDeleteFramebuffers(1, &m_gameFrameTarget);
+    glDeleteTextures(1, &m_gameFrame);
+    m_gameFrame = m_gameFrameTarget = 0;
+    m_gameFrameKept = false;
+}
+
+void WindowCompositor::noteContext()
+{
+    const EGLContext current = eglGetCurrentContext();
+    if (current == m_context)
+        return;
+    // Another context (the runtime restarted): the old objects went with the old one.
+    m_layers.clear();
+    m_program = 0;
+    m_gameFrame = m_gameFrameTarget = 0;
+    m_gameFrameKept = false;
+    m_context = current;
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    constexpr const char prefix[] = "OpenGL ES ";
+    m_unpacksRows = version && std::strncmp(version, prefix, sizeof(prefix) - 1) == 0
+        && version[sizeof(prefix) - 1] >= '3' && version[sizeof(prefix) - 1] <= '9';
 }
 
 bool WindowCompositor::prepare()
 {
-    const EGLContext current = eglGetCurrentContext();
-    if (current != m_context) {
-        // Another context (the runtime restarted): the old objects went with the old one.
-        m_layers.clear();
-        m_program = 0;
-        m_context = current;
-    }
     if (m_program)
         return true;
     const GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexShader);
@@ -237,30 +260,100 @@ void WindowCompositor::upload(Layer& layer, UIWindow& window, float scale)
     }
     if (band.isEmpty())
         return;
+    if (m_unpacksRows) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, store.stride() / 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, band.left, band.top, band.right - band.left, band.bottom - band.top, GL_RGBA,
+            GL_UNSIGNED_BYTE, store.pixels() + size_t(band.top) * size_t(store.stride()) + size_t(band.left) * 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        return;
+    }
     // Whole rows: ES 2 has no row length for a narrower part.
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, band.top, store.width(), band.bottom - band.top, GL_RGBA, GL_UNSIGNED_BYTE,
         store.pixels() + size_t(band.top) * size_t(store.stride()));
 }
 
+bool WindowCompositor::shows(const UIWindow& window, const UIWindow* game) const
+{
+    return &window != game && !window.isHidden() && window.frame().width > 0 && window.frame().height > 0;
+}
+
+bool WindowCompositor::hasChanges() const
+{
+    const UIWindow* game = m_gameWindow ? m_gameWindow() : nullptr;
+    size_t shown = 0;
+    for (UIWindow* window : UIApplication::sharedApplication().windows()) {
+        if (!shows(*window, game))
+            continue;
+        ++shown;
+        const CGRect dirty = window->dirtyRect();
+        if (dirty.width > 0 && dirty.height > 0)
+            return true;
+        if (std::none_of(
+                m_layers.begin(), m_layers.end(), [&](const Layer& layer) { return layer.serial == window->serial(); }))
+            return true;
+    }
+    return shown != m_layers.size();
+}
+
+// Copies run on the GPU: the frame into the kept texture (while windows are
+// shown, one copy a frame), or the kept texture back by a blit.
+void WindowCompositor::keepOrRestoreGameFrame(int width, int height)
+{
+    if (!m_unpacksRows)
+        return;
+    GLint frameTarget = 0;
+    GLint texture = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameTarget);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    if (m_presentingAgain && m_gameFrameKept) {
+        if (m_gameFrameWidth == width && m_gameFrameHeight == height) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gameFrameTarget);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(frameTarget));
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frameTarget));
+        }
+        return;
+    }
+    if (!m_gameFrame || m_gameFrameWidth != width || m_gameFrameHeight != height) {
+        if (!m_gameFrame) {
+            glGenTextures(1, &m_gameFrame);
+            glGenFramebuffers(1, &m_gameFrameTarget);
+        }
+        glBindTexture(GL_TEXTURE_2D, m_gameFrame);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_gameFrameTarget);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_gameFrame, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frameTarget));
+        m_gameFrameWidth = width;
+        m_gameFrameHeight = height;
+    }
+    glBindTexture(GL_TEXTURE_2D, m_gameFrame);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    m_gameFrameKept = true;
+}
+
 bool WindowCompositor::composite(int width, int height)
 {
+    ++m_compositeCount;
     const CGRect screen = UIScreen::mainScreen().bounds();
     if (width < 1 || height < 1 || !(screen.width > 0) || !(screen.height > 0))
         return false;
     const UIWindow* game = m_gameWindow ? m_gameWindow() : nullptr;
-    bool any = false;
-    for (UIWindow* window : UIApplication::sharedApplication().windows()) {
-        if (window != game && !window->isHidden() && window->frame().width > 0 && window->frame().height > 0) {
-            any = true;
-            break;
-        }
-    }
+    const auto& windows = UIApplication::sharedApplication().windows();
+    const bool any
+        = std::any_of(windows.begin(), windows.end(), [&](UIWindow* window) { return shows(*window, game); });
+    // A game frame with no window over it makes the kept one stale.
+    if (!any && !m_presentingAgain)
+        m_gameFrameKept = false;
     // Layers of windows that are gone are dropped even on frames with none left.
     if (!any && m_layers.empty())
         return false;
-    SavedDrawState saved;
+    noteContext();
+    SavedDrawState saved(m_unpacksRows);
     if (!prepare())
         return false;
+
     for (Layer& layer : m_layers)
         layer.used = false;
     const float scaleX = float(width) / screen.width;
@@ -274,25 +367,35 @@ bool WindowCompositor::composite(int width, int height)
     for (GLenum capability : { GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE })
         glDisable(capability);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (any || m_presentingAgain)
+        keepOrRestoreGameFrame(width, height);
     bool drew = false;
-    for (UIWindow* window : UIApplication::sharedApplication().windows()) {
-        if (window == game || window->isHidden())
-            continue;
-        const CGRect frame = window->frame();
-        if (!(frame.width > 0) || !(frame.height > 0))
+    for (UIWindow* window : windows) {
+        if (!shows(*window, game))
             continue;
         Layer& layer = layerFor(*window);
         layer.used = true;
         upload(layer, *window, scaleX);
-        if (layer.width < 1 || layer.height < 1)
+        const PixelBand drawn = window->backingStore().drawnArea();
+        if (layer.width < 1 || layer.height < 1 || drawn.isEmpty())
             continue;
-        // Screen points to clip space, y up; texture rows run top-down.
-        const float left = frame.x * scaleX / float(width) * 2 - 1;
-        const float right = (frame.x * scaleX + float(layer.width)) / float(width) * 2 - 1;
-        const float top = 1 - frame.y * scaleY / float(height) * 2;
-        const float bottom = 1 - (frame.y * scaleY + float(layer.height)) / float(height) * 2;
+        // The drawn part of the store only: screen pixels to clip space, y up;
+        // texture rows run top-down.
+        const CGRect frame = window->frame();
+        const float x0 = frame.x * scaleX + float(drawn.left);
+        const float x1 = frame.x * scaleX + float(drawn.right);
+        const float y0 = frame.y * scaleY + float(drawn.top);
+        const float y1 = frame.y * scaleY + float(drawn.bottom);
+        const float left = x0 / float(width) * 2 - 1;
+        const float right = x1 / float(width) * 2 - 1;
+        const float top = 1 - y0 / float(height) * 2;
+        const float bottom = 1 - y1 / float(height) * 2;
+        const float s0 = float(drawn.left) / float(layer.width);
+        const float s1 = float(drawn.right) / float(layer.width);
+        const float t0 = float(drawn.top) / float(layer.height);
+        const float t1 = float(drawn.bottom) / float(layer.height);
         const GLfloat positions[] = { left, top, right, top, left, bottom, right, bottom };
-        const GLfloat texCoords[] = { 0, 0, 1, 0, 0, 1, 1, 1 };
+        const GLfloat texCoords[] = { s0, t0, s1, t0, s0, t1, s1, t1 };
         glVertexAttribPointer(GLuint(m_positionLocation), 2, GL_FLOAT, GL_FALSE, 0, positions);
         glVertexAttribPointer(GLuint(m_texCoordLocation), 2, GL_FLOAT, GL_FALSE, 0, texCoords);
         glEnableVertexAttribArray(GLuint(m_positionLocation));

@@ -44,9 +44,11 @@ struct CTFramesetter::ShapedGlyph {
     bool isSpace;
 };
 
-CTFramesetter::CTFramesetter(CTFont& font, std::string_view text, std::span<const size_t> attributeLengths)
+CTFramesetter::CTFramesetter(CTFont& font, std::string_view text, std::span<const size_t> attributeLengths,
+    std::span<CTFont* const> attributeFonts)
     : m_font(font)
     , m_text(text.substr(0, std::min<size_t>(text.size(), INT32_MAX)))
+    , m_attributeFonts(attributeFonts)
 {
     size_t end = 0;
     for (size_t length : attributeLengths) {
@@ -61,6 +63,11 @@ size_t CTFramesetter::attributeAt(size_t byte) const
     if (found == m_attributeEnds.end())
         return m_attributeEnds.empty() ? 0 : m_attributeEnds.size() - 1;
     return size_t(found - m_attributeEnds.begin());
+}
+
+CTFont& CTFramesetter::fontOf(size_t attribute) const
+{
+    return attribute < m_attributeFonts.size() && m_attributeFonts[attribute] ? *m_attributeFonts[attribute] : m_font;
 }
 
 std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t start, size_t end) const
@@ -93,7 +100,8 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
     // Runs of one face and one attribute. Each character takes the first face
     // of the chain that has it, except that white space and combining marks
     // stay in the current run's face when it has them (a space does not split
-    // a run of CJK fallback text, nor a mark leave its base).
+    // a run of CJK fallback text, nor a mark leave its base) while the font
+    // stays the same.
     CTFontFace* runFace = nullptr;
     size_t runAttribute = 0;
     int32_t runStart = 0;
@@ -105,7 +113,9 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
         const size_t attribute = attributeAt(start + size_t(characterStart));
         const bool joins = u_isWhitespace(UChar32(character)) || (U_GET_GC_MASK(UChar32(character)) & U_GC_M_MASK);
         CTFontFace* face
-            = joins && runFace && runFace->glyphForCharacter(character) ? runFace : m_font.faceForCharacter(character);
+            = joins && runFace && &fontOf(attribute) == &fontOf(runAttribute) && runFace->glyphForCharacter(character)
+            ? runFace
+            : fontOf(attribute).faceForCharacter(character);
         if (characterStart == 0) {
             runFace = face;
             runAttribute = attribute;

@@ -19,6 +19,8 @@ namespace vorel {
 namespace {
 
 thread_local EAGLContext* t_currentContext = nullptr;
+// Within EAGLContext::presentAgain(): the front frame is composited anew as it is.
+thread_local bool t_presentingAgain = false;
 
 // The renderbuffer bound to GL_RENDERBUFFER, or 0 (with a logged error) for
 // another target. The platform layer asks GL: on a device the driver knows it.
@@ -69,8 +71,30 @@ EAGLContext::~EAGLContext()
 void EAGLContext::untieAll()
 {
     for (DrawableTie& tie : m_ties)
-        tie.drawable->settlePendingFrame();
+        releaseTie(tie);
     m_ties.clear();
+}
+
+void EAGLContext::releaseTie(DrawableTie& tie)
+{
+    tie.drawable->settlePendingFrame();
+    tie.drawable->clearPresentAgain(this);
+}
+
+bool EAGLContext::presentAgain(GLuint renderbuffer)
+{
+    EAGLContext* previous = t_currentContext;
+    if (!setCurrentContext(this))
+        return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    t_presentingAgain = true;
+    const bool presented = presentRenderbuffer(GL_RENDERBUFFER);
+    t_presentingAgain = false;
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(bound));
+    setCurrentContext(previous);
+    return presented;
 }
 
 bool EAGLContext::setCurrentContext(EAGLContext* context)
@@ -102,7 +126,7 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* d
     std::erase_if(m_ties, [&](DrawableTie& tie) {
         if (tie.renderbuffer != renderbuffer)
             return false;
-        tie.drawable->settlePendingFrame();
+        releaseTie(tie);
         return true;
     });
     if (!drawable)
@@ -135,6 +159,7 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* d
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     }
     m_ties.push_back(std::move(tie));
+    drawable->setPresentAgain(this, [this, renderbuffer] { return presentAgain(renderbuffer); });
     return true;
 }
 
@@ -180,6 +205,10 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
 // to be finished; only reading it does.
 void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
 {
+    // Presented again, the front frame keeps the last frame: the game's
+    // buffer may have been cleared since.
+    if (t_presentingAgain && tie.frontFrame && tie.frontWidth == width && tie.frontHeight == height)
+        return;
     GLBindingRestorer restorer;
     GLint boundTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
@@ -266,7 +295,8 @@ bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, i
         GLBindingRestorer restorer;
         const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, composited ? tie.frontTarget.get() : tie.source.get());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER,
+            composited || (t_presentingAgain && tie.frontTarget) ? tie.frontTarget.get() : tie.source.get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const bool sameSize = targetWidth == width && targetHeight == height;
         glBlitFramebuffer(0, 0, width, height, 0, 0, targetWidth, targetHeight, GL_COLOR_BUFFER_BIT,

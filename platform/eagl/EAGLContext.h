@@ -97,6 +97,11 @@ private:
     // (nothing was drawn then) or the swap fails.
     bool presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, int width, int height);
     bool readFrontFrame(GLuint renderbuffer, PresentedFrame& frame);
+    // EAGLDrawable::presentAgain() of a tied drawable: presents `renderbuffer`
+    // with this context current, putting back the current context and binding.
+    bool presentAgain(GLuint renderbuffer);
+    // Drops a tie's hold on its drawable (its pending frame settled first).
+    void releaseTie(DrawableTie& tie);
     // Settles each tied drawable's pending frame and drops the ties.
     // REQUIRES: this context is current.
     void untieAll();

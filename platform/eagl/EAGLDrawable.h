@@ -82,8 +82,31 @@ public:
     void setCompositor(Compositor compositor) { m_compositor = std::move(compositor); }
     const Compositor& compositor() const { return m_compositor; }
 
+    // Presents the last frame presented to this drawable once more (its copy
+    // on the GPU, not the renderbuffer, which the game may have cleared),
+    // composited anew: for when the compositor has something new to show
+    // while the frame's maker presents nothing. False when no context has
+    // storage tied to the drawable or the present fails.
+    bool presentAgain() { return m_presentAgain && m_presentAgain(); }
+    // The context that ties storage to the drawable says how to present it
+    // again (`owner` names the context); clearing with another owner does nothing.
+    void setPresentAgain(const void* owner, std::function<bool()> present)
+    {
+        m_presentAgainOwner = owner;
+        m_presentAgain = std::move(present);
+    }
+    void clearPresentAgain(const void* owner)
+    {
+        if (owner != m_presentAgainOwner)
+            return;
+        m_presentAgainOwner = nullptr;
+        m_presentAgain = nullptr;
+    }
+
 private:
     Compositor m_compositor;
+    const void* m_presentAgainOwner { nullptr };
+    std::function<bool()> m_presentAgain;
 };
 
 } // namespace vorel

@@ -1,19 +1,20 @@
-// Coloured text for labels.
+// Coloured text for labels, with fonts and strikes per run.
 #include "platform/uikit/AttributedText.h"
 
 #include <cstddef>
 
 namespace vorel {
 
-void AttributedText::append(std::string_view text, UIColor color, bool strikethrough)
+void AttributedText::append(std::string_view text, UIColor color, bool strikethrough, std::optional<UIFont> font)
 {
     if (text.empty())
         return;
-    if (!m_runs.empty() && m_runs.back().color == color && m_runs.back().strikethrough == strikethrough) {
+    if (!m_runs.empty() && m_runs.back().color == color && m_runs.back().strikethrough == strikethrough
+        && m_runs.back().font == font) {
         m_runs.back().text += text;
         return;
     }
-    m_runs.push_back({ std::string(text), color, strikethrough });
+    m_runs.push_back({ std::string(text), color, strikethrough, std::move(font) });
 }
 
 void AttributedText::removeFront(size_t count)

@@ -1,9 +1,12 @@
 // AttributedText: text in coloured stretches, in reading order, as labels
-// show it. Adjacent stretches of one colour and strike are kept as one run.
+// show it; a stretch may have a font of its own and a strike through it.
+// Adjacent stretches of one colour, font and strike are kept as one run.
 #pragma once
 
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,8 @@ struct AttributedTextRun {
     UIColor color;
     // A line through the run's middle (a price no longer asked).
     bool strikethrough { false };
+    // None: the label's font.
+    std::optional<UIFont> font {};
 
     friend bool operator==(const AttributedTextRun&, const AttributedTextRun&) = default;
 };
@@ -25,7 +30,8 @@ public:
     // The whole text in one colour.
     AttributedText(std::string_view text, UIColor color) { append(text, color); }
 
-    void append(std::string_view text, UIColor color, bool strikethrough = false);
+    void append(
+        std::string_view text, UIColor color, bool strikethrough = false, std::optional<UIFont> font = std::nullopt);
     // Drops `count` bytes from the front (all of them when there are fewer).
     void removeFront(size_t count);
     std::string string() const;

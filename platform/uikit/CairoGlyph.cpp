@@ -28,11 +28,22 @@ void drawGlyph(cairo_t* cr, const CTGlyphBitmap& glyph, float x, float y, float 
             size_t(glyph.width));
     cairo_surface_mark_dirty(mask);
     cairo_save(cr);
-    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
-    const double left = std::round(double(x) * scale) + glyph.left;
-    const double top = std::round(double(y) * scale) - glyph.top;
-    cairo_mask_surface(cr, mask, left, top);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    if (matrix.xy == 0 && matrix.yx == 0 && std::abs(matrix.xx - scale) < 1e-4 && std::abs(matrix.yy - scale) < 1e-4) {
+        // Only the scale and a move: the pen goes to the nearest whole device
+        // pixel, so the coverage lands on pixels as it was rasterised.
+        double deviceX = x;
+        double deviceY = y;
+        cairo_user_to_device(cr, &deviceX, &deviceY);
+        cairo_identity_matrix(cr);
+        cairo_mask_surface(cr, mask, std::round(deviceX) + glyph.left, std::round(deviceY) - glyph.top);
+    } else {
+        cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+        cairo_mask_surface(
+            cr, mask, std::round(double(x) * scale) + glyph.left, std::round(double(y) * scale) - glyph.top);
+    }
     cairo_restore(cr);
     cairo_surface_destroy(mask);
 }

@@ -12,7 +12,7 @@ struct CTGlyphBitmap;
 // Paints `glyph` in `color` with its origin at (x, y) in the user space of
 // `cr`, whose pixels are `scale` times its points (the glyph was
 // rasterised at that scale). The glyph's pixels land on whole device pixels
-// when `cr` has no transform but the scale.
+// when `cr` has no transform but the scale and a move.
 void drawGlyph(cairo_t* cr, const CTGlyphBitmap& glyph, float x, float y, float scale, UIColor color);
 
 } // namespace vorel

@@ -259,6 +259,12 @@ void UIButton::syncTitleLabel() const
     m_titleLabel.setTextColor(titleColorForState(state()));
 }
 
+bool UIButton::hasContent() const
+{
+    const uint32_t current = state();
+    return backgroundImageForState(current) || imageForState(current) || !titleForState(current).empty();
+}
+
 void UIButton::drawContent(cairo_t* cr, float scale) const
 {
     const uint32_t current = state();

@@ -95,6 +95,7 @@ public:
     void touchesCancelled(const std::vector<UITouch>& touches) override;
 
     void drawContent(cairo_t* cr, float scale) const override;
+    bool hasContent() const override;
 
 private:
     template <typename T> const T* valueFor(const std::map<uint32_t, T>& values, uint32_t state) const;

@@ -44,6 +44,11 @@ CGRect UIImageView::imageRect() const
     return { (box.width - w * factor) / 2, (box.height - h * factor) / 2, w * factor, h * factor };
 }
 
+bool UIImageView::hasContent() const
+{
+    return m_image && m_image->width() > 0 && m_image->height() > 0;
+}
+
 void UIImageView::drawContent(cairo_t* cr, float) const
 {
     if (!m_image)

@@ -36,6 +36,7 @@ public:
     // Where the image lands in the bounds for the content mode.
     CGRect imageRect() const;
     void drawContent(cairo_t* cr, float scale) const override;
+    bool hasContent() const override;
 
 private:
     std::shared_ptr<const UIImage> m_image;

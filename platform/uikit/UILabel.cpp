@@ -73,11 +73,17 @@ const std::vector<CTLine>& UILabel::layoutLines(const std::shared_ptr<CTFont>& f
         return m_layout->lines;
     const std::string text = m_text.string();
     std::vector<size_t> lengths;
+    std::vector<std::shared_ptr<CTFont>> runFonts;
+    std::vector<CTFont*> fonts;
     lengths.reserve(m_text.runs().size());
-    for (const auto& run : m_text.runs())
+    for (const auto& run : m_text.runs()) {
         lengths.push_back(run.text.size());
+        runFonts.push_back(run.font ? run.font->ctFont() : nullptr);
+        fonts.push_back(runFonts.back().get());
+    }
     const size_t maxLines = m_numberOfLines > 0 ? size_t(m_numberOfLines) : 0;
-    m_layout = Layout { font, wrapWidth, CTFramesetter(*font, text, lengths).createLines(wrapWidth, maxLines) };
+    auto lines = CTFramesetter(*font, text, lengths, fonts).createLines(wrapWidth, maxLines);
+    m_layout = Layout { font, std::move(runFonts), wrapWidth, std::move(lines) };
     return m_layout->lines;
 }
 
@@ -132,10 +138,18 @@ void UILabel::drawContent(cairo_t* cr, float scale) const
         const auto& lineRuns = line.runs();
         for (size_t r = 0; r < lineRuns.size(); ++r) {
             const CTRun& run = lineRuns[r];
-            CTFontFace* face = glyphFont->faceAt(layoutFont->chainIndexOf(run.face));
+            const AttributedTextRun* style = run.attribute < runs.size() ? &runs[run.attribute] : nullptr;
+            CTFontFace* face = nullptr;
+            // A run in a font of its own takes its glyphs from that font at the store's scale.
+            std::shared_ptr<CTFont> runGlyphFont;
+            CTFont* runFont
+                = run.attribute < m_layout->runFonts.size() ? m_layout->runFonts[run.attribute].get() : nullptr;
+            if (runFont && style && style->font && (runGlyphFont = style->font->ctFont(scale)))
+                face = runGlyphFont->faceAt(runFont->chainIndexOf(run.face));
+            else if (!runFont)
+                face = glyphFont->faceAt(layoutFont->chainIndexOf(run.face));
             if (!face)
                 continue;
-            const AttributedTextRun* style = run.attribute < runs.size() ? &runs[run.attribute] : nullptr;
             const UIColor color = style ? style->color : m_textColor;
             for (const CTGlyph& glyph : run.glyphs)
                 drawGlyph(cr, face->rasterizeGlyph(glyph.index), left + glyph.x, baseline - glyph.y, scale, color);
@@ -145,7 +159,8 @@ void UILabel::drawContent(cairo_t* cr, float scale) const
                 const float to = left + (followed ? lineRuns[r + 1].glyphs.front().x : line.typographicWidth());
                 cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
                 cairo_set_line_width(cr, 1);
-                const double middle = baseline - line.ascent() * 0.3;
+                // Through the middle of the run's lower-case letters, in its own face.
+                const double middle = baseline - (run.face ? run.face->ascent() : line.ascent()) * 0.3;
                 cairo_move_to(cr, left + run.glyphs.front().x, middle);
                 cairo_line_to(cr, to, middle);
                 cairo_stroke(cr);

@@ -60,19 +60,23 @@ public:
 
     // The text, laid out as drawViewTree draws it (centred vertically).
     void drawContent(cairo_t* cr, float scale) const override;
+    bool hasContent() const override { return !m_text.empty(); }
 
     // The text laid out in `font` (this label's font at some scale), wrapped
     // within `width` in the font's units; a run's attribute is the index of
-    // its run in attributedText(). The lines are kept, with `font` (whose
-    // faces they borrow), and returned again while `font`, the width and the
-    // label's text and number of lines stay the same. The reference stays
-    // valid until the next call or the next change of the label.
+    // its run in attributedText(), and a run with a font of its own is laid
+    // out in that font at its size in points. The lines are kept, with the
+    // fonts (whose faces they borrow), and returned again while `font`, the
+    // width and the label's text and number of lines stay the same. The
+    // reference stays valid until the next call or the next change of the label.
     // REQUIRES: `font` is not null.
     const std::vector<CTLine>& layoutLines(const std::shared_ptr<CTFont>& font, float width) const;
 
 private:
     struct Layout {
         std::shared_ptr<CTFont> font;
+        // The font of each attribute run that has one of its own, by index.
+        std::vector<std::shared_ptr<CTFont>> runFonts;
         // The width lines were wrapped at (0: not wrapped).
         float wrapWidth { 0 };
         std::vector<CTLine> lines;

@@ -37,6 +37,7 @@ public:
 
     void layoutSubviews() override;
     void drawContent(cairo_t* cr, float scale) const override;
+    bool hasContent() const override { return m_hasShadow && m_shadowColor.alpha > 0; }
 
 private:
     UINavigationItem* m_item { nullptr };

@@ -6,6 +6,7 @@
 
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIWindowBackingStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,17 +231,32 @@ CGRect UIView::paintedBounds() const
     return area;
 }
 
+// Marked in the tree's root and in every view on the way that keeps a drawing
+// of its own subtree (one drawn with drawViewTree inside a window).
 void UIView::setNeedsDisplay()
 {
-    UIView* root = rootAncestor();
-    auto* window = dynamic_cast<UIWindow*>(root);
-    if (!window)
-        return;
-    if (this == root) {
-        window->invalidateRect(unionRects(bounds(), paintedBounds()));
-        return;
+    CGRect rect = paintedBounds();
+    for (UIView* view = this;; view = view->m_superview) {
+        if (!view->m_superview) {
+            view->invalidateRect(rect);
+            return;
+        }
+        if (view->m_store)
+            view->invalidateRect(rect);
+        rect = boundsToSuperview(*view).applyToRect(rect);
     }
-    window->invalidateRect(visibleRectInRoot(paintedBounds()));
+}
+
+void UIView::invalidateRect(CGRect rect)
+{
+    m_dirty = unionRects(m_dirty, rect);
+}
+
+UIWindowBackingStore& UIView::backingStore()
+{
+    if (!m_store)
+        m_store = std::make_unique<UIWindowBackingStore>();
+    return *m_store;
 }
 
 void UIView::layoutIfNeeded()

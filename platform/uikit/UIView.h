@@ -6,9 +6,10 @@
 // tree does not own its views: whoever makes a view keeps it, and a view
 // leaves its superview when it is destroyed.
 //
-// Every change that alters what the view shows marks its area in its window
-// (UIWindow) for redrawing, so a window's backing store redraws only what
-// changed. Touches go to the deepest view that hit-tests the point.
+// Every change that alters what the view shows marks its area in the root of
+// its tree (a window, or a tree drawn with drawViewTree) for redrawing, so
+// the root's backing store redraws only what changed. Touches go to the
+// deepest view that hit-tests the point.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -28,6 +29,7 @@ namespace vorel {
 
 class UIViewController;
 class UIWindow;
+class UIWindowBackingStore;
 
 // The corners a corner radius rounds (a bit set; all four by default).
 enum UIRectCorner : uint32_t {
@@ -121,8 +123,15 @@ public:
     // this view included; null when none has it.
     UIView* findViewByIdentifier(const std::string& identifier);
 
-    // The view's area (shadow included) needs drawing again.
+    // The view's area (shadow included) needs drawing again: marked in the root and each store on the way.
     void setNeedsDisplay();
+    // As a root: marks `rect` (this view's coordinates) for redrawing.
+    virtual void invalidateRect(CGRect rect);
+    // As a root: the area marked since its store last drew; empty when none.
+    CGRect dirtyRect() const { return m_dirty; }
+    void clearDirtyRect() { m_dirty = {}; }
+    // As a root: the store of the tree's pixels, made on first use.
+    UIWindowBackingStore& backingStore();
     // A layout pass is due: layoutIfNeeded() runs layoutSubviews() once.
     void setNeedsLayout() { m_needsLayout = true; }
     bool needsLayout() const { return m_needsLayout; }
@@ -148,6 +157,8 @@ public:
     // coordinates of `cr` (scaled to the store's pixels); `scale` is the
     // store's pixels per point, for glyphs.
     virtual void drawContent(cairo_t* cr, float scale) const;
+    // Whether drawContent() would draw anything now.
+    virtual bool hasContent() const { return false; }
 
     // Expires when the view is destroyed (for work that may outlive it).
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
@@ -186,6 +197,8 @@ private:
     std::vector<UIView*> m_subviews;
     UIViewController* m_viewController { nullptr };
     std::shared_ptr<const void> m_lifetime { std::make_shared<char>(0) };
+    CGRect m_dirty;
+    std::unique_ptr<UIWindowBackingStore> m_store;
 };
 
 } // namespace vorel

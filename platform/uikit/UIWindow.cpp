@@ -4,7 +4,6 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIViewController.h"
-#include "platform/uikit/UIWindowBackingStore.h"
 
 namespace vorel {
 
@@ -21,8 +20,8 @@ uint64_t nextSerial()
 UIWindow::UIWindow(CGRect frame)
     : UIView(frame)
     , m_serial(nextSerial())
-    , m_dirty(bounds())
 {
+    invalidateRect(bounds());
     UIApplication::sharedApplication().addWindow(this);
 }
 
@@ -90,14 +89,7 @@ void UIWindow::invalidateRect(CGRect rect)
     CGRect visible;
     if (!intersectRects(rect, bounds(), visible))
         return;
-    m_dirty = unionRects(m_dirty, visible);
-}
-
-UIWindowBackingStore& UIWindow::backingStore()
-{
-    if (!m_store)
-        m_store = std::make_unique<UIWindowBackingStore>();
-    return *m_store;
+    UIView::invalidateRect(visible);
 }
 
 } // namespace vorel

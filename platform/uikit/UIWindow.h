@@ -1,8 +1,8 @@
 // UIWindow: the root of a view tree that the screen shows. The application
 // keeps the list of its windows, ordered by level (then by age), and one key
-// window. A window keeps a backing store of its pixels (UIWindowBackingStore)
-// that is redrawn only where its views changed: every view's setter marks its
-// area here.
+// window. A window keeps a backing store of its pixels (UIWindowBackingStore,
+// as every root view does) that is redrawn only where its views changed:
+// every view's setter marks its area here, cut to the window's bounds.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -14,7 +14,6 @@
 namespace vorel {
 
 class UIViewController;
-class UIWindowBackingStore;
 
 class UIWindow : public UIView {
 public:
@@ -44,21 +43,13 @@ public:
     // kept per window is not taken for another's made at the same address.
     uint64_t serial() const { return m_serial; }
 
-    // Marks `rect` (window coordinates) for redrawing.
-    void invalidateRect(CGRect rect);
-    // The area marked since the store last drew; empty when none.
-    CGRect dirtyRect() const { return m_dirty; }
-    void clearDirtyRect() { m_dirty = {}; }
-
-    // The store at `scale` pixels per point, made on first use.
-    UIWindowBackingStore& backingStore();
+    // Marks `rect` (window coordinates) for redrawing, as far as it is inside.
+    void invalidateRect(CGRect rect) override;
 
 private:
     float m_windowLevel { levelNormal };
     UIViewController* m_rootViewController { nullptr };
     uint64_t m_serial;
-    CGRect m_dirty;
-    std::unique_ptr<UIWindowBackingStore> m_store;
 };
 
 } // namespace vorel

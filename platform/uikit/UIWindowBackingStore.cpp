@@ -44,6 +44,36 @@ const uint8_t* UIWindowBackingStore::pixels() const
     return m_surface ? cairo_image_surface_get_data(m_surface) : nullptr;
 }
 
+PixelBand UIWindowBackingStore::drawnArea() const
+{
+    PixelBand area { m_width, m_height, 0, 0 };
+    for (int y = 0; y < int(m_drawnColumns.size()); ++y) {
+        const auto [left, right] = m_drawnColumns[size_t(y)];
+        if (left >= right)
+            continue;
+        area = { std::min(area.left, left), std::min(area.top, y), std::max(area.right, right), y + 1 };
+    }
+    return area.isEmpty() ? PixelBand {} : area;
+}
+
+// A row of ARGB32 is read as 32-bit words: transparent pixels are 0 whole,
+// premultiplied.
+void UIWindowBackingStore::scanRows(int top, int bottom)
+{
+    const uint8_t* data = pixels();
+    const int rowStride = stride();
+    for (int y = top; y < bottom; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(rowStride));
+        int left = 0;
+        while (left < m_width && !row[left])
+            ++left;
+        int right = m_width;
+        while (right > left && !row[right - 1])
+            --right;
+        m_drawnColumns[size_t(y)] = { left, right };
+    }
+}
+
 PixelBand UIWindowBackingStore::update(UIWindow& window, float scale)
 {
     window.layoutIfNeeded();
@@ -57,32 +87,50 @@ PixelBand UIWindowBackingStore::update(UIWindow& window, float scale)
         if (m_surface)
             cairo_surface_destroy(std::exchange(m_surface, nullptr));
         m_width = m_height = 0;
+        m_drawnColumns.clear();
         window.clearDirtyRect();
         return {};
     }
+    return redraw(window, scale, int(width), int(height));
+}
+
+PixelBand UIWindowBackingStore::update(UIView& root, float scale, int width, int height)
+{
+    if (!(scale > 0) || !std::isfinite(scale) || width < 1 || height < 1 || width > maximumSide
+        || height > maximumSide) {
+        log(LogLevel::Error, "UIView: no store of %d x %d pixels at scale %f", width, height, double(scale));
+        return {};
+    }
+    return redraw(root, scale, width, height);
+}
+
+PixelBand UIWindowBackingStore::redraw(UIView& root, float scale, int width, int height)
+{
     PixelBand band;
-    if (!m_surface || m_width != int(width) || m_height != int(height) || m_scale != scale) {
+    if (!m_surface || m_width != width || m_height != height || m_scale != scale) {
         if (m_surface)
             cairo_surface_destroy(m_surface);
-        m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+        m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
-            log(LogLevel::Error, "UIWindow: a %.0f x %.0f store cannot be made", width, height);
+            log(LogLevel::Error, "UIView: a %d x %d store cannot be made", width, height);
             cairo_surface_destroy(std::exchange(m_surface, nullptr));
             m_width = m_height = 0;
+            m_drawnColumns.clear();
             return {};
         }
-        m_width = int(width);
-        m_height = int(height);
+        m_width = width;
+        m_height = height;
         m_scale = scale;
+        m_drawnColumns.assign(size_t(m_height), { 0, 0 });
         band = { 0, 0, m_width, m_height };
     } else {
-        const CGRect dirty = window.dirtyRect();
+        const CGRect dirty = root.dirtyRect();
         band = { pixelEdge(std::floor(double(dirty.x) * scale), m_width),
             pixelEdge(std::floor(double(dirty.y) * scale), m_height),
             pixelEdge(std::ceil((double(dirty.x) + dirty.width) * scale), m_width),
             pixelEdge(std::ceil((double(dirty.y) + dirty.height) * scale), m_height) };
     }
-    window.clearDirtyRect();
+    root.clearDirtyRect();
     if (band.isEmpty())
         return {};
     cairo_t* cr = cairo_create(m_surface);
@@ -92,9 +140,10 @@ PixelBand UIWindowBackingStore::update(UIWindow& window, float scale)
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale, scale);
-    paintViewTree(window, cr, scale);
+    paintViewTree(root, cr, scale);
     cairo_destroy(cr);
     cairo_surface_flush(m_surface);
+    scanRows(band.top, band.bottom);
     return band;
 }
 

@@ -1,7 +1,6 @@
 // A view's alpha applies to it and its subviews as one picture (a Cairo
 // group), as a layer's opacity does; views at full alpha paint directly, so
-// the common case costs no extra surface. The shadow is the view's shape
-// offset and softened by a few widening layers: a cheap stand-in for a blur.
+// the common case costs no extra surface.
 #include "platform/uikit/ViewPainter.h"
 
 #include "platform/uikit/UIView.h"
@@ -9,37 +8,92 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace vorel {
 
 namespace {
+
+// A blur wider than this many points is drawn at this width.
+constexpr float maximumShadowRadius = 100;
+// A shadow whose mask would be wider or taller than this is not drawn.
+constexpr double maximumMaskSide = 16384;
 
 void setColor(cairo_t* cr, UIColor color, float alpha = 1)
 {
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha * alpha);
 }
 
-void paintShadow(cairo_t* cr, const UIView& view, const CALayerStyle& layer)
+// One pass of a box blur along a line of `count` values `step` bytes apart:
+// each value becomes the mean of the 2 × `reach` + 1 around it, with zeros
+// past the ends. `line` is scratch of `count` bytes.
+void boxBlurLine(uint8_t* values, int count, ptrdiff_t step, int reach, std::vector<uint8_t>& line)
+{
+    for (int i = 0; i < count; ++i)
+        line[size_t(i)] = values[i * step];
+    const int width = 2 * reach + 1;
+    int sum = 0;
+    for (int i = 0; i < std::min(reach, count); ++i)
+        sum += line[size_t(i)];
+    for (int i = 0; i < count; ++i) {
+        if (i + reach < count)
+            sum += line[size_t(i + reach)];
+        if (i - reach - 1 >= 0)
+            sum -= line[size_t(i - reach - 1)];
+        values[i * step] = uint8_t((sum + width / 2) / width);
+    }
+}
+
+// The shadow is the view's (rounded) shape, drawn into a coverage mask at the
+// store's scale and blurred by three box passes each way (close to a
+// Gaussian), whose reach adds up to the shadow radius: the area a view marks
+// for redrawing covers it.
+void paintShadow(cairo_t* cr, const UIView& view, const CALayerStyle& layer, float scale)
 {
     const CGRect box = view.bounds();
     const float opacity = std::clamp(layer.shadowOpacity, 0.0f, 1.0f) * layer.shadowColor.alpha;
-    if (opacity <= 0 || box.width <= 0 || box.height <= 0)
+    if (!(opacity > 0) || !(box.width > 0) || !(box.height > 0) || !(scale > 0))
         return;
-    const int steps = std::clamp(int(std::ceil(layer.shadowRadius)), 1, 6);
-    const float spread = std::max(layer.shadowRadius, 0.0f);
-    for (int i = steps; i >= 1; --i) {
-        const float grow = spread * float(i) / float(steps);
-        const CGRect shape { box.x + layer.shadowOffset.width - grow, box.y + layer.shadowOffset.height - grow,
-            box.width + 2 * grow, box.height + 2 * grow };
-        addRoundedRectPath(cr, shape, layer.cornerRadius + grow, layer.maskedCorners);
-        setColor(cr, layer.shadowColor.withAlpha(1), opacity / float(steps + 1));
-        cairo_fill(cr);
+    constexpr int passes = 3;
+    const int reach = int(std::ceil(std::clamp(layer.shadowRadius, 0.0f, maximumShadowRadius) * scale / passes));
+    const int pad = passes * reach;
+    const double width = std::ceil(double(box.width) * scale) + 2 * pad;
+    const double height = std::ceil(double(box.height) * scale) + 2 * pad;
+    if (width > maximumMaskSide || height > maximumMaskSide)
+        return;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(width), int(height));
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return;
     }
-    addRoundedRectPath(cr,
-        { box.x + layer.shadowOffset.width, box.y + layer.shadowOffset.height, box.width, box.height },
-        layer.cornerRadius, layer.maskedCorners);
-    setColor(cr, layer.shadowColor.withAlpha(1), opacity / float(steps + 1));
-    cairo_fill(cr);
+    cairo_t* shape = cairo_create(mask);
+    cairo_translate(shape, pad, pad);
+    cairo_scale(shape, scale, scale);
+    addRoundedRectPath(shape, { 0, 0, box.width, box.height }, layer.cornerRadius, layer.maskedCorners);
+    cairo_fill(shape);
+    cairo_destroy(shape);
+    cairo_surface_flush(mask);
+    if (reach > 0) {
+        uint8_t* data = cairo_image_surface_get_data(mask);
+        const ptrdiff_t stride = cairo_image_surface_get_stride(mask);
+        std::vector<uint8_t> line(size_t(std::max(width, height)));
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int y = 0; y < int(height); ++y)
+                boxBlurLine(data + y * stride, int(width), 1, reach, line);
+            for (int x = 0; x < int(width); ++x)
+                boxBlurLine(data + x, int(height), stride, reach, line);
+        }
+        cairo_surface_mark_dirty(mask);
+    }
+    cairo_save(cr);
+    cairo_translate(
+        cr, box.x + layer.shadowOffset.width - pad / scale, box.y + layer.shadowOffset.height - pad / scale);
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    setColor(cr, layer.shadowColor.withAlpha(1), opacity);
+    cairo_mask_surface(cr, mask, 0, 0);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
 }
 
 void paintView(UIView& view, cairo_t* cr, float scale, bool isRoot)
@@ -64,7 +118,7 @@ void paintView(UIView& view, cairo_t* cr, float scale, bool isRoot)
     if (grouped)
         cairo_push_group(cr);
     if (!layer.masksToBounds)
-        paintShadow(cr, view, layer);
+        paintShadow(cr, view, layer, scale);
     if (const UIColor background = view.backgroundColor(); background.alpha > 0) {
         addRoundedRectPath(cr, box, layer.cornerRadius, layer.maskedCorners);
         setColor(cr, background);
@@ -133,6 +187,23 @@ void addRoundedRectPath(cairo_t* cr, CGRect rect, float radius, uint32_t corners
 void paintViewTree(UIView& root, cairo_t* cr, float scale)
 {
     paintView(root, cr, scale, true);
+}
+
+bool viewTreePaints(const UIView& root)
+{
+    if (root.isHidden() || root.alpha() < 0.01f)
+        return false;
+    const CGRect box = root.bounds();
+    const CALayerStyle& layer = root.layer();
+    if (box.width > 0 && box.height > 0
+        && (root.backgroundColor().alpha > 0 || (layer.borderWidth > 0 && layer.borderColor.alpha > 0)
+            || (!layer.masksToBounds && layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0) || root.hasContent()))
+        return true;
+    for (const UIView* subview : root.subviews()) {
+        if (viewTreePaints(*subview))
+            return true;
+    }
+    return false;
 }
 
 } // namespace vorel

@@ -20,6 +20,11 @@ class UIView;
 // The root's own origin (its place on the screen) is not applied.
 void paintViewTree(UIView& root, cairo_t* cr, float scale);
 
+// Whether paintViewTree() would paint any pixel: some shown view (neither it
+// nor a superview hidden or below 0.01 alpha) of some area has a background,
+// a border, a shadow or content (UIView::hasContent).
+bool viewTreePaints(const UIView& root);
+
 // Adds to `cr`'s path the rectangle `rect` with the corners in `corners`
 // (a UIRectCorner set) rounded by `radius` (no more than half a side).
 void addRoundedRectPath(cairo_t* cr, CGRect rect, float radius, uint32_t corners);

@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Md5.h"
 #include "platform/uikit/NSStringDrawing.h"
+#include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 
 #include <cmath>
@@ -28,14 +29,6 @@ std::string trimmed(std::string_view text, std::string_view blanks)
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::optional<std::filesystem::path> sdkBundlePath()
-{
-    auto path = PLSdkContext::current().mainBundle().pathForResourceOfType("PLSDK", "bundle");
-    if (path && !path->empty())
-        return path;
-    return std::nullopt;
-}
-
 } // namespace
 
 std::string md5String(std::string_view text)
@@ -59,16 +52,16 @@ std::string stringFromBytesLength(const uint8_t* bytes, ptrdiff_t count)
 
 std::string getImagePath(std::string_view name)
 {
-    if (sdkBundlePath())
+    if (PLSDKResources::sdkBundle())
         return "PLSDK.bundle/" + std::string(name);
     return std::string(name);
 }
 
 std::filesystem::path getBundlePath()
 {
-    if (auto path = sdkBundlePath())
+    if (auto path = PLSDKResources::sdkBundle())
         return *path;
-    return PLSdkContext::current().paths().bundle();
+    return PLSDKResources::applicationBundle();
 }
 
 Bundle getSdkBundle()

@@ -4,7 +4,7 @@
 
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextInputView.h"
-#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/NSStringURLEncode.h"
 
 namespace vorel {
 
@@ -49,7 +49,7 @@ void PLBaseVC::createLeftItem()
     m_leftContainer = std::make_unique<UIView>(CGRect { 15, 0, 70, 30 });
     m_backButton = std::make_unique<UIButton>(CGRect { 0, 2, 30, 25 });
     m_backButton->setIdentifier("PLBaseVC.back");
-    m_backButton->setImageForState(PLSDKResources::sdkImageNamed("PL_nav_back"), UIControlStateNormal);
+    m_backButton->setImageForState(UIImage::imageNamed("PL_nav_back", getBundlePath()), UIControlStateNormal);
     m_backButton->setTouchUpInside([this](UIButton&) { popAction(); });
     m_leftContainer->addSubview(m_backButton.get());
     auto item = std::make_shared<UIBarButtonItem>();

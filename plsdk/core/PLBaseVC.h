@@ -4,7 +4,8 @@
 // screen), a bold black title label, a title view with an image, and the
 // text-field habits the screens share (Return ends editing, a touch on the
 // screen ends editing).
-// REQUIRES: main thread only.
+// REQUIRES: main thread only, with the SDK started (PLSdkContext): the back
+// button's image comes from its bundle.
 #pragma once
 
 #include "platform/uikit/UIButton.h"

@@ -1,6 +1,6 @@
 #include "plsdk/core/PLNavigationController.h"
 
-#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/UIColorExtension.h"
 
 namespace vorel {
@@ -27,7 +27,7 @@ void PLNavigationController::pushViewController(std::shared_ptr<UIViewController
     if (!viewControllers().empty()) {
         auto button = std::make_unique<UIButton>(CGRect { 0, 0, 25, 25 });
         button->setIdentifier("PLNavigationController.back");
-        button->setImageForState(PLSDKResources::sdkImageNamed("PL_nav_back.png"), UIControlStateNormal);
+        button->setImageForState(UIImage::imageNamed("PL_nav_back.png", getBundlePath()), UIControlStateNormal);
         button->setTouchUpInside([this](UIButton&) { popViewController(true); });
         auto item = std::make_shared<UIBarButtonItem>();
         item->customView = button.get();

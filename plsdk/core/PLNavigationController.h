@@ -4,7 +4,8 @@
 // bundle image "PL_nav_back.png") that pops it, and hides the bottom bar.
 // Pushes are always animated. The swipe back stays allowed although the
 // screens carry custom back buttons.
-// REQUIRES: main thread only.
+// REQUIRES: main thread only, with the SDK started (PLSdkContext): the back
+// button's image comes from its bundle.
 #pragma once
 
 #include "platform/uikit/UIButton.h"

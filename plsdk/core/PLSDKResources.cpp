@@ -1,5 +1,7 @@
 #include "plsdk/core/PLSDKResources.h"
 
+#include "plsdk/core/PLSdkContext.h"
+
 #include <system_error>
 
 namespace vorel {
@@ -19,16 +21,19 @@ void PLSDKResources::setApplicationBundle(std::filesystem::path path)
     applicationBundlePath() = std::move(path);
 }
 
-const std::filesystem::path& PLSDKResources::applicationBundle()
+std::filesystem::path PLSDKResources::applicationBundle()
 {
-    return applicationBundlePath();
+    if (!applicationBundlePath().empty() || !PLSdkContext::isStarted())
+        return applicationBundlePath();
+    return PLSdkContext::current().paths().bundle();
 }
 
 std::optional<std::filesystem::path> PLSDKResources::sdkBundle()
 {
-    const auto path = applicationBundlePath() / (std::string(bundleName) + ".bundle");
+    const std::filesystem::path application = applicationBundle();
+    const auto path = application / (std::string(bundleName) + ".bundle");
     std::error_code error;
-    if (applicationBundlePath().empty() || !std::filesystem::is_directory(path, error))
+    if (application.empty() || !std::filesystem::is_directory(path, error))
         return std::nullopt;
     return path;
 }
@@ -36,7 +41,7 @@ std::optional<std::filesystem::path> PLSDKResources::sdkBundle()
 std::shared_ptr<const UIImage> PLSDKResources::sdkImageNamed(const std::string& name)
 {
     const auto bundle = sdkBundle();
-    return UIImage::imageNamed(name, bundle ? *bundle : applicationBundlePath());
+    return UIImage::imageNamed(name, bundle ? *bundle : applicationBundle());
 }
 
 } // namespace vorel

@@ -1,5 +1,5 @@
 // Where the SDK's resource bundle "PLSDK.bundle" (images, layout files) is:
-// inside the application bundle, which the host names here.
+// inside the application bundle: the started SDK context's, or one named here.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -15,8 +15,10 @@ namespace vorel {
 struct PLSDKResources {
     static constexpr const char* bundleName = "PLSDK";
 
+    // The application bundle: the one set here (tests, tools), else the
+    // started SDK context's main bundle, else none.
     static void setApplicationBundle(std::filesystem::path path);
-    static const std::filesystem::path& applicationBundle();
+    static std::filesystem::path applicationBundle();
     // "<application bundle>/PLSDK.bundle" when that folder exists.
     static std::optional<std::filesystem::path> sdkBundle();
     // The image "PLSDK.bundle/<name>" when the SDK bundle exists, else the

@@ -1,8 +1,8 @@
 #include "plsdk/core/ViewFromXib.h"
 
 #include "platform/webkit/WKWebView.h"
+#include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLProgressDP.h"
-#include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSmsCodeButton.h"
 #include "plsdk/core/PLSuForgetView.h"
 #include "plsdk/core/TSQImageTitleBtn.h"
@@ -27,14 +27,7 @@ void ViewFromXib::registerClasses()
 std::unique_ptr<UILayout> ViewFromXib::load(const std::string& className, UILayoutOwner* owner, std::string& error)
 {
     registerClasses();
-    const auto bundle = PLSDKResources::sdkBundle();
-    if (!bundle) {
-        error = std::string("ViewFromXib: no ") + PLSDKResources::bundleName + ".bundle in "
-            + PLSDKResources::applicationBundle().string();
-        log(LogLevel::Error, "%s", error.c_str());
-        return nullptr;
-    }
-    auto layout = UILayout::loadNib(*bundle / (className + ".json"), owner, error);
+    auto layout = UILayout::loadNib(getBundlePath() / (className + ".json"), owner, error);
     if (!layout)
         log(LogLevel::Error, "ViewFromXib: %s", error.c_str());
     return layout;

@@ -26,10 +26,13 @@
 namespace vorel::test {
 namespace {
 
-// The game: green frames; its canvas's touches go to the log.
-void writeGamePage(const std::filesystem::path& folder)
+// The game: green frames; its canvas's touches go to the log. A game that
+// stalls draws one frame and no more.
+void writeGamePage(const std::filesystem::path& folder, bool stalls = false)
 {
-    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"game.js\"></script></body></html>");
+    writeFile(folder / "index.html",
+        "<!DOCTYPE html><html><body><script src=\"stalls.js\"></script><script "
+        "src=\"game.js\"></script></body></html>");
     writeFile(folder / "game.js", R"JS(
 window.addEventListener('load', function () {
     var canvas = document.createElement('canvas');
@@ -46,11 +49,13 @@ window.addEventListener('load', function () {
             told = true;
             console.log('sdkscreen: drawing');
         }
-        requestAnimationFrame(frame);
+        if (!STALLS)
+            requestAnimationFrame(frame);
     }
     requestAnimationFrame(frame);
 });
 )JS");
+    writeFile(folder / "stalls.js", std::string("var STALLS = ") + (stalls ? "true" : "false") + ";\n");
 }
 
 // A white card with a text field and a blue button.
@@ -278,6 +283,64 @@ TEST_F(SdkScreenTest, HeadlessTheScreenIsInTheScreenshot)
     auto image = readPng(options.screenshotPath);
     ASSERT_TRUE(image);
     for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        const uint8_t* p = &image->pixels[(size_t(probe.y) * size_t(image->width) + size_t(probe.x)) * 4];
+        EXPECT_TRUE(near({ p[0], p[1], p[2] }, probe.expected)) << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]);
+    }
+}
+
+// A game that drew once and stalls draws nothing more: the screens that come
+// after its frame are still shown, each window's drawn part in its place.
+// (The runtime shows a game that stopped drawing as a cleared frame, so the
+// game's colour is not looked for.)
+TEST_F(SdkScreenTest, HeadlessTheScreenComesOverAGameThatStalled)
+{
+    writeGamePage(dir.path() / "page", true);
+    options.headless = true;
+    options.frames = 300;
+    options.screenshotPath = (dir.path() / "shot.png").string();
+    HostApplication application(options);
+    LogCapture capture;
+    std::unique_ptr<SdkScreen> screen;
+    // A screen-wide window too, with a red block on it: only the block's part
+    // of its store is composited, and in its place.
+    std::unique_ptr<UIWindow> wide;
+    UIView block({ 200, 20, 40, 30 });
+    block.setBackgroundColor({ 1, 0, 0, 1 });
+    std::unique_ptr<RunLoop::Timer> driver;
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            if (screen || capture.text().find("sdkscreen: drawing") == std::string::npos)
+                return;
+            screen = std::make_unique<SdkScreen>(layoutFile());
+            wide = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+            wide->addSubview(&block);
+            wide->setHidden(false);
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    driver = nullptr;
+    const bool shown = screen != nullptr;
+    screen = nullptr;
+    wide = nullptr;
+    ASSERT_EQ(0, exitCode) << readFile(outputPath);
+    ASSERT_TRUE(shown) << "the game drew its frame: " << capture.text();
+    auto image = readPng(options.screenshotPath);
+    ASSERT_TRUE(image);
+    const auto red = [&](int x, int y) {
+        const uint8_t* p = &image->pixels[(size_t(y) * size_t(image->width) + size_t(x)) * 4];
+        return p[0] > 200 && p[1] < 60 && p[2] < 60;
+    };
+    EXPECT_TRUE(red(220, 35)) << "the block";
+    EXPECT_TRUE(red(202, 22)) << "its top left corner";
+    EXPECT_FALSE(red(260, 35)) << "nothing right of the block";
+    EXPECT_FALSE(red(220, 60)) << "nothing below the block";
+    EXPECT_FALSE(red(195, 35)) << "nothing left of the block";
+    for (const Probe& probe : { probes[1], probes[2] }) {
         SCOPED_TRACE(probe.what);
         const uint8_t* p = &image->pixels[(size_t(probe.y) * size_t(image->width) + size_t(probe.x)) * 4];
         EXPECT_TRUE(near({ p[0], p[1], p[2] }, probe.expected)) << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]);

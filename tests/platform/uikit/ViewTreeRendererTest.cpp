@@ -10,6 +10,7 @@
 #include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <algorithm>
@@ -457,9 +458,51 @@ TEST(ViewTreeRenderer, AChangedLabelDrawsAsALabelMadeWithTheChange)
     }
 }
 
-// An image view covers its frame with its image, proportions kept and centred
-// (aspect fill): a 4 x 2 image in an 8 x 8 frame shows its middle half,
-// scaled four times, and nothing outside the frame.
+// A tree drawn on its own inside a window (as the game's root view is) is
+// drawn anew where its views change or come: it shows what the same tree
+// made with the changes from the start shows.
+TEST(ViewTreeRenderer, ATreeInsideAWindowIsDrawnAnewWhereItChanged)
+{
+    struct Tree {
+        UIView root { CGRect { 0, 10, 160, 60 } };
+        UILabel label { CGRect { 4, 4, 120, 40 } };
+        UIImageView picture { CGRect { 130, 0, 20, 20 }, UIImage::imageWithColor({ 1, 0, 0, 1 }) };
+
+        Tree()
+        {
+            label.setFont(UIFont::systemFontOfSize(14));
+            label.setTextColor({ 1, 1, 1, 1 });
+            label.setText("FPS 60");
+            root.addSubview(&label);
+        }
+        void change()
+        {
+            label.setText("FPS 30");
+            root.addSubview(&picture);
+        }
+    };
+    UIWindow window({ 0, 0, 200, 80 });
+    Tree inWindow;
+    window.addSubview(&inWindow.root);
+    Frame before(160, 60);
+    before.draw(inWindow.root, 1);
+    inWindow.change();
+    Frame after(160, 60);
+    after.draw(inWindow.root, 1);
+
+    Tree alone;
+    alone.change();
+    Frame expected(160, 60);
+    expected.draw(alone.root, 1);
+    EXPECT_TRUE(after.bytes == expected.bytes) << "the tree in the window differs from one made with the change";
+    EXPECT_TRUE(after.bytes != before.bytes);
+    EXPECT_EQ((Pixel { 255, 0, 0, 255 }), after.at(140, 10)) << "the picture that came";
+}
+
+// An image view in aspect fill (as the loading picture is) covers its frame
+// with its image, proportions kept and centred: a 4 x 2 image in an 8 x 8
+// frame shows its middle half, scaled four times (smoothly: each pixel shows
+// mostly the column it lies in), and nothing outside the frame.
 TEST(ViewTreeRenderer, ImageViewsFillTheirFrameKeepingTheImageProportions)
 {
     // Columns: red, green, blue, transparent; both rows alike.
@@ -470,7 +513,7 @@ TEST(ViewTreeRenderer, ImageViewsFillTheirFrameKeepingTheImageProportions)
             rgba.insert(rgba.end(), pixel.begin(), pixel.end());
     }
     UIView root({ 0, 0, 10, 8 });
-    UIImageView view({ 1, 0, 8, 8 }, std::make_shared<const UIImage>(4, 2, rgba));
+    UIImageView view({ 1, 0, 8, 8 }, std::make_shared<const UIImage>(4, 2, rgba), UIViewContentMode::ScaleAspectFill);
     root.addSubview(&view);
     Frame frame(10, 8);
     frame.draw(root, 1);
@@ -484,10 +527,22 @@ TEST(ViewTreeRenderer, ImageViewsFillTheirFrameKeepingTheImageProportions)
         { 8, { 0, 0, 255, 255 } }, // the blue column, its right half cut off
         { 9, { 0, 0, 0, 255 } }, // outside again
     };
+    // The channel that is strongest, or -1 for black.
+    const auto dominant = [](Pixel p) {
+        if (std::max({ p.r, p.g, p.b }) < 64)
+            return -1;
+        return p.r >= p.g && p.r >= p.b ? 0 : p.g >= p.b ? 1 : 2;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
-        for (int y : { 0, 7 })
-            EXPECT_EQ(frame.at(c.x, y), c.expected);
+        for (int y : { 0, 7 }) {
+            const Pixel p = frame.at(c.x, y);
+            EXPECT_EQ(dominant(c.expected), dominant(p)) << int(p.r) << ", " << int(p.g) << ", " << int(p.b);
+            EXPECT_EQ(255, p.a);
+            if (dominant(c.expected) < 0) {
+                EXPECT_EQ(c.expected, p) << "untouched outside the view";
+            }
+        }
     }
     UIImageView empty({ 0, 0, 10, 8 }, nullptr);
     Frame untouched(10, 8);

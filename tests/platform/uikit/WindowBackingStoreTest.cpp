@@ -8,6 +8,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowBackingStore.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vorel {
@@ -174,6 +176,45 @@ TEST(WindowBackingStore, RedrawsOnlyWhatChanged)
     EXPECT_EQ(80, rescaled.bottom);
 }
 
+// The box of the drawn pixels, which is all the host composites: it follows
+// views that come, move and go.
+TEST(WindowBackingStore, KeepsTheBoxOfItsDrawnPixels)
+{
+    UIWindow window({ 0, 0, 100, 80 });
+    UIView a({ 10, 20, 10, 10 });
+    UIView b({ 60, 50, 20, 10 });
+    window.addSubview(&a);
+    window.addSubview(&b);
+    UIWindowBackingStore& store = window.backingStore();
+    store.update(window, 2);
+    EXPECT_TRUE(store.drawnArea().isEmpty()) << "views without a background draw nothing";
+
+    a.setBackgroundColor({ 1, 0, 0, 1 });
+    b.setBackgroundColor({ 0, 1, 0, 0.5f });
+    store.update(window, 2);
+    struct {
+        int left, top, right, bottom;
+    } expected[] = { { 20, 40, 160, 120 }, { 80, 40, 160, 120 }, { 120, 100, 160, 120 }, { 0, 0, 0, 0 } };
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] {
+            a.setFrame({ 40, 20, 10, 10 });
+        },
+        [&] { a.setHidden(true); },
+        [&] { b.removeFromSuperview(); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        store.update(window, 2);
+        const PixelBand area = store.drawnArea();
+        EXPECT_EQ(expected[i].left, area.left);
+        EXPECT_EQ(expected[i].top, area.top);
+        EXPECT_EQ(expected[i].right, area.right);
+        EXPECT_EQ(expected[i].bottom, area.bottom);
+    }
+}
+
 TEST(WindowBackingStore, AppliesTransformsAboutTheCentre)
 {
     UIWindow window({ 0, 0, 40, 40 });
@@ -186,6 +227,100 @@ TEST(WindowBackingStore, AppliesTransformsAboutTheCentre)
     EXPECT_TRUE(near(pixelAt(window.backingStore(), 20, 20), { 255, 255, 255, 255 }));
     EXPECT_TRUE(near(pixelAt(window.backingStore(), 11, 11), { 255, 255, 255, 255 }));
     EXPECT_TRUE(near(pixelAt(window.backingStore(), 31, 31), { 0, 0, 0, 0 }));
+}
+
+// The box of the pixels `accepts` takes; empty (right < left) when none.
+struct InkBox {
+    int left { 1 << 20 }, top { 1 << 20 }, right { -1 }, bottom { -1 };
+    int height() const { return bottom - top + 1; }
+};
+
+template <typename Accepts> InkBox inkOf(const UIWindowBackingStore& store, Accepts accepts)
+{
+    InkBox box;
+    for (int y = 0; y < store.height(); ++y) {
+        for (int x = 0; x < store.width(); ++x) {
+            if (!accepts(pixelAt(store, x, y)))
+                continue;
+            box = { std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y) };
+        }
+    }
+    return box;
+}
+
+TEST(WindowBackingStore, AttributedRunsDrawInTheirOwnFontsAndStruckThrough)
+{
+    UIWindow window({ 0, 0, 240, 60 });
+    UILabel label({ 0, 0, 240, 60 });
+    label.setFont(UIFont::systemFontOfSize(17));
+    window.addSubview(&label);
+    AttributedText text;
+    text.append("HH", { 1, 0, 0, 1 }, false, UIFont::systemFontOfSize(10));
+    text.append("HH", { 0, 1, 0, 1 }, false, UIFont::boldSystemFontOfSize(30));
+    text.append("1 1 1", { 0, 0, 1, 1 }, true);
+    label.setAttributedText(text);
+    UIWindowBackingStore& store = window.backingStore();
+    store.update(window, 1);
+
+    const InkBox small = inkOf(store, [](Pixel p) { return p.r > 128 && p.g < 64; });
+    const InkBox large = inkOf(store, [](Pixel p) { return p.g > 128 && p.r < 64; });
+    ASSERT_GT(small.height(), 4) << "the 10-point run is drawn";
+    EXPECT_GT(large.height(), 2 * small.height()) << "the 30-point run is three times as tall";
+    EXPECT_GT(large.left, small.right) << "and follows it";
+
+    // The struck run: some row is inked all the way from its first "1" to its
+    // last, across the spaces between them.
+    const InkBox struck = inkOf(store, [](Pixel p) { return p.b > 40 && p.r < 64 && p.g < 64; });
+    ASSERT_GT(struck.right - struck.left, 20);
+    bool crossed = false;
+    for (int y = struck.top; y <= struck.bottom && !crossed; ++y) {
+        crossed = true;
+        for (int x = struck.left + 1; x < struck.right && crossed; ++x)
+            crossed = pixelAt(store, x, y).b > 40;
+    }
+    EXPECT_TRUE(crossed) << "a line runs through the struck run";
+
+    // Measured in the runs' fonts too.
+    UILabel plain;
+    plain.setFont(UIFont::systemFontOfSize(17));
+    plain.setText("HHHH1 1 1");
+    EXPECT_GT(label.sizeThatFits({ 1000, 1000 }).height, plain.sizeThatFits({ 1000, 1000 }).height);
+}
+
+TEST(WindowBackingStore, ShadowsAreTheShapeBlurredByTheirRadius)
+{
+    UIWindow window({ 0, 0, 100, 60 });
+    UIView view({ 10, 10, 30, 30 });
+    view.setBackgroundColor({ 1, 1, 1, 1 });
+    CALayerStyle style;
+    style.shadowColor = { 1, 0, 0, 1 };
+    style.shadowOpacity = 0.8f;
+    style.shadowRadius = 6;
+    style.shadowOffset = { 40, 0 };
+    view.setLayer(style);
+    window.addSubview(&view);
+    UIWindowBackingStore& store = window.backingStore();
+    store.update(window, 2);
+    // The shadow's box is x 50 to 80, y 10 to 40 in points: 100 to 160, 20 to 80 in pixels.
+    const Pixel middle = pixelAt(store, 130, 50);
+    EXPECT_TRUE(near(middle, { 204, 0, 0, 204 })) << "the shadow's opacity inside: " << describe(middle);
+    // Across the right edge the shadow fades over the radius, not in a step.
+    int previous = 256;
+    for (int x = 150; x <= 166; x += 2) {
+        const Pixel p = pixelAt(store, x, 50);
+        EXPECT_LT(p.a, previous) << "at " << x;
+        EXPECT_EQ(0, p.g) << "in the shadow's colour";
+        previous = p.a;
+    }
+    EXPECT_NEAR(102, pixelAt(store, 160, 50).a, 20) << "half at the edge";
+    EXPECT_EQ(0, pixelAt(store, 173, 50).a) << "nothing past the radius";
+    EXPECT_TRUE(near(pixelAt(store, 30, 30), { 255, 255, 255, 255 })) << "the view over its own shadow";
+
+    // Moving the view redraws the shadow at its new place and clears the old.
+    view.setFrame({ 10, 20, 30, 30 });
+    store.update(window, 2);
+    EXPECT_EQ(0, pixelAt(store, 130, 25).a);
+    EXPECT_TRUE(near(pixelAt(store, 130, 70), { 204, 0, 0, 204 }));
 }
 
 TEST(WindowBackingStore, ImagesFollowTheirContentMode)

@@ -7,16 +7,19 @@
 
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/plsdk/core/PlatformSdkTest.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 namespace vorel {
 namespace {
 
-class PLBaseVCTest : public testing::Test {
+class PLBaseVCTest : public test::PlatformSdkTest {
 protected:
     void SetUp() override
     {
+        startSdk();
         UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
         window.setRootViewController(host.get());
     }
@@ -68,6 +71,26 @@ TEST_F(PLBaseVCTest, OnlyPushedScreensGetTheContainersBackButton)
     EXPECT_TRUE(second->hidesBottomBarWhenPushed());
     back->tap();
     EXPECT_EQ(root.get(), navigation.topViewController());
+}
+
+TEST_F(PLBaseVCTest, BackButtonsShowTheImageOfTheSdkBundle)
+{
+    const auto sdkBundle = bundle() / "PLSDK.bundle";
+    std::filesystem::create_directories(sdkBundle);
+    const std::vector<uint8_t> red { 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255 };
+    ASSERT_TRUE(stbi_write_png((sdkBundle / "PL_nav_back.png").c_str(), 2, 2, 4, red.data(), 8));
+    auto root = std::make_shared<PLBaseVC>();
+    auto navigation = std::make_shared<PLNavigationController>(root);
+    host->presentViewController(navigation, true);
+    auto pushed = std::make_shared<UIViewController>();
+    navigation->pushViewController(pushed, false);
+    for (UIButton* button : { root->backButton(), navigation->backButtonOf(pushed.get()) }) {
+        ASSERT_TRUE(button);
+        const auto image = button->imageForState(UIControlStateNormal);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(2, image->width());
+        EXPECT_EQ(255, image->pixels()[0]);
+    }
 }
 
 TEST_F(PLBaseVCTest, TitleLabelAndTextFieldHabits)

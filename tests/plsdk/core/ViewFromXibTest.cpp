@@ -3,12 +3,11 @@
 // wired to the owner; malformed files refused whole, with errors naming the
 // file and the node, and nothing wired.
 #include "plsdk/core/ViewFromXib.h"
-#include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/TSQImageTitleBtn.h"
 
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
-#include "tests/support/TempDir.h"
+#include "tests/plsdk/core/PlatformSdkTest.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -39,18 +38,16 @@ public:
     int submits { 0 };
 };
 
-class ViewFromXibTest : public testing::Test {
+// The SDK started with "PLSDK.bundle" in its application bundle.
+class ViewFromXibTest : public test::PlatformSdkTest {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(bundle());
-        PLSDKResources::setApplicationBundle(dir.path());
+        std::filesystem::create_directories(sdkBundle());
+        startSdk();
     }
-    void TearDown() override { PLSDKResources::setApplicationBundle({}); }
-    std::filesystem::path bundle() const { return dir.path() / "PLSDK.bundle"; }
-    void write(const std::string& name, const std::string& text) { std::ofstream(bundle() / name) << text; }
-
-    test::TempDir dir;
+    std::filesystem::path sdkBundle() const { return bundle() / "PLSDK.bundle"; }
+    void write(const std::string& name, const std::string& text) { std::ofstream(sdkBundle() / name) << text; }
 };
 
 constexpr const char* loginLayout = R"({ "views": [
@@ -72,7 +69,7 @@ TEST_F(ViewFromXibTest, BuildsAndWiresAScreen)
     write("PLLoginView.json", loginLayout);
     // A 4 × 4 white picture for the image named "dot".
     const std::vector<uint8_t> white(4 * 4 * 4, 255);
-    ASSERT_TRUE(stbi_write_png((bundle() / "dot.png").c_str(), 4, 4, 4, white.data(), 16));
+    ASSERT_TRUE(stbi_write_png((sdkBundle() / "dot.png").c_str(), 4, 4, 4, white.data(), 16));
     RecordingOwner owner;
     std::string error;
     auto layout = ViewFromXib::load("PLLoginView", &owner, error);
@@ -145,7 +142,7 @@ TEST_F(ViewFromXibTest, MalformedFilesAreRefusedWholeNamingFileAndNode)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        std::filesystem::remove(bundle() / "PLBroken.json");
+        std::filesystem::remove(sdkBundle() / "PLBroken.json");
         if (row.text)
             write("PLBroken.json", row.text);
         RecordingOwner owner;
@@ -164,10 +161,10 @@ TEST_F(ViewFromXibTest, StoryboardScenesLoadByIdentifier)
         "PLLoginVC": { "views": [ { "class": "UIView", "id": "login" } ] },
         "PLRegisterVC": { "views": [ { "class": "UIView", "id": "register" } ] } } })");
     std::string error;
-    auto layout = UILayout::loadScene(bundle() / "PLUser.json", "PLRegisterVC", nullptr, error);
+    auto layout = UILayout::loadScene(sdkBundle() / "PLUser.json", "PLRegisterVC", nullptr, error);
     ASSERT_TRUE(layout) << error;
     EXPECT_EQ("register", layout->lastTopLevelView()->identifier());
-    EXPECT_EQ(nullptr, UILayout::loadScene(bundle() / "PLUser.json", "PLNothing", nullptr, error));
+    EXPECT_EQ(nullptr, UILayout::loadScene(sdkBundle() / "PLUser.json", "PLNothing", nullptr, error));
     EXPECT_NE(std::string::npos, error.find("PLUser.json: no scene \"PLNothing\"")) << error;
 }
 

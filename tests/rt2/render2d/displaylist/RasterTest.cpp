@@ -262,6 +262,9 @@ TEST_F(RasterTest, TextFieldsDrawDecorationsUnderTheirText)
     auto& field = add<TextFieldNode>();
     field.setTextFieldWidth(90);
     field.setTextFieldHeight(40);
+    // Named, not the default "Arial": what that resolves to depends on the
+    // fonts a machine happens to have.
+    field.setFontFamily("DejaVu Sans");
     field.setFontSize(20);
     field.setTextColor(0xFFFFFF);
     field.setBackground(true);
