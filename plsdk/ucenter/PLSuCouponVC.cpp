@@ -4,6 +4,7 @@
 
 #include "platform/uikit/UIBarMetrics.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
@@ -12,7 +13,6 @@
 #include "plsdk/core/TSQZamNetTool.h"
 #include "plsdk/ucenter/PLSuCouponCell.h"
 #include "plsdk/ucenter/PLSuMyCouponVC.h"
-#include "plsdk/ucenter/PLUcenterLinks.h"
 #include "plsdk/ucenter/PLUcenterNibs.h"
 
 namespace vorel {
@@ -94,7 +94,7 @@ void PLSuCouponVC::goToMyCouponVC()
 
 void PLSuCouponVC::goToBox()
 {
-    PLUcenterLinks::openURL(ShareVale::sharedInstance().iosWapBoxUrl().value_or(""));
+    SystemOpener::shared().openURL(ShareVale::sharedInstance().iosWapBoxUrl().value_or(""));
 }
 
 void PLSuCouponVC::toast(const std::optional<std::string>& text)

@@ -2,11 +2,11 @@
 
 #include "platform/uikit/UIBarMetrics.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLSuMyOrderVC.h"
 #include "plsdk/ucenter/PLSuOrderCell.h"
-#include "plsdk/ucenter/PLUcenterLinks.h"
 #include "plsdk/ucenter/PLUcenterNibs.h"
 
 namespace vorel {
@@ -39,7 +39,7 @@ UITableViewCell* PLSuBookingListVC::cellForRowAtIndexPath(UITableView& table, NS
 
 void PLSuBookingListVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath)
 {
-    PLUcenterLinks::openURL(ShareVale::sharedInstance().iosWapBoxUrl().value_or(""));
+    SystemOpener::shared().openURL(ShareVale::sharedInstance().iosWapBoxUrl().value_or(""));
 }
 
 namespace {

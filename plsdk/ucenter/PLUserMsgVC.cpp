@@ -3,13 +3,14 @@
 #include "plsdk/ucenter/PLUserMsgVC.h"
 
 #include "platform/uikit/UIBarMetrics.h"
+#include "platform/uikit/UINavigationController.h"
 #include "plsdk/core/PLPagedListPage.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/TSQZamNetTool.h"
-#include "plsdk/ucenter/PLUcenterLinks.h"
 #include "plsdk/ucenter/PLUcenterNibs.h"
 #include "plsdk/ucenter/PLUserMsgCell.h"
 
@@ -113,7 +114,13 @@ void PLUserMsgVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath)
     if (indexPath.row < 0 || size_t(indexPath.row) >= m_messages.size())
         return;
     const PLUserMsgModel model = m_messages[size_t(indexPath.row)];
-    PLUcenterLinks::openWebPage(navigationController(), model.title, model.url);
+    if (UINavigationController* navigation = navigationController()) {
+        auto page = std::make_shared<PLSuWebVC>();
+        page->setName(model.title);
+        page->setUrl(model.url);
+        page->setIsShowSuperVc(true);
+        navigation->pushViewController(page, true);
+    }
     if (!model.isRead())
         readNewsWithModelIndexPath(model, indexPath);
 }

@@ -2,8 +2,9 @@
 // the SDK's list screen is pushed on a navigation controller in an SDK
 // window over the game, loads its first page from the loopback platform
 // API, and a tap sent down the host's touch path on an unread message opens
-// its page and, once the server agrees, clears that message's dot; the
-// screenshot shows the list with the dot gone from that row only.
+// its web page and, once the server agrees, clears that message's dot; back
+// from the page, the screenshot shows the list with the dot gone from that
+// row only.
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WallClock.h"
@@ -13,8 +14,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/ShareVale.h"
-#include "plsdk/ucenter/PLUcenterLinks.h"
 #include "plsdk/ucenter/PLUserMsgCell.h"
 #include "plsdk/ucenter/PLUserMsgVC.h"
 #include "tests/support/HostRun.h"
@@ -120,8 +121,6 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
                 PLSDKResources::setApplicationBundle(hostBundle);
                 ShareVale::sharedInstance().setUserName("player8");
                 ShareVale::sharedInstance().setChanelid("c3");
-                PLUcenterLinks::setWebPageOpener([&](UINavigationController*, const std::string&,
-                                                     const std::string& url) { opened.push_back(url); });
                 sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
                 sdkWindow->setOpaque(true);
                 sdkWindow->makeKeyAndVisible();
@@ -166,6 +165,11 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
             case Step::Marking:
                 if (refreshes == 0 && ticks < 1000)
                     return;
+                // The message's page is on top; its back button returns to the list.
+                if (auto* page = dynamic_cast<PLSuWebVC*>(navigation->topViewController())) {
+                    opened.push_back(page->url());
+                    page->goBack();
+                }
                 step = Step::Settle;
                 ticks = 0;
                 break;
@@ -189,7 +193,6 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
     messages.reset();
     navigation.reset();
     sdkWindow.reset();
-    PLUcenterLinks::setWebPageOpener(nullptr);
     PLSdkContext::stop();
     PLSDKResources::setApplicationBundle({});
 

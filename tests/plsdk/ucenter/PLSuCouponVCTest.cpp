@@ -152,7 +152,7 @@ TEST_F(PLSuCouponVCTest, TheBarButtonOpensOwnCouponsAndTheBoxActionTheBox)
     auto* box = dynamic_cast<UIButton*>(screen->view()->findViewByIdentifier("PLSuCouponVC.box"));
     ASSERT_NE(nullptr, box);
     box->tap();
-    EXPECT_EQ((std::vector<std::string> { "http://127.0.0.1:9/box" }), urls);
+    EXPECT_EQ((std::vector<std::string> { "http://127.0.0.1:9/box" }), urls());
     button.tap();
     EXPECT_NE(nullptr, dynamic_cast<PLSuMyCouponVC*>(navigation->topViewController()));
 }

@@ -62,8 +62,8 @@ TEST_F(PLSuOrderVCTest, RowsShowTheirTagsAndDiscountAndAnyRowOpensTheBox)
     }
     for (int64_t row : { 2, 0 })
         tapRow(screen->tableView(), row);
-    EXPECT_EQ((std::vector<std::string> { "http://127.0.0.1:9/box", "http://127.0.0.1:9/box" }), urls);
-    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ((std::vector<std::string> { "http://127.0.0.1:9/box", "http://127.0.0.1:9/box" }), urls());
+    EXPECT_TRUE(pages().empty());
 }
 
 TEST_F(PLSuOrderVCTest, TheNavigationButtonPushesTheOwnBookings)
@@ -94,7 +94,7 @@ TEST_F(PLSuOrderVCTest, TheNavigationButtonPushesTheOwnBookings)
     ASSERT_NE(nullptr, cell);
     EXPECT_EQ("已约", cell->nameL()->text());
     tapRow(own->tableView(), 0);
-    EXPECT_EQ((std::vector<std::string> { "http://127.0.0.1:9/box" }), urls);
+    EXPECT_EQ((std::vector<std::string> { "http://127.0.0.1:9/box" }), urls());
 }
 
 } // namespace

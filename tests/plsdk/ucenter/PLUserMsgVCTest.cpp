@@ -59,9 +59,9 @@ TEST_F(PLUserMsgVCTest, AnUnreadMessageOpensItsPageAndLosesItsDotOnceTheServerAg
     const size_t before = server.requests().size();
     tapRow(screen->tableView(), 1);
     runLoop.runUntilIdle();
-    ASSERT_EQ(1u, pages.size());
-    EXPECT_EQ("系统消息", pages[0].name);
-    EXPECT_EQ("http://127.0.0.1:9/m32", pages[0].url);
+    ASSERT_EQ(1u, pages().size());
+    EXPECT_EQ("系统消息", pages()[0].name);
+    EXPECT_EQ("http://127.0.0.1:9/m32", pages()[0].url);
     EXPECT_EQ(before, server.requests().size());
 
     // Refused, then failed: the dot stays and the opener hears nothing.
@@ -89,8 +89,8 @@ TEST_F(PLUserMsgVCTest, AnUnreadMessageOpensItsPageAndLosesItsDotOnceTheServerAg
     EXPECT_EQ(1, refreshes);
     EXPECT_FALSE(dotShown(*screen, 0));
     EXPECT_TRUE(dotShown(*screen, 2)) << "only that row";
-    EXPECT_EQ(4u, pages.size());
-    EXPECT_EQ("活动通知", pages.back().name);
+    EXPECT_EQ(4u, pages().size());
+    EXPECT_EQ("活动通知", pages().back().name);
 }
 
 TEST_F(PLUserMsgVCTest, PagesEndByAllnumAndARefusedFirstPageKeepsTheRows)

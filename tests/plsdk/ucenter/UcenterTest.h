@@ -1,8 +1,8 @@
 // The fixture of the user centre's list tests: the SDK started over the
 // host's bundle (the SDK bundle's layout files and images) against the
 // loopback platform API, a signed-in player, a 375 × 667 window holding a
-// navigation controller the screens are pushed on, and the openers of web
-// pages and addresses recorded.
+// navigation controller the screens are pushed on, and the system's opener
+// recording the addresses it is asked to open.
 #pragma once
 
 #include "platform/uikit/UIApplication.h"
@@ -10,10 +10,11 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/PLRefreshViewController.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/ShareVale.h"
-#include "plsdk/ucenter/PLUcenterLinks.h"
+#include "plsdk/core/PLSuWebVC.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
 
 #include <memory>
@@ -54,18 +55,13 @@ protected:
         share.setAppID("a7");
         share.setChanelid("c3");
         share.setIosWapBoxUrl("http://127.0.0.1:9/box");
-        PLUcenterLinks::setWebPageOpener(
-            [this](UINavigationController*, const std::string& name, const std::string& url) {
-                pages.push_back({ name, url });
-            });
-        PLUcenterLinks::setURLOpener([this](const std::string& url) { urls.push_back(url); });
+        SystemOpener::shared().clearOpenedURLs();
         navigation = std::make_shared<UINavigationController>();
         window->addSubview(navigation->view());
     }
     void TearDown() override
     {
-        PLUcenterLinks::setWebPageOpener(nullptr);
-        PLUcenterLinks::setURLOpener(nullptr);
+        SystemOpener::shared().clearOpenedURLs();
         if (navigation && navigation->viewIfLoaded())
             navigation->view()->removeFromSuperview();
         navigation.reset();
@@ -133,8 +129,20 @@ protected:
 
     std::unique_ptr<UIWindow> window;
     std::shared_ptr<UINavigationController> navigation;
-    std::vector<OpenedPage> pages;
-    std::vector<std::string> urls;
+    // The web pages pushed on the navigation controller, oldest first; each
+    // pops back to the list.
+    std::vector<OpenedPage> pages() const
+    {
+        std::vector<OpenedPage> opened;
+        for (const auto& controller : navigation->viewControllers())
+            if (const auto* page = dynamic_cast<const PLSuWebVC*>(controller.get())) {
+                EXPECT_TRUE(page->isShowSuperVc()) << page->url();
+                opened.push_back({ page->name(), page->url() });
+            }
+        return opened;
+    }
+    // The addresses the system was asked to open.
+    static const std::vector<std::string>& urls() { return SystemOpener::shared().openedURLs(); }
 };
 
 } // namespace vorel::test
