@@ -1,9 +1,15 @@
 #include "plsdk/core/ViewFromXib.h"
 
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITextView.h"
+#include "plsdk/core/PLLoginPages.h"
+#include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLProgressDP.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSmsCodeButton.h"
 #include "plsdk/core/PLSuForgetView.h"
+#include "plsdk/core/PLSubView.h"
 #include "plsdk/core/TSQImageTitleBtn.h"
 #include "rt2/base/Log.h"
 
@@ -17,6 +23,15 @@ void ViewFromXib::registerClasses()
         registry.registerClass("PLProgressDP", [] { return std::make_unique<PLProgressDP>(); });
         registry.registerClass("PLSmsCodeButton", [] { return std::make_unique<PLSmsCodeButton>(); });
         registry.registerClass("PLSuForgetView", [] { return std::make_unique<PLSuForgetView>(); });
+        registry.registerClass("PLPhoneLoginView", [] { return std::make_unique<PLPhoneLoginView>(); });
+        registry.registerClass("PLPwdLoginView", [] { return std::make_unique<PLPwdLoginView>(); });
+        registry.registerClass("PLRandomLoginView", [] { return std::make_unique<PLRandomLoginView>(); });
+        registry.registerClass("PLLoginRzView", [] { return std::make_unique<PLLoginRzView>(); });
+        registry.registerClass("PLSubView", [] { return std::make_unique<PLSubView>(); });
+        // The login scenes' pager, the sub-account list and the notice text.
+        registry.registerClass("UIScrollView", [] { return std::make_unique<UIScrollView>(); });
+        registry.registerClass("UITableView", [] { return std::make_unique<UITableView>(); });
+        registry.registerClass("UITextView", [] { return std::make_unique<UITextView>(); });
         return true;
     }();
     (void)registered;
