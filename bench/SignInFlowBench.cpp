@@ -51,6 +51,7 @@ public:
         m_server.replyJson("login/xiaohao", R"({"code":1,"msg":"","data":[
             {"nickname":"小号一","username":"sub1","sign":"s1","login_time":"1","lasttime":true}]})");
         m_server.replyJson("Index/adddllog", R"({"a":1})");
+        m_server.replyJson("login/oneRegister", R"({"z":1,"b":"auto1234"})");
         ShareVale& values = ShareVale::sharedInstance();
         values.setUserName("tester01");
         values.setPassWord("pw123456");
@@ -112,7 +113,7 @@ public:
 
 private:
     test::TempDir m_folder;
-    PlatformApiServer m_server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    test::PlatformApiServer m_server { std::string(PlatformSettings::defaultKeyAlphabet) };
     ManualClock m_clock;
     RunLoop m_loop { m_clock };
     ManualWallClock m_wallClock { 1700000000 };

@@ -20,6 +20,7 @@
 #include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vorel::test {
@@ -86,6 +87,7 @@ TEST(LoginWindowHost, AutoLoginRunsToTheSuccessCallbackOverTheGame)
     server.replyJson("login/xiaohao", R"({"code":1,"msg":"","data":[
         {"nickname":"主号","username":"player8x1","sign":"sub-sign","login_time":"1700000300","lasttime":1}]})");
     server.replyJson("Index/adddllog", R"({"a":1})");
+    server.replyJson("login/oneRegister", R"({"z":1,"b":"auto1234"})");
     const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
     HostApplication application(options);
     LogCapture capture;
@@ -188,10 +190,13 @@ TEST(LoginWindowHost, AutoLoginRunsToTheSuccessCallbackOverTheGame)
     EXPECT_TRUE(helperShown);
     EXPECT_TRUE(heartbeat);
     EXPECT_TRUE(closed);
+    // The kept account signed in without input.
     const auto requests = server.requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.front().path, "login/dologin");
-    EXPECT_EQ(requests.front().jsonText("z"), "player8");
+    const auto login = std::find_if(
+        requests.begin(), requests.end(), [](const ApiRequest& request) { return request.path == "login/dologin"; });
+    ASSERT_NE(login, requests.end());
+    EXPECT_EQ(login->jsonText("z"), "player8");
+    EXPECT_EQ(login->jsonText("b"), "pw-host-1");
 }
 
 } // namespace
