@@ -30,6 +30,12 @@ if(VOREL_SANITIZE)
   # templates instantiated in our binaries, whose vptr checks then fail on its objects.
   set_property(TARGET PkgConfig::JSC APPEND PROPERTY INTERFACE_COMPILE_OPTIONS -fno-sanitize=vptr)
 endif()
+# The web view's WebKitGTK: the same release as the JavaScriptCore above, so
+# that the process holds one engine library.
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+if(NOT WEBKIT_VERSION VERSION_EQUAL JSC_VERSION)
+  message(FATAL_ERROR "webkit2gtk-4.1 ${WEBKIT_VERSION} is not the release of javascriptcoregtk-4.1 ${JSC_VERSION}")
+endif()
 find_package(PNG REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

@@ -1,13 +1,17 @@
 #include "host/ApplicationEventRelay.h"
 
 #include "host/AppDelegate.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace vorel {
 
-ApplicationEventRelay::ApplicationEventRelay(NotificationCenter& center, AppDelegate& delegate)
+ApplicationEventRelay::ApplicationEventRelay(
+    NotificationCenter& center, AppDelegate& delegate, DispatchQueue& mainQueue)
     : m_center(center)
+    , m_delegate(delegate)
+    , m_mainQueue(mainQueue)
 {
     UIApplication* application = &UIApplication::sharedApplication();
     const std::pair<const char*, void (AppDelegate::*)(UIApplication*)> callbacks[] = {
@@ -26,6 +30,17 @@ ApplicationEventRelay::ApplicationEventRelay(NotificationCenter& center, AppDele
 ApplicationEventRelay::~ApplicationEventRelay()
 {
     m_center.removeObserver(this);
+}
+
+void ApplicationEventRelay::openURL(std::string url)
+{
+    std::weak_ptr<int> alive = m_alive;
+    m_mainQueue.async([this, alive, url = std::move(url)] {
+        if (alive.expired())
+            return;
+        const JsonValue noOptions(rapidjson::kObjectType);
+        m_delegate.applicationOpenURLOptions(&UIApplication::sharedApplication(), url, noOptions);
+    });
 }
 
 } // namespace vorel

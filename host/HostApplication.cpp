@@ -1,8 +1,10 @@
 // The host plays UIApplicationMain: it makes the delegate, launches it, makes
 // it active and runs the main run loop, then tells it the application ends.
-// Frames are counted on a display link at the screen's refresh rate, beside
-// the runtime's own: downloads, channel results and game messages arrive in
-// real time, so a run of N frames shows what N frames on a device would.
+// Frames are counted on a display link of the screen's refreshes, which fires
+// after the runtime's own link in each of them: downloads, channel results and
+// game messages arrive in real time, so a run of N frames shows what N frames
+// on a device would. The count starts at the game's first frame on the screen,
+// so that however long the loading took, the run ends on the game's Nth frame.
 // The runtime's GL view takes its storage from the host's drawable (the
 // window's, or the offscreen one) and presents the runtime's screen frames to
 // it; the screenshot is the frame the drawable last received. The window's
@@ -19,6 +21,7 @@
 #include "host/ViewsOverlay.h"
 #include "host/WindowCompositor.h"
 #include "host/WindowViewEvents.h"
+#include "platform/alipay/AlipayClient.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/coremotion/MotionSensorFeeder.h"
@@ -35,7 +38,9 @@
 #include "platform/uikit/UIScreen.h"
 #include "rt2/core/RuntimeVersion.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
+#include "rt2/iOS/VorelNativeIOS.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
+#include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 
 #include <cstdlib>
@@ -96,6 +101,17 @@ void applyEntryFlag(const std::string& entry, HostSettings& settings)
     settings.entryBaseUrl = entry.substr(0, slash + 1);
     if (slash + 1 < entry.size())
         settings.phoneEntryPage = settings.tabletEntryPage = entry.substr(slash + 1);
+}
+
+// Whether the runtime has shown the game's first frame ("running"); read at
+// once, where the runtime's report of it reaches the host's bridge a turn of
+// the run loop later.
+bool showsTheGame(const AppDelegate& delegate)
+{
+    const VorelNativeIOS* native = delegate.native();
+    const VorelNativePlayer_ios* player = native ? native->player().get() : nullptr;
+    const iOSNativeContext* context = player ? player->getContext() : nullptr;
+    return context && context->state == RuntimeState::Running;
 }
 
 } // namespace
@@ -245,7 +261,10 @@ int HostApplication::run(FILE* messages)
     // active, and from then on its moves reach the delegate.
     UIApplication::sharedApplication().setApplicationState(UIApplicationState::Inactive);
     delegate->applicationDidFinishLaunchingWithOptions(nullptr, noLaunchOptions);
-    auto relay = std::make_unique<ApplicationEventRelay>(center, *delegate);
+    auto relay = std::make_unique<ApplicationEventRelay>(center, *delegate, DispatchQueue::main());
+    // The Alipay app answers by handing the application a URL.
+    AlipayClient::defaultService().setQueueAndURLPath(
+        DispatchQueue::main(), [&relay](const std::string& url) { relay->openURL(url); });
     UIApplication::sharedApplication().setApplicationState(UIApplicationState::Active);
     // The system's memory pressure is the application's memory warning: the
     // runtime's memory watcher and texture manager answer it, and the
@@ -256,11 +275,16 @@ int HostApplication::run(FILE* messages)
     auto memoryMonitor = std::make_unique<MemoryPressureMonitor>(
         RunLoop::main(), [] { UIApplication::sharedApplication().receiveMemoryWarning(); }, memoryPaths);
 
-    auto displayLink = platform->createDisplayLink();
+    // After the runtime's frame of each refresh, so that the count sees the
+    // frame that showed the game first.
+    auto displayLink = platform->createAfterFramesLink();
     // A window stays until it is closed; headless, a run without a frame count
     // lasts long enough for the game to load and draw.
     const int64_t frames = m_options.frames ? *m_options.frames : window ? 0 : defaultHeadlessFrames;
+    // Counted from the start until the game shows its first frame, then again
+    // from that frame: a game that shows none within `frames` ends the run there.
     int64_t framesDrawn = 0;
+    bool gameShown = false;
     displayLink->start([&](double) {
         if (window && !window->serveEvents(*platform)) {
             RunLoop::main().stop();
@@ -272,6 +296,10 @@ int HostApplication::run(FILE* messages)
         // on its own, as the phone's compositor would.
         if (window && delegate->loadingView())
             window->presentViewsAlone();
+        if (!gameShown && showsTheGame(*delegate)) {
+            gameShown = true;
+            framesDrawn = 0;
+        }
         if (++framesDrawn == frames)
             RunLoop::main().stop();
     });
@@ -284,6 +312,7 @@ int HostApplication::run(FILE* messages)
     UIApplication::sharedApplication().setApplicationState(UIApplicationState::Inactive);
     delegate->applicationWillTerminate(nullptr);
     memoryMonitor = nullptr;
+    AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
     relay = nullptr;
     delegate = nullptr;
     motionSensors = nullptr;

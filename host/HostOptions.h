@@ -36,8 +36,9 @@ struct HostOptions {
     // --unthrottled: the display links fire as often as frames can be made
     // instead of 60 times a second (for measuring).
     bool unthrottled { false };
-    // Frames to run; none: HostApplication::defaultHeadlessFrames headless,
-    // in a window until it is closed.
+    // Frames to run, counted from the game's first frame on the screen (a
+    // game that shows none within as many frames ends the run there); none:
+    // HostApplication::defaultHeadlessFrames headless, in a window until it is closed.
     std::optional<int> frames;
     bool showHelp { false };
 };

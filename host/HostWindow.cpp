@@ -3,7 +3,9 @@
 #include "host/HostWindow.h"
 
 #include "host/WindowViewEvents.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/webkit/SystemOpener.h"
 
 #include <SDL2/SDL.h>
 
@@ -34,6 +36,12 @@ HostWindow::HostWindow(std::unique_ptr<SDLWindowDrawable> window)
     , m_screen(*m_window)
     , m_translator(windowSize(m_window->window()))
 {
+    SystemOpener::shared().setMode(SystemOpener::Mode::Desktop);
+}
+
+HostWindow::~HostWindow()
+{
+    SystemOpener::shared().setMode(SystemOpener::Mode::Record);
 }
 
 CGSize HostWindow::size() const
@@ -55,7 +63,7 @@ bool HostWindow::serveEvents(UIKitPlayerPlatform& platform)
             m_closed = true;
             break;
         }
-        if (m_textInput.handle(event))
+        if (m_textInput.handle(event) || m_webInput.handle(event))
             continue;
         if (event.type == SDL_APP_LOWMEMORY)
             UIApplication::sharedApplication().receiveMemoryWarning();
@@ -63,10 +71,25 @@ bool HostWindow::serveEvents(UIKitPlayerPlatform& platform)
         // restored or shown again, it is active again.
         if (event.type == SDL_WINDOWEVENT) {
             const auto change = event.window.event;
+            UIApplication& application = UIApplication::sharedApplication();
             if (change == SDL_WINDOWEVENT_MINIMIZED || change == SDL_WINDOWEVENT_HIDDEN)
-                UIApplication::sharedApplication().setApplicationState(UIApplicationState::Background);
-            if (change == SDL_WINDOWEVENT_RESTORED || change == SDL_WINDOWEVENT_SHOWN)
-                UIApplication::sharedApplication().setApplicationState(UIApplicationState::Active);
+                application.setApplicationState(UIApplicationState::Background);
+            if (change == SDL_WINDOWEVENT_RESTORED || change == SDL_WINDOWEVENT_SHOWN) {
+                m_focusLost = false;
+                application.setApplicationState(UIApplicationState::Active);
+            }
+            // The player comes back from the desktop's browser or a pay app
+            // by focusing the window again: on a phone that is the
+            // application becoming active. The game keeps running meanwhile.
+            if (change == SDL_WINDOWEVENT_FOCUS_LOST)
+                m_focusLost = true;
+            if (change == SDL_WINDOWEVENT_FOCUS_GAINED && m_focusLost) {
+                m_focusLost = false;
+                if (application.applicationState() == UIApplicationState::Active)
+                    NotificationCenter::defaultCenter().post(UIApplication::didBecomeActiveNotification, &application);
+                else
+                    application.setApplicationState(UIApplicationState::Active);
+            }
         }
         if (auto viewEvent = m_translator.translate(event))
             dispatchViewEvent(*viewEvent, platform);

@@ -4,7 +4,10 @@
 // and the window's events. Events are served from the main run loop between
 // frames: a resize becomes a frame change of the views, the mouse and fingers
 // become touches on the views of the windows above the game, else on the GL view (SDLInputTranslator), keyboard text
-// goes to the text field being edited (SDLTextInput), and closing the window ends the run. REQUIRES: main thread only;
+// goes to the text field being edited (SDLTextInput), the wheel and other keys to the web views (SDLWebInput),
+// focusing the window again after it lost the focus is the application becoming active, and closing the window
+// ends the run. While the window is open, addresses the system is asked to open go to the desktop's programs
+// (SystemOpener). REQUIRES: main thread only;
 // one window at a time (SDL's video subsystem is the process's).
 #pragma once
 
@@ -15,6 +18,7 @@
 #include "platform/uikit/SDLPasteboard.h"
 #include "platform/uikit/SDLTextInput.h"
 #include "platform/uikit/ViewAlertPresenter.h"
+#include "platform/webkit/SDLWebInput.h"
 
 #include <memory>
 #include <string>
@@ -28,6 +32,7 @@ public:
     // A window of `width` x `height` points titled `title`; null, with a
     // logged error, when it cannot be opened (no display, not X11, no EGL).
     static std::unique_ptr<HostWindow> open(const std::string& title, int width, int height);
+    ~HostWindow();
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
@@ -60,9 +65,12 @@ private:
     HostScreenDrawable m_screen;
     SDLInputTranslator m_translator;
     SDLTextInput m_textInput;
+    SDLWebInput m_webInput;
     ViewAlertPresenter m_alertPresenter;
     SDLPasteboard m_pasteboard;
     bool m_closed { false };
+    // The window lost the focus since it was last shown or focused.
+    bool m_focusLost { false };
 };
 
 } // namespace vorel

@@ -9,6 +9,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   # script engine and text
   libjavascriptcoregtk-4.1-dev libicu-dev
+  # web view: WebKitGTK of the same release as the script engine; the desktop's opener (xdg-open)
+  libwebkit2gtk-4.1-dev xdg-utils
   # graphics: EGL and GLES2 on Mesa (llvmpipe when there is no GPU), SDL2 for the window
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   # fonts and text layout

@@ -5,7 +5,10 @@
 // (particles.js) laid over it, and the score in text on top. Touch or the
 // mouse steers; until then the ship steers itself. Every step is one frame
 // and every chance comes from a seeded generator, so the same frame always
-// shows the same scene. The best score is kept in localStorage.
+// shows the same scene. The screen shows nothing before the page and the
+// sprites have loaded, so frames counted from the page's first paint are the
+// game's own.
+// The best score is kept in localStorage.
 (function () {
     'use strict';
 
@@ -61,8 +64,13 @@
     }
     fit();
     document.body.appendChild(screen);
-    var ctx = screen.getContext('2d');
+    var ctx = null;
     var layer = null;
+
+    var pageLoaded = false;
+    window.addEventListener('load', function () {
+        pageLoaded = true;
+    });
 
     var sheet = new Image();
     var sheetReady = false;
@@ -243,11 +251,20 @@
         }
     }
 
-    // Frames count from the first one with everything loaded.
+    // The screen's first frame, once the page and the sprites have loaded,
+    // shows the sky alone; the steps count from the next. The particles' WebGL context is
+    // made there, once the 2D screen is shown: this runtime lets a WebGL
+    // context made while no canvas is on the screen draw on the screen itself.
     function tick() {
         requestAnimationFrame(tick);
-        if (!sheetReady || !window.ParticleLayer)
+        if (!sheetReady || !pageLoaded || !window.ParticleLayer)
             return;
+        if (!ctx) {
+            ctx = screen.getContext('2d');
+            ctx.fillStyle = BACKGROUND;
+            ctx.fillRect(0, 0, screen.width, screen.height);
+            return;
+        }
         if (!layer)
             layer = new window.ParticleLayer(layerCanvas);
         step();

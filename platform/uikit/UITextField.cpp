@@ -63,6 +63,12 @@ void UITextField::textDidChange()
     NotificationCenter::defaultCenter().post(textDidChangeNotification, this);
 }
 
+void UITextField::textDidBeginEditing()
+{
+    if (m_delegate)
+        m_delegate->textFieldDidBeginEditing(*this);
+}
+
 void UITextField::textDidEndEditing()
 {
     if (m_delegate)

@@ -1,7 +1,7 @@
 // UITextField: a one-line text input. Each change by the user posts
 // textDidChangeNotification (sender: the field) on the default notification
-// centre; the return key asks the delegate whether to return, and ending
-// editing tells it.
+// centre; the return key asks the delegate whether to return, and beginning
+// and ending editing tell it.
 // REQUIRES: main thread only. The delegate outlives the field or is cleared.
 #pragma once
 
@@ -20,6 +20,7 @@ public:
     // The return key was pressed; true lets the field return (nothing more
     // happens here: the field stays first responder unless the delegate resigns it).
     virtual bool textFieldShouldReturn(UITextField&) { return true; }
+    virtual void textFieldDidBeginEditing(UITextField&) { }
     virtual void textFieldDidEndEditing(UITextField&) { }
 };
 
@@ -45,6 +46,7 @@ public:
 
 protected:
     void textDidChange() override;
+    void textDidBeginEditing() override;
     void textDidEndEditing() override;
     void updateDisplay() override;
 

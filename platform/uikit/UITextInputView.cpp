@@ -116,6 +116,7 @@ bool UITextInputView::becomeFirstResponder()
     s_firstResponder = this;
     if (!previous)
         UIKeyboard::editingDidBegin();
+    textDidBeginEditing();
     return true;
 }
 

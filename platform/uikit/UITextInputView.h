@@ -84,6 +84,8 @@ protected:
 
     // The text changed by the user (typing, composing, deleting).
     virtual void textDidChange() = 0;
+    // This view became the first responder.
+    virtual void textDidBeginEditing() { }
     virtual void textDidEndEditing() = 0;
     // The label's display of the text changed: subclasses lay it out.
     virtual void updateDisplay();

@@ -3,6 +3,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextView.h"
+#include "platform/webkit/WKWebView.h"
 #include "plsdk/core/PLLoginPages.h"
 #include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLProgressDP.h"
@@ -32,6 +33,7 @@ void ViewFromXib::registerClasses()
         registry.registerClass("UIScrollView", [] { return std::make_unique<UIScrollView>(); });
         registry.registerClass("UITableView", [] { return std::make_unique<UITableView>(); });
         registry.registerClass("UITextView", [] { return std::make_unique<UITextView>(); });
+        registry.registerClass("WKWebView", [] { return std::make_unique<WKWebView>(); });
         return true;
     }();
     (void)registered;

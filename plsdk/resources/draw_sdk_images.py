@@ -63,6 +63,13 @@ def back_arrow(width, height):
     return draw_strokes(width, height, [chevron], max(2.0, height / 10), (51, 51, 51))
 
 
+def more_dots(width, height):
+    """The web page's "more" button: three dark dots in a row."""
+    middle = height / 2
+    dots = [[(width * x, middle), (width * x + 0.01, middle)] for x in (0.25, 0.5, 0.75)]
+    return draw_strokes(width, height, dots, max(3.0, height / 6), (51, 51, 51))
+
+
 def helper_icon(pointing):
     """The floating helper button: a blue disc with a white chevron showing
     where it opens from (None: a white dot, the dragging state)."""
@@ -118,6 +125,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     images = {
         "PL_nav_back.png": (30, 25, back_arrow),
+        "pl_tab_webMore.png": (25, 25, more_dots),
         "pl_suIcon_left.png": (60, 60, helper_icon("left")),
         "pl_suIcon_right.png": (60, 60, helper_icon("right")),
         "pl_suIcon_center.png": (60, 60, helper_icon(None)),

@@ -15,6 +15,7 @@ namespace vorel {
 UIKitPlayerPlatform::UIKitPlayerPlatform(EAGLDrawable* layer)
     : m_layer(layer)
     , m_window(UIScreen::mainScreen().bounds())
+    , m_screenRefresh(RunLoop::main())
 {
 }
 
@@ -128,7 +129,12 @@ void UIKitPlayerPlatform::setViewFrame(UIViewController* controller, float x, fl
 
 std::unique_ptr<DisplayLink> UIKitPlayerPlatform::createDisplayLink()
 {
-    return DisplayLink::createSteadyTimer(RunLoop::main(), m_refreshRate);
+    return m_screenRefresh.createDisplayLink();
+}
+
+std::unique_ptr<DisplayLink> UIKitPlayerPlatform::createAfterFramesLink()
+{
+    return m_screenRefresh.createDisplayLink(ScreenRefresh::Order::AfterFrames);
 }
 
 PlayerPlatform::Size UIKitPlayerPlatform::mainScreenSize() const

@@ -7,6 +7,7 @@
 // REQUIRES: main thread only. A given layer outlives the platform.
 #pragma once
 
+#include "platform/quartzcore/ScreenRefresh.h"
 #include "platform/uikit/UIWindow.h"
 #include "rt2/iOS/EAGLContextScope.h"
 #include "rt2/iOS/PlayerPlatform.h"
@@ -50,13 +51,17 @@ public:
     // The board's view when one was made; null otherwise. The host draws it over the game's frames.
     FPSBoardView* existingFPSBoardView() const { return m_fpsBoardView.get(); }
 
-    // Display links on the main run loop at refreshRate() a second.
+    // Display links on the main screen's refreshes, on the main run loop at
+    // refreshRate() a second: all of them fire in the same refreshes.
     std::unique_ptr<DisplayLink> createDisplayLink() override;
-    // Refreshes a second of the links made from now on; 60 unless set. A
-    // rate far above any screen's (unthrottledRefreshRate) fires a link on
-    // every turn of the run loop, for measuring how fast frames can be made.
-    double refreshRate() const { return m_refreshRate; }
-    void setRefreshRate(double rate) { m_refreshRate = rate; }
+    // A link that fires in each refresh after those createDisplayLink() made,
+    // so that it sees what the refresh's frames did.
+    std::unique_ptr<DisplayLink> createAfterFramesLink();
+    // Refreshes a second; 60 unless set. A rate far above any screen's
+    // (unthrottledRefreshRate) fires the links on every turn of the run loop,
+    // for measuring how fast frames can be made.
+    double refreshRate() const { return m_screenRefresh.refreshRate(); }
+    void setRefreshRate(double rate) { m_screenRefresh.setRefreshRate(rate); }
     static constexpr double unthrottledRefreshRate = 1e6;
 
     // The window (the platform's own, always there) takes `controller` as its
@@ -92,7 +97,7 @@ private:
     BundleInfo m_bundleInfo;
     UIViewController* m_rootViewController { nullptr }; // the host's; outlives the platform
     bool m_observingBackground { false };
-    double m_refreshRate { 60 };
+    ScreenRefresh m_screenRefresh;
 };
 
 } // namespace vorel

@@ -12,7 +12,7 @@
 #include "rt2/media/DomParserBinding.h"
 #include "rt2/media/DomTreeSearch.h"
 #include "rt2/media/ParseState.h"
-#include "rt2/resources/FileOperations.h"
+#include "rt2/resources/FileUtils.h"
 #include "rt2/resources/TextDecoding.h"
 
 #include <cstring>
@@ -52,7 +52,9 @@ void HtmlDocument::parseFile(const std::string& url, const std::string& localPat
 {
     if (!m_state)
         return;
-    DataBuffer text = readDiskFile(localPath);
+    // A page in a mounted package arrives by its name in the package, which
+    // only the file system object reads; a downloaded page by its disk path.
+    DataBuffer text = FileUtils::getInstance().getFileData(localPath, true);
     if (text.isNull())
         log(LogLevel::Error, "DomParser::parseFile: %s could not be read; the page is empty", localPath.c_str());
     else

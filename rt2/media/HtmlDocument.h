@@ -34,8 +34,9 @@ public:
     // Closes the document first.
     ~HtmlDocument() override;
 
-    // Reads the downloaded page at `localPath` (in the character set recorded
-    // for `url`; an unreadable file is an empty page) and starts the parse.
+    // Reads the page at `localPath`, a disk path or a name in the mounted
+    // packages (in the character set recorded for `url`; an unreadable file
+    // is an empty page) and starts the parse.
     void parseFile(const std::string& url, const std::string& localPath) override;
     void setReady() override;
     // Destroys the parse state (detaching every wrapper) and releases the host.

@@ -1,13 +1,15 @@
 // The bundled example game played by the real vorel-host binary, as
 // tools/run.sh plays it: its scene on the screenshot, the platform's sign-in,
 // the best score kept from one launch to the next, frames that depend on
-// nothing but their number, and steering by touch in a window.
+// nothing but their number, the same screenshot however long the loading
+// took, and steering by touch in a window.
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/host/ExampleGameScene.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
@@ -19,9 +21,12 @@ using vorel::test::DisplayVariableScope;
 using vorel::test::expectTheExampleScene;
 using vorel::test::HostRun;
 using vorel::test::quietMemoryEvents;
+using vorel::test::readFile;
 using vorel::test::readPng;
 using vorel::test::runHost;
 using vorel::test::TempDir;
+using vorel::test::TestHttpServer;
+using vorel::test::TestResponse;
 using vorel::test::XvfbDisplay;
 
 namespace {
@@ -88,6 +93,57 @@ TEST(ExampleGame, KeepsTheBestScoreAndPlaysAlikeAtEveryLaunch)
     const std::string firstState = lastMatch(first.output, state);
     EXPECT_NE(firstState, "") << first.output;
     EXPECT_EQ(lastMatch(second.output, state), firstState) << second.output;
+}
+
+// The README's screenshot command gives the same picture at every launch,
+// however long the loading takes: one run plays the bundled game, the others
+// the same folder from a server that holds back the last byte of one file,
+// the sprite sheet (the game starts later) or the page's last script (the
+// page finishes loading after the sprites). Every screenshot shows the game's
+// 150th frame, pixel for pixel.
+TEST(ExampleGame, TakesTheSameScreenshotHoweverLongTheLoadingTakes)
+{
+    TempDir dir;
+    const auto game = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "game";
+    const auto runOnce = [&](const std::string& name, std::vector<std::string> entry) {
+        std::vector<std::string> arguments = { "--headless", "--frames", "150", "--data", (dir.path() / name).string(),
+            "--screenshot", (dir.path() / (name + ".png")).string() };
+        arguments.insert(arguments.end(), entry.begin(), entry.end());
+        HostRun run = runHost("", arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("frame 150)"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
+        return readPng(dir.path() / (name + ".png"));
+    };
+    // A bundle of its own, so that no other test's host serves this folder.
+    const auto bundle = dir.path() / "bundle";
+    std::filesystem::copy(game.parent_path(), bundle, std::filesystem::copy_options::recursive);
+    const auto bundled = runOnce("bundled", { "--bundle", bundle.string() });
+    ASSERT_TRUE(bundled) << "the bundled run wrote no readable PNG";
+    expectTheExampleScene(*bundled);
+
+    for (const std::string slowFile : { "sprites.png", "platform.js" }) {
+        SCOPED_TRACE(slowFile + " held back");
+        TestHttpServer server;
+        for (const auto& entry : std::filesystem::directory_iterator(game)) {
+            const std::string name = entry.path().filename().string();
+            TestResponse response = TestResponse::withBody(readFile(entry.path()));
+            if (name == slowFile) {
+                response.fault = TestResponse::Fault::TrickleAfter;
+                response.faultOffset = response.body.size() - 1;
+                response.trickleMilliseconds = 300;
+            }
+            server.route("/game/" + name, std::move(response));
+        }
+        const auto slow = runOnce(slowFile, { "--entry", server.url("/game/index.html") });
+        ASSERT_TRUE(slow) << "no readable PNG";
+        ASSERT_EQ(slow->width, bundled->width);
+        ASSERT_EQ(slow->height, bundled->height);
+        size_t differing = 0;
+        for (size_t i = 0; i < bundled->pixels.size(); i += 4)
+            differing += std::equal(&bundled->pixels[i], &bundled->pixels[i] + 4, &slow->pixels[i]) ? 0 : 1;
+        EXPECT_EQ(differing, 0u) << "pixels differ from the bundled run's screenshot";
+    }
 }
 
 // In a window the mouse's button is a touch, and a touch steers the ship:

@@ -3,8 +3,10 @@
 // sets. Channel results and host handlers run on the main queue, so each step
 // ends by serving the main run loop.
 #include "host/AppDelegate.h"
+#include "host/ApplicationEventRelay.h"
 #include "host/HostObjectAnswers.h"
 #include "host/ViewController.h"
+#include "platform/alipay/AlipayClient.h"
 #include "platform/channel/ChannelAggregator.h"
 #include "platform/channel/ScriptedChannel.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -403,6 +405,29 @@ TEST_F(HostBridge, LifeCycleIsForwardedAndPausesTheGame)
     m_delegate->applicationDidReceiveMemoryWarning(nullptr);
     EXPECT_EQ(alertMessages(), (std::vector<std::string> { "手机内存已满，请及时释放内存,否则游戏会有闪退风险！" }));
     EXPECT_EQ(m_delegate->native()->player()->getContext()->pauseDepth, 0);
+}
+
+TEST_F(HostBridge, URLsHandedToTheApplicationReachTheDelegateLaterOnTheMainQueue)
+{
+    launch();
+    auto relay = std::make_unique<ApplicationEventRelay>(m_center, *m_delegate, DispatchQueue::main());
+    // The Alipay stand-in answers an order through the application's URL path.
+    AlipayClient alipay(DispatchQueue::main(), [&](const std::string& url) { relay->openURL(url); });
+    alipay.setOutcome(AlipayClient::Outcome { "9000", "" });
+    alipay.payOrderFromSchemeCallback("SIGNED", "PlintoAliPayScheme1089", nullptr);
+    relay->openURL("PLI_QUICK://open");
+    EXPECT_TRUE(m_channel->openedUrls().empty()) << "never from inside the call";
+    settle();
+    ASSERT_EQ(m_channel->openedUrls().size(), 2u);
+    EXPECT_EQ(m_channel->openedUrls()[0], "PLI_QUICK://open");
+    EXPECT_EQ(m_channel->openedUrls()[1].rfind("PlintoAliPayScheme1089://safepay/?resultStatus=9000", 0), 0u);
+    EXPECT_EQ(m_aggregator->applicationEvents().back(), "openURLApplicationOptions");
+
+    // A URL still queued when the relay goes is dropped.
+    relay->openURL("app://late");
+    relay = nullptr;
+    settle();
+    EXPECT_EQ(m_channel->openedUrls().size(), 2u);
 }
 
 TEST_F(HostBridge, UnservedOneShotHostObjectsFailAtOnce)

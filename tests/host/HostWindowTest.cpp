@@ -162,6 +162,41 @@ TEST_F(HostWindowTest, MouseBecomesTouchesAndClosingEndsTheWindow)
     EXPECT_FALSE(window->serveEvents(*platform));
 }
 
+TEST_F(HostWindowTest, FocusingTheWindowAgainIsBecomingActive)
+{
+    openWindow(320, 200);
+    int becameActive = 0;
+    NotificationCenter::defaultCenter().addObserver(&becameActive, UIApplication::didBecomeActiveNotification, nullptr,
+        [&](const Notification&) { ++becameActive; });
+    auto windowEvent = [](SDL_WindowEventID change) {
+        SDL_Event event {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = change;
+        return event;
+    };
+    // Served in order: the clicks mark that everything before them was served.
+    auto serveThroughAClick = [&] {
+        const size_t before = touchEvents().size();
+        push(mouseButton(SDL_MOUSEBUTTONDOWN, 40, 30));
+        push(mouseButton(SDL_MOUSEBUTTONUP, 40, 30));
+        return serveUntil([&] { return touchEvents().size() == before + 2; });
+    };
+    // Away to another program and back, twice: each return is one notice,
+    // and the application stays active meanwhile.
+    for (int round = 1; round <= 2; ++round) {
+        push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+        push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        ASSERT_TRUE(serveThroughAClick());
+        EXPECT_EQ(becameActive, round);
+        EXPECT_EQ(UIApplication::sharedApplication().applicationState(), UIApplicationState::Active);
+    }
+    // A focus that was never lost is no return.
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    ASSERT_TRUE(serveThroughAClick());
+    EXPECT_EQ(becameActive, 2);
+    NotificationCenter::defaultCenter().removeObserver(&becameActive);
+}
+
 TEST_F(HostWindowTest, KeyboardTextReachesTheFieldBeingEdited)
 {
     openWindow(320, 200);

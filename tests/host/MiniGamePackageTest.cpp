@@ -1,7 +1,8 @@
 // A mini-game package played by the real vorel-host binary, headless: it
 // draws with WebGL on wx.createCanvas(), uses the file-system manager and the
 // storage, fetches JSON with wx.request and mounts a sub-package from a
-// loopback server; a second run reads what the first one stored.
+// loopback server; a second run reads what the first one stored. A package
+// may also hold a page game, played in runtime mode 2.
 #include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/TempDir.h"
@@ -134,4 +135,40 @@ TEST(MiniGamePackage, DrawsStoresFetchesAndMountsASubpackage)
     for (const auto& request : server.requests())
         downloads += request.target == "/sub/stage.zip";
     EXPECT_EQ(1u, downloads) << "the second run finds the sub-package on disk";
+}
+
+// A package whose game is a page (runtime mode 2): the entry page comes out of
+// the mounted package by its name there, its inline script and the script it
+// names run, and the canvas that script draws is on the screenshot.
+TEST(MiniGamePackage, PlaysThePageInsideAPackage)
+{
+    TempDir dir;
+    const auto package = dir.path() / "page.zip";
+    writeZip(package,
+        { { "game.json", "{}" },
+            { "index.html",
+                "<!DOCTYPE html><html><body><p id='note'>from the package</p>"
+                "<script>console.log('inline: note ' + (document.getElementById('note') ? 'found' : 'missing'));"
+                "</script>"
+                "<script src='draw.js'></script></body></html>" },
+            { "draw.js",
+                "var canvas = document.createElement('canvas');\n"
+                "canvas.width = window.innerWidth; canvas.height = window.innerHeight;\n"
+                "document.body.appendChild(canvas);\n"
+                "var ctx = canvas.getContext('2d');\n"
+                "function draw() { ctx.fillStyle = '#00ff00'; ctx.fillRect(0, 0, canvas.width, canvas.height);"
+                " requestAnimationFrame(draw); }\n"
+                "requestAnimationFrame(draw);\n"
+                "console.log('script: draw.js ran');\n" } });
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--entry", package.string(), "--option", "runtime.mode=2", "--frames", "30", "--size",
+            "200x100", "--data", (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("inline: note found"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("script: draw.js ran"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("could not be read"), std::string::npos) << run.output;
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    EXPECT_EQ((std::vector<int> { 0, 255, 0, 255 }), pixelAt(*image, 100, 50));
 }

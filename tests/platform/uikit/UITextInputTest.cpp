@@ -21,6 +21,7 @@ public:
         events.push_back("return " + field.text());
         return false;
     }
+    void textFieldDidBeginEditing(UITextField& field) override { events.push_back("begin " + field.text()); }
     void textFieldDidEndEditing(UITextField& field) override { events.push_back("end " + field.text()); }
     void textViewDidChange(UITextView& view) override { events.push_back("change " + view.text()); }
     void textViewDidEndEditing(UITextView& view) override { events.push_back("end " + view.text()); }
@@ -97,7 +98,15 @@ TEST_F(UITextInputTest, OneFirstResponderAndTheKeyboardFollowsEditing)
                   { UIKeyboard::willShowNotification, 400 }, { UIKeyboard::willHideNotification, 667 } }),
         visibility)
         << "one will-show as it comes up, one will-hide as it goes";
-    EXPECT_EQ((std::vector<std::string> { "end ", "end f", "change \n", "end \n" }), delegate.events);
+    EXPECT_EQ(
+        (std::vector<std::string> { "begin ", "end ", "begin f", "end f", "change \n", "end \n" }), delegate.events);
+    field.becomeFirstResponder();
+    field.becomeFirstResponder();
+    field.resignFirstResponder();
+    EXPECT_EQ((std::vector<std::string> { "begin f", "end f" }),
+        std::vector<std::string>(delegate.events.end() - 2, delegate.events.end()))
+        << "one beginning while it stays first responder";
+    EXPECT_EQ(8u, delegate.events.size());
 
     field.setEnablesReturnKeyAutomatically(true);
     field.setText("");
@@ -105,7 +114,7 @@ TEST_F(UITextInputTest, OneFirstResponderAndTheKeyboardFollowsEditing)
     field.setText("x");
     field.pressReturn();
     EXPECT_EQ("return x", delegate.events.back()) << "the return key works only with text";
-    EXPECT_EQ(5u, delegate.events.size());
+    EXPECT_EQ(9u, delegate.events.size());
 }
 
 TEST_F(UITextInputTest, FieldTextIsDrawnAndSecureEntryShowsBullets)

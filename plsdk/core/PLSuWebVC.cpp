@@ -1,0 +1,169 @@
+// The in-SDK web page. Two departures from the first design, both held by
+// PLSuWebVCTest: the address is logged without its query (task links carry
+// the user's name, device id and signature), and only an http or https
+// address is ever handed to the system (the game box's address comes from a
+// server reply, and the browser button must not open other schemes).
+#include "plsdk/core/PLSuWebVC.h"
+
+#include "platform/uikit/UINavigationController.h"
+#include "platform/webkit/SystemOpener.h"
+#include "platform/webkit/WebAddress.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQHelperBtn.h"
+#include "plsdk/core/ViewFromXib.h"
+#include "rt2/base/Log.h"
+
+namespace vorel {
+
+namespace {
+
+bool isWebAddress(const std::string& url)
+{
+    const std::string scheme = SystemOpener::schemeOf(url);
+    return scheme == "http" || scheme == "https";
+}
+
+} // namespace
+
+PLSuWebVC::~PLSuWebVC()
+{
+    if (m_webView)
+        m_webView->setNavigationDelegate(nullptr);
+    // The bar borrows the buttons made here: it must not hold them past this screen.
+    if (UINavigationController* navigation = navigationController()) {
+        if (navigation->navigationBar().item() == &navigationItem())
+            navigation->navigationBar().setItem(nullptr);
+    }
+}
+
+void PLSuWebVC::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "webView")
+        m_webView = dynamic_cast<WKWebView*>(&view);
+}
+
+void PLSuWebVC::loadView()
+{
+    ViewFromXib::registerClasses();
+    std::string error;
+    const auto bundle = PLSDKResources::sdkBundle();
+    if (bundle)
+        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), sceneIdentifier, this, error);
+    else
+        error = std::string("no ") + PLSDKResources::bundleName + ".bundle";
+    if (!m_layout || !m_layout->lastTopLevelView()) {
+        log(LogLevel::Error, "PLSuWebVC: no scene %s: %s", sceneIdentifier, error.c_str());
+        m_webView = nullptr;
+        UIViewController::loadView();
+        return;
+    }
+    setView(m_layout->lastTopLevelView());
+}
+
+UIButton* PLSuWebVC::backBtn()
+{
+    if (!m_backBtn) {
+        m_backBtn = std::make_unique<UIButton>(CGRect { 0, 0, 25, 25 });
+        m_backBtn->setIdentifier("PLSuWebVC.back");
+        m_backBtn->setImageForState(PLSDKResources::sdkImageNamed("PL_nav_back.png"), UIControlStateNormal);
+        m_backBtn->setTouchUpInside([this](UIButton&) { goBack(); });
+    }
+    return m_backBtn.get();
+}
+
+UIButton* PLSuWebVC::moreBtn()
+{
+    if (!m_moreBtn) {
+        m_moreBtn = std::make_unique<UIButton>(CGRect { 0, 0, 25, 25 });
+        m_moreBtn->setIdentifier("PLSuWebVC.more");
+        m_moreBtn->setImageForState(PLSDKResources::sdkImageNamed("pl_tab_webMore.png"), UIControlStateNormal);
+        m_moreBtn->setTouchUpInside([this](UIButton&) { goToSafari(); });
+    }
+    return m_moreBtn.get();
+}
+
+void PLSuWebVC::viewDidLoad()
+{
+    auto left = std::make_shared<UIBarButtonItem>();
+    left->customView = backBtn();
+    navigationItem().setLeftBarButtonItem(std::move(left));
+    navigationItem().setTitle(m_name);
+    if (m_webView) {
+        m_webView->setNavigationDelegate(this);
+        m_webView->loadRequest(platform::MutableURLRequest(m_url));
+    }
+    if (m_isShowMore) {
+        auto right = std::make_shared<UIBarButtonItem>();
+        right->customView = moreBtn();
+        navigationItem().setRightBarButtonItem(std::move(right));
+    }
+    if (UINavigationController* navigation = navigationController())
+        navigation->navigationBar().reloadItem();
+}
+
+void PLSuWebVC::viewDidLayoutSubviews()
+{
+    if (m_webView && viewIfLoaded())
+        m_webView->setFrame(viewIfLoaded()->bounds());
+}
+
+void PLSuWebVC::goBack()
+{
+    if (m_webView && m_webView->canGoBack()) {
+        m_webView->goBack();
+        return;
+    }
+    UINavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    if (m_isShowSuperVc) {
+        navigation->popViewController(true);
+        return;
+    }
+    // This screen may go with the container: nothing after this touches it.
+    navigation->dismissViewController(true, [] {
+        if (!ShareVale::sharedInstance().isHideSuspend())
+            TSQHelperBtn::show();
+    });
+}
+
+void PLSuWebVC::goToSafari()
+{
+    if (!isWebAddress(m_url)) {
+        log(LogLevel::Warning, "PLSuWebVC: not a web address, not opened: %.*s", int(addressWithoutQuery(m_url).size()),
+            addressWithoutQuery(m_url).data());
+        return;
+    }
+    SystemOpener::shared().openURL(m_url);
+}
+
+void PLSuWebVC::webViewDecidePolicyForNavigationActionDecisionHandler(
+    WKWebView&, const WKNavigationAction& action, std::function<void(WKNavigationActionPolicy)> decisionHandler)
+{
+    const std::string& address = action.request.url();
+    const std::string_view logged = addressWithoutQuery(address);
+    log(LogLevel::Info, "url str = %.*s", int(logged.size()), logged.data());
+    if (address.find(boxLinkMark) == std::string::npos) {
+        decisionHandler(WKNavigationActionPolicy::Allow);
+        return;
+    }
+    const std::optional<std::string> box = ShareVale::sharedInstance().iosWapBoxUrl();
+    if (box && isWebAddress(*box))
+        SystemOpener::shared().openURL(*box);
+    else
+        log(LogLevel::Warning, "PLSuWebVC: no game-box web address to open");
+    decisionHandler(WKNavigationActionPolicy::Cancel);
+}
+
+void PLSuWebVC::webViewDidStartProvisionalNavigation(WKWebView&)
+{
+    log(LogLevel::Info, "开始加载");
+}
+
+void PLSuWebVC::webViewDidFailNavigationWithError(WKWebView&, const std::string&)
+{
+    log(LogLevel::Info, "加载失败");
+}
+
+} // namespace vorel

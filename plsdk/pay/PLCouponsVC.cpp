@@ -1,0 +1,176 @@
+#include "plsdk/pay/PLCouponsVC.h"
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLReplyFields.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/pay/PLCouponsCell.h"
+#include "rt2/base/Log.h"
+
+namespace vorel {
+
+namespace {
+
+void addText(JsonDocument& parameters, const char* key, const std::string& value)
+{
+    auto& allocator = parameters.GetAllocator();
+    parameters.AddMember(
+        rapidjson::StringRef(key), JsonValue(value.c_str(), rapidjson::SizeType(value.size()), allocator), allocator);
+}
+
+} // namespace
+
+PLCouponsVC::PLCouponsVC() = default;
+
+PLCouponsVC::~PLCouponsVC()
+{
+    if (m_tableView) {
+        m_tableView->setDataSource(nullptr);
+        m_tableView->setDelegate(nullptr);
+    }
+}
+
+void PLCouponsVC::loadView()
+{
+    // The list is a table in the storyboard.
+    UIViewClassRegistry& registry = UIViewClassRegistry::shared();
+    if (!registry.hasClass("UITableView"))
+        registry.registerClass("UITableView", [] { return std::make_unique<UITableView>(); });
+    const auto bundle = PLSDKResources::sdkBundle();
+    std::string error;
+    if (bundle)
+        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), sceneIdentifier, this, error);
+    if (!m_layout || !m_layout->lastTopLevelView()) {
+        log(LogLevel::Error, "PLCouponsVC: no layout: %s", bundle ? error.c_str() : "no SDK bundle");
+        UIViewController::loadView();
+        return;
+    }
+    setView(m_layout->lastTopLevelView());
+}
+
+void PLCouponsVC::viewDidLoad()
+{
+    if (!m_tableView || !m_couponsView)
+        return;
+    m_couponsView->addSubview(m_tableView);
+    // Clear of the rounded corners and the home indicator of a phone held sideways.
+    if (m_left) {
+        const CGRect screen = UIScreen::mainScreen().bounds();
+        const bool sideways = screen.width > screen.height;
+        m_left->constant = sideways && UIApplication::sharedApplication().windowSafeAreaInsets().bottom > 0 ? 40 : 10;
+        m_layout->applyConstraints();
+    }
+    m_tableView->setRowHeight(rowHeight);
+    if (const auto bundle = PLSDKResources::sdkBundle()) {
+        m_tableView->registerNib(*bundle / "PLCouponsCell.json", PLCouponsCell::reuseIdentifier,
+            [] { return std::make_unique<PLCouponsCell>(); });
+    }
+    UIEdgeInsets inset = m_tableView->contentInset();
+    inset.bottom = bottomInset;
+    m_tableView->setContentInset(inset);
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    loadData();
+}
+
+void PLCouponsVC::loadData()
+{
+    ShareVale& share = ShareVale::sharedInstance();
+    JsonDocument parameters(rapidjson::kObjectType);
+    addText(parameters, "z", share.userName().value_or(""));
+    addText(parameters, "b", share.appID().value_or(""));
+    addText(parameters, "e", share.gameID().value_or(""));
+    addText(parameters, "f", share.chanelid().value_or(""));
+    addText(parameters, "mm", m_money);
+    std::weak_ptr<int> alive = m_alive;
+    NetWorkManager::sharedInstance().POSTParametersSuccessFailure(
+        PLSdkContext::current().settings().baseURL + "pay/getcoupons", parameters,
+        [this, alive](const JsonValue& reply) {
+            if (!alive.expired())
+                couponsDidLoad(reply);
+        },
+        nullptr);
+}
+
+void PLCouponsVC::couponsDidLoad(const JsonValue& reply)
+{
+    if (!replyStatusIs(reply, "code", 1))
+        return;
+    auto data = reply.FindMember("data");
+    if (data == reply.MemberEnd() || !data->value.IsArray())
+        return;
+    for (const JsonValue& coupon : data->value.GetArray()) {
+        if (coupon.IsObject())
+            m_dataSource.emplace_back(coupon);
+    }
+    if (m_tableView)
+        m_tableView->reloadData();
+}
+
+int64_t PLCouponsVC::numberOfRowsInSection(UITableView&, int64_t)
+{
+    return int64_t(m_dataSource.size());
+}
+
+UITableViewCell* PLCouponsVC::cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath)
+{
+    UITableViewCell* cell = tableView.dequeueReusableCellWithIdentifier(PLCouponsCell::reuseIdentifier);
+    auto* coupon = dynamic_cast<PLCouponsCell*>(cell);
+    if (coupon && indexPath.row >= 0 && size_t(indexPath.row) < m_dataSource.size()) {
+        coupon->setModel(m_dataSource[size_t(indexPath.row)]);
+        coupon->setCouponsBlock([this](const PLCouponsModel& model) { pick(model); });
+    }
+    return cell;
+}
+
+void PLCouponsVC::pick(const PLCouponsModel& model)
+{
+    // One pick per picker: a second tap while it closes picks nothing more.
+    if (m_picked)
+        return;
+    m_picked = true;
+    if (m_couponsBlock)
+        m_couponsBlock(model);
+    close();
+}
+
+void PLCouponsVC::doCancel()
+{
+    close();
+}
+
+void PLCouponsVC::close()
+{
+    // Later, on the main queue: closing lets the picker go, and with it the
+    // button whose tap is still being handled.
+    std::weak_ptr<int> alive = m_alive;
+    PLSdkContext::current().mainQueue().async([this, alive] {
+        if (!alive.expired() && presentingViewController())
+            dismissViewController(true);
+    });
+}
+
+bool PLCouponsVC::hasOutlet(const std::string& name) const
+{
+    return name == "couponsView" || name == "tableView";
+}
+
+void PLCouponsVC::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "couponsView")
+        m_couponsView = &view;
+    else if (name == "tableView")
+        m_tableView = dynamic_cast<UITableView*>(&view);
+}
+
+std::function<void(UIButton&)> PLCouponsVC::action(const std::string& name)
+{
+    if (name == "doCancel:")
+        return [this](UIButton&) { doCancel(); };
+    return nullptr;
+}
+
+} // namespace vorel

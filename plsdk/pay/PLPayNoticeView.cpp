@@ -1,0 +1,79 @@
+#include "plsdk/pay/PLPayNoticeView.h"
+
+#include "plsdk/core/ViewFromXib.h"
+
+namespace vorel {
+
+std::unique_ptr<PLPayNoticeView> PLPayNoticeView::viewFromXib()
+{
+    std::unique_ptr<PLPayNoticeView> notice(new PLPayNoticeView());
+    std::string error;
+    notice->m_layout = ViewFromXib::load("PLPayNoticeView", notice.get(), error);
+    UIView* content = notice->m_layout ? notice->m_layout->lastTopLevelView() : nullptr;
+    if (!content || !notice->m_statusL)
+        return nullptr;
+    // The layout's view is the notice's content; the notice takes its place and size.
+    notice->setFrame(content->frame());
+    content->setFrame(notice->bounds());
+    notice->addSubview(content);
+    notice->awakeFromNib();
+    return notice;
+}
+
+PLPayNoticeView::~PLPayNoticeView()
+{
+    // The layout's views go before this view's own bookkeeping does.
+    m_layout.reset();
+}
+
+void PLPayNoticeView::awakeFromNib()
+{
+    CALayerStyle style = layer();
+    style.cornerRadius = 5;
+    style.masksToBounds = true;
+    setLayer(style);
+}
+
+void PLPayNoticeView::doCancel()
+{
+    if (!m_goToGameBlock)
+        return;
+    removeFromSuperview();
+    // Copies: the owner may let the notice go from inside the callback.
+    const Block block = m_goToGameBlock;
+    const std::optional<PLPayError> error = m_payError;
+    const std::string status = m_payStatus;
+    block(error, status);
+}
+
+void PLPayNoticeView::doGo()
+{
+    if (!m_goToApplyBlock)
+        return;
+    const Block block = m_goToApplyBlock;
+    const std::optional<PLPayError> error = m_payError;
+    const std::string status = m_payStatus;
+    block(error, status);
+}
+
+bool PLPayNoticeView::hasOutlet(const std::string& name) const
+{
+    return name == "statusL";
+}
+
+void PLPayNoticeView::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "statusL")
+        m_statusL = dynamic_cast<UILabel*>(&view);
+}
+
+std::function<void(UIButton&)> PLPayNoticeView::action(const std::string& name)
+{
+    if (name == "doCancel:")
+        return [this](UIButton&) { doCancel(); };
+    if (name == "doGo:")
+        return [this](UIButton&) { doGo(); };
+    return nullptr;
+}
+
+} // namespace vorel

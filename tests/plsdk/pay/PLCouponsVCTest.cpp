@@ -1,0 +1,159 @@
+// The coupon picker on the SDK bundle's own storyboard and row layout,
+// against the loopback platform API: the request, the rows' texts and tags,
+// rows that cannot be picked, one pick per picker, and what a refused reply
+// leaves.
+#include "plsdk/pay/PLCouponsVC.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/pay/PLCouponsCell.h"
+#include "tests/plsdk/pay/PayTestSession.h"
+
+namespace vorel::test {
+namespace {
+
+constexpr const char* twoCoupons = R"({"code":1,"data":[
+  {"gamename":"仙侠","cid":305,"coupon_name":"满减券","pay_money":30,"coupon_money":"5","av_time":"2026-12-31","av":"1","gid":"12"},
+  {"gamename":"","cid":"306","coupon_name":"通用券A","pay_money":"100","coupon_money":20,"av_time":"2027-01-31","av":"0","gid":"0"}]})";
+
+class PLCouponsVCTest : public PayTestSession {
+protected:
+    void SetUp() override
+    {
+        startSession();
+        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
+        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+        window.setRootViewController(host.get());
+    }
+    void TearDown() override
+    {
+        window.setRootViewController(nullptr);
+        UIApplication::sharedApplication().setWindowSafeAreaInsets({});
+        UIScreen::mainScreen().reset();
+        PLSDKResources::setApplicationBundle({});
+    }
+
+    // Presents a picker for 30 yuan whose coupon request is answered by `reply`.
+    void open(const std::string& reply)
+    {
+        server.replyJson("pay/getcoupons", reply);
+        const size_t before = couponRequests();
+        picker = std::make_shared<PLCouponsVC>();
+        picker->setMoney("30");
+        picker->setCouponsBlock([this](const PLCouponsModel& model) { picked.push_back(model.cid); });
+        host->presentViewController(picker, true);
+        ASSERT_TRUE(runUntil([&] { return couponRequests() == before + 1; }));
+        // A request of our own behind the picker's: once it is answered, so is the picker's.
+        bool answered = false;
+        const JsonDocument none(rapidjson::kObjectType);
+        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+            "Ttbpay/getTTB", none, [&](const JsonValue&) { answered = true; },
+            [&](const platform::URLError&) { answered = true; });
+        ASSERT_TRUE(runUntil([&] { return answered; }));
+        runLoop.runUntilIdle();
+        picker->view()->layoutIfNeeded();
+    }
+    size_t couponRequests()
+    {
+        size_t count = 0;
+        for (const ApiRequest& request : server.requests())
+            count += request.path == "pay/getcoupons";
+        return count;
+    }
+    PLCouponsCell* row(int64_t index)
+    {
+        return dynamic_cast<PLCouponsCell*>(picker->tableView()->cellForRowAtIndexPath({ 0, index }));
+    }
+    std::string text(PLCouponsCell* cell, const char* identifier)
+    {
+        auto* label = dynamic_cast<UILabel*>(cell->findViewByIdentifier(identifier));
+        return label ? label->text() : "<none>";
+    }
+
+    UIWindow window { CGRect { 0, 0, 375, 667 } };
+    std::shared_ptr<UIViewController> host = std::make_shared<UIViewController>();
+    std::shared_ptr<PLCouponsVC> picker;
+    std::vector<std::string> picked;
+};
+
+TEST_F(PLCouponsVCTest, ListsTheOfferedCouponsAndPicksAUsableOneOnce)
+{
+    open(twoCoupons);
+    const ApiRequest request = server.requests().at(0);
+    EXPECT_EQ(request.path, "pay/getcoupons");
+    EXPECT_EQ(request.transport, ApiTransport::Scrambled);
+    EXPECT_EQ(request.jsonText("z"), userName);
+    EXPECT_EQ(request.jsonText("b"), appID);
+    EXPECT_EQ(request.jsonText("e"), gameID);
+    EXPECT_EQ(request.jsonText("f"), channelID);
+    EXPECT_EQ(request.jsonText("mm"), "30");
+
+    ASSERT_EQ(picker->dataSource().size(), 2u);
+    EXPECT_EQ(picker->tableView()->rowHeight(), 100);
+    EXPECT_EQ(picker->tableView()->contentInset().bottom, 50);
+    PLCouponsCell* first = row(0);
+    PLCouponsCell* second = row(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(text(first, "couponName"), "满减券");
+    EXPECT_EQ(text(first, "couponValue"), "5元");
+    EXPECT_EQ(text(first, "couponMinimum"), "满30元可用");
+    EXPECT_EQ(text(first, "couponTime"), "有效期:2026-12-31");
+    EXPECT_EQ(text(first, "couponKind"), "专用券");
+    EXPECT_EQ(text(second, "couponKind"), "通用券");
+    EXPECT_EQ(text(second, "couponValue"), "20元");
+    EXPECT_TRUE(first->btn()->isEnabled());
+    EXPECT_FALSE(second->btn()->isEnabled());
+
+    // The row whose coupon cannot be used cannot be picked.
+    second->btn()->tap();
+    second->btnClick();
+    runLoop.runUntilIdle();
+    EXPECT_TRUE(picked.empty());
+    EXPECT_EQ(host->presentedViewController(), picker.get());
+
+    // A pick calls back once and closes the picker.
+    first->btn()->tap();
+    first->btn()->tap();
+    runLoop.runUntilIdle();
+    EXPECT_EQ(picked, std::vector<std::string> { "305" });
+    EXPECT_EQ(host->presentedViewController(), nullptr);
+}
+
+TEST_F(PLCouponsVCTest, ARefusedOrEmptyReplyLeavesAnEmptyListOpen)
+{
+    for (const char* reply : { R"({"code":0,"data":[{"cid":1,"av":"1"}]})", R"({"code":1,"data":[]})",
+             R"({"code":1,"data":{"cid":1}})", R"({"code":1})", R"({"code":"1","data":[7,"x",null]})" }) {
+        SCOPED_TRACE(reply);
+        open(reply);
+        EXPECT_TRUE(picker->dataSource().empty());
+        EXPECT_EQ(picker->tableView()->numberOfRowsInSection(0), 0);
+        EXPECT_EQ(host->presentedViewController(), picker.get());
+        picker->doCancel();
+        runLoop.runUntilIdle();
+        EXPECT_EQ(host->presentedViewController(), nullptr);
+    }
+    // A failed request too.
+    ApiReply failed = ApiReply::withJson(twoCoupons);
+    failed.status = 500;
+    server.reply("pay/getcoupons", failed);
+    open(twoCoupons);
+    EXPECT_TRUE(picker->dataSource().empty());
+}
+
+TEST_F(PLCouponsVCTest, TheListStandsClearOfTheCornersOfAPhoneHeldSideways)
+{
+    const std::pair<CGRect, float> cases[] = { { { 0, 0, 375, 667 }, 10 }, { { 0, 0, 812, 375 }, 40 } };
+    for (const auto& [screen, left] : cases) {
+        UIScreen::mainScreen().setBounds(screen);
+        UIApplication::sharedApplication().setWindowSafeAreaInsets({ 0, 44, 21, 44 });
+        open(R"({"code":0})");
+        EXPECT_EQ(picker->view()->findViewByIdentifier("couponsCard")->frame().x, left);
+        picker->doCancel();
+        runLoop.runUntilIdle();
+    }
+}
+
+} // namespace
+} // namespace vorel::test
