@@ -1,5 +1,6 @@
 #include "platform/uikit/PhotoAlbum.h"
 
+#include "platform/uikit/UIImage.h"
 #include "rt2/base/Log.h"
 
 #include <cerrno>
@@ -75,6 +76,29 @@ std::optional<std::filesystem::path> PhotoAlbum::saveImage(std::span<const uint8
         log(LogLevel::Error, "PhotoAlbum: not an image (%zu bytes)", encoded.size());
         return std::nullopt;
     }
+    return writeNext(*png);
+}
+
+std::optional<std::filesystem::path> PhotoAlbum::saveImage(const UIImage& image)
+{
+    if (!m_folder) {
+        log(LogLevel::Error, "PhotoAlbum: no album folder");
+        return std::nullopt;
+    }
+    const uint64_t pixelCount = uint64_t(image.width()) * uint64_t(image.height());
+    std::vector<uint8_t> png;
+    if (image.width() <= 0 || image.height() <= 0 || pixelCount > maximumPixels
+        || image.pixels().size() < pixelCount * 4
+        || !stbi_write_png_to_func(
+            appendBytes, &png, image.width(), image.height(), 4, image.pixels().data(), image.width() * 4)) {
+        log(LogLevel::Error, "PhotoAlbum: the image (%d x %d) cannot be stored", image.width(), image.height());
+        return std::nullopt;
+    }
+    return writeNext(png);
+}
+
+std::optional<std::filesystem::path> PhotoAlbum::writeNext(const std::vector<uint8_t>& png)
+{
     std::error_code error;
     std::filesystem::create_directories(*m_folder, error);
     // "x" opens only a file that does not exist yet, so two saves never share a name.
@@ -87,7 +111,7 @@ std::optional<std::filesystem::path> PhotoAlbum::saveImage(std::span<const uint8
             log(LogLevel::Error, "PhotoAlbum: cannot create %s: %s", path.c_str(), std::strerror(errno));
             return std::nullopt;
         }
-        const bool written = std::fwrite(png->data(), 1, png->size(), file.get()) == png->size();
+        const bool written = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size();
         if (std::fclose(file.release()) != 0 || !written) {
             log(LogLevel::Error, "PhotoAlbum: cannot write %s", path.c_str());
             std::filesystem::remove(path, error);

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace vorel {
+
+class UIImage;
 
 class PhotoAlbum {
 public:
@@ -23,8 +26,12 @@ public:
     // album's next "IMG_<n>.png". The saved file's path; none, with a logged
     // error, when the bytes are no image or the file cannot be written.
     std::optional<std::filesystem::path> saveImage(std::span<const uint8_t> encoded);
+    // Stores `image` (pixels already decoded) the same way.
+    std::optional<std::filesystem::path> saveImage(const UIImage& image);
 
 private:
+    std::optional<std::filesystem::path> writeNext(const std::vector<uint8_t>& png);
+
     std::optional<std::filesystem::path> m_folder;
 };
 

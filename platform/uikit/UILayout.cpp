@@ -10,6 +10,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextView.h"
 #include "rt2/base/Json.h"
 
 #include <cmath>
@@ -27,6 +28,7 @@ UIViewClassRegistry::UIViewClassRegistry()
     registerClass("UITextField", [] { return std::make_unique<UITextField>(); });
     registerClass("UIScrollView", [] { return std::make_unique<UIScrollView>(); });
     registerClass("UITableView", [] { return std::make_unique<UITableView>(); });
+    registerClass("UITextView", [] { return std::make_unique<UITextView>(); });
 }
 
 UIViewClassRegistry& UIViewClassRegistry::shared()

@@ -2,9 +2,12 @@
 
 #include "platform/webkit/WKWebView.h"
 #include "plsdk/core/NSStringURLEncode.h"
+#include "plsdk/core/PLLoginPages.h"
+#include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLProgressDP.h"
 #include "plsdk/core/PLSmsCodeButton.h"
 #include "plsdk/core/PLSuForgetView.h"
+#include "plsdk/core/PLSubView.h"
 #include "plsdk/core/TSQImageTitleBtn.h"
 #include "rt2/base/Log.h"
 
@@ -18,6 +21,11 @@ void ViewFromXib::registerClasses()
         registry.registerClass("PLProgressDP", [] { return std::make_unique<PLProgressDP>(); });
         registry.registerClass("PLSmsCodeButton", [] { return std::make_unique<PLSmsCodeButton>(); });
         registry.registerClass("PLSuForgetView", [] { return std::make_unique<PLSuForgetView>(); });
+        registry.registerClass("PLPhoneLoginView", [] { return std::make_unique<PLPhoneLoginView>(); });
+        registry.registerClass("PLPwdLoginView", [] { return std::make_unique<PLPwdLoginView>(); });
+        registry.registerClass("PLRandomLoginView", [] { return std::make_unique<PLRandomLoginView>(); });
+        registry.registerClass("PLLoginRzView", [] { return std::make_unique<PLLoginRzView>(); });
+        registry.registerClass("PLSubView", [] { return std::make_unique<PLSubView>(); });
         registry.registerClass("WKWebView", [] { return std::make_unique<WKWebView>(); });
         return true;
     }();

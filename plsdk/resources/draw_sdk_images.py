@@ -127,6 +127,25 @@ def message_icon(width, height):
     return rounded_card(width, height, width / 2, (73, 136, 253))
 
 
+def no_picture(width, height):
+    """The account picture's placeholder: a light grey disc with a darker
+    grey head and shoulders."""
+    cx, cy, radius = width / 2, height / 2, min(width, height) / 2 - 1
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            px, py = x + 0.5, y + 0.5
+            if math.hypot(px - cx, py - cy) > radius:
+                row.append((0, 0, 0, 0))
+                continue
+            head = math.hypot(px - cx, py - (cy - radius * 0.2)) <= radius * 0.3
+            body = math.hypot((px - cx) / 1.3, py - (cy + radius * 0.75)) <= radius * 0.55
+            row.append((170, 170, 170, 255) if head or body else (225, 225, 225, 255))
+        rows.append(row)
+    return rows
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: draw_sdk_images.py OUTPUT_FOLDER")
@@ -146,6 +165,7 @@ def main():
         "pl_su_couponCellBg.png": (260, 100, lambda w, h: rounded_card(w, h, 6, (255, 102, 51), (90, (255, 244, 236)))),
         "pl_tab_myCouponBg1.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (73, 88, 167)))),
         "pl_tab_myCouponBg0.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (189, 189, 189)))),
+        "pl_noPic.png": (60, 60, no_picture),
     }
     for name, (width, height, draw) in images.items():
         write_png(os.path.join(folder, name), width, height, draw(width, height))

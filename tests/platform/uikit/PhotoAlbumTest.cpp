@@ -1,6 +1,8 @@
 // The photo album stand-in: every saved image is a new PNG in the album's
-// folder, whatever format it came in; what is no image leaves no file.
+// folder, whatever format it came in, decoded images too; what is no image
+// (or pixels short of their size) leaves no file.
 #include "platform/uikit/PhotoAlbum.h"
+#include "platform/uikit/UIImage.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +86,28 @@ TEST(PhotoAlbum, WhatIsNoImageIsRefused)
     }
     std::error_code error;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "Pictures", error) || error) << "no file was left";
+}
+
+TEST(PhotoAlbum, DecodedImagesAreStoredAsTheyAre)
+{
+    TempDir dir;
+    PhotoAlbum album;
+    const UIImage image(2, 2, std::vector<uint8_t>(std::begin(quad), std::end(quad)));
+    EXPECT_FALSE(album.saveImage(image)) << "no album folder";
+
+    album.setFolder(dir.path() / "Pictures");
+    album.saveImage(encodedQuad(false));
+    const auto saved = album.saveImage(image);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(dir.path() / "Pictures" / "IMG_2.png", *saved);
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(readPixels(*saved, width, height), std::vector<uint8_t>(std::begin(quad), std::end(quad)));
+    EXPECT_EQ(2, width);
+    EXPECT_EQ(2, height);
+
+    // Pixels short of the size given are refused.
+    const UIImage torn(4, 4, std::vector<uint8_t>(std::begin(quad), std::end(quad)));
+    EXPECT_FALSE(album.saveImage(torn));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Pictures" / "IMG_3.png"));
 }

@@ -1,0 +1,580 @@
+#include "plsdk/core/PLLoginVC.h"
+
+#include "platform/uikit/PhotoAlbum.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewAnimation.h"
+#include "platform/uikit/ViewTreeRenderer.h"
+#include "plsdk/core/PLAccountApi.h"
+#include "plsdk/core/PLLoginPages.h"
+#include "plsdk/core/PLLoginRzView.h"
+#include "plsdk/core/PLNavigationController.h"
+#include "plsdk/core/PLNoticeVC.h"
+#include "plsdk/core/PLProgressDP.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQHelperBtn.h"
+#include "plsdk/core/TSQMessage.h"
+#include "plsdk/core/TSQWindowManager.h"
+#include "plsdk/core/ViewFromXib.h"
+#include "rt2/base/Log.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vorel {
+
+namespace {
+
+RunLoop& sdkLoop()
+{
+    return PLSdkContext::current().runLoop();
+}
+
+// Whether two notice ids differ in value: as integers when both are, else as texts.
+bool differsInValue(const std::string& id, const std::optional<std::string>& kept)
+{
+    if (!kept)
+        return true;
+    char* idEnd = nullptr;
+    char* keptEnd = nullptr;
+    const long long idValue = std::strtoll(id.c_str(), &idEnd, 10);
+    const long long keptValue = std::strtoll(kept->c_str(), &keptEnd, 10);
+    if (!id.empty() && !kept->empty() && *idEnd == 0 && *keptEnd == 0)
+        return idValue != keptValue;
+    return id != *kept;
+}
+
+std::string describe(const UIWindow* window)
+{
+    if (!window)
+        return "(none)";
+    const CGRect frame = window->frame();
+    char text[96];
+    std::snprintf(text, sizeof text, "<UIWindow %p; frame = (%g %g; %g %g)>", static_cast<const void*>(window),
+        double(frame.x), double(frame.y), double(frame.width), double(frame.height));
+    return text;
+}
+
+} // namespace
+
+// The open login window: the window, its navigation container and the
+// screen, taken down in that order (the window first, as it shows the
+// container's view).
+struct PLOpenLogin {
+    ~PLOpenLogin()
+    {
+        screen->m_keyWindow = nullptr;
+        screen->m_navigation = nullptr;
+        window->setRootViewController(nullptr);
+        window.reset();
+        navigation.reset();
+    }
+
+    std::shared_ptr<PLLoginVC> screen;
+    std::shared_ptr<PLNavigationController> navigation;
+    std::unique_ptr<UIWindow> window;
+};
+
+namespace {
+
+std::shared_ptr<PLOpenLogin>& openLogin()
+{
+    static std::shared_ptr<PLOpenLogin> open;
+    return open;
+}
+
+} // namespace
+
+PLLoginVC& PLLoginVC::loadAlterLoginVCResultSuccessFailed(SuccessBlock success, FailedBlock failed)
+{
+    TSQHelperBtn::hide();
+    dropShown();
+    auto open = std::make_shared<PLOpenLogin>();
+    open->screen.reset(new PLLoginVC());
+    PLLoginVC& screen = *open->screen;
+    screen.m_successBlock = std::move(success);
+    screen.m_failedBlock = std::move(failed);
+    openLogin() = open;
+    open->window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+    open->window->setIdentifier("PLLoginVC.window");
+    screen.m_keyWindow = open->window.get();
+    open->navigation = std::make_shared<PLNavigationController>(open->screen);
+    screen.m_navigation = open->navigation.get();
+    open->navigation->view()->setBackgroundColor(UIColor::clearColor());
+    open->window->setBackgroundColor(UIColor::clearColor());
+    open->window->setRootViewController(open->navigation.get());
+    open->window->makeKeyAndVisible();
+    // The dimming has no colour animation here: it is set at once.
+    open->window->setBackgroundColor(UIColor::blackColor().withAlpha(0.5f));
+    return screen;
+}
+
+PLLoginVC* PLLoginVC::shown()
+{
+    return openLogin() ? openLogin()->screen.get() : nullptr;
+}
+
+void PLLoginVC::dropShown()
+{
+    // Moved out first: the teardown may look for the open window.
+    std::shared_ptr<PLOpenLogin> open = std::move(openLogin());
+    open.reset();
+}
+
+PLLoginVC::~PLLoginVC()
+{
+    // The pages and later steps go before the layout that holds the card.
+    for (UIView* view : std::initializer_list<UIView*> { m_subNameView.get(), m_rzView.get(), m_phoneView.get(),
+             m_pwdView.get(), m_randomView.get(), m_progress.get() }) {
+        if (view)
+            view->removeFromSuperview();
+    }
+}
+
+void PLLoginVC::loadView()
+{
+    ViewFromXib::registerClasses();
+    std::string error;
+    if (auto bundle = PLSDKResources::sdkBundle())
+        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), "PLLoginVC", this, error);
+    else
+        error = "no SDK bundle";
+    if (!m_layout || !m_loginView || !m_scrollView || !m_btnsView || !m_oneBtn || !m_indicator) {
+        log(LogLevel::Error, "PLLoginVC: the login scene does not load: %s", error.c_str());
+        m_layout.reset();
+        m_loginView = nullptr;
+        m_scrollView = nullptr;
+        return;
+    }
+    UIView* root = m_layout->lastTopLevelView();
+    root->setFrame(UIScreen::mainScreen().bounds());
+    setView(root);
+}
+
+bool PLLoginVC::hasOutlet(const std::string& name) const
+{
+    return name == "loginView" || name == "scrollView" || name == "btnsView" || name == "oneBtn" || name == "indicator";
+}
+
+void PLLoginVC::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "loginView")
+        m_loginView = &view;
+    else if (name == "scrollView")
+        m_scrollView = dynamic_cast<UIScrollView*>(&view);
+    else if (name == "btnsView")
+        m_btnsView = &view;
+    else if (name == "oneBtn")
+        m_oneBtn = dynamic_cast<UIButton*>(&view);
+    else if (name == "indicator")
+        m_indicator = &view;
+}
+
+std::function<void(UIButton&)> PLLoginVC::action(const std::string& name)
+{
+    if (name != "doTypeBtnClick:")
+        return nullptr;
+    return [this](UIButton& button) { doTypeBtnClick(button); };
+}
+
+void PLLoginVC::viewDidLoad()
+{
+    PLBaseVC::viewDidLoad();
+    if (!m_loginView)
+        return;
+    view()->setBackgroundColor(UIColor::clearColor());
+    m_nowBtn = m_oneBtn;
+    m_oneBtn->setSelected(true);
+    placeIndicatorUnder(*m_oneBtn);
+    m_loginView->setTransform(CGAffineTransform::makeTranslation(0, -cardOffset));
+    CALayerStyle style = m_loginView->layer();
+    style.cornerRadius = 8;
+    style.masksToBounds = true;
+    m_loginView->setLayer(style);
+    setUpPages();
+    ShareVale& values = ShareVale::sharedInstance();
+    if (values.loginStyle() == 1 && !values.isNotAutoLogin()) {
+        // The password comes from the keychain only.
+        pwdLoginWithNamePwd(values.userName().value_or(std::string()), values.passWord().value_or(std::string()));
+    }
+}
+
+void PLLoginVC::setUpPages()
+{
+    m_scrollView->setContentSize({ 3 * pageWidth, 0 });
+    m_scrollView->setPagingEnabled(true);
+    m_scrollView->setBounces(false);
+    m_scrollView->setDelegate(this);
+    std::string error;
+    m_phoneView = PLPhoneLoginView::viewFromXib(error);
+    m_pwdView = PLPwdLoginView::viewFromXib(error);
+    m_randomView = PLRandomLoginView::viewFromXib(error);
+    std::weak_ptr<PLLoginVC> weak = weak_from_this();
+    if (m_phoneView) {
+        m_phoneView->setFrame({ 0, 0, pageWidth, pageHeight });
+        m_phoneView->setLoginBlock([weak](const std::string& phone, const std::string& code) {
+            if (auto self = weak.lock())
+                self->phoneLoginWithNumberCode(phone, code);
+        });
+        m_scrollView->contentView().addSubview(m_phoneView.get());
+    }
+    if (m_pwdView) {
+        m_pwdView->setFrame({ pageWidth, 0, pageWidth, pageHeight });
+        m_pwdView->setLoginView(m_loginView);
+        m_pwdView->setLoginBlock([weak](const std::string& name, const std::string& pwd) {
+            if (auto self = weak.lock())
+                self->pwdLoginWithNamePwd(name, pwd);
+        });
+        m_scrollView->contentView().addSubview(m_pwdView.get());
+    }
+    if (m_randomView) {
+        m_randomView->setFrame({ 2 * pageWidth, 0, pageWidth, pageHeight });
+        m_randomView->setLoginBlock([weak](const std::string& name, const std::string& pwd) {
+            if (auto self = weak.lock())
+                self->doRegisterWithNamePwd(name, pwd);
+        });
+        m_scrollView->contentView().addSubview(m_randomView.get());
+    }
+}
+
+void PLLoginVC::viewWillAppear(bool animated)
+{
+    PLBaseVC::viewWillAppear(animated);
+    hiddenNavBar(true);
+}
+
+void PLLoginVC::viewDidAppear(bool)
+{
+    if (!m_loginView)
+        return;
+    // The spring eases in linearly here, over the same time.
+    UIViewAnimation::animate(sdkLoop(), *m_loginView, showDuration, 0, { .transform = CGAffineTransform {} });
+}
+
+void PLLoginVC::viewWillDisappear(bool)
+{
+    hiddenNavBar(false);
+}
+
+void PLLoginVC::viewDidLayoutSubviews()
+{
+    if (!m_loginView)
+        return;
+    const CGRect box = view()->bounds();
+    CGRect card = m_loginView->frame();
+    card.x = std::round((box.width - card.width) / 2);
+    card.y = std::round((box.height - card.height) / 2);
+    m_loginView->setFrame(card);
+}
+
+void PLLoginVC::placeIndicatorUnder(UIButton& button)
+{
+    const CGRect frame = button.frame();
+    CGRect mark = m_indicator->frame();
+    mark.x = frame.x + (frame.width - mark.width) / 2;
+    m_indicator->setFrame(mark);
+}
+
+void PLLoginVC::doTypeBtnClick(UIButton& button)
+{
+    if (&button == m_nowBtn)
+        return;
+    placeIndicatorUnder(button);
+    button.setSelected(true);
+    if (m_nowBtn)
+        m_nowBtn->setSelected(false);
+    m_nowBtn = &button;
+    const float width = m_scrollView->frame().width;
+    m_scrollView->setContentOffset({ float(button.tag() - firstPageTag) * width, m_scrollView->contentOffset().y });
+}
+
+void PLLoginVC::scrollViewDidEndDecelerating(UIScrollView& scrollView)
+{
+    const float width = scrollView.frame().width;
+    if (width <= 0)
+        return;
+    const int index = int(scrollView.contentOffset().x / width);
+    if (auto* button = dynamic_cast<UIButton*>(m_btnsView->viewWithTag(index + firstPageTag)))
+        doTypeBtnClick(*button);
+}
+
+void PLLoginVC::showProgress()
+{
+    if (!m_loginView)
+        return;
+    if (!m_progress)
+        m_progress = std::make_unique<PLProgressDP>(m_loginView->bounds(), sdkLoop());
+    m_progress->setIdentifier("PLLoginVC.progress");
+    m_loginView->addSubview(m_progress.get());
+    m_progress->show();
+}
+
+void PLLoginVC::hideProgress()
+{
+    if (!m_progress)
+        return;
+    m_progress->dismiss();
+    m_progress->removeFromSuperview();
+}
+
+void PLLoginVC::toastOverCard(const std::string& text)
+{
+    if (m_loginView)
+        TSQMessage::showMessageWithSuperView(text, *m_loginView, sdkLoop());
+}
+
+void PLLoginVC::pwdLoginWithNamePwd(const std::string& name, const std::string& pwd)
+{
+    showProgress();
+    std::weak_ptr<PLLoginVC> weak = weak_from_this();
+    PLAccountApi::LonginWithUsernamePassWorldSuccessFailed(
+        name, pwd,
+        [weak, pwd](const LoginResult& result) {
+            if (auto self = weak.lock())
+                self->loginSucceeded(result, pwd);
+        },
+        [weak](const std::string& message, const std::string& code) {
+            if (auto self = weak.lock())
+                self->loginFailedMessageCode(message, code);
+        });
+}
+
+void PLLoginVC::phoneLoginWithNumberCode(const std::string& number, const std::string& code)
+{
+    showProgress();
+    std::weak_ptr<PLLoginVC> weak = weak_from_this();
+    PLAccountApi::doPhoneYzmLoginWithNumberCodeSuccessFailed(
+        number, code,
+        [weak](const LoginResult& result) {
+            if (auto self = weak.lock())
+                self->loginSucceeded(result, std::string());
+        },
+        [weak](const std::string& message, const std::string& code) {
+            if (auto self = weak.lock())
+                self->loginFailedMessageCode(message, code);
+        });
+}
+
+void PLLoginVC::loginSucceeded(const LoginResult& result, const std::string& typedPassword)
+{
+    ShareVale& values = ShareVale::sharedInstance();
+    values.setUserName(result.userName);
+    // A reply without the password keeps the one the player typed, so the
+    // next automatic login still has one.
+    values.setPassWord(result.urserPwd.empty() ? typedPassword : result.urserPwd);
+    values.setSid(result.sid);
+    values.setIsRz(result.isck);
+    values.setLoginStyle(1);
+    m_loginData = std::make_shared<LoginResult>(result);
+    initGameView();
+}
+
+void PLLoginVC::loginFailedMessageCode(const std::string& message, const std::string& code)
+{
+    hideProgress();
+    toastOverCard(message);
+    if (m_failedBlock)
+        m_failedBlock(message, code);
+}
+
+void PLLoginVC::doRegisterWithNamePwd(const std::string& name, const std::string& pwd)
+{
+    showProgress();
+    std::weak_ptr<PLLoginVC> weak = weak_from_this();
+    PLAccountApi::registerNewWithUsernamePassWorldSuccessFailed(
+        name, pwd,
+        [weak, name, pwd](const RegisterResult&) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->hideProgress();
+            self->m_name = name;
+            self->m_pwd = pwd;
+            if (!self->saveScreenshot()) {
+                self->pwdLoginWithNamePwd(self->m_name, self->m_pwd);
+                return;
+            }
+            TSQMessage::showMessage(std::string(screenshotToast));
+            self->m_stepTimer = sdkLoop().scheduleTimer(stepDelay, 0, [weak] {
+                if (auto screen = weak.lock())
+                    screen->pwdLoginWithNamePwd(screen->m_name, screen->m_pwd);
+            });
+        },
+        [weak](const std::string& message) {
+            if (auto self = weak.lock())
+                self->loginFailedMessageCode(message, "-8");
+        });
+}
+
+bool PLLoginVC::saveScreenshot()
+{
+    // The picture keeps the new account's name, not its password.
+    if (m_randomView)
+        m_randomView->maskPassword();
+    UIWindow* top = TSQWindowManager::topWindow();
+    if (!top || !m_keyWindow)
+        return false;
+    const float scale = UIScreen::mainScreen().nativeScale();
+    const CGRect size = m_keyWindow->bounds();
+    const int width = int(std::lround(size.width * scale));
+    const int height = int(std::lround(size.height * scale));
+    if (width <= 0 || height <= 0)
+        return false;
+    // Opaque: white under everything drawn.
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 255);
+    // What the player sees: the game's top window with the login window over it.
+    drawViewTree(*top, scale, rgba, width, height);
+    if (top != m_keyWindow)
+        drawViewTree(*m_keyWindow, scale, rgba, width, height);
+    for (size_t alpha = 3; alpha < rgba.size(); alpha += 4)
+        rgba[alpha] = 255;
+    const UIImage image(width, height, std::move(rgba));
+    return PhotoAlbum::shared().saveImage(image).has_value();
+}
+
+void PLLoginVC::initGameView()
+{
+    std::weak_ptr<PLLoginVC> weak = weak_from_this();
+    m_stepTimer = sdkLoop().scheduleTimer(stepDelay, 0, [weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->m_loginData && self->m_loginData->rz == "1" && self->m_loginView) {
+            if (!self->m_rzView) {
+                std::string error;
+                self->m_rzView = PLLoginRzView::viewFromXib(error);
+            }
+            if (self->m_rzView) {
+                self->m_rzView->setLoginData(self->m_loginData);
+                self->m_rzView->setRzBlock([weak] {
+                    if (auto screen = weak.lock()) {
+                        screen->m_loginView->setHidden(true);
+                        screen->ShowOrHideNotice();
+                    }
+                });
+                self->m_loginView->addSubview(self->m_rzView.get());
+                return;
+            }
+        }
+        self->ShowOrHideNotice();
+    });
+}
+
+void PLLoginVC::ShowOrHideNotice()
+{
+    std::weak_ptr<PLLoginVC> weak = weak_from_this();
+    PLAccountApi::GetNoticeWithSuccessFailed(
+        [weak](const GetNotice& notice) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (self->m_loginView)
+                self->m_loginView->setHidden(true);
+            self->hideProgress();
+            ShareVale& values = ShareVale::sharedInstance();
+            const bool due = notice.status == "1" || differsInValue(notice.noticeId, values.noticeId());
+            if (!due || notice.content.empty()) {
+                self->goToSuNameVC();
+                return;
+            }
+            values.setNoticeId(notice.noticeId);
+            self->m_noticeVC = std::make_shared<PLNoticeVC>();
+            self->m_noticeVC->setNoticeHiddenBlock([weak](PLNoticeVC& shownNotice) {
+                auto screen = weak.lock();
+                if (!screen)
+                    return;
+                if (UIView* view = shownNotice.viewIfLoaded())
+                    view->removeFromSuperview();
+                // The notice stays alive (in m_noticeVC) until its close action returns.
+                shownNotice.removeFromParentViewController();
+                screen->goToSuNameVC();
+            });
+            self->addChildViewController(self->m_noticeVC);
+            self->view()->addSubview(self->m_noticeVC->view());
+            self->m_noticeVC->setText(notice.content);
+        },
+        [weak](const std::string&, const std::string&) {
+            if (auto self = weak.lock()) {
+                self->hideProgress();
+                self->goToSuNameVC();
+            }
+        });
+}
+
+void PLLoginVC::goToSuNameVC()
+{
+    if (!m_loginView)
+        return;
+    if (!m_subNameView) {
+        std::string error;
+        m_subNameView = PLSubView::viewFromXib(error);
+        if (!m_subNameView)
+            return;
+        std::weak_ptr<PLLoginVC> weak = weak_from_this();
+        m_subNameView->setLoginBlock([weak](const PLSubViewModel& model) {
+            if (auto self = weak.lock())
+                self->callBackLoginWithModel(model);
+        });
+    }
+    m_subNameView->setFrame(m_loginView->bounds());
+    m_loginView->addSubview(m_subNameView.get());
+    m_subNameView->loadData();
+    m_loginView->setHidden(false);
+}
+
+void PLLoginVC::callBackLoginWithModel(const PLSubViewModel& model)
+{
+    ShareVale::sharedInstance().setSubUserName(model.username);
+    std::weak_ptr<PLLoginVC> weak = weak_from_this();
+    // The spring eases out linearly here, over the same time.
+    UIViewAnimation::animate(sdkLoop(), *m_loginView, dropDuration, 0,
+        { .transform = CGAffineTransform::makeTranslation(0, cardOffset) }, [weak, model](bool) {
+            if (auto self = weak.lock())
+                self->loginSuccessLogintimeUserNameSignLoginData(
+                    model.login_time, model.username, model.sign, self->m_loginData);
+        });
+}
+
+void PLLoginVC::loginSuccessLogintimeUserNameSignLoginData(const std::string& loginTime, const std::string& userName,
+    const std::string& sign, std::shared_ptr<LoginResult> loginData)
+{
+    ShareVale& values = ShareVale::sharedInstance();
+    const std::string rzStatus = loginData ? loginData->rzStatus : std::string();
+    values.setIsRz(rzStatus);
+    if (m_successBlock)
+        m_successBlock(loginTime, userName, sign, rzStatus);
+    if (!values.isHideSuspend())
+        TSQHelperBtn::show();
+    TSQHelperBtn& helper = TSQHelperBtn::shared();
+    helper.setFailedBlock(m_failedBlock);
+    helper.setLoginData(loginData);
+    helper.startTimer();
+    goBackToPreviousWindow();
+}
+
+void PLLoginVC::goBackToPreviousWindow()
+{
+    if (!m_keyWindow)
+        return;
+    m_keyWindow->setBackgroundColor(UIColor::clearColor());
+    std::weak_ptr<PLLoginVC> weak = weak_from_this();
+    m_closeTimer = sdkLoop().scheduleTimer(closeDuration, 0, [weak] {
+        auto self = weak.lock();
+        if (!self || !self->m_keyWindow)
+            return;
+        self->m_keyWindow->setHidden(true);
+        // The window goes on the next turn: this block belongs to its screen.
+        if (openLogin() && openLogin()->screen == self)
+            sdkLoop().perform([open = std::move(openLogin())] {});
+        std::string windows;
+        for (const UIWindow* window : UIApplication::sharedApplication().windows())
+            windows += (windows.empty() ? "" : ", ") + describe(window);
+        log(LogLevel::Info, "SDK登录后的游戏显示window = %s", describe(TSQWindowManager::topWindow()).c_str());
+        log(LogLevel::Info, "登录完成的windows = (%s)", windows.c_str());
+    });
+}
+
+} // namespace vorel

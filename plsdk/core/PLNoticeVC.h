@@ -1,0 +1,40 @@
+// PLNoticeVC: the login notice, the scene "PLNoticeVC" of the SDK bundle's
+// storyboard "PLUserShow": a read-only text and a close button that hands
+// the screen to noticeHiddenBlock (the login window then goes on).
+// REQUIRES: main thread only.
+#pragma once
+
+#include "platform/uikit/UILayout.h"
+#include "platform/uikit/UITextView.h"
+#include "platform/uikit/UIViewController.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vorel {
+
+class PLNoticeVC : public UIViewController, public UILayoutOwner {
+public:
+    static constexpr const char* storyboardName = "PLUserShow";
+
+    void setNoticeHiddenBlock(std::function<void(PLNoticeVC&)> block) { m_noticeHiddenBlock = std::move(block); }
+    // The text view; null until the view loads (or when the scene lacks it).
+    UITextView* textView() const { return m_textView; }
+    void setText(const std::string& text);
+    void doClose();
+
+    bool hasOutlet(const std::string& name) const override { return name == "textView"; }
+    void setOutlet(const std::string& name, UIView& view) override;
+    std::function<void(UIButton&)> action(const std::string& name) override;
+
+protected:
+    void loadView() override;
+
+private:
+    std::unique_ptr<UILayout> m_layout;
+    UITextView* m_textView { nullptr };
+    std::function<void(PLNoticeVC&)> m_noticeHiddenBlock;
+};
+
+} // namespace vorel

@@ -1,0 +1,308 @@
+#include "plsdk/core/PLSubView.h"
+
+#include "platform/uikit/UIAlertPresenter.h"
+#include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLBaseResponse.h"
+#include "plsdk/core/PLNibWiring.h"
+#include "plsdk/core/PLProgressDP.h"
+#include "plsdk/core/PLReplyFields.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQMessage.h"
+#include "plsdk/core/TSQZamNetTool.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/Unicode.h"
+
+namespace vorel {
+
+namespace {
+
+constexpr const char* placeholderImage = "pl_noPic.png";
+
+// Request parameters: every value a string, a missing one "".
+class Parameters {
+public:
+    Parameters() { m_document.SetObject(); }
+    Parameters& add(const char* key, const std::optional<std::string>& value)
+    {
+        const std::string& text = value ? *value : std::string();
+        m_document.AddMember(rapidjson::StringRef(key),
+            JsonValue(text.data(), rapidjson::SizeType(text.size()), m_document.GetAllocator()),
+            m_document.GetAllocator());
+        return *this;
+    }
+    const JsonDocument& document() const { return m_document; }
+
+private:
+    JsonDocument m_document;
+};
+
+size_t textLength(const std::string& text)
+{
+    size_t count = 0;
+    utf8ToUtf16(text.data(), ptrdiff_t(text.size()), &count);
+    return count;
+}
+
+// The account's keys of the sub-account requests.
+Parameters accountParameters()
+{
+    ShareVale& values = ShareVale::sharedInstance();
+    Parameters parameters;
+    parameters.add("z", values.userName())
+        .add("c", values.gameID())
+        .add("e", values.chanelid())
+        .add("f", values.appID())
+        .add("t", std::string("ios"));
+    return parameters;
+}
+
+} // namespace
+
+std::optional<PLSubViewModel> PLSubViewModel::fromRow(const JsonValue& row)
+{
+    if (!row.IsObject())
+        return std::nullopt;
+    PLSubViewModel model;
+    model.nickname = replyTextOrEmpty(row, "nickname");
+    model.username = replyTextOrEmpty(row, "username");
+    model.sign = replyTextOrEmpty(row, "sign");
+    model.login_time = replyTextOrEmpty(row, "login_time");
+    model.lasttime = replyTextOrEmpty(row, "lasttime");
+    return model;
+}
+
+bool PLSubViewModel::isLast() const
+{
+    // As a boolean reads a text: "true", "yes" or a non-zero number.
+    if (lasttime == "true" || lasttime == "yes" || lasttime == "YES")
+        return true;
+    char* end = nullptr;
+    const long value = std::strtol(lasttime.c_str(), &end, 10);
+    return end != lasttime.c_str() && value != 0;
+}
+
+void PLSubViewCell::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "nameL")
+        m_nameL = dynamic_cast<UILabel*>(&view);
+    else if (name == "lastL")
+        m_lastL = dynamic_cast<UILabel*>(&view);
+}
+
+void PLSubViewCell::setModel(const PLSubViewModel& model)
+{
+    if (m_nameL)
+        m_nameL->setText(model.nickname);
+    if (m_lastL)
+        m_lastL->setHidden(!model.isLast());
+}
+
+std::shared_ptr<PLSubView> PLSubView::viewFromXib(std::string& error)
+{
+    PLNibWiring wiring({ "tableView", "nameL", "iconView" }, { "addSub:" });
+    auto view = PLNibWiring::load<PLSubView>("PLSubView", wiring, error);
+    if (!view)
+        return nullptr;
+    view->m_tableView = wiring.outlet<UITableView>("tableView");
+    view->m_nameL = wiring.outlet<UILabel>("nameL");
+    view->m_iconView = wiring.outlet<UIImageView>("iconView");
+    if (!view->m_tableView || !view->m_nameL || !view->m_iconView) {
+        PLNibWiring::fail("PLSubView: the layout lacks the table, the name or the picture", error);
+        return nullptr;
+    }
+    PLSubView* subView = view.get();
+    wiring.bind([subView](const std::string&, UIButton&) { subView->addSub(); });
+    UITableView& table = *view->m_tableView;
+    table.setBackgroundColor(UIColor {});
+    table.registerNib(*PLSDKResources::sdkBundle() / "PLSubViewCell.json", PLSubViewCell::reuseId,
+        [] { return std::make_unique<PLSubViewCell>(); });
+    table.setRowHeight(rowHeight);
+    table.setDataSource(subView);
+    table.setDelegate(subView);
+    return view;
+}
+
+PLSubView::~PLSubView()
+{
+    if (m_tableView) {
+        m_tableView->setDataSource(nullptr);
+        m_tableView->setDelegate(nullptr);
+    }
+}
+
+void PLSubView::toast(const std::string& text)
+{
+    TSQMessage::showMessageWithSuperView(text, *this, PLSdkContext::current().runLoop());
+}
+
+void PLSubView::showProgress()
+{
+    if (!m_progress)
+        m_progress = std::make_unique<PLProgressDP>(bounds(), PLSdkContext::current().runLoop());
+    addSubview(m_progress.get());
+    m_progress->show();
+}
+
+void PLSubView::hideProgress()
+{
+    if (!m_progress)
+        return;
+    m_progress->dismiss();
+    m_progress->removeFromSuperview();
+}
+
+UIAlertPresenter& PLSubView::presenter()
+{
+    return m_presenter ? *m_presenter : UIAlertPresenter::defaultPresenter();
+}
+
+bool PLSubView::takeRows(const JsonValue& reply)
+{
+    auto data = reply.FindMember("data");
+    if (data == reply.MemberEnd() || !data->value.IsArray() || data->value.Empty())
+        return false;
+    m_dataSource.clear();
+    for (const JsonValue& row : data->value.GetArray()) {
+        if (auto model = PLSubViewModel::fromRow(row))
+            m_dataSource.push_back(std::move(*model));
+    }
+    return true;
+}
+
+void PLSubView::loadData()
+{
+    m_nameL->setText(ShareVale::sharedInstance().userName().value_or(std::string()));
+    m_dataSource.clear();
+    m_tableView->reloadData();
+    std::weak_ptr<const void> alive = lifetime();
+    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+        "login/xiaohao", accountParameters().document(),
+        [this, alive](const JsonValue& reply) {
+            if (alive.expired() || !reply.IsObject())
+                return;
+            // The account's own picture is not fetched: the placeholder stands for it.
+            m_iconView->setImage(PLSDKResources::sdkImageNamed(placeholderImage));
+            if (!takeRows(reply)) {
+                toast(replyTextOrEmpty(reply, "msg"));
+                return;
+            }
+            m_tableView->reloadData();
+        },
+        [](const platform::URLError&) { log(LogLevel::Warning, "The sub-account list did not load"); });
+}
+
+UITableViewCell* PLSubView::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)
+{
+    UITableViewCell* cell = table.dequeueReusableCellWithIdentifier(PLSubViewCell::reuseId);
+    auto* subCell = dynamic_cast<PLSubViewCell*>(cell);
+    if (subCell && indexPath.row >= 0 && size_t(indexPath.row) < m_dataSource.size())
+        subCell->setModel(m_dataSource[size_t(indexPath.row)]);
+    return cell;
+}
+
+void PLSubView::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath)
+{
+    if (indexPath.row >= 0 && size_t(indexPath.row) < m_dataSource.size())
+        checkLoginDataWithModel(m_dataSource[size_t(indexPath.row)]);
+}
+
+void PLSubView::checkLoginDataWithModel(const PLSubViewModel& model)
+{
+    showProgress();
+    ShareVale& values = ShareVale::sharedInstance();
+    Parameters parameters;
+    parameters.add("username", values.userName())
+        .add("cpsId", values.chanelid())
+        .add("gid", values.gameID())
+        .add("xh", model.username)
+        .add("login_device", values.phoneType())
+        .add("imeil", PLSdkContext::current().advertisingIdentifierManager().advertisingIdentifier());
+    std::weak_ptr<const void> alive = lifetime();
+    TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
+        "Index/adddllog", parameters.document(),
+        [this, alive, model](const JsonValue& reply) {
+            if (alive.expired())
+                return;
+            hideProgress();
+            if (!reply.IsObject()) {
+                toast(platformServerErrorMessage);
+                return;
+            }
+            if (replyStatus(reply, "a").value_or(0) >= 1) {
+                if (m_loginBlock)
+                    m_loginBlock(model);
+                return;
+            }
+            auto alert = std::make_shared<UIAlertController>("提示", replyTextOrEmpty(reply, "b"));
+            alert->addAction({ "确定", UIAlertAction::Style::Default, [this, alive] {
+                                  if (!alive.expired())
+                                      doLogout();
+                              } });
+            presenter().presentAlert(alert, true);
+        },
+        [this, alive](const platform::URLError&) {
+            if (alive.expired())
+                return;
+            hideProgress();
+            toast(platformServerErrorMessage);
+        });
+}
+
+void PLSubView::doLogout()
+{
+    m_dataSource.clear();
+    m_tableView->reloadData();
+    removeFromSuperview();
+}
+
+void PLSubView::addSub()
+{
+    auto alert = std::make_shared<UIAlertController>("添加新小号", std::string());
+    alert->addTextField([](UITextField& field) { field.setPlaceholder("名称不能超过8个字符"); });
+    std::weak_ptr<UIAlertController> weakAlert = alert;
+    std::weak_ptr<const void> alive = lifetime();
+    alert->addAction({ "取消", UIAlertAction::Style::Destructive, nullptr });
+    alert->addAction({ "确认", UIAlertAction::Style::Default, [this, alive, weakAlert] {
+                          auto shown = weakAlert.lock();
+                          if (alive.expired() || !shown || shown->textFields().empty())
+                              return;
+                          UITextField& field = *shown->textFields().front();
+                          field.resignFirstResponder();
+                          const std::string name = field.text();
+                          const size_t length = textLength(name);
+                          if (length >= 1 && length <= maximumNameLength)
+                              addSubNameWithName(name);
+                          else
+                              toast("请输入有效字符");
+                      } });
+    presenter().presentAlert(alert, true);
+}
+
+void PLSubView::addSubNameWithName(const std::string& name)
+{
+    showProgress();
+    Parameters parameters = accountParameters();
+    parameters.add("x", name);
+    std::weak_ptr<const void> alive = lifetime();
+    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+        "login/addxiaohao", parameters.document(),
+        [this, alive](const JsonValue& reply) {
+            if (alive.expired())
+                return;
+            hideProgress();
+            if (reply.IsObject() && replyStatusIs(reply, "code", 1)) {
+                takeRows(reply);
+                m_tableView->reloadData();
+                return;
+            }
+            TSQMessage::showMessage(reply.IsObject() ? replyText(reply, "msg") : std::nullopt);
+        },
+        [this, alive](const platform::URLError&) {
+            if (!alive.expired())
+                hideProgress();
+        });
+}
+
+} // namespace vorel

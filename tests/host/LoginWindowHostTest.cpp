@@ -1,0 +1,203 @@
+// The login window in the real host, headless: on the host's main run loop,
+// over the game's frames and the SDK's overlay window, the window opens as
+// the key window above both, signs in with the kept account against the
+// loopback platform API, shows the sub-account list, and once one is chosen
+// reports it to the success callback, shows the helper button with its
+// heartbeat and goes, leaving the game's windows.
+#include "host/HostApplication.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLLoginVC.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQHelperBtn.h"
+#include "tests/support/HostRun.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PlatformApiServer.h"
+#include "tests/support/TempDir.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace vorel::test {
+namespace {
+
+void writeGamePage(const std::filesystem::path& folder)
+{
+    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"game.js\"></script></body></html>");
+    writeFile(folder / "game.js", R"JS(
+window.addEventListener('load', function () {
+    var canvas = document.createElement('canvas');
+    canvas.width = window.innerWidth;
+    canvas.height = window.innerHeight;
+    document.body.appendChild(canvas);
+    var gl = canvas.getContext('webgl');
+    var told = false;
+    function frame() {
+        gl.clearColor(0.0, 0.6, 0.0, 1.0);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        if (!told) {
+            told = true;
+            console.log('loginhost: drawing');
+        }
+        requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+});
+)JS");
+}
+
+// The full-screen window the SDK's overlays go on: opaque and key, passing
+// touches on its empty areas to the game.
+class OverlayWindow final : public UIWindow {
+public:
+    explicit OverlayWindow(CGRect frame)
+        : UIWindow(frame)
+    {
+        setOpaque(true);
+        makeKeyAndVisible();
+    }
+    UIView* hitTest(CGPoint point) override
+    {
+        UIView* hit = UIWindow::hitTest(point);
+        return hit == this ? nullptr : hit;
+    }
+};
+
+TEST(LoginWindowHost, AutoLoginRunsToTheSuccessCallbackOverTheGame)
+{
+    TempDir dir;
+    writeGamePage(dir.path() / "page");
+    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3600; // only a bound for a broken run
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = hostBundle.string();
+    options.memoryEventsPath = quietMemoryEvents();
+
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    server.replyJson("login/dologin", R"({"z":1,"b":"player8","c":"pw-host-1","d":"mainsign","rz":0,"nrz":"2"})");
+    server.replyJson("Sdkmsg/getmsg", R"({"code":1,"msg":"ok","data":{"content":null,"status":0,"id":1}})");
+    server.replyJson("login/xiaohao", R"({"code":1,"msg":"","data":[
+        {"nickname":"主号","username":"player8x1","sign":"sub-sign","login_time":"1700000300","lasttime":1}]})");
+    server.replyJson("Index/adddllog", R"({"a":1})");
+    server.replyJson("login/oneRegister", R"({"z":1,"b":"auto1234"})");
+    const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
+    HostApplication application(options);
+    LogCapture capture;
+    std::unique_ptr<OverlayWindow> overlay;
+    std::string reported;
+    std::vector<std::string> failures;
+    bool keyWhileOpen = false;
+    bool aboveTheGame = false;
+    bool helperShown = false;
+    bool heartbeat = false;
+
+    enum class Step { WaitForGame, SigningIn, Choosing, Closing, Done };
+    Step step = Step::WaitForGame;
+    int ticks = 0;
+    std::unique_ptr<RunLoop::Timer> driver;
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            if (++ticks > 2500) {
+                RunLoop::main().stop();
+                return;
+            }
+            switch (step) {
+            case Step::WaitForGame: {
+                if (capture.text().find("loginhost: drawing") == std::string::npos)
+                    return;
+                PlatformSettings settings;
+                settings.baseURL = server.baseURL();
+                PLSdkContext::start(
+                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(hostBundle);
+                overlay = std::make_unique<OverlayWindow>(UIScreen::mainScreen().bounds());
+                ShareVale& values = ShareVale::sharedInstance();
+                values.setUserName("player8");
+                values.setPassWord("pw-host-1");
+                values.setLoginStyle(1);
+                PLLoginVC::loadAlterLoginVCResultSuccessFailed(
+                    [&](const std::string&, const std::string& name, const std::string& sign, const std::string& rz) {
+                        reported = name + "|" + sign + "|" + rz;
+                    },
+                    [&](const std::string& message, const std::string& code) {
+                        failures.push_back(message + "|" + code);
+                    });
+                const auto& windows = UIApplication::sharedApplication().windows();
+                UIWindow* login = PLLoginVC::shown() ? PLLoginVC::shown()->keyWindow() : nullptr;
+                keyWhileOpen = login && login->isKeyWindow();
+                aboveTheGame = !windows.empty() && windows.back() == login;
+                step = Step::SigningIn;
+                break;
+            }
+            case Step::SigningIn: {
+                PLLoginVC* screen = PLLoginVC::shown();
+                if (!failures.empty() || !screen) {
+                    step = Step::Done;
+                    RunLoop::main().stop();
+                    return;
+                }
+                PLSubView* list = screen->subNameView();
+                if (!list || !list->superview() || list->dataSource().empty())
+                    return;
+                list->didSelectRowAtIndexPath(*list->tableView(), { 0, 0 });
+                step = Step::Choosing;
+                break;
+            }
+            case Step::Choosing:
+                if (reported.empty())
+                    return;
+                helperShown = !TSQHelperBtn::shared().isHidden() && TSQHelperBtn::shared().superview();
+                heartbeat = TSQHelperBtn::shared().isHeartbeatRunning();
+                step = Step::Closing;
+                break;
+            case Step::Closing:
+                if (PLLoginVC::shown())
+                    return;
+                step = Step::Done;
+                RunLoop::main().stop();
+                break;
+            case Step::Done:
+                break;
+            }
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    driver = nullptr;
+    const bool closed = PLLoginVC::shown() == nullptr;
+    PLLoginVC::dropShown();
+    PLSdkContext::stop();
+    overlay = nullptr;
+    PLSDKResources::setApplicationBundle({});
+
+    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(Step::Done, step) << capture.text();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_TRUE(keyWhileOpen);
+    EXPECT_TRUE(aboveTheGame);
+    EXPECT_EQ(reported, "player8x1|sub-sign|2");
+    EXPECT_TRUE(helperShown);
+    EXPECT_TRUE(heartbeat);
+    EXPECT_TRUE(closed);
+    // The kept account signed in without input.
+    const auto requests = server.requests();
+    const auto login = std::find_if(
+        requests.begin(), requests.end(), [](const ApiRequest& request) { return request.path == "login/dologin"; });
+    ASSERT_NE(login, requests.end());
+    EXPECT_EQ(login->jsonText("z"), "player8");
+    EXPECT_EQ(login->jsonText("b"), "pw-host-1");
+}
+
+} // namespace
+} // namespace vorel::test

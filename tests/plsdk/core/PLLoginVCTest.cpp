@@ -1,0 +1,452 @@
+// The login window against the loopback platform server on the manual clock:
+// the automatic login through the notice check and the sub-account choice to
+// the success callback, the helper button and the heartbeat (and a
+// switched-off or logged-out automatic login waiting for input); the pages'
+// input checks in their order; a refused login; the real-name form with and
+// without the close button; which notices show; the sub-account list's
+// faults and its refused choice; registration with and without an album.
+#include "platform/uikit/UITextView.h"
+#include "plsdk/core/PLLoginPages.h"
+#include "plsdk/core/PLLoginRzView.h"
+#include "plsdk/core/PLNoticeVC.h"
+#include "plsdk/core/PLProgressDP.h"
+#include "plsdk/core/TSQHelperBtn.h"
+#include "tests/plsdk/core/LoginWindow.h"
+#include "tests/support/LogCapture.h"
+
+#include <algorithm>
+
+namespace vorel::test {
+namespace {
+
+TEST_F(LoginWindowTest, AutoLoginReachesTheSuccessCallbackThroughTheChosenSubAccount)
+{
+    keepAccount(1);
+    replyPlainLogin();
+    server.replyJson("Index/adddllog", R"({"a":1,"b":"ok"})");
+    PLLoginVC& screen = open();
+    EXPECT_TRUE(TSQHelperBtn::shared().isHidden());
+    ASSERT_TRUE(waitForRequests("login/dologin", 1));
+    const ApiRequest login = *lastRequestTo("login/dologin");
+    EXPECT_EQ(login.jsonText("z"), "tester01");
+    EXPECT_EQ(login.jsonText("b"), "pw123456");
+    EXPECT_EQ(login.jsonText("c"), "3");
+    ASSERT_TRUE(runUntil([&] { return screen.loginData() != nullptr; }));
+    EXPECT_EQ(screen.loginData()->sign, "mainsign");
+
+    // The notice is asked for one second after the login.
+    advance(0.9);
+    EXPECT_EQ(requestsTo("Sdkmsg/getmsg"), 0u);
+    advance(0.1);
+    ASSERT_TRUE(waitForRequests("Sdkmsg/getmsg", 1));
+
+    // Status 0 with the kept id: no notice, straight to the list.
+    ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+    EXPECT_EQ(screen.noticeVC(), nullptr);
+    PLSubView& list = *screen.subNameView();
+    EXPECT_FALSE(screen.loginView()->isHidden());
+    EXPECT_EQ(list.nameL()->text(), "tester01");
+    ASSERT_EQ(list.tableView()->numberOfRowsInSection(0), 2);
+    list.tableView()->layoutIfNeeded();
+    auto* first = dynamic_cast<PLSubViewCell*>(list.tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    auto* second = dynamic_cast<PLSubViewCell*>(list.tableView()->cellForRowAtIndexPath({ 0, 1 }));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->nameL()->text(), "小号一");
+    EXPECT_FALSE(first->lastL()->isHidden());
+    EXPECT_TRUE(second->lastL()->isHidden());
+
+    list.didSelectRowAtIndexPath(*list.tableView(), { 0, 0 });
+    ASSERT_TRUE(waitForRequests("Index/adddllog", 1));
+    const ApiRequest chosen = *lastRequestTo("Index/adddllog");
+    EXPECT_EQ(chosen.field("xh"), "sub1");
+    EXPECT_EQ(chosen.field("username"), "tester01");
+    EXPECT_EQ(chosen.field("login_device"), "3");
+    ASSERT_TRUE(stepUntil([&] { return success.has_value(); }));
+    EXPECT_EQ(success->userName, "sub1");
+    EXPECT_EQ(success->sign, "subsign1");
+    EXPECT_EQ(success->loginTime, "1700000100");
+    EXPECT_EQ(success->rzStatus, "1");
+    EXPECT_EQ(ShareVale::sharedInstance().subUserName(), "sub1");
+    EXPECT_EQ(ShareVale::sharedInstance().isRz(), "1");
+    EXPECT_EQ(ShareVale::sharedInstance().loginStyle(), 1);
+
+    TSQHelperBtn& helper = TSQHelperBtn::shared();
+    EXPECT_FALSE(helper.isHidden());
+    EXPECT_TRUE(helper.isHeartbeatRunning());
+    EXPECT_TRUE(helper.failedBlock());
+    ASSERT_TRUE(helper.loginData());
+    EXPECT_EQ(helper.loginData()->userName, "tester01");
+    ASSERT_TRUE(stepUntil([] { return PLLoginVC::shown() == nullptr; }));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(LoginWindowTest, HelperButtonStaysHiddenWhenSwitchedOff)
+{
+    keepAccount(1);
+    replyPlainLogin();
+    server.replyJson("Index/adddllog", R"({"a":1,"b":"ok"})");
+    ShareVale::sharedInstance().setIsHideSuspend(true);
+    PLLoginVC& screen = open();
+    ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+    screen.subNameView()->didSelectRowAtIndexPath(*screen.subNameView()->tableView(), { 0, 1 });
+    ASSERT_TRUE(stepUntil([&] { return success.has_value(); }));
+    EXPECT_EQ(success->userName, "sub2");
+    EXPECT_TRUE(TSQHelperBtn::shared().isHidden());
+    EXPECT_TRUE(TSQHelperBtn::shared().isHeartbeatRunning());
+}
+
+TEST_F(LoginWindowTest, WithoutAutomaticLoginTheWindowWaitsForInput)
+{
+    const struct {
+        const char* name;
+        int64_t loginStyle;
+        bool notAuto;
+    } cases[] = {
+        { "after a logout", 2, false },
+        { "switched off", 1, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepAccount(c.loginStyle);
+        ShareVale::sharedInstance().setIsNotAutoLogin(c.notAuto);
+        replyPlainLogin();
+        PLLoginVC& screen = open();
+        advance(3);
+        runLoop.runUntil([] { return false; }, 0.2);
+        EXPECT_EQ(requestsTo("login/dologin"), 0u);
+        // The password page shows the last account.
+        EXPECT_EQ(screen.pwdView()->nameF()->text(), "tester01");
+        PLLoginVC::dropShown();
+    }
+}
+
+TEST_F(LoginWindowTest, PagesCheckTheirInputInOrderAndSendNothingOnAFault)
+{
+    keepAccount(2);
+    PLLoginVC& screen = open();
+    ASSERT_TRUE(screen.phoneView() && screen.pwdView() && screen.randomView());
+    enum Page { Phone, Password, Random };
+    const struct {
+        Page page;
+        bool ticked;
+        const char* first;
+        const char* second;
+        const char* toast;
+    } cases[] = {
+        { Phone, false, "1", "", "请确认用户协议" },
+        { Phone, true, "1391234567", "1234", "请检查手机号" },
+        { Phone, true, "139123456789", "1234", "请检查手机号" },
+        { Phone, true, "13912345678", "", "输入验证码" },
+        { Password, false, "短名字123", "x", "" },
+        { Password, false, "abcde", "secret", "用户名不少于6位" },
+        { Password, false, "abcdef", "", "请输入密码" },
+        { Random, false, "a", "b", "请确认用户协议" },
+        { Random, true, "abcde", "secret99", "用户名不少于6位" },
+        { Random, true, "abcdef", "12345", "密码不能少于6位" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        PLLoginPage* page = c.page == Phone ? static_cast<PLLoginPage*>(screen.phoneView())
+            : c.page == Password            ? static_cast<PLLoginPage*>(screen.pwdView())
+                                            : static_cast<PLLoginPage*>(screen.randomView());
+        if (c.page == Phone)
+            screen.phoneView()->protocolBtn()->setSelected(c.ticked);
+        if (c.page == Random)
+            screen.randomView()->protocolBtn()->setSelected(c.ticked);
+        std::vector<std::string> passed;
+        page->setLoginBlock([&](const std::string& a, const std::string& b) { passed.push_back(a + "|" + b); });
+        page->firstField()->setText(c.first);
+        page->secondField()->setText(c.second);
+        page->doLogin();
+        EXPECT_EQ(lastToast(*page), c.toast);
+        // Six characters of any script pass the name check.
+        EXPECT_EQ(passed.size(), *c.toast ? 0u : 1u);
+        EXPECT_EQ(page->firstField()->text(), c.first);
+        EXPECT_EQ(page->secondField()->text(), c.second);
+    }
+
+    // A code for a 10-digit number is not asked for.
+    screen.phoneView()->phoneF()->setText("1391234567");
+    screen.phoneView()->getCode();
+    EXPECT_EQ(lastToast(*screen.phoneView()), "请检查手机号");
+    runLoop.runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(requestsTo("Sdkhome/yzm"), 0u);
+    EXPECT_EQ(requestsTo("login/dologin") + requestsTo("Login/telregister") + requestsTo("login/register"), 0u);
+}
+
+TEST_F(LoginWindowTest, PageButtonsMoveThePagesAndSwipesSelectTheButton)
+{
+    keepAccount(2);
+    PLLoginVC& screen = open();
+    auto* third = dynamic_cast<UIButton*>(screen.btnsView()->viewWithTag(12));
+    ASSERT_TRUE(third);
+    UIButton* first = screen.nowBtn();
+    third->tap();
+    EXPECT_EQ(screen.scrollView()->contentOffset().x, 600);
+    EXPECT_EQ(screen.nowBtn(), third);
+    EXPECT_TRUE(third->isSelected());
+    EXPECT_FALSE(first->isSelected());
+    EXPECT_FLOAT_EQ(screen.indicator()->center().x, third->center().x);
+
+    screen.scrollView()->setContentOffset({ 300, 0 });
+    screen.scrollViewDidEndDecelerating(*screen.scrollView());
+    EXPECT_EQ(screen.nowBtn()->tag(), 11);
+    EXPECT_FALSE(third->isSelected());
+}
+
+TEST_F(LoginWindowTest, RefusedLoginToastsAndKeepsTheWindowOpen)
+{
+    keepAccount(2);
+    server.replyJson("login/dologin", R"({"z":0,"x":"密码错误"})");
+    PLLoginVC& screen = open();
+    screen.pwdView()->nameF()->setText("tester01");
+    screen.pwdView()->pwdF()->setText("wrong-pw");
+    screen.pwdView()->doLogin();
+    ASSERT_TRUE(runUntil([&] { return !failures.empty(); }));
+    EXPECT_EQ(failures, std::vector<std::string> { "密码错误|0" });
+    EXPECT_EQ(lastToast(*screen.loginView()), "密码错误");
+    EXPECT_EQ(screen.progress()->superview(), nullptr);
+    advance(3);
+    EXPECT_EQ(PLLoginVC::shown(), &screen);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(ShareVale::sharedInstance().loginStyle(), 2);
+}
+
+TEST_F(LoginWindowTest, RealNameFormFollowsTheLoginAndClosingItGoesOn)
+{
+    const struct {
+        const char* name;
+        const char* frz;
+        bool closeShown;
+        float commitLeft;
+    } cases[] = {
+        { "must verify", "true", false, 15 },
+        { "may verify", "false", true, 157.5f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepAccount(1);
+        replyPlainLogin(
+            std::string(R"({"z":1,"b":"tester01","c":"pw123456","d":"m","rz":1,"nrz":"0","frz":)") + c.frz + "}");
+        success.reset();
+        const size_t notices = requestsTo("Sdkmsg/getmsg");
+        PLLoginVC& screen = open();
+        ASSERT_TRUE(stepUntil([&] { return screen.rzView() && screen.rzView()->superview(); }));
+        PLLoginRzView& form = *screen.rzView();
+        EXPECT_EQ(form.superview(), screen.loginView());
+        EXPECT_EQ(form.closeBtn()->isHidden(), !c.closeShown);
+        EXPECT_FLOAT_EQ(form.commitBtn()->frame().x, c.commitLeft);
+        EXPECT_EQ(requestsTo("Sdkmsg/getmsg"), notices) << "the notice waits for the form";
+        form.nameF()->setText("张三");
+        form.codeF()->setText("110101199001011234");
+        form.doClose();
+        EXPECT_EQ(form.nameF()->text(), "");
+        EXPECT_EQ(form.codeF()->text(), "");
+        EXPECT_EQ(form.superview(), nullptr);
+        ASSERT_TRUE(waitForRequests("Sdkmsg/getmsg", notices + 1));
+        ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+        PLLoginVC::dropShown();
+    }
+}
+
+TEST_F(LoginWindowTest, RealNameSubmitChecksItsFieldsAndUpdatesTheLogin)
+{
+    keepAccount(1);
+    replyPlainLogin(R"({"z":1,"b":"tester01","c":"pw123456","rz":1,"nrz":"0","frz":1})");
+    server.replyJson("login/idcheck", R"({"z":1,"b":"认证成功","nrz":"3","lmit":90,"frz":"0"})");
+    LogCapture capture;
+    PLLoginVC& screen = open();
+    ASSERT_TRUE(stepUntil([&] { return screen.rzView() && screen.rzView()->superview(); }));
+    PLLoginRzView& form = *screen.rzView();
+    form.doCommit();
+    EXPECT_EQ(lastToast(form), "请输入姓名");
+    form.nameF()->setText("张三");
+    form.doCommit();
+    EXPECT_EQ(lastToast(form), "请输入身份证号");
+    EXPECT_EQ(requestsTo("login/idcheck"), 0u);
+
+    form.codeF()->setText("110101199001011234");
+    form.doCommit();
+    ASSERT_TRUE(runUntil([&] { return form.superview() == nullptr; }));
+    EXPECT_EQ(form.nameF()->text(), "");
+    EXPECT_EQ(form.codeF()->text(), "");
+    EXPECT_EQ(ShareVale::sharedInstance().isRz(), "3");
+    EXPECT_EQ(screen.loginData()->rzStatus, "3");
+    EXPECT_FALSE(screen.loginData()->isMustRZ);
+    EXPECT_EQ(screen.loginData()->lmitTime, "90");
+    EXPECT_TRUE(screen.loginView()->isHidden());
+    ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+    EXPECT_EQ(capture.text().find("110101199001011234"), std::string::npos);
+}
+
+TEST_F(LoginWindowTest, NoticeShowsWhenDueAndClosingItLeadsToTheList)
+{
+    const struct {
+        const char* name;
+        const char* data;
+        bool shown;
+    } cases[] = {
+        { "status 1, the kept id", R"({"content":"维护公告","status":1,"id":7})", true },
+        { "status 0, the kept id", R"({"content":"维护公告","status":0,"id":"7"})", false },
+        { "status 0, the kept id as 07", R"({"content":"维护公告","status":0,"id":"07"})", false },
+        { "status 0, a new id", R"({"content":"维护公告","status":0,"id":8})", true },
+        { "status 1, null content", R"({"content":null,"status":1,"id":9})", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepAccount(1);
+        replyPlainLogin(plainLogin, std::string(R"({"code":1,"msg":"ok","data":)") + c.data + "}");
+        PLLoginVC& screen = open();
+        const size_t lists = requestsTo("login/xiaohao");
+        ASSERT_TRUE(stepUntil([&] { return screen.noticeVC() || requestsTo("login/xiaohao") > lists; }));
+        ASSERT_EQ(screen.noticeVC() != nullptr, c.shown);
+        if (c.shown) {
+            PLNoticeVC& notice = *screen.noticeVC();
+            ASSERT_TRUE(notice.textView());
+            EXPECT_EQ(notice.textView()->text(), "维护公告");
+            EXPECT_EQ(notice.view()->superview(), screen.view());
+            EXPECT_TRUE(screen.loginView()->isHidden());
+            EXPECT_EQ(requestsTo("login/xiaohao"), lists);
+            notice.doClose();
+            EXPECT_EQ(notice.view()->superview(), nullptr);
+            EXPECT_FALSE(screen.loginView()->isHidden());
+        }
+        ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+        PLLoginVC::dropShown();
+    }
+    // The new id is kept; the null notice's is not.
+    EXPECT_EQ(ShareVale::sharedInstance().noticeId(), "7");
+}
+
+TEST_F(LoginWindowTest, SubAccountListFaultsAndARefusedChoice)
+{
+    keepAccount(1);
+    replyPlainLogin(plainLogin, keptNotice, R"({"code":0,"msg":"暂无小号","data":[]})");
+    PLLoginVC& screen = open();
+    ASSERT_TRUE(stepUntil([&] { return screen.subNameView() && lastToast(*screen.subNameView()) == "暂无小号"; }));
+    PLSubView& list = *screen.subNameView();
+    EXPECT_EQ(list.tableView()->numberOfRowsInSection(0), 0);
+    ASSERT_TRUE(list.iconView()->image());
+    EXPECT_EQ(list.iconView()->image()->width(), noPictureSide);
+
+    // Names of 1 to 8 characters are sent; 9 or none are not.
+    server.replyJson("login/addxiaohao", R"({"code":1,"msg":"ok","data":[
+        {"nickname":"八个字的名字呀","username":"sub9","sign":"s9","login_time":"1","lasttime":0}]})");
+    const struct {
+        const char* name;
+        bool sent;
+    } names[] = { { "八个字的名字呀呀", true }, { "九个字的名字呀呀呀", false }, { "", false } };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        const size_t before = requestsTo("login/addxiaohao");
+        list.addSub();
+        const UIAlertController* alert = alerts().topAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "添加新小号");
+        ASSERT_EQ(alert->textFields().size(), 1u);
+        EXPECT_EQ(alert->textFields().front()->placeholder(), "名称不能超过8个字符");
+        alert->textFields().front()->setText(n.name);
+        ASSERT_TRUE(alerts().tapButton("确认"));
+        if (n.sent) {
+            ASSERT_TRUE(waitForRequests("login/addxiaohao", before + 1));
+            EXPECT_EQ(lastRequestTo("login/addxiaohao")->jsonText("x"), n.name);
+            ASSERT_TRUE(runUntil([&] { return list.dataSource().size() == 1; }));
+        } else {
+            EXPECT_EQ(lastToast(list), "请输入有效字符");
+            runLoop.runUntil([] { return false; }, 0.1);
+            EXPECT_EQ(requestsTo("login/addxiaohao"), before);
+        }
+    }
+
+    // A refused choice: the alert, then back to the pages.
+    server.replyJson("Index/adddllog", R"({"a":0,"b":"该小号已被封禁"})");
+    list.checkLoginDataWithModel(list.dataSource().front());
+    ASSERT_TRUE(runUntil([&] { return alerts().topAlert() != nullptr; }));
+    EXPECT_EQ(alerts().topAlert()->title(), "提示");
+    EXPECT_EQ(alerts().topAlert()->message(), "该小号已被封禁");
+    ASSERT_TRUE(alerts().tapButton("确定"));
+    EXPECT_EQ(list.superview(), nullptr);
+    EXPECT_TRUE(list.dataSource().empty());
+    EXPECT_FALSE(screen.loginView()->isHidden());
+    EXPECT_FALSE(success);
+    EXPECT_EQ(PLLoginVC::shown(), &screen);
+}
+
+TEST_F(LoginWindowTest, RegistrationSavesAPictureWithoutThePasswordThenSignsIn)
+{
+    keepAccount(2);
+    server.replyJson("login/oneRegister", R"({"z":1,"b":"auto7788"})");
+    server.replyJson("login/register", R"({"z":1,"d":"注册成功","b":"auto7788","c":"secret99"})");
+    server.replyJson("login/dologin", R"({"z":0,"x":"稍后再试"})");
+    const std::filesystem::path album = folder.path() / "album";
+    PhotoAlbum::shared().setFolder(album);
+    PLLoginVC& screen = open();
+    PLRandomLoginView& page = *screen.randomView();
+    ASSERT_TRUE(runUntil([&] { return page.nameF()->text() == "auto7788"; }));
+    EXPECT_EQ(lastRequestTo("login/oneRegister")->jsonText("z"), ShareVale::sharedInstance().appID().value_or(""));
+    page.pwdF()->setText("secret99");
+    UIButton* eye = dynamic_cast<UIButton*>(page.findViewByIdentifier("randomEye"));
+    ASSERT_TRUE(eye);
+    page.showPwd(*eye);
+    EXPECT_FALSE(page.pwdF()->isSecureTextEntry());
+    page.protocolBtn()->setSelected(true);
+    page.doLogin();
+    ASSERT_TRUE(runUntil([&] { return std::filesystem::exists(album / "IMG_1.png"); }));
+    EXPECT_EQ(lastRequestTo("login/register")->jsonText("z"), "auto7788");
+    // The picture shows the field masked: no label of the pictured tree holds the password.
+    EXPECT_TRUE(page.pwdF()->isSecureTextEntry());
+    std::function<bool(UIView&)> showsPassword = [&](UIView& view) {
+        if (auto* label = dynamic_cast<UILabel*>(&view); label && label->text().find("secret99") != std::string::npos)
+            return true;
+        for (UIView* child : view.subviews()) {
+            if (showsPassword(*child))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(showsPassword(*screen.keyWindow()));
+    EXPECT_EQ(page.pwdF()->text(), "secret99");
+    EXPECT_EQ(lastToast(*window), "注册成功，已截图");
+
+    advance(0.9);
+    EXPECT_EQ(requestsTo("login/dologin"), 0u);
+    advance(0.1);
+    ASSERT_TRUE(waitForRequests("login/dologin", 1));
+    EXPECT_EQ(lastRequestTo("login/dologin")->jsonText("z"), "auto7788");
+    EXPECT_EQ(lastRequestTo("login/dologin")->jsonText("b"), "secret99");
+}
+
+TEST_F(LoginWindowTest, RegistrationWithoutAnAlbumSignsInAtOnce)
+{
+    keepAccount(2);
+    server.replyJson("login/register", R"({"z":1,"b":"newuser1","c":"secret99"})");
+    server.replyJson("login/dologin", R"({"z":0,"x":"稍后再试"})");
+    PLLoginVC& screen = open();
+    screen.doRegisterWithNamePwd("newuser1", "secret99");
+    ASSERT_TRUE(waitForRequests("login/dologin", 1));
+    EXPECT_EQ(lastRequestTo("login/dologin")->jsonText("z"), "newuser1");
+    EXPECT_NE(lastToast(*window), "注册成功，已截图");
+
+    // A refused registration reports "-8".
+    server.replyJson("login/register", R"({"z":0,"d":"账号已存在"})");
+    screen.doRegisterWithNamePwd("newuser1", "secret99");
+    ASSERT_TRUE(
+        runUntil([&] { return std::find(failures.begin(), failures.end(), "账号已存在|-8") != failures.end(); }));
+}
+
+TEST_F(LoginWindowTest, RepliesReachingAClosedWindowDoNothing)
+{
+    keepAccount(1);
+    replyPlainLogin();
+    open();
+    PLLoginVC::dropShown();
+    ASSERT_TRUE(waitForRequests("login/dologin", 1));
+    advance(3);
+    runLoop.runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(requestsTo("Sdkmsg/getmsg"), 0u);
+    EXPECT_FALSE(success);
+    EXPECT_TRUE(failures.empty());
+}
+
+} // namespace
+} // namespace vorel::test
