@@ -97,9 +97,9 @@ void UIKeyboard::show(CGRect frame)
     postFrameChange(frame, keyboardAnimationDuration);
 }
 
-void UIKeyboard::editingDidBegin()
+void UIKeyboard::editingDidBegin(std::optional<CGRect> frame)
 {
-    if (const auto frame = onScreenKeyboardFrame())
+    if (frame)
         show(*frame);
 }
 

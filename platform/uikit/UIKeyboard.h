@@ -43,8 +43,9 @@ struct UIKeyboard {
     // The keyboard on screen, if any, goes below the screen: posts will-hide
     // and the frame change.
     static void hide();
-    // The first text view became first responder, or the last one resigned.
-    static void editingDidBegin();
+    // The first text view became first responder (showing the keyboard at
+    // `frame`, none: a hardware keyboard), or the last one resigned.
+    static void editingDidBegin(std::optional<CGRect> frame);
     static void editingDidEnd();
 };
 

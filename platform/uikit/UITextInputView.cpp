@@ -162,7 +162,7 @@ bool UITextInputView::becomeFirstResponder()
     }
     s_firstResponder = this;
     if (!previous)
-        UIKeyboard::editingDidBegin();
+        UIKeyboard::editingDidBegin(keyboardFrame());
     return true;
 }
 
@@ -200,6 +200,11 @@ void UITextInputView::setFrame(CGRect frame)
 {
     UIView::setFrame(frame);
     m_label.setFrame(bounds());
+}
+
+std::optional<CGRect> UITextInputView::keyboardFrame() const
+{
+    return UIKeyboard::onScreenFrame();
 }
 
 float UITextInputView::lineHeight() const

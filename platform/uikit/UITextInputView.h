@@ -17,6 +17,7 @@
 #include "platform/uikit/UIView.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -107,6 +108,8 @@ protected:
     virtual void textDidChange() = 0;
     // Whether editing may begin (asked before becoming first responder).
     virtual bool shouldBeginEditing() { return true; }
+    // Where the keyboard shows while this view edits; none: a hardware keyboard.
+    virtual std::optional<CGRect> keyboardFrame() const;
     // `range` of the committed text was replaced by `length` units.
     virtual void textDidReplace(NSRange, size_t /*length*/) { }
     virtual void textDidEndEditing() = 0;

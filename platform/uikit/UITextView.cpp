@@ -72,13 +72,7 @@ void UITextView::reloadInputViews()
 {
     if (!isFirstResponder())
         return;
-    std::optional<CGRect> keyboard = UIKeyboard::onScreenFrame();
-    if (m_inputView) {
-        const CGRect screen = UIScreen::mainScreen().bounds();
-        const float height = m_inputView->frame().height;
-        keyboard = CGRect { 0, screen.height - height, screen.width, height };
-    }
-    if (keyboard)
+    if (const std::optional<CGRect> keyboard = keyboardFrame())
         UIKeyboard::show(*keyboard);
     else
         UIKeyboard::hide();
@@ -126,6 +120,15 @@ void UITextView::scrollRangeToVisible(NSRange range)
         m_contentOffsetY = lineBottom - frame().height;
     else if (lineTop < m_contentOffsetY)
         m_contentOffsetY = std::max(0.f, lineTop);
+}
+
+std::optional<CGRect> UITextView::keyboardFrame() const
+{
+    if (!m_inputView)
+        return UITextInputView::keyboardFrame();
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const float height = m_inputView->frame().height;
+    return CGRect { 0, screen.height - height, screen.width, height };
 }
 
 bool UITextView::shouldBeginEditing()

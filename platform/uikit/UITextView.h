@@ -87,6 +87,7 @@ protected:
     void textDidChange() override;
     void textDidEndEditing() override;
     bool shouldBeginEditing() override;
+    std::optional<CGRect> keyboardFrame() const override;
     void textDidReplace(NSRange range, size_t length) override;
     void updateDisplay() override;
 
