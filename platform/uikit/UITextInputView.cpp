@@ -161,6 +161,7 @@ bool UITextInputView::becomeFirstResponder()
         previous->textDidEndEditing();
     }
     s_firstResponder = this;
+    textDidBeginEditing();
     if (!previous)
         UIKeyboard::editingDidBegin(keyboardFrame());
     return true;

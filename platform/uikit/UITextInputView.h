@@ -113,6 +113,8 @@ protected:
     // `range` of the committed text was replaced by `length` units.
     virtual void textDidReplace(NSRange, size_t /*length*/) { }
     virtual void textDidEndEditing() = 0;
+    // The view became first responder.
+    virtual void textDidBeginEditing() { }
     // The label's display of the text changed: subclasses lay it out.
     virtual void updateDisplay();
     UILabel& label() { return m_label; }

@@ -19,6 +19,8 @@ UITextView::UITextView(CGRect frame)
     label().setNumberOfLines(0);
 }
 
+UITextView::~UITextView() = default;
+
 void UITextView::pressReturn()
 {
     if (enablesReturnKeyAutomatically() && text().empty())
@@ -72,6 +74,7 @@ void UITextView::reloadInputViews()
 {
     if (!isFirstResponder())
         return;
+    placeInputView();
     if (const std::optional<CGRect> keyboard = keyboardFrame())
         UIKeyboard::show(*keyboard);
     else
@@ -164,8 +167,34 @@ void UITextView::textDidChange()
         m_delegate->textViewDidChange(*this);
 }
 
+void UITextView::placeInputView()
+{
+    if (!m_inputView || !isFirstResponder()) {
+        m_inputWindow.reset();
+        return;
+    }
+    const CGRect frame = *keyboardFrame();
+    if (!m_inputWindow) {
+        m_inputWindow = std::make_unique<UIWindow>(frame);
+        m_inputWindow->setWindowLevel(inputViewWindowLevel);
+    }
+    m_inputWindow->setFrame(frame);
+    for (UIView* shown : std::vector<UIView*>(m_inputWindow->subviews())) {
+        if (shown != m_inputView)
+            shown->removeFromSuperview();
+    }
+    m_inputView->setFrame({ 0, 0, frame.width, frame.height });
+    m_inputWindow->addSubview(m_inputView);
+}
+
+void UITextView::textDidBeginEditing()
+{
+    placeInputView();
+}
+
 void UITextView::textDidEndEditing()
 {
+    placeInputView();
     if (m_delegate)
         m_delegate->textViewDidEndEditing(*this);
 }

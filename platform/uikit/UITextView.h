@@ -4,14 +4,17 @@
 // does nothing on an empty text). A placeholder shows while the text is
 // empty. A text-backed run shows one text and stands for another: the plain
 // text reads each run as its backing text. An input view (for example an
-// emoji keyboard) may take the system keyboard's place. Its content height is the height of
+// emoji keyboard) may take the system keyboard's place: while the view edits
+// it is shown in a window of its own at the bottom of the screen. Its content height is the height of
 // the laid-out text plus the container's insets; scrolling is recorded as the
 // content offset.
 // REQUIRES: main thread only. The delegate outlives the view or is cleared.
 #pragma once
 
 #include "platform/uikit/UITextInputView.h"
+#include "platform/uikit/UIWindow.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +41,11 @@ struct UITextBackedRun {
 
 class UITextView : public UITextInputView {
 public:
+    // Input views show above the application's windows, below alerts.
+    static constexpr float inputViewWindowLevel = 1000;
+
     explicit UITextView(CGRect frame = {});
+    ~UITextView() override;
 
     void setDelegate(UITextViewDelegate* delegate) { m_delegate = delegate; }
     void pressReturn() override;
@@ -56,7 +63,8 @@ public:
     // it read as its backing text.
     std::string plainTextForRange(NSRange range) const;
 
-    // The view shown in the keyboard's place while editing; null: the system keyboard.
+    // The view shown in the keyboard's place while editing; null: the system
+    // keyboard. Borrowed: it outlives its time here or is cleared.
     UIView* inputView() const { return m_inputView; }
     void setInputView(UIView* view) { m_inputView = view; }
     // While first responder, the keyboard changes to the current input view:
@@ -86,17 +94,22 @@ public:
 protected:
     void textDidChange() override;
     void textDidEndEditing() override;
+    void textDidBeginEditing() override;
     bool shouldBeginEditing() override;
     std::optional<CGRect> keyboardFrame() const override;
     void textDidReplace(NSRange range, size_t length) override;
     void updateDisplay() override;
 
 private:
+    // Shows the input view in its window while editing, else drops the window.
+    void placeInputView();
+
     UITextViewDelegate* m_delegate { nullptr };
     std::string m_placeholder;
     UIColor m_placeholderColor { 0.78f, 0.78f, 0.8f, 1 };
     std::vector<UITextBackedRun> m_runs;
     UIView* m_inputView { nullptr };
+    std::unique_ptr<UIWindow> m_inputWindow;
     UIEdgeInsets m_contentInset;
     UIEdgeInsets m_textContainerInset { 8, 0, 8, 0 };
     float m_lineSpacing { 0 };

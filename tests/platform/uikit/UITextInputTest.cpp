@@ -251,9 +251,14 @@ TEST_F(UITextInputTest, AnInputViewTakesTheKeyboardsPlace)
     view.reloadInputViews();
     EXPECT_TRUE(visibility.empty()) << "nothing while not editing";
     view.becomeFirstResponder();
+    // Shown in a window of its own at the bottom of the screen.
+    ASSERT_NE(keys.window(), nullptr);
+    EXPECT_EQ(keys.window()->frame(), (CGRect { 0, 456, 375, 211 }));
+    EXPECT_EQ(keys.window()->windowLevel(), UITextView::inputViewWindowLevel);
     view.reloadInputViews();
     view.setInputView(nullptr);
     view.reloadInputViews();
+    EXPECT_EQ(keys.superview(), nullptr);
     view.resignFirstResponder();
     EXPECT_EQ(visibility,
         (std::vector<std::pair<std::string, float>> { { UIKeyboard::willShowNotification, 456 },
@@ -272,7 +277,9 @@ TEST_F(UITextInputTest, AnInputViewTakesTheKeyboardsPlace)
     view.reloadInputViews();
     view.resignFirstResponder();
     view.becomeFirstResponder(); // the input view, set before editing, shows at once
+    EXPECT_NE(keys.window(), nullptr);
     view.resignFirstResponder();
+    EXPECT_EQ(keys.superview(), nullptr) << "its window goes when editing ends";
     EXPECT_EQ(visibility,
         (std::vector<std::pair<std::string, float>> { { UIKeyboard::willShowNotification, 456 },
             { UIKeyboard::willHideNotification, 667 }, { UIKeyboard::willShowNotification, 456 },

@@ -129,7 +129,14 @@ TEST_F(PLInputViewTest, EmojiInsertedMidTextLeavesTheCaretAfterIt)
     bar->textView().setSelectedRange({ 2, 0 });
     const uint64_t clicks = UIDevice::currentDevice().inputClicks();
     bar->changeKeyboardTo(PLInputView::keyboardEmoji);
-    focusedPage(*bar).emojiButtons()[0]->tap();
+    // A tap on the first emoji where the keyboard's window shows it.
+    UIButton& first = *focusedPage(*bar).emojiButtons()[0];
+    ASSERT_NE(first.window(), nullptr);
+    EXPECT_FLOAT_EQ(first.window()->frame().y, screenHeight - 211);
+    const CGRect inWindow = first.convertRectToWindow(first.bounds());
+    const CGPoint onScreen { first.window()->frame().x + inWindow.x + 16, first.window()->frame().y + inWindow.y + 16 };
+    touch(UITouchPhase::Began, onScreen);
+    touch(UITouchPhase::Ended, onScreen);
     EXPECT_EQ(text(*bar), u"ab\U0001F620cd");
     EXPECT_EQ(bar->textView().selectedRange(), (NSRange { 4, 0 }));
     EXPECT_EQ(UIDevice::currentDevice().inputClicks(), clicks + 1);
