@@ -6,6 +6,7 @@
 
 #include "platform/uikit/NSStringDrawing.h"
 
+#include <algorithm>
 #include <cairo.h>
 
 namespace vorel {
@@ -265,8 +266,41 @@ bool UIButton::hasContent() const
     return backgroundImageForState(current) || imageForState(current) || !titleForState(current).empty();
 }
 
+bool UIButton::pointInside(CGPoint point) const
+{
+    const CGRect box = bounds();
+    return point.x >= m_touchInsets.left && point.y >= m_touchInsets.top && point.x < box.width - m_touchInsets.right
+        && point.y < box.height - m_touchInsets.bottom;
+}
+
+void UIButton::setHairline(UIButtonLinePosition position, UIColor color)
+{
+    m_linePosition = position;
+    m_lineColor = color;
+    setNeedsDisplay();
+}
+
+void UIButton::drawHairline(cairo_t* cr, float scale) const
+{
+    if (m_linePosition == UIButtonLinePosition::None)
+        return;
+    const CGRect box = bounds();
+    const float pixel = 1 / std::max(scale, 1.f);
+    CGRect line { 0, 0, box.width, pixel };
+    if (m_linePosition == UIButtonLinePosition::Bottom)
+        line.y = box.height - pixel;
+    else if (m_linePosition == UIButtonLinePosition::Left)
+        line = { 0, 0, pixel, box.height };
+    else if (m_linePosition == UIButtonLinePosition::Right)
+        line = { box.width - pixel, 0, pixel, box.height };
+    cairo_set_source_rgba(cr, m_lineColor.red, m_lineColor.green, m_lineColor.blue, m_lineColor.alpha);
+    cairo_rectangle(cr, line.x, line.y, line.width, line.height);
+    cairo_fill(cr);
+}
+
 void UIButton::drawContent(cairo_t* cr, float scale) const
 {
+    drawHairline(cr, scale);
     const uint32_t current = state();
     if (const UIImage* background = backgroundImageForState(current))
         background->drawInRect(cr, bounds());

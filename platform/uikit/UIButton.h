@@ -2,7 +2,9 @@
 // highlighted while a touch is down inside, disabled, selected), a background
 // image or colour per state, and the insets that move its content, title and
 // image. A tap (touch down, then up inside) runs its touch-up-inside action;
-// it may also follow a pan (drag). Headless, a test taps and drags it.
+// it may also follow a pan (drag). Its tappable area may reach beyond its
+// bounds (negative touch insets), and it may draw a one-pixel line along one
+// edge. Headless, a test taps and drags it.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -27,6 +29,9 @@ enum UIControlState : uint32_t {
     UIControlStateDisabled = 2,
     UIControlStateSelected = 4,
 };
+
+// The edge a button's hairline runs along.
+enum class UIButtonLinePosition { None, Top, Bottom, Left, Right };
 
 class UIButton : public UIView {
 public:
@@ -76,6 +81,14 @@ public:
     UIEdgeInsets imageEdgeInsets() const { return m_imageInsets; }
     void setImageEdgeInsets(UIEdgeInsets insets);
 
+    // Insets of the tappable area from the bounds; negative values reach out.
+    UIEdgeInsets touchInsets() const { return m_touchInsets; }
+    void setTouchInsets(UIEdgeInsets insets) { m_touchInsets = insets; }
+    bool pointInside(CGPoint point) const override;
+    // A line one device pixel thick along `position`, in `color`.
+    UIButtonLinePosition linePosition() const { return m_linePosition; }
+    void setHairline(UIButtonLinePosition position, UIColor color);
+
     // The current title's size in the title font, on one line.
     CGSize titleLabelSize() const;
     // Where the current title and image land in the bounds (empty when none).
@@ -103,6 +116,7 @@ private:
     // the content rectangle, image left of the title.
     void contentRects(CGRect& image, CGRect& title) const;
     void syncTitleLabel() const;
+    void drawHairline(cairo_t* cr, float scale) const;
 
     std::map<uint32_t, std::string> m_titles;
     std::map<uint32_t, UIColor> m_titleColors;
@@ -115,6 +129,9 @@ private:
     UIEdgeInsets m_contentInsets;
     UIEdgeInsets m_titleInsets;
     UIEdgeInsets m_imageInsets;
+    UIEdgeInsets m_touchInsets;
+    UIButtonLinePosition m_linePosition { UIButtonLinePosition::None };
+    UIColor m_lineColor { 0, 0, 0, 1 };
     std::function<void(UIButton&)> m_action;
     PanHandler m_pan;
     // Draws and measures the title; not a subview.

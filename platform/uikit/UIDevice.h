@@ -8,6 +8,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,10 @@ public:
     UIDeviceBatteryState batteryState() const;
     // 0 to 1; -1 while monitoring is off or when unknown.
     float batteryLevel() const;
+    // The keyboard's click for a custom input key; recorded (there is no key
+    // sound on the desktop), so the input clicks played can be counted.
+    void playInputClick() { ++m_inputClicks; }
+    uint64_t inputClicks() const { return m_inputClicks; }
 
 private:
     // The folder of the first battery, or empty.
@@ -44,6 +49,7 @@ private:
     std::string m_powerSupplyFolder { "/sys/class/power_supply" };
     bool m_batteryMonitoring { false };
     std::optional<UIUserInterfaceIdiom> m_idiom;
+    uint64_t m_inputClicks { 0 };
 };
 
 } // namespace vorel

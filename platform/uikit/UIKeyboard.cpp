@@ -4,6 +4,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIScreen.h"
 
+#include <utility>
+
 namespace vorel {
 
 namespace {
@@ -11,6 +13,13 @@ namespace {
 constexpr double keyboardAnimationDuration = 0.25;
 
 std::optional<CGRect>& onScreenKeyboardFrame()
+{
+    static std::optional<CGRect> frame;
+    return frame;
+}
+
+// The frame of the keyboard or input view on screen now; none while hidden.
+std::optional<CGRect>& shownKeyboardFrame()
 {
     static std::optional<CGRect> frame;
     return frame;
@@ -81,22 +90,33 @@ void UIKeyboard::setOnScreenFrame(std::optional<CGRect> frame)
     onScreenKeyboardFrame() = frame;
 }
 
-void UIKeyboard::editingDidBegin()
+void UIKeyboard::show(CGRect frame)
 {
-    if (const auto frame = onScreenKeyboardFrame()) {
-        postVisibilityChange(willShowNotification, *frame, keyboardAnimationDuration);
-        postFrameChange(*frame, keyboardAnimationDuration);
-    }
+    shownKeyboardFrame() = frame;
+    postVisibilityChange(willShowNotification, frame, keyboardAnimationDuration);
+    postFrameChange(frame, keyboardAnimationDuration);
+}
+
+void UIKeyboard::editingDidBegin(std::optional<CGRect> frame)
+{
+    if (frame)
+        show(*frame);
 }
 
 void UIKeyboard::editingDidEnd()
 {
-    if (const auto frame = onScreenKeyboardFrame()) {
-        const CGRect screen = UIScreen::mainScreen().bounds();
-        const CGRect below { frame->x, screen.height, frame->width, frame->height };
-        postVisibilityChange(willHideNotification, below, keyboardAnimationDuration);
-        postFrameChange(below, keyboardAnimationDuration);
-    }
+    hide();
+}
+
+void UIKeyboard::hide()
+{
+    const auto frame = std::exchange(shownKeyboardFrame(), std::nullopt);
+    if (!frame)
+        return;
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const CGRect below { frame->x, screen.height, frame->width, frame->height };
+    postVisibilityChange(willHideNotification, below, keyboardAnimationDuration);
+    postFrameChange(below, keyboardAnimationDuration);
 }
 
 } // namespace vorel

@@ -5,7 +5,7 @@
 // keyboard posts none. Headless, the keyboard is a hardware one unless an
 // on-screen frame is set: then a text view becoming first responder (with none
 // before) posts that frame, and the last one resigning posts it moved below
-// the screen. Tests may also post frames themselves (postFrameChange).
+// the screen; so does a text view's input view (UITextView). Tests may also post frames themselves (postFrameChange).
 // REQUIRES: main thread only.
 #pragma once
 
@@ -37,8 +37,15 @@ struct UIKeyboard {
     // The on-screen keyboard's frame when shown; none: a hardware keyboard.
     static std::optional<CGRect> onScreenFrame();
     static void setOnScreenFrame(std::optional<CGRect> frame);
-    // The first text view became first responder, or the last one resigned.
-    static void editingDidBegin();
+    // A keyboard (or a text view's input view) comes up at `frame`: posts
+    // will-show and the frame change; the end of editing hides it.
+    static void show(CGRect frame);
+    // The keyboard on screen, if any, goes below the screen: posts will-hide
+    // and the frame change.
+    static void hide();
+    // The first text view became first responder (showing the keyboard at
+    // `frame`, none: a hardware keyboard), or the last one resigned.
+    static void editingDidBegin(std::optional<CGRect> frame);
     static void editingDidEnd();
 };
 

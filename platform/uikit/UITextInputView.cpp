@@ -3,10 +3,12 @@
 #include "platform/uikit/UITextInputView.h"
 
 #include "platform/uikit/UIKeyboard.h"
+#include "rt2/base/Wtf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unicode/ubrk.h>
-#include <unicode/utext.h>
+#include <utility>
 
 namespace vorel {
 
@@ -14,24 +16,30 @@ UITextInputView* UITextInputView::s_firstResponder = nullptr;
 
 namespace {
 
-// The byte offset where the last user-perceived character of `text` starts.
-size_t lastCharacterStart(const std::string& text)
+// Where the user-perceived character that ends at `end` starts (UTF-16 units).
+size_t characterStartBefore(const std::u16string& text, size_t end)
 {
-    if (text.empty())
+    if (end == 0)
         return 0;
     UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status);
-    UBreakIterator* characters = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-    int32_t start = int32_t(text.size()) - 1;
+    UBreakIterator* characters
+        = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
+    int32_t start = int32_t(end) - 1;
     if (U_SUCCESS(status)) {
-        ubrk_setUText(characters, utext, &status);
-        const int32_t boundary = ubrk_preceding(characters, int32_t(text.size()));
-        if (U_SUCCESS(status) && boundary != UBRK_DONE)
+        const int32_t boundary = ubrk_preceding(characters, int32_t(end));
+        if (boundary != UBRK_DONE)
             start = boundary;
     }
     ubrk_close(characters);
-    utext_close(utext);
     return size_t(std::max(start, 0));
+}
+
+// The byte offset where the last user-perceived character of `text` starts.
+size_t lastCharacterStart(const std::string& text)
+{
+    const std::u16string units = utf16FromWtf8(text);
+    const size_t start = characterStartBefore(units, units.size());
+    return wtf8FromUtf16(units.data(), start).size();
 }
 
 std::string bullets(const std::string& text)
@@ -62,16 +70,44 @@ UITextInputView::~UITextInputView()
 
 void UITextInputView::setText(std::string_view text)
 {
+    const NSRange old { 0, textLength() };
     m_text = std::string(text);
     m_markedText.clear();
+    m_selection = { textLength(), 0 };
+    textDidReplace(old, m_selection.location);
+    updateDisplay();
+}
+
+size_t UITextInputView::textLength() const
+{
+    return utf16LengthOfWtf8(m_text);
+}
+
+void UITextInputView::setSelectedRange(NSRange range)
+{
+    const size_t length = textLength();
+    range.location = std::min(range.location, length);
+    range.length = std::min(range.length, length - range.location);
+    m_selection = range;
+}
+
+void UITextInputView::replaceRange(NSRange range, std::string_view text)
+{
+    std::u16string units = utf16FromWtf8(m_text);
+    range.location = std::min(range.location, units.size());
+    range.length = std::min(range.length, units.size() - range.location);
+    const std::u16string inserted = utf16FromWtf8(text);
+    units.replace(range.location, range.length, inserted);
+    m_text = wtf8FromUtf16(units.data(), units.size());
+    m_selection = { range.location + inserted.size(), 0 };
+    textDidReplace(range, inserted.size());
     updateDisplay();
 }
 
 void UITextInputView::insertText(std::string_view text)
 {
     m_markedText.clear();
-    m_text += text;
-    updateDisplay();
+    replaceRange(m_selection, text);
     textDidChange();
 }
 
@@ -86,19 +122,28 @@ void UITextInputView::unmarkText()
 {
     if (m_markedText.empty())
         return;
-    m_text += m_markedText;
-    m_markedText.clear();
-    updateDisplay();
+    const std::string marked = std::exchange(m_markedText, {});
+    replaceRange(m_selection, marked);
     textDidChange();
 }
 
 void UITextInputView::deleteBackward()
 {
-    std::string& from = m_markedText.empty() ? m_text : m_markedText;
-    if (from.empty())
+    if (!m_markedText.empty()) {
+        m_markedText.erase(lastCharacterStart(m_markedText));
+        updateDisplay();
+        textDidChange();
         return;
-    from.erase(lastCharacterStart(from));
-    updateDisplay();
+    }
+    if (m_selection.length) {
+        replaceRange(m_selection, {});
+        textDidChange();
+        return;
+    }
+    if (m_selection.location == 0)
+        return;
+    const size_t start = characterStartBefore(utf16FromWtf8(m_text), m_selection.location);
+    replaceRange({ start, m_selection.location - start }, {});
     textDidChange();
 }
 
@@ -106,6 +151,8 @@ bool UITextInputView::becomeFirstResponder()
 {
     if (s_firstResponder == this)
         return true;
+    if (!shouldBeginEditing())
+        return false;
     UITextInputView* previous = s_firstResponder;
     if (previous) {
         // The keyboard stays up while the focus moves between text views.
@@ -114,9 +161,9 @@ bool UITextInputView::becomeFirstResponder()
         previous->textDidEndEditing();
     }
     s_firstResponder = this;
-    if (!previous)
-        UIKeyboard::editingDidBegin();
     textDidBeginEditing();
+    if (!previous)
+        UIKeyboard::editingDidBegin(keyboardFrame());
     return true;
 }
 
@@ -154,6 +201,11 @@ void UITextInputView::setFrame(CGRect frame)
 {
     UIView::setFrame(frame);
     m_label.setFrame(bounds());
+}
+
+std::optional<CGRect> UITextInputView::keyboardFrame() const
+{
+    return UIKeyboard::onScreenFrame();
 }
 
 float UITextInputView::lineHeight() const

@@ -4,8 +4,10 @@
 // type, compose, delete and press return on a view; in the window SDL's text
 // events reach the first responder the same way (SDLTextInput).
 //
-// The caret stays at the end of the text: typing appends, deleting removes the
-// last character (a whole composed sequence).
+// The selection is a range of the committed text in UTF-16 units; setting a
+// text puts the caret at its end. Typing replaces the selection and leaves
+// the caret after what it typed; deleting removes the selection, else the
+// character (a whole composed sequence) before the caret.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -14,10 +16,20 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIView.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vorel {
+
+// A range of UTF-16 units.
+struct NSRange {
+    size_t location { 0 };
+    size_t length { 0 };
+    size_t end() const { return location + length; }
+    friend bool operator==(const NSRange&, const NSRange&) = default;
+};
 
 enum class UIKeyboardType { Default, DecimalPad };
 enum class UIReturnKeyType { Default, Go, Next, Search, Send, Done };
@@ -34,14 +46,24 @@ public:
     bool hasMarkedText() const { return !m_markedText.empty(); }
     const std::string& markedText() const { return m_markedText; }
 
+    // The committed text's length in UTF-16 units.
+    size_t textLength() const;
+    NSRange selectedRange() const { return m_selection; }
+    // Held within the committed text.
+    void setSelectedRange(NSRange range);
+    // Replaces `range` (held within the text) by `text` and puts the caret
+    // after it; no change notice (as when a program edits).
+    void replaceRange(NSRange range, std::string_view text);
+
     // What the user does: each posts the change notice (textDidChange()).
-    // Commits the marked text, if any, replaced by `text`.
+    // Commits the marked text, if any, and replaces the selection by `text`.
     void insertText(std::string_view text);
     // Sets the composition (empty: cancels it).
     void setMarkedText(std::string_view text);
     // Commits the marked text as it stands.
     void unmarkText();
-    // Removes the composition's last character, else the text's last composed character.
+    // Removes the composition's last character, else the selection, else the
+    // composed character before the caret.
     void deleteBackward();
     // The return key.
     virtual void pressReturn() = 0;
@@ -84,9 +106,15 @@ protected:
 
     // The text changed by the user (typing, composing, deleting).
     virtual void textDidChange() = 0;
-    // This view became the first responder.
-    virtual void textDidBeginEditing() { }
+    // Whether editing may begin (asked before becoming first responder).
+    virtual bool shouldBeginEditing() { return true; }
+    // Where the keyboard shows while this view edits; none: a hardware keyboard.
+    virtual std::optional<CGRect> keyboardFrame() const;
+    // `range` of the committed text was replaced by `length` units.
+    virtual void textDidReplace(NSRange, size_t /*length*/) { }
     virtual void textDidEndEditing() = 0;
+    // The view became first responder.
+    virtual void textDidBeginEditing() { }
     // The label's display of the text changed: subclasses lay it out.
     virtual void updateDisplay();
     UILabel& label() { return m_label; }
@@ -96,6 +124,7 @@ private:
 
     std::string m_text;
     std::string m_markedText;
+    NSRange m_selection;
     UIFont m_font { UIFont::systemFontOfSize(17) };
     UIColor m_textColor { 0, 0, 0, 1 };
     UILabel m_label;

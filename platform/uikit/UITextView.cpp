@@ -2,8 +2,14 @@
 // editing; its content size is measured through the label's layout.
 #include "platform/uikit/UITextView.h"
 
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIScreen.h"
+#include "rt2/base/Wtf8.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace vorel {
 
@@ -13,9 +19,66 @@ UITextView::UITextView(CGRect frame)
     label().setNumberOfLines(0);
 }
 
+UITextView::~UITextView() = default;
+
 void UITextView::pressReturn()
 {
+    if (enablesReturnKeyAutomatically() && text().empty())
+        return;
+    if (m_delegate && !m_delegate->textViewShouldChangeTextInRange(*this, selectedRange(), "\n"))
+        return;
     insertText("\n");
+}
+
+void UITextView::setPlaceholder(std::string placeholder)
+{
+    m_placeholder = std::move(placeholder);
+    updateDisplay();
+}
+
+void UITextView::setPlaceholderColor(UIColor color)
+{
+    m_placeholderColor = color;
+    updateDisplay();
+}
+
+void UITextView::insertTextBackedRun(std::string_view shown, std::string backingText)
+{
+    const size_t start = selectedRange().location;
+    replaceRange(selectedRange(), shown);
+    const NSRange range { start, selectedRange().location - start };
+    auto at = std::find_if(
+        m_runs.begin(), m_runs.end(), [&](const UITextBackedRun& run) { return run.range.location >= range.end(); });
+    m_runs.insert(at, { range, std::move(backingText) });
+}
+
+std::string UITextView::plainTextForRange(NSRange range) const
+{
+    const std::u16string units = utf16FromWtf8(text());
+    range.location = std::min(range.location, units.size());
+    range.length = std::min(range.length, units.size() - range.location);
+    std::string plain;
+    size_t at = range.location;
+    for (const UITextBackedRun& run : m_runs) {
+        if (run.range.location < at || run.range.end() > range.end())
+            continue;
+        plain += wtf8FromUtf16(units.data() + at, run.range.location - at);
+        plain += run.backingText;
+        at = run.range.end();
+    }
+    plain += wtf8FromUtf16(units.data() + at, range.end() - at);
+    return plain;
+}
+
+void UITextView::reloadInputViews()
+{
+    if (!isFirstResponder())
+        return;
+    placeInputView();
+    if (const std::optional<CGRect> keyboard = keyboardFrame())
+        UIKeyboard::show(*keyboard);
+    else
+        UIKeyboard::hide();
 }
 
 void UITextView::setSpacing(float lineSpacing, float paragraphSpacing)
@@ -34,7 +97,9 @@ CGSize UITextView::contentSize() const
     measure.setNumberOfLines(0);
     measure.setText(shown.empty() || shown.back() == '\n' ? shown + " " : shown);
     const CGSize fitted = measure.sizeThatFits({ std::max(width, 1.f), 0 });
-    const float textHeight = std::max(fitted.height, lineHeight());
+    // The label stacks lines without spacing; the text's line spacing goes between them.
+    const float lines = std::max(1.f, std::round(fitted.height / std::max(font().lineHeight(), 1.f)));
+    const float textHeight = std::max(fitted.height, lineHeight()) + (lines - 1) * m_lineSpacing;
     return { frame().width, std::ceil(textHeight + m_textContainerInset.top + m_textContainerInset.bottom) };
 }
 
@@ -43,14 +108,93 @@ void UITextView::scrollToEnd()
     m_contentOffsetY = std::max(0.f, contentSize().height - frame().height);
 }
 
+void UITextView::scrollRangeToVisible(NSRange range)
+{
+    const float width = std::max(frame().width - m_textContainerInset.left - m_textContainerInset.right, 1.f);
+    UILabel measure({ 0, 0, width, 0 });
+    measure.setFont(font());
+    measure.setNumberOfLines(0);
+    measure.setText(plainTextForRange({ 0, range.end() }) + " ");
+    const float lines
+        = std::max(1.f, std::round(measure.sizeThatFits({ width, 0 }).height / std::max(font().lineHeight(), 1.f)));
+    const float lineBottom = m_textContainerInset.top + lines * lineHeight() + (lines - 1) * m_lineSpacing;
+    const float lineTop = lineBottom - lineHeight();
+    if (lineBottom > m_contentOffsetY + frame().height)
+        m_contentOffsetY = lineBottom - frame().height;
+    else if (lineTop < m_contentOffsetY)
+        m_contentOffsetY = std::max(0.f, lineTop);
+}
+
+std::optional<CGRect> UITextView::keyboardFrame() const
+{
+    if (!m_inputView)
+        return UITextInputView::keyboardFrame();
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const float height = m_inputView->frame().height;
+    return CGRect { 0, screen.height - height, screen.width, height };
+}
+
+bool UITextView::shouldBeginEditing()
+{
+    return !m_delegate || m_delegate->textViewShouldBeginEditing(*this);
+}
+
+void UITextView::textDidReplace(NSRange range, size_t length)
+{
+    // Runs the edit touches are plain text now; those after it move with it.
+    std::erase_if(m_runs, [&](const UITextBackedRun& run) {
+        return run.range.location < range.end() && range.location < run.range.end();
+    });
+    for (UITextBackedRun& run : m_runs) {
+        if (run.range.location >= range.end())
+            run.range.location = run.range.location - range.length + length;
+    }
+}
+
+void UITextView::updateDisplay()
+{
+    if (!text().empty() || m_placeholder.empty()) {
+        UITextInputView::updateDisplay();
+        return;
+    }
+    label().setText(m_placeholder);
+    label().setTextColor(m_placeholderColor);
+}
+
 void UITextView::textDidChange()
 {
     if (m_delegate)
         m_delegate->textViewDidChange(*this);
 }
 
+void UITextView::placeInputView()
+{
+    if (!m_inputView || !isFirstResponder()) {
+        m_inputWindow.reset();
+        return;
+    }
+    const CGRect frame = *keyboardFrame();
+    if (!m_inputWindow) {
+        m_inputWindow = std::make_unique<UIWindow>(frame);
+        m_inputWindow->setWindowLevel(inputViewWindowLevel);
+    }
+    m_inputWindow->setFrame(frame);
+    for (UIView* shown : std::vector<UIView*>(m_inputWindow->subviews())) {
+        if (shown != m_inputView)
+            shown->removeFromSuperview();
+    }
+    m_inputView->setFrame({ 0, 0, frame.width, frame.height });
+    m_inputWindow->addSubview(m_inputView);
+}
+
+void UITextView::textDidBeginEditing()
+{
+    placeInputView();
+}
+
 void UITextView::textDidEndEditing()
 {
+    placeInputView();
     if (m_delegate)
         m_delegate->textViewDidEndEditing(*this);
 }

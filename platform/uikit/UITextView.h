@@ -1,12 +1,23 @@
 // UITextView: a multi-line text input that scrolls. Changes by the user and
 // the end of editing go to its delegate; the return key inserts a line break
-// (when the delegate allows the change). Its content height is the height of
+// (when the delegate allows the change; with enablesReturnKeyAutomatically it
+// does nothing on an empty text). A placeholder shows while the text is
+// empty. A text-backed run shows one text and stands for another: the plain
+// text reads each run as its backing text. An input view (for example an
+// emoji keyboard) may take the system keyboard's place: while the view edits
+// it is shown in a window of its own at the bottom of the screen. Its content height is the height of
 // the laid-out text plus the container's insets; scrolling is recorded as the
 // content offset.
 // REQUIRES: main thread only. The delegate outlives the view or is cleared.
 #pragma once
 
 #include "platform/uikit/UITextInputView.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vorel {
 
@@ -17,14 +28,48 @@ public:
     virtual ~UITextViewDelegate() = default;
     virtual void textViewDidChange(UITextView&) { }
     virtual void textViewDidEndEditing(UITextView&) { }
+    virtual bool textViewShouldBeginEditing(UITextView&) { return true; }
+    // Whether the user's edit replacing `range` by `text` may happen.
+    virtual bool textViewShouldChangeTextInRange(UITextView&, NSRange, std::string_view) { return true; }
+};
+
+// Units [range) of the text are shown as they are but read as `backingText`.
+struct UITextBackedRun {
+    NSRange range;
+    std::string backingText;
 };
 
 class UITextView : public UITextInputView {
 public:
+    // Input views show above the application's windows, below alerts.
+    static constexpr float inputViewWindowLevel = 1000;
+
     explicit UITextView(CGRect frame = {});
+    ~UITextView() override;
 
     void setDelegate(UITextViewDelegate* delegate) { m_delegate = delegate; }
     void pressReturn() override;
+
+    const std::string& placeholder() const { return m_placeholder; }
+    void setPlaceholder(std::string placeholder);
+    UIColor placeholderColor() const { return m_placeholderColor; }
+    void setPlaceholderColor(UIColor color);
+
+    // Replaces the selection by `shown`, read back as `backingText`, and puts
+    // the caret after it; no change notice.
+    void insertTextBackedRun(std::string_view shown, std::string backingText);
+    const std::vector<UITextBackedRun>& textBackedRuns() const { return m_runs; }
+    // The text of `range` (held within the text) with every run that lies in
+    // it read as its backing text.
+    std::string plainTextForRange(NSRange range) const;
+
+    // The view shown in the keyboard's place while editing; null: the system
+    // keyboard. Borrowed: it outlives its time here or is cleared.
+    UIView* inputView() const { return m_inputView; }
+    void setInputView(UIView* view) { m_inputView = view; }
+    // While first responder, the keyboard changes to the current input view:
+    // its frame notices are posted (none for a hardware system keyboard).
+    void reloadInputViews();
 
     UIEdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(UIEdgeInsets inset) { m_contentInset = inset; }
@@ -43,13 +88,28 @@ public:
     void setContentOffsetY(float y) { m_contentOffsetY = y; }
     // Scrolls so that the end of the text (where the caret is) is visible.
     void scrollToEnd();
+    // Scrolls so that the line holding the end of the selection is visible.
+    void scrollRangeToVisible(NSRange range);
 
 protected:
     void textDidChange() override;
     void textDidEndEditing() override;
+    void textDidBeginEditing() override;
+    bool shouldBeginEditing() override;
+    std::optional<CGRect> keyboardFrame() const override;
+    void textDidReplace(NSRange range, size_t length) override;
+    void updateDisplay() override;
 
 private:
+    // Shows the input view in its window while editing, else drops the window.
+    void placeInputView();
+
     UITextViewDelegate* m_delegate { nullptr };
+    std::string m_placeholder;
+    UIColor m_placeholderColor { 0.78f, 0.78f, 0.8f, 1 };
+    std::vector<UITextBackedRun> m_runs;
+    UIView* m_inputView { nullptr };
+    std::unique_ptr<UIWindow> m_inputWindow;
     UIEdgeInsets m_contentInset;
     UIEdgeInsets m_textContainerInset { 8, 0, 8, 0 };
     float m_lineSpacing { 0 };
