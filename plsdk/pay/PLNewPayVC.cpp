@@ -168,12 +168,18 @@ void PLNewPayVC::viewDidLoad()
         m_typeLeft->constant = left;
     if (m_layout)
         m_layout->applyConstraints();
+    if (m_scrollView) {
+        // The order's blocks scroll: they go in the scroll view's content.
+        const std::vector<UIView*> blocks(m_scrollView->subviews().begin(), m_scrollView->subviews().end());
+        for (UIView* block : blocks) {
+            if (block != &m_scrollView->contentView())
+                m_scrollView->contentView().addSubview(block);
+        }
+    }
     for (Row& row : m_rows) {
         if (row.iconBtn)
             row.iconBtn->setTitleForState("●", UIControlStateSelected);
     }
-    if (m_scrollView && m_payBtn)
-        m_scrollView->setContentSize({ screen.width, m_payBtn->frame().y + m_payBtn->frame().height + 20 });
     SetBarTitleViewWithTitleImage("充值中心", PLSDKResources::sdkImageNamed("pli_pay_titleIcon"));
     m_discount = PLDiscount();
     initUI();
@@ -186,6 +192,19 @@ void PLNewPayVC::viewDidLoad()
                 webPayDidReturn();
         });
     loadPayWays();
+}
+
+void PLNewPayVC::viewDidLayoutSubviews()
+{
+    // The scroll view fills the screen whatever its size; the order scrolls
+    // in it down to the pay button.
+    if (!m_scrollView || !view())
+        return;
+    const CGRect bounds = view()->bounds();
+    if (m_scrollView->frame() != bounds)
+        m_scrollView->setFrame(bounds);
+    if (m_payBtn)
+        m_scrollView->setContentSize({ bounds.width, m_payBtn->frame().y + m_payBtn->frame().height + 20 });
 }
 
 std::string PLNewPayVC::calculateMoneyMoney1Way(

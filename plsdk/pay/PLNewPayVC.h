@@ -87,6 +87,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
     bool shouldAutorotate() const { return false; }
 
     // "-" subtracts `money1` from `money`, "*" multiplies `money` by the
@@ -133,6 +134,7 @@ public:
     UILabel* remainPtbL() const { return m_remainPtbL; }
     UILabel* remainDjqL() const { return m_remainDjqL; }
     UILabel* remainXinL() const { return m_remainXinL; }
+    UIScrollView* scrollView() const { return m_scrollView; }
     UIButton* payBtn() const { return m_payBtn; }
     UIButton* couponsBtn() const { return m_couponsBtn; }
     UIButton* selectedIconBtn() const { return m_selectedIconBtn; }

@@ -149,6 +149,10 @@ TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
                     return;
                 PLNewPayVC* screen = PLNewPayVC::openScreen();
                 realMoney = screen->realMoneyL()->text();
+                // The pay button is below the fold of a landscape screen.
+                UIScrollView* scroll = screen->scrollView();
+                scroll->setContentOffset({ 0, scroll->contentSize().height - scroll->frame().height });
+                screen->view()->layoutIfNeeded();
                 payButton = screen->payBtn()->convertRectToWindow(screen->payBtn()->bounds());
                 const CGPoint at { payButton.x + payButton.width / 2, payButton.y + payButton.height / 2 };
                 UIApplication& app = UIApplication::sharedApplication();
@@ -203,7 +207,11 @@ TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
 
     auto shot = readPng(options.screenshotPath);
     ASSERT_TRUE(shot);
-    // The pay centre's orange pay button over the game, where it was tapped.
+    // The pay centre's light grey screen over the green game, beside its order blocks.
+    const Rgb screenPixel = pixel(*shot, shot->width - 20, shot->height / 2);
+    EXPECT_GT(screenPixel.r, 230) << screenPixel.r << ", " << screenPixel.g << ", " << screenPixel.b;
+    EXPECT_GT(screenPixel.b, 230);
+    // Its orange pay button, where it was tapped.
     const Rgb button = pixel(*shot, int(payButton.x + 10), int(payButton.y + payButton.height / 2));
     EXPECT_GT(button.r, 200) << button.r << ", " << button.g << ", " << button.b;
     EXPECT_LT(button.b, 60);
