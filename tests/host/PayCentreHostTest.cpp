@@ -139,7 +139,7 @@ TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
                 PLNewPayVC* screen = PLNewPayVC::openScreen();
                 if ((!screen || screen->payStyle() != PLNewPayVC::PayStylePtb) && ++ticks < 1000)
                     return;
-                step = screen ? Step::Tap : Step::Done;
+                step = screen ? Step::Tap : Step::Settle;
                 ticks = 0;
                 break;
             }
@@ -175,7 +175,6 @@ TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
                 RunLoop::main().stop();
                 break;
             case Step::Done:
-                RunLoop::main().stop();
                 break;
             }
         });
