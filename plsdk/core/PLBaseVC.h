@@ -33,7 +33,7 @@ public:
 
     void createLeftItem();
     void hiddenLeftBtn();
-    void popAction();
+    virtual void popAction();
     void hiddenNavBar(bool hidden);
     void SetBarTitleViewWithTitleImage(const std::string& title, std::shared_ptr<const UIImage> image);
 

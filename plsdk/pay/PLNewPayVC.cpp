@@ -1,0 +1,936 @@
+#include "plsdk/pay/PLNewPayVC.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/NSStringURLEncode.h"
+#include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLNavigationController.h"
+#include "plsdk/core/PLReplyFields.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQHelperBtn.h"
+#include "plsdk/core/TSQMessage.h"
+#include "plsdk/core/TSQWindowManager.h"
+#include "plsdk/pay/PLCouponsVC.h"
+#include "plsdk/pay/PLPayAPI.h"
+#include "plsdk/pay/PLPayPlug.h"
+#include "rt2/base/Log.h"
+
+namespace vorel {
+
+namespace {
+
+constexpr const char* badAmountMessage = "金额格式异常";
+// An order that arrives while another is being paid.
+constexpr const char* busyMessage = "已有订单正在支付";
+constexpr const char* payingLine = "支付中...";
+constexpr const char* paidStatus = "支付成功";
+constexpr const char* failedStatus = "支付失败";
+constexpr float rowHeight = 50;
+
+PLNewPayVC::Order& sharedOrder()
+{
+    static PLNewPayVC::Order order;
+    return order;
+}
+
+PLNewPayVC*& sharedOpenScreen()
+{
+    static PLNewPayVC* screen = nullptr;
+    return screen;
+}
+
+std::string yuan(const std::string& amount)
+{
+    return amount + "元";
+}
+
+std::string discountLine(const PLDiscount& discount)
+{
+    // "%.1f折" of discount × 10: tenths of that are millionths / 10000 (0.8 is "8.0").
+    const int64_t tenths = (discount.millionths() + 5000) / 10000;
+    return "（" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "折）";
+}
+
+// A balance of the reply as the screen shows it: a decimal of the reply
+// with `places` places, "0" for a missing or malformed one.
+std::string balanceText(const JsonValue& reply, const char* key, int places)
+{
+    const std::optional<std::string> text = replyText(reply, key);
+    const std::optional<PLMoney> money = text ? PLMoney::fromText(*text) : std::nullopt;
+    return money.value_or(PLMoney()).textWithPlaces(places);
+}
+
+PLNewPayVC::Order& order()
+{
+    return sharedOrder();
+}
+
+} // namespace
+
+const PLNewPayVC::Order& PLNewPayVC::order()
+{
+    return sharedOrder();
+}
+
+PLNewPayVC* PLNewPayVC::openScreen()
+{
+    return sharedOpenScreen();
+}
+
+void PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
+    const std::string& roleId, const std::string& serverId, const std::string& amount, const std::string& cpExtend,
+    const std::string& productName, const std::string& productDesc, Success success, Failure failure)
+{
+    // One order at a time: the open order keeps its state and callbacks, so
+    // its result never answers this one.
+    if (sharedOpenScreen()) {
+        log(LogLevel::Warning, "PLNewPayVC: an order arrived while another is being paid");
+        if (failure)
+            failure(busyMessage, "1", amount);
+        return;
+    }
+    Order& current = vorel::order();
+    current = Order { roleId, serverId, amount, amount, amount, cpExtend, productName, productDesc, std::nullopt,
+        std::move(success), std::move(failure) };
+
+    const std::optional<PLMoney> money = PLMoney::fromText(amount);
+    if (!money || !money->isPositive()) {
+        TSQMessage::showMessage(badAmountMessage);
+        // The game learns that this order ended.
+        if (current.failure)
+            current.failure(badAmountMessage, "1", amount);
+        return;
+    }
+    UIWindow* window = UIApplication::sharedApplication().keyWindow();
+    UIViewController* root = window ? window->rootViewController() : nullptr;
+    if (!root) {
+        log(LogLevel::Error, "PLNewPayVC: no screen to show the pay centre over");
+        if (current.failure)
+            current.failure(failedStatus, "1", amount);
+        return;
+    }
+    // Over whatever SDK screen is up already, so that the pay centre shows.
+    while (root->presentedViewController())
+        root = root->presentedViewController();
+    TSQHelperBtn::hide();
+    auto screen = std::make_shared<PLNewPayVC>();
+    sharedOpenScreen() = screen.get();
+    root->presentViewController(std::make_shared<PLBaseNav>(screen), true);
+}
+
+PLNewPayVC::PLNewPayVC()
+    : m_rows { { PayStyleAlipay, "alipayIconBtn", "alipayViewH" }, { PayStyleWx, "wxIconBtn", "wxViewH" },
+        { PayStylePtb, "ptbIconBtn", "ptbViewH" }, { PayStyleDjq, "djqIconBtn", "djqViewH" },
+        { PayStyleGFAlipay, "GFAlipayIconBtn", "GFAlipayViewH" }, { PayStyleGFWx, "GFWxIconBtn", "GFWxViewH" },
+        { PayStyleStars, "xinIconBtn", "xinViewH" } }
+{
+}
+
+PLNewPayVC::~PLNewPayVC()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (sharedOpenScreen() == this)
+        sharedOpenScreen() = nullptr;
+    if (m_coverView)
+        m_coverView->removeFromSuperview();
+}
+
+void PLNewPayVC::loadView()
+{
+    UIViewClassRegistry& registry = UIViewClassRegistry::shared();
+    if (!registry.hasClass("UIScrollView"))
+        registry.registerClass("UIScrollView", [] { return std::make_unique<UIScrollView>(); });
+    const auto bundle = PLSDKResources::sdkBundle();
+    std::string error;
+    if (bundle)
+        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), sceneIdentifier, this, error);
+    if (!m_layout || !m_layout->lastTopLevelView()) {
+        log(LogLevel::Error, "PLNewPayVC: no layout: %s", bundle ? error.c_str() : "no SDK bundle");
+        UIViewController::loadView();
+        return;
+    }
+    setView(m_layout->lastTopLevelView());
+}
+
+void PLNewPayVC::viewDidLoad()
+{
+    PLBaseVC::viewDidLoad();
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const bool sideways = screen.width > screen.height;
+    const float left = sideways && UIApplication::sharedApplication().windowSafeAreaInsets().bottom > 0 ? 30 : 15;
+    if (m_infoLeft)
+        m_infoLeft->constant = left;
+    if (m_typeLeft)
+        m_typeLeft->constant = left;
+    if (m_layout)
+        m_layout->applyConstraints();
+    if (m_scrollView) {
+        // The order's blocks scroll: they go in the scroll view's content.
+        const std::vector<UIView*> blocks(m_scrollView->subviews().begin(), m_scrollView->subviews().end());
+        for (UIView* block : blocks) {
+            if (block != &m_scrollView->contentView())
+                m_scrollView->contentView().addSubview(block);
+        }
+    }
+    for (Row& row : m_rows) {
+        if (row.iconBtn)
+            row.iconBtn->setTitleForState("●", UIControlStateSelected);
+    }
+    SetBarTitleViewWithTitleImage("充值中心", PLSDKResources::sdkImageNamed("pli_pay_titleIcon"));
+    m_discount = PLDiscount();
+    initUI();
+    // The player comes back from a web payment (browser or WeChat) by
+    // bringing the game to the front again.
+    std::weak_ptr<int> alive = m_alive;
+    NotificationCenter::defaultCenter().addObserver(
+        this, UIApplication::didBecomeActiveNotification, nullptr, [this, alive](const Notification&) {
+            if (!alive.expired() && m_webPayOut)
+                webPayDidReturn();
+        });
+    loadPayWays();
+}
+
+void PLNewPayVC::viewDidLayoutSubviews()
+{
+    // The scroll view fills the screen whatever its size; the order scrolls
+    // in it down to the pay button.
+    if (!m_scrollView || !view())
+        return;
+    const CGRect bounds = view()->bounds();
+    if (m_scrollView->frame() != bounds)
+        m_scrollView->setFrame(bounds);
+    if (m_payBtn)
+        m_scrollView->setContentSize({ bounds.width, m_payBtn->frame().y + m_payBtn->frame().height + 20 });
+}
+
+std::string PLNewPayVC::calculateMoneyMoney1Way(
+    const std::string& money, const std::string& money1, const std::string& way)
+{
+    const std::optional<PLMoney> first = PLMoney::fromText(money);
+    if (!first) {
+        log(LogLevel::Error, "PLNewPayVC: \"%s\" is no amount", money.c_str());
+        return "0";
+    }
+    if (way == "*") {
+        const std::optional<PLDiscount> factor = PLDiscount::fromText(money1);
+        if (!factor) {
+            log(LogLevel::Error, "PLNewPayVC: \"%s\" is no discount", money1.c_str());
+            return "0";
+        }
+        return first->discounted(*factor).text();
+    }
+    const std::optional<PLMoney> second = PLMoney::fromText(money1);
+    if (way != "-" || !second) {
+        log(LogLevel::Error, "PLNewPayVC: cannot work out \"%s\" %s \"%s\"", money.c_str(), way.c_str(),
+            money1.c_str());
+        return "0";
+    }
+    return PLMoney::fromHundredths(first->hundredths() - second->hundredths()).text();
+}
+
+void PLNewPayVC::initUI()
+{
+    Order& current = vorel::order();
+    if (m_productNameL)
+        m_productNameL->setText(current.productName);
+    current.realAmount = calculateMoneyMoney1Way(current.amount, m_discount.textWithPlaces(6), "*");
+    if (m_realMoneyL)
+        m_realMoneyL->setText(yuan(current.realAmount));
+    if (m_discountL)
+        m_discountL->setText(discountLine(m_discount));
+    if (m_moneyL) {
+        AttributedText struck;
+        struck.append(yuan(current.amount), m_moneyL->textColor(), true);
+        m_moneyL->setAttributedText(std::move(struck));
+    }
+}
+
+void PLNewPayVC::loadPayWays()
+{
+    showProgress();
+    ShareVale& share = ShareVale::sharedInstance();
+    JsonDocument parameters(rapidjson::kObjectType);
+    auto& allocator = parameters.GetAllocator();
+    const auto add = [&](const char* key, const std::string& value) {
+        parameters.AddMember(rapidjson::StringRef(key),
+            JsonValue(value.c_str(), rapidjson::SizeType(value.size()), allocator), allocator);
+    };
+    add("zz", share.userName().value_or(""));
+    add("z", share.appID().value_or(""));
+    add("b", share.gameID().value_or(""));
+    add("bb", share.chanelid().value_or(""));
+    add("os", "ios");
+    std::weak_ptr<int> alive = m_alive;
+    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+        "pay/getPayWayios", parameters,
+        [this, alive](const JsonValue& reply) {
+            if (!alive.expired() && !m_closed)
+                payWaysDidLoad(reply);
+        },
+        [this, alive](const platform::URLError&) {
+            if (!alive.expired() && !m_closed)
+                payWaysDidFail();
+        });
+}
+
+void PLNewPayVC::payWaysDidLoad(const JsonValue& reply)
+{
+    hideProgress();
+    if (!replyStatusIs(reply, "code", 1)) {
+        toast(replyText(reply, "msg"));
+        return;
+    }
+    auto data = reply.FindMember("data");
+    const bool hasWays = data != reply.MemberEnd() && data->value.IsArray();
+    bool offered[7] = {};
+    const auto offer = [&](uint64_t style) {
+        for (size_t i = 0; i < std::size(m_rows); ++i)
+            offered[i] = offered[i] || m_rows[i].style == style;
+    };
+    m_firstSelected = PayStyleNone;
+    if (hasWays) {
+        bool first = true;
+        for (const JsonValue& way : data->value.GetArray()) {
+            const std::optional<long long> code = way.IsObject() ? replyStatus(way, "z") : std::nullopt;
+            uint64_t style = PayStyleNone;
+            switch (code.value_or(0)) {
+            case 1:
+                style = PayStylePtb;
+                break;
+            case 2:
+                style = PayStyleAlipay;
+                break;
+            case 3:
+                style = PayStyleWx;
+                break;
+            case 4:
+                style = PayStyleDjq;
+                break;
+            case 5:
+            case 31:
+                style = PayStyleGFAlipay;
+                m_isAlipayTwo = *code == 31;
+                break;
+            case 6:
+            case 32:
+                style = PayStyleGFWx;
+                m_isWxpayTwo = *code == 32;
+                break;
+            case 10:
+                style = PayStyleStars;
+                break;
+            default:
+                break;
+            }
+            // The style chosen on arrival is the first way's row, so it is
+            // always one the player sees.
+            if (first)
+                m_firstSelected = style;
+            first = false;
+            offer(style);
+        }
+    }
+    if (m_remainPtbL)
+        m_remainPtbL->setText("（余额:" + balanceText(reply, "ttb", 0) + "平台币）");
+    if (m_remainDjqL)
+        m_remainDjqL->setText("（余额:" + balanceText(reply, "djq", 2) + "元）");
+    if (m_remainXinL)
+        m_remainXinL->setText("（余额:" + balanceText(reply, "xingbi", 2) + "元）");
+    m_discount = PLDiscount::fromReplyText(replyText(reply, "discount"));
+
+    for (size_t i = 0; i < std::size(m_rows); ++i) {
+        if (m_rows[i].heightConstraint)
+            m_rows[i].heightConstraint->constant = offered[i] ? rowHeight : 0;
+    }
+    if (m_layout)
+        m_layout->applyConstraints();
+    initUI();
+    setPayStyle(m_firstSelected);
+}
+
+void PLNewPayVC::payWaysDidFail()
+{
+    hideProgress();
+    setPayStyle(PayStyleAlipay);
+}
+
+PLNewPayVC::Row* PLNewPayVC::rowOfStyle(uint64_t style)
+{
+    for (Row& row : m_rows) {
+        if (row.style == style)
+            return &row;
+    }
+    return nullptr;
+}
+
+UIButton* PLNewPayVC::iconBtnOfStyle(uint64_t style) const
+{
+    for (const Row& row : m_rows) {
+        if (row.style == style)
+            return row.iconBtn;
+    }
+    return nullptr;
+}
+
+const UILayoutConstraint* PLNewPayVC::rowHeightOfStyle(uint64_t style) const
+{
+    for (const Row& row : m_rows) {
+        if (row.style == style)
+            return row.heightConstraint;
+    }
+    return nullptr;
+}
+
+void PLNewPayVC::selectRow(uint64_t style, const char* logLine)
+{
+    log(LogLevel::Info, "%s", logLine);
+    setPayStyle(style);
+}
+
+void PLNewPayVC::setPayStyle(uint64_t style)
+{
+    m_payStyle = style;
+    if (Row* row = rowOfStyle(style))
+        setPayViewWithPayStyleCurrentBtn(style, row->iconBtn);
+}
+
+void PLNewPayVC::setPayViewWithPayStyleCurrentBtn(uint64_t style, UIButton* currentBtn)
+{
+    if (currentBtn == m_selectedIconBtn)
+        return;
+    showAmountOfStyle(style);
+    if (m_selectedIconBtn)
+        m_selectedIconBtn->setSelected(false);
+    if (currentBtn)
+        currentBtn->setSelected(true);
+    m_selectedIconBtn = currentBtn;
+}
+
+std::string PLNewPayVC::coinsText(const std::string& amount) const
+{
+    return std::to_string(PLMoney::fromText(amount).value_or(PLMoney()).coins());
+}
+
+void PLNewPayVC::showAmountOfStyle(uint64_t style)
+{
+    const Order& current = vorel::order();
+    if (!m_realMoneyL || !m_discountL)
+        return;
+    if (style == PayStyleDjq || style == PayStyleStars) {
+        // Vouchers and star coins get no discount.
+        m_realMoneyL->setText(yuan(current.amountAfterCoupon));
+        m_discountL->setText("");
+        return;
+    }
+    if (style == PayStylePtb)
+        m_realMoneyL->setText(coinsText(current.realAmount) + "平台币");
+    else
+        m_realMoneyL->setText(yuan(current.realAmount));
+    m_discountL->setText(discountLine(m_discount));
+}
+
+void PLNewPayVC::goToCoupons()
+{
+    auto picker = std::make_shared<PLCouponsVC>();
+    picker->setMoney(vorel::order().amount);
+    std::weak_ptr<int> alive = m_alive;
+    picker->setCouponsBlock([this, alive](const PLCouponsModel& coupon) {
+        if (!alive.expired() && !m_closed)
+            chooseCoupon(coupon);
+    });
+    presentViewController(std::move(picker), true);
+}
+
+void PLNewPayVC::chooseCoupon(const PLCouponsModel& coupon)
+{
+    Order& current = vorel::order();
+    current.couponId = coupon.cid;
+    if (m_couponsBtn)
+        m_couponsBtn->setTitle("满" + coupon.pay_money + "减" + coupon.coupon_money);
+    const std::string afterCoupon = calculateMoneyMoney1Way(current.amount, coupon.coupon_money, "-");
+    const bool covered = afterCoupon == "0" || afterCoupon.front() == '-';
+    current.amountAfterCoupon = covered ? "0" : afterCoupon;
+    current.realAmount
+        = covered ? "0" : calculateMoneyMoney1Way(current.amountAfterCoupon, m_discount.textWithPlaces(6), "*");
+    if (!m_realMoneyL)
+        return;
+    if (m_payStyle == PayStylePtb)
+        m_realMoneyL->setText(coinsText(current.realAmount) + "平台币");
+    else if (m_payStyle == PayStyleDjq || m_payStyle == PayStyleStars)
+        m_realMoneyL->setText(yuan(current.amountAfterCoupon));
+    else
+        m_realMoneyL->setText(yuan(current.realAmount));
+}
+
+void PLNewPayVC::doPay()
+{
+    switch (m_payStyle) {
+    case PayStyleWx:
+        goToPayWithTypeTitle("wx", "微信支付");
+        break;
+    case PayStyleAlipay:
+        goToPayWithTypeTitle("zfb", "支付宝支付");
+        break;
+    case PayStylePtb:
+        goToPtbPay();
+        break;
+    case PayStyleDjq:
+        goToDjqPay();
+        break;
+    case PayStyleGFAlipay:
+        goToAlipayAppPay();
+        break;
+    case PayStyleGFWx:
+        goToGFWxPay();
+        break;
+    case PayStyleStars:
+        goToXinPay();
+        break;
+    default:
+        break;
+    }
+}
+
+void PLNewPayVC::goToPayWithTypeTitle(const std::string& type, const std::string& title)
+{
+    if (m_payBtn)
+        m_payBtn->setEnabled(false);
+    const Order& current = vorel::order();
+    std::weak_ptr<int> alive = m_alive;
+    PLPayAPI::
+        doH5PayWithMoneyRealMoneyCidOrderNumberDiscountPayTypeRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
+            current.amount, current.realAmount, current.couponId, getOrderNumber(), m_discount.textWithPlaces(2), type,
+            current.roleId, current.serverId, current.productName, current.productDesc, current.cpExtend,
+            [this, alive, title](const NotifyServer& page) {
+                if (alive.expired() || m_closed)
+                    return;
+                log(LogLevel::Info, "PLNewPayVC: %s", title.c_str());
+                m_webPayURL = page.url.value_or("");
+                m_webPayOut = true;
+            },
+            [this, alive](const std::string& message) {
+                if (!alive.expired() && !m_closed)
+                    pageOrderDidFail(message);
+            });
+}
+
+void PLNewPayVC::goToGFWxPay()
+{
+    if (m_payBtn)
+        m_payBtn->setEnabled(false);
+    const Order& current = vorel::order();
+    std::weak_ptr<int> alive = m_alive;
+    PLPayAPI::
+        doWxPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendUrlSuccessFailed(
+            current.amount, current.realAmount, current.couponId, getOrderNumber(), m_discount.textWithPlaces(2),
+            current.roleId, current.serverId, current.productName, current.productDesc, current.cpExtend,
+            m_isWxpayTwo ? "Wxh5other/h5pay" : "wxh5/h5pay",
+            [this, alive](const NotifyServer& page) {
+                if (alive.expired() || m_closed)
+                    return;
+                m_webPayURL = page.url.value_or("");
+                m_webPayOut = true;
+            },
+            [this, alive](const std::string& message) {
+                if (!alive.expired() && !m_closed)
+                    pageOrderDidFail(message);
+            });
+}
+
+void PLNewPayVC::goToAlipayAppPay()
+{
+    if (m_payBtn)
+        m_payBtn->setEnabled(false);
+    const Order& current = vorel::order();
+    std::weak_ptr<int> alive = m_alive;
+    PLPayAPI::
+        doAlipayAppPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendUrlSuccessFailed(
+            current.amount, current.realAmount, current.couponId, getOrderNumber(), m_discount.textWithPlaces(2),
+            current.roleId, current.serverId, current.productName, current.productDesc, current.cpExtend,
+            m_isAlipayTwo ? "Alipayappother/apppayios" : "Alipayapp/apppayios",
+            [this, alive](const AlipayInfo& info) {
+                if (alive.expired() || m_closed)
+                    return;
+                PLPayPlug& plug = PLPayPlug::sharedInstance();
+                plug.setAlipayInfo(info);
+                plug.setPayWay(PLPayPlug::alipayApp);
+                plug.doPay([this, alive](uint64_t, const std::string& message, const std::optional<PLPayError>& error) {
+                    if (!alive.expired() && !m_closed)
+                        alipayDidReturn(message, error);
+                });
+            },
+            [this, alive](const std::string& message) {
+                if (!alive.expired() && !m_closed)
+                    pageOrderDidFail(message);
+            });
+}
+
+void PLNewPayVC::goToPtbPay()
+{
+    if (m_payBtn)
+        m_payBtn->setEnabled(false);
+    const Order& current = vorel::order();
+    std::weak_ptr<int> alive = m_alive;
+    PLPayAPI::doPtbPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
+        coinsText(current.amount), coinsText(current.realAmount), current.couponId, getOrderNumber(),
+        m_discount.textWithPlaces(2), current.roleId, current.serverId, current.productName, current.productDesc,
+        current.cpExtend,
+        [this, alive](const PtbPay& reply) {
+            if (!alive.expired() && !m_closed)
+                balanceOrderDidSucceed(reply.mesage);
+        },
+        [this, alive](const std::string& message, const std::string& code) {
+            if (!alive.expired() && !m_closed)
+                balanceOrderDidFail(message, code);
+        });
+}
+
+void PLNewPayVC::goToDjqPay()
+{
+    if (m_payBtn)
+        m_payBtn->setEnabled(false);
+    const Order& current = vorel::order();
+    std::weak_ptr<int> alive = m_alive;
+    PLPayAPI::doDjqPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
+        current.amount, current.amountAfterCoupon, current.couponId, current.roleId, current.serverId,
+        current.productName, current.productDesc, current.cpExtend,
+        [this, alive](const DiscountPayWay& reply) {
+            if (!alive.expired() && !m_closed)
+                balanceOrderDidSucceed(reply.mesage);
+        },
+        [this, alive](const std::string& message, const std::string& code) {
+            if (!alive.expired() && !m_closed)
+                balanceOrderDidFail(message, code);
+        });
+}
+
+void PLNewPayVC::goToXinPay()
+{
+    if (m_payBtn)
+        m_payBtn->setEnabled(false);
+    const Order& current = vorel::order();
+    std::weak_ptr<int> alive = m_alive;
+    PLPayAPI::doStarsPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
+        current.amount, current.amountAfterCoupon, current.couponId, current.roleId, current.serverId,
+        current.productName, current.productDesc, current.cpExtend,
+        [this, alive](const DiscountPayWay& reply) {
+            if (!alive.expired() && !m_closed)
+                balanceOrderDidSucceed(reply.mesage);
+        },
+        [this, alive](const std::string& message, const std::string& code) {
+            if (!alive.expired() && !m_closed)
+                balanceOrderDidFail(message, code);
+        });
+}
+
+void PLNewPayVC::pageOrderDidFail(const std::string& message)
+{
+    if (message == PLPayAPI::settledByCouponMessage) {
+        payWithFree();
+        return;
+    }
+    toast(message);
+    if (m_payBtn)
+        m_payBtn->setEnabled(true);
+    answerFailure("无法通知服务器", "3");
+}
+
+void PLNewPayVC::balanceOrderDidSucceed(const std::optional<std::string>& message)
+{
+    // Read before closing: closing clears the amounts, not the callbacks.
+    const Order current = vorel::order();
+    popAction();
+    if (current.success)
+        current.success(message.value_or(""), current.amount);
+}
+
+void PLNewPayVC::balanceOrderDidFail(const std::string& message, const std::string& code)
+{
+    toast(message);
+    if (m_payBtn)
+        m_payBtn->setEnabled(true);
+    answerFailure(message, code);
+}
+
+void PLNewPayVC::answerFailure(const std::string& message, const std::string& code)
+{
+    const Order& current = vorel::order();
+    if (current.failure)
+        current.failure(message, code, current.amount);
+}
+
+void PLNewPayVC::payWithFree()
+{
+    showNotice();
+    if (!m_noticeView)
+        return;
+    m_noticeView->setPayError(std::nullopt);
+    m_noticeView->setPayStatus(paidStatus);
+    if (m_noticeView->statusL())
+        m_noticeView->statusL()->setText(paidStatus);
+}
+
+void PLNewPayVC::webPayDidReturn()
+{
+    m_webPayOut = false;
+    if (m_payBtn)
+        m_payBtn->setEnabled(true);
+    showNotice();
+    if (m_noticeView) {
+        m_noticeView->setPayError(PLPayError { failedStatus, 1, std::nullopt });
+        m_noticeView->setPayStatus(failedStatus);
+        if (m_noticeView->statusL())
+            m_noticeView->statusL()->setText(payingLine);
+    }
+    loadTimer();
+}
+
+void PLNewPayVC::alipayDidReturn(const std::string& message, const std::optional<PLPayError>& error)
+{
+    showNotice();
+    if (!m_noticeView)
+        return;
+    if (!error) {
+        // The app's word is not proof of payment: the platform confirms it.
+        m_noticeView->setPayError(PLPayError { failedStatus, 1, std::nullopt });
+        m_noticeView->setPayStatus(failedStatus);
+        if (m_noticeView->statusL())
+            m_noticeView->statusL()->setText(payingLine);
+        loadTimer();
+        return;
+    }
+    m_noticeView->setPayError(error);
+    m_noticeView->setPayStatus(message);
+    if (m_noticeView->statusL())
+        m_noticeView->statusL()->setText(message);
+}
+
+void PLNewPayVC::loadTimer()
+{
+    pause();
+    m_countdown = pollCount - 1;
+    const uint64_t poll = ++m_poll;
+    std::weak_ptr<int> alive = m_alive;
+    m_timer = PLSdkContext::current().runLoop().scheduleTimer(0, pollInterval, [this, alive, poll] {
+        if (alive.expired() || poll != m_poll)
+            return;
+        if (m_countdown < 0) {
+            pause();
+            return;
+        }
+        JsonDocument parameters(rapidjson::kObjectType);
+        const std::string user = ShareVale::sharedInstance().userName().value_or("");
+        parameters.AddMember("z", JsonValue(user.c_str(), rapidjson::SizeType(user.size()), parameters.GetAllocator()),
+            parameters.GetAllocator());
+        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+            "Pay/getUserSuccess", parameters,
+            [this, alive, poll](const JsonValue& reply) {
+                if (!alive.expired())
+                    pollDidAnswer(poll, reply);
+            },
+            [](const platform::URLError& error) {
+                log(LogLevel::Warning, "PLNewPayVC: error = %s", error.description.c_str());
+            });
+        --m_countdown;
+    });
+}
+
+void PLNewPayVC::pause()
+{
+    // Replies of this poll still on their way are dropped.
+    ++m_poll;
+    m_timer.reset();
+}
+
+void PLNewPayVC::pollDidAnswer(uint64_t poll, const JsonValue& reply)
+{
+    if (poll != m_poll || !m_timer || m_closed || !replyStatusIs(reply, "z", 1))
+        return;
+    pause();
+    if (!m_noticeView)
+        return;
+    m_noticeView->setPayError(std::nullopt);
+    m_noticeView->setPayStatus(paidStatus);
+    if (m_noticeView->statusL())
+        m_noticeView->statusL()->setText(paidStatus);
+}
+
+void PLNewPayVC::showNotice()
+{
+    if (!view())
+        return;
+    if (!m_noticeView) {
+        m_noticeView = PLPayNoticeView::viewFromXib();
+        if (!m_noticeView)
+            return;
+        std::weak_ptr<int> alive = m_alive;
+        const auto answer = [this, alive](const std::optional<PLPayError>& error, const std::string& status) {
+            if (!alive.expired())
+                noticeDidAnswer(error, status);
+        };
+        m_noticeView->setGoToGameBlock(answer);
+        m_noticeView->setGoToApplyBlock(answer);
+    }
+    if (!m_coverView)
+        m_coverView = std::make_unique<UIView>();
+    const CGRect bounds = view()->bounds();
+    m_coverView->setFrame(bounds);
+    m_coverView->setBackgroundColor(UIColor { 0, 0, 0, 0.2f });
+    const CGRect notice = m_noticeView->frame();
+    m_noticeView->setFrame(
+        { (bounds.width - notice.width) / 2, (bounds.height - notice.height) / 2, notice.width, notice.height });
+    m_coverView->addSubview(m_noticeView.get());
+    if (UIWindow* top = TSQWindowManager::topWindow())
+        top->addSubview(m_coverView.get());
+    m_noticeAnswered = false;
+}
+
+void PLNewPayVC::noticeDidAnswer(const std::optional<PLPayError>& error, const std::string& status)
+{
+    if (m_noticeAnswered)
+        return;
+    m_noticeAnswered = true;
+    pause();
+    if (m_coverView)
+        m_coverView->removeFromSuperview();
+    const Order current = vorel::order();
+    popAction();
+    if (error) {
+        if (current.failure)
+            current.failure(status, "1", current.amount);
+    } else if (current.success) {
+        current.success(status, current.amount);
+    }
+}
+
+void PLNewPayVC::popAction()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_webPayOut = false;
+    pause();
+    hideProgress();
+    if (!ShareVale::sharedInstance().isHideSuspend())
+        TSQHelperBtn::show();
+    Order& current = vorel::order();
+    current.realAmount.clear();
+    current.amountAfterCoupon.clear();
+    current.couponId.reset();
+    if (sharedOpenScreen() == this)
+        sharedOpenScreen() = nullptr;
+    PLBaseVC::popAction();
+}
+
+void PLNewPayVC::showProgress()
+{
+    if (!view())
+        return;
+    if (!m_progress)
+        m_progress = std::make_unique<PLProgressDP>(view()->bounds(), PLSdkContext::current().runLoop());
+    view()->addSubview(m_progress.get());
+    m_progress->show();
+}
+
+void PLNewPayVC::hideProgress()
+{
+    if (!m_progress)
+        return;
+    m_progress->dismiss();
+    m_progress->removeFromSuperview();
+}
+
+void PLNewPayVC::toast(const std::optional<std::string>& text)
+{
+    if (view())
+        TSQMessage::showMessageWithSuperView(text, *view(), PLSdkContext::current().runLoop());
+}
+
+bool PLNewPayVC::hasOutlet(const std::string& name) const
+{
+    static const char* const names[] = { "productNameL", "moneyL", "realMoneyL", "discountL", "remainPtbL",
+        "remainDjqL", "remainXinL", "scrollView", "payBtn", "couponsBtn" };
+    for (const char* known : names) {
+        if (name == known)
+            return true;
+    }
+    for (const Row& row : m_rows) {
+        if (name == row.icon)
+            return true;
+    }
+    return false;
+}
+
+void PLNewPayVC::setOutlet(const std::string& name, UIView& view)
+{
+    UILabel* const label = dynamic_cast<UILabel*>(&view);
+    UIButton* const button = dynamic_cast<UIButton*>(&view);
+    if (name == "productNameL")
+        m_productNameL = label;
+    else if (name == "moneyL")
+        m_moneyL = label;
+    else if (name == "realMoneyL")
+        m_realMoneyL = label;
+    else if (name == "discountL")
+        m_discountL = label;
+    else if (name == "remainPtbL")
+        m_remainPtbL = label;
+    else if (name == "remainDjqL")
+        m_remainDjqL = label;
+    else if (name == "remainXinL")
+        m_remainXinL = label;
+    else if (name == "scrollView")
+        m_scrollView = dynamic_cast<UIScrollView*>(&view);
+    else if (name == "payBtn")
+        m_payBtn = button;
+    else if (name == "couponsBtn")
+        m_couponsBtn = button;
+    for (Row& row : m_rows) {
+        if (name == row.icon)
+            row.iconBtn = button;
+    }
+}
+
+std::function<void(UIButton&)> PLNewPayVC::action(const std::string& name)
+{
+    using Action = void (PLNewPayVC::*)();
+    static const std::pair<const char*, Action> actions[] = { { "doWXPay:", &PLNewPayVC::doWXPay },
+        { "doAlipay:", &PLNewPayVC::doAlipay }, { "doPtbPay:", &PLNewPayVC::doPtbPay },
+        { "doDjqPay:", &PLNewPayVC::doDjqPay }, { "doGFAlipay:", &PLNewPayVC::doGFAlipay },
+        { "doGFWxPay:", &PLNewPayVC::doGFWxPay }, { "doStarsPay:", &PLNewPayVC::doStarsPay },
+        { "doPay:", &PLNewPayVC::doPay }, { "goToCoupons:", &PLNewPayVC::goToCoupons } };
+    for (const auto& [known, method] : actions) {
+        if (name == known)
+            return [this, method](UIButton&) { (this->*method)(); };
+    }
+    return nullptr;
+}
+
+bool PLNewPayVC::hasConstraintOutlet(const std::string& name) const
+{
+    if (name == "infoLeft" || name == "typeLeft")
+        return true;
+    for (const Row& row : m_rows) {
+        if (name == row.height)
+            return true;
+    }
+    return false;
+}
+
+void PLNewPayVC::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
+{
+    if (name == "infoLeft")
+        m_infoLeft = &constraint;
+    else if (name == "typeLeft")
+        m_typeLeft = &constraint;
+    for (Row& row : m_rows) {
+        if (name == row.height)
+            row.heightConstraint = &constraint;
+    }
+}
+
+} // namespace vorel

@@ -1,0 +1,220 @@
+// The pay centre in the real host, headless: on the host's main run loop a
+// game order opens the pay centre over the game from the SDK bundle's
+// storyboard, its pay ways come from the loopback platform API, a tap on its
+// pay button sent down the host's touch path posts the platform-coin order
+// in coins, the refusal answers the game's failure callback once and leaves
+// the screen up, and the screenshot shows the screen over the game.
+#include "host/HostApplication.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/pay/PLNewPayVC.h"
+#include "tests/support/HostRun.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PlatformApiServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace vorel::test {
+namespace {
+
+// The game: green frames.
+void writeGamePage(const std::filesystem::path& folder)
+{
+    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"game.js\"></script></body></html>");
+    writeFile(folder / "game.js", R"JS(
+window.addEventListener('load', function () {
+    var canvas = document.createElement('canvas');
+    canvas.width = window.innerWidth;
+    canvas.height = window.innerHeight;
+    document.body.appendChild(canvas);
+    var gl = canvas.getContext('webgl');
+    var told = false;
+    function frame() {
+        gl.clearColor(0.0, 0.6, 0.0, 1.0);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        if (!told) {
+            told = true;
+            console.log('payhost: drawing');
+        }
+        requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+});
+)JS");
+}
+
+// The game's own window on a phone: the SDK shows its screens from its root.
+class GameWindow final : public UIWindow {
+public:
+    explicit GameWindow(CGRect frame)
+        : UIWindow(frame)
+    {
+        setOpaque(true);
+        setRootViewController(root.get());
+        makeKeyAndVisible();
+    }
+    ~GameWindow() override { setRootViewController(nullptr); }
+    UIView* hitTest(CGPoint point) override
+    {
+        UIView* hit = UIWindow::hitTest(point);
+        return hit == this ? nullptr : hit;
+    }
+    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const Screenshot& shot, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+        return { -1, -1, -1 };
+    const uint8_t* p = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+    return { p[0], p[1], p[2] };
+}
+
+TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
+{
+    TempDir dir;
+    writeGamePage(dir.path() / "page");
+    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3600; // only a bound for a broken run
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = hostBundle.string();
+    options.screenshotPath = (dir.path() / "shot.png").string();
+    options.memoryEventsPath = quietMemoryEvents();
+
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    server.replyJson("pay/getPayWayios", R"({"code":1,"ttb":"300","discount":"0.8","data":[{"z":1},{"z":2}]})");
+    server.replyJson("Ttbpaynew/ttbnew", R"({"z":3,"c":"余额不足"})");
+    const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
+    HostApplication application(options);
+    LogCapture capture;
+    std::unique_ptr<GameWindow> gameWindow;
+    std::vector<std::string> answers;
+    std::string realMoney;
+    CGRect payButton {};
+
+    enum class Step { WaitForGame, Loading, Tap, Answer, Settle, Done };
+    Step step = Step::WaitForGame;
+    int ticks = 0;
+    std::unique_ptr<RunLoop::Timer> driver;
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            switch (step) {
+            case Step::WaitForGame: {
+                if (capture.text().find("payhost: drawing") == std::string::npos)
+                    return;
+                PlatformSettings settings;
+                settings.baseURL = server.baseURL();
+                PLSdkContext::start(
+                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(hostBundle);
+                ShareVale::sharedInstance().setUserName("player8");
+                ShareVale::sharedInstance().setGameID("1089");
+                gameWindow = std::make_unique<GameWindow>(UIScreen::mainScreen().bounds());
+                PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
+                    "role-1", "s1", "6.00", "cp-1", "元宝", "60元宝",
+                    [&](const std::string& message, const std::string& amount) {
+                        answers.push_back("success " + message + " " + amount);
+                    },
+                    [&](const std::string& message, const std::string& code, const std::string& amount) {
+                        answers.push_back("failure " + message + " " + code + " " + amount);
+                    });
+                step = Step::Loading;
+                break;
+            }
+            case Step::Loading: {
+                PLNewPayVC* screen = PLNewPayVC::openScreen();
+                if ((!screen || screen->payStyle() != PLNewPayVC::PayStylePtb) && ++ticks < 1000)
+                    return;
+                step = screen ? Step::Tap : Step::Settle;
+                ticks = 0;
+                break;
+            }
+            case Step::Tap: {
+                // The presentation runs on the host's clock.
+                if (++ticks < 30)
+                    return;
+                PLNewPayVC* screen = PLNewPayVC::openScreen();
+                realMoney = screen->realMoneyL()->text();
+                // The pay button is below the fold of a landscape screen.
+                UIScrollView* scroll = screen->scrollView();
+                scroll->setContentOffset({ 0, scroll->contentSize().height - scroll->frame().height });
+                screen->view()->layoutIfNeeded();
+                payButton = screen->payBtn()->convertRectToWindow(screen->payBtn()->bounds());
+                const CGPoint at { payButton.x + payButton.width / 2, payButton.y + payButton.height / 2 };
+                UIApplication& app = UIApplication::sharedApplication();
+                app.sendTouches(UITouchPhase::Began, { { 3, at, 0 } }, nullptr);
+                app.sendTouches(UITouchPhase::Ended, { { 3, at, 0 } }, nullptr);
+                step = Step::Answer;
+                ticks = 0;
+                break;
+            }
+            case Step::Answer:
+                if (answers.empty() && ++ticks < 1000)
+                    return;
+                step = Step::Settle;
+                ticks = 0;
+                break;
+            case Step::Settle:
+                if (++ticks < 15)
+                    return;
+                step = Step::Done;
+                RunLoop::main().stop();
+                break;
+            case Step::Done:
+                break;
+            }
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    driver = nullptr;
+    const bool stillUp = PLNewPayVC::openScreen() != nullptr;
+    gameWindow = nullptr;
+    PLSdkContext::stop();
+    PLSDKResources::setApplicationBundle({});
+
+    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(realMoney, "48平台币");
+    EXPECT_EQ(answers, std::vector<std::string> { "failure 余额不足 3 6.00" }) << capture.text();
+    EXPECT_TRUE(stillUp);
+    std::optional<ApiRequest> order;
+    for (const ApiRequest& request : server.requests()) {
+        if (request.path == "Ttbpaynew/ttbnew")
+            order = request;
+    }
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->jsonText("p"), "60");
+    EXPECT_EQ(order->jsonText("b"), "48");
+    EXPECT_EQ(order->jsonText("f"), "player8");
+
+    auto shot = readPng(options.screenshotPath);
+    ASSERT_TRUE(shot);
+    // The pay centre's light grey screen over the green game, beside its order blocks.
+    const Rgb screenPixel = pixel(*shot, shot->width - 20, shot->height / 2);
+    EXPECT_GT(screenPixel.r, 230) << screenPixel.r << ", " << screenPixel.g << ", " << screenPixel.b;
+    EXPECT_GT(screenPixel.b, 230);
+    // Its orange pay button, where it was tapped.
+    const Rgb button = pixel(*shot, int(payButton.x + 10), int(payButton.y + payButton.height / 2));
+    EXPECT_GT(button.r, 200) << button.r << ", " << button.g << ", " << button.b;
+    EXPECT_LT(button.b, 60);
+}
+
+} // namespace
+} // namespace vorel::test

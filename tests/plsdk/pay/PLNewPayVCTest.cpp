@@ -1,0 +1,479 @@
+// The pay centre on the SDK bundle's own storyboard, against the loopback
+// platform API on the manual clock: the pay ways and balances, the exact
+// amounts of each style, balance orders, the web and Alipay-app roads with
+// the result poll, and one answer for each attempt.
+#include "plsdk/pay/PLNewPayVC.h"
+#include "platform/alipay/AlipayClient.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/pay/PLPayPlug.h"
+#include "tests/plsdk/pay/PayTestSession.h"
+
+namespace vorel::test {
+namespace {
+
+constexpr const char* allWays = R"({"code":1,"ttb":"125","djq":"8.5","xingbi":3,"discount":"0.8",
+  "data":[{"z":1},{"z":2},{"z":3},{"z":4},{"z":5},{"z":6},{"z":10}]})";
+
+struct Answer {
+    bool success;
+    std::string message;
+    std::string code;
+    std::string amount;
+};
+
+class PLNewPayVCTest : public PayTestSession {
+protected:
+    void SetUp() override
+    {
+        startSession();
+        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
+        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+        window.setRootViewController(host.get());
+        window.makeKeyAndVisible();
+        AlipayClient::defaultService().setQueueAndURLPath(
+            PLSdkContext::current().mainQueue(), [](const std::string& url) {
+                AlipayClient::defaultService().processOrderWithPaymentResultStandbyCallback(
+                    url, [](const JsonValue& result) { PLPayPlug::sharedInstance().setAlipayResultDic(result); });
+            });
+    }
+    void TearDown() override
+    {
+        window.setRootViewController(nullptr);
+        runLoop.runUntilIdle();
+        AlipayClient::defaultService().reset();
+        AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
+        UIScreen::mainScreen().reset();
+        PLSDKResources::setApplicationBundle({});
+    }
+
+    void open(const std::string& amount, const std::string& ways = allWays)
+    {
+        server.replyJson("pay/getPayWayios", ways);
+        PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
+            "role-7", "s3", amount, "cp-order-1", "元宝", "60元宝",
+            [this](const std::string& message, const std::string& money) {
+                answers.push_back({ true, message, "", money });
+            },
+            [this](const std::string& message, const std::string& code, const std::string& money) {
+                answers.push_back({ false, message, code, money });
+            });
+        screen = PLNewPayVC::openScreen();
+        ASSERT_TRUE(screen);
+        settle([&] { return !screen->isLoadingPayWays(); });
+        screen->view()->layoutIfNeeded();
+    }
+    // Runs the loop until `done` holds, then as settle().
+    void settle(const std::function<bool()>& done)
+    {
+        ASSERT_TRUE(runUntil(done));
+        settle();
+    }
+    // Runs the loop until a request of its own, sent after every request so
+    // far, is answered.
+    void settle()
+    {
+        runLoop.runUntilIdle();
+        bool answered = false;
+        const JsonDocument none(rapidjson::kObjectType);
+        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+            "Ttbpay/getTTB", none, [&](const JsonValue&) { answered = true; },
+            [&](const platform::URLError&) { answered = true; });
+        ASSERT_TRUE(runUntil([&] { return answered; }));
+        runLoop.runUntilIdle();
+    }
+    std::vector<ApiRequest> requestsTo(const std::string& path)
+    {
+        std::vector<ApiRequest> found;
+        for (const ApiRequest& request : server.requests()) {
+            if (request.path == path)
+                found.push_back(request);
+        }
+        return found;
+    }
+    std::string text(const char* identifier)
+    {
+        auto* label = dynamic_cast<UILabel*>(screen->view()->findViewByIdentifier(identifier));
+        return label ? label->text() : "<none>";
+    }
+    // The notice's first button ("返回游戏").
+    void tapNotice()
+    {
+        ASSERT_TRUE(screen->noticeView());
+        auto* button = dynamic_cast<UIButton*>(screen->noticeView()->findViewByIdentifier("payNoticeGame"));
+        ASSERT_TRUE(button);
+        button->tap();
+        runLoop.runUntilIdle();
+    }
+    std::string noticeLine() { return screen->noticeView()->statusL()->text(); }
+    // The poll: one tick of the clock, and the replies it drew.
+    void tick(double seconds = PLNewPayVC::pollInterval)
+    {
+        clock.advance(seconds);
+        settle();
+    }
+    size_t polls() { return requestsTo("Pay/getUserSuccess").size(); }
+    bool isUp() { return host->presentedViewController() != nullptr; }
+
+    UIWindow window { CGRect { 0, 0, 375, 667 } };
+    std::shared_ptr<UIViewController> host = std::make_shared<UIViewController>();
+    PLNewPayVC* screen { nullptr };
+    std::vector<Answer> answers;
+};
+
+TEST_F(PLNewPayVCTest, ShowsTheDiscountedAmountAndPaysInPlatformCoins)
+{
+    open("6.00");
+    const ApiRequest ways = requestsTo("pay/getPayWayios").at(0);
+    EXPECT_EQ(ways.transport, ApiTransport::Scrambled);
+    EXPECT_EQ(ways.jsonText("zz"), userName);
+    EXPECT_EQ(ways.jsonText("z"), appID);
+    EXPECT_EQ(ways.jsonText("b"), gameID);
+    EXPECT_EQ(ways.jsonText("bb"), channelID);
+    EXPECT_EQ(ways.jsonText("os"), "ios");
+
+    EXPECT_EQ(text("productName"), "元宝");
+    EXPECT_EQ(text("discount"), "（8.0折）");
+    EXPECT_EQ(text("money"), "6.00元");
+    const AttributedText& struck = screen->moneyL()->attributedText();
+    ASSERT_EQ(struck.runs().size(), 1u);
+    EXPECT_TRUE(struck.runs()[0].strikethrough);
+    EXPECT_EQ(text("ptbRemain"), "（余额:125平台币）");
+    EXPECT_EQ(text("djqRemain"), "（余额:8.50元）");
+    EXPECT_EQ(text("xinRemain"), "（余额:3.00元）");
+    // The first way (code 1) is the platform-coin row.
+    EXPECT_EQ(screen->payStyle(), PLNewPayVC::PayStylePtb);
+    EXPECT_EQ(screen->selectedIconBtn(), screen->iconBtnOfStyle(PLNewPayVC::PayStylePtb));
+    EXPECT_TRUE(screen->selectedIconBtn()->isSelected());
+    EXPECT_EQ(text("realMoney"), "48平台币");
+    screen->doAlipay();
+    EXPECT_EQ(text("realMoney"), "4.8元");
+    EXPECT_FALSE(screen->iconBtnOfStyle(PLNewPayVC::PayStylePtb)->isSelected());
+    screen->doDjqPay();
+    EXPECT_EQ(text("realMoney"), "6.00元");
+    EXPECT_EQ(text("discount"), "");
+    screen->doPtbPay();
+
+    // Refused: a toast, the failure with the server's code, the screen stays.
+    server.replyJson("Ttbpaynew/ttbnew", R"({"z":3,"c":"余额不足"})");
+    screen->payBtn()->tap();
+    EXPECT_FALSE(screen->payBtn()->isEnabled());
+    settle([&] { return !answers.empty(); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].success);
+    EXPECT_EQ(answers[0].message, "余额不足");
+    EXPECT_EQ(answers[0].code, "3");
+    EXPECT_EQ(answers[0].amount, "6.00");
+    EXPECT_TRUE(screen->payBtn()->isEnabled());
+    EXPECT_TRUE(isUp());
+
+    server.replyJson("Ttbpaynew/ttbnew", R"({"z":1,"c":"支付成功","b":"order-9"})");
+    screen->payBtn()->tap();
+    settle([&] { return answers.size() == 2; });
+    const ApiRequest order = requestsTo("Ttbpaynew/ttbnew").at(1);
+    EXPECT_EQ(order.jsonText("z"), "ptb");
+    EXPECT_EQ(order.jsonText("p"), "60");
+    EXPECT_EQ(order.jsonText("b"), "48");
+    EXPECT_EQ(order.jsonText("xx"), "0.80");
+    EXPECT_EQ(order.jsonText("cid"), std::nullopt);
+    EXPECT_EQ(order.jsonText("tr"), subUserName);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[1].success);
+    EXPECT_EQ(answers[1].message, "支付成功");
+    EXPECT_EQ(answers[1].amount, "6.00");
+    EXPECT_FALSE(isUp());
+    EXPECT_EQ(PLNewPayVC::openScreen(), nullptr);
+    EXPECT_EQ(PLNewPayVC::order().realAmount, "");
+}
+
+TEST_F(PLNewPayVCTest, AmountsOfDiscountsAndCouponsAreExact)
+{
+    struct Case {
+        const char* amount;
+        const char* discount;
+        const char* coupon;
+        const char* afterCoupon;
+        const char* real;
+    };
+    const Case cases[] = {
+        { "10", "0.9", "15", "0", "0" },
+        { "9.99", "0.85", nullptr, "9.99", "8.49" },
+        { "30", "0.8", "5", "25", "20" },
+        // Missing, 0 and above 1 are no discount.
+        { "6.00", "0", nullptr, "6.00", "6" },
+        { "6.00", "1.5", nullptr, "6.00", "6" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount + std::string(" × ") + c.discount);
+        open(c.amount,
+            std::string(R"({"code":1,"discount":")") + c.discount + R"(","data":[{"z":2},{"z":4},{"z":10}]})");
+        if (c.coupon) {
+            PLCouponsModel coupon;
+            coupon.cid = "305";
+            coupon.pay_money = "10";
+            coupon.coupon_money = c.coupon;
+            screen->chooseCoupon(coupon);
+            EXPECT_EQ(screen->couponsBtn()->title(), std::string("满10减") + c.coupon);
+            EXPECT_EQ(PLNewPayVC::order().couponId, "305");
+        }
+        EXPECT_EQ(PLNewPayVC::order().amountAfterCoupon, c.afterCoupon);
+        EXPECT_EQ(PLNewPayVC::order().realAmount, c.real);
+        EXPECT_EQ(text("realMoney"), c.real + std::string("元"));
+        screen->doStarsPay();
+        EXPECT_EQ(text("realMoney"), (c.coupon ? std::string(c.afterCoupon) : std::string(c.amount)) + "元");
+        screen->popAction();
+        runLoop.runUntilIdle();
+    }
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(PLNewPayVCTest, TheFirstWayChoosesTheStyleAndUnofferedRowsCollapse)
+{
+    struct Case {
+        const char* ways;
+        uint64_t style;
+    };
+    const Case cases[] = {
+        { R"({"code":1,"data":[{"z":31},{"z":2}]})", PLNewPayVC::PayStyleGFAlipay },
+        { R"({"code":"1","data":[{"z":"32"},{"z":4}]})", PLNewPayVC::PayStyleGFWx },
+        { R"({"code":1,"data":[{"z":3},{"z":1}]})", PLNewPayVC::PayStyleWx },
+        { R"({"code":1,"data":[]})", PLNewPayVC::PayStyleNone },
+        { R"({"code":0,"msg":"维护中","data":[{"z":2}]})", PLNewPayVC::PayStyleNone },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ways);
+        open("6", c.ways);
+        EXPECT_EQ(screen->payStyle(), c.style);
+        if (c.style != PLNewPayVC::PayStyleNone) {
+            EXPECT_EQ(screen->rowHeightOfStyle(c.style)->constant, 50);
+        }
+        screen->popAction();
+        runLoop.runUntilIdle();
+    }
+    // An empty list hides every row, and the pay button does nothing.
+    open("6", R"({"code":1,"data":[]})");
+    for (uint64_t style : { 1, 2, 3, 4, 5, 6, 10 })
+        EXPECT_EQ(screen->rowHeightOfStyle(style)->constant, 0) << style;
+    const size_t before = server.requests().size();
+    screen->payBtn()->tap();
+    settle();
+    EXPECT_EQ(server.requests().size(), before + 1); // only settle()'s own
+    EXPECT_TRUE(screen->payBtn()->isEnabled());
+    EXPECT_TRUE(answers.empty());
+    screen->popAction();
+    runLoop.runUntilIdle();
+
+    // The official rows of the second account post to their own paths.
+    open("6", R"({"code":1,"data":[{"z":31}]})");
+    server.replyJson("Alipayappother/apppayios", R"({"z":3,"b":"下单失败"})");
+    screen->payBtn()->tap();
+    settle([&] { return !answers.empty(); });
+    const auto app = requestsTo("Alipayappother/apppayios");
+    ASSERT_EQ(app.size(), 1u);
+    EXPECT_EQ(app[0].transport, ApiTransport::Form);
+    EXPECT_EQ(app[0].field("z"), "zfb");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].message, "无法通知服务器");
+    EXPECT_EQ(answers[0].code, "3");
+    EXPECT_TRUE(screen->payBtn()->isEnabled());
+}
+
+TEST_F(PLNewPayVCTest, AWebPaymentIsConfirmedByThePollAndAnsweredOnce)
+{
+    open("6.00", R"({"code":1,"discount":"0.8","data":[{"z":2}]})");
+    server.replyJson("H5pay/pay", R"({"z":1,"c":"http://127.0.0.1/pay/page","b":"ok"})");
+    server.replyJson("Pay/getUserSuccess", R"({"z":0})");
+    screen->payBtn()->tap();
+    settle([&] { return !screen->webPayURL().empty(); });
+    const ApiRequest order = requestsTo("H5pay/pay").at(0);
+    EXPECT_EQ(order.jsonText("z"), "zfb");
+    EXPECT_EQ(order.jsonText("p"), "6.00");
+    EXPECT_EQ(order.jsonText("b"), "4.8");
+    EXPECT_EQ(screen->webPayURL(), "http://127.0.0.1/pay/page");
+    EXPECT_TRUE(requestsTo("Pay/getUserSuccess").empty());
+
+    // Back in the game: "支付中..." and a poll at 0, 2 and 4 s; the third confirms.
+    NotificationCenter::defaultCenter().post(UIApplication::didBecomeActiveNotification);
+    settle([&] { return polls() == 1; });
+    EXPECT_EQ(noticeLine(), "支付中...");
+    EXPECT_TRUE(screen->payBtn()->isEnabled());
+    EXPECT_EQ(requestsTo("Pay/getUserSuccess").size(), 1u);
+    EXPECT_EQ(requestsTo("Pay/getUserSuccess")[0].jsonText("z"), userName);
+    tick();
+    ASSERT_TRUE(runUntil([&] { return polls() == 2; }));
+    server.replyJson("Pay/getUserSuccess", R"({"z":"1"})");
+    clock.advance(PLNewPayVC::pollInterval);
+    settle([&] { return !screen->isPolling(); });
+    EXPECT_EQ(polls(), 3u);
+    EXPECT_EQ(noticeLine(), "支付成功");
+    EXPECT_FALSE(screen->isPolling());
+    tick();
+    tick();
+    EXPECT_EQ(requestsTo("Pay/getUserSuccess").size(), 3u);
+    EXPECT_TRUE(answers.empty());
+    tapNotice();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].success);
+    EXPECT_EQ(answers[0].message, "支付成功");
+    EXPECT_EQ(answers[0].amount, "6.00");
+    EXPECT_FALSE(isUp());
+}
+
+TEST_F(PLNewPayVCTest, AnUnconfirmedWebPaymentPollsThirtyOneTimesAndAnswersFailure)
+{
+    open("6.00", R"({"code":1,"data":[{"z":3}]})");
+    server.replyJson("H5pay/pay", R"({"z":1,"c":"https://127.0.0.1/wx","b":"ok"})");
+    server.replyJson("Pay/getUserSuccess", R"({"z":0})");
+    screen->payBtn()->tap();
+    settle([&] { return !screen->webPayURL().empty(); });
+    EXPECT_EQ(requestsTo("H5pay/pay").at(0).jsonText("z"), "wx");
+    screen->webPayDidReturn();
+    for (size_t poll = 1; poll <= size_t(PLNewPayVC::pollCount); ++poll) {
+        ASSERT_TRUE(runUntil([&] { return polls() == poll; }));
+        clock.advance(PLNewPayVC::pollInterval);
+    }
+    for (int i = 0; i < 5; ++i)
+        tick();
+    EXPECT_EQ(requestsTo("Pay/getUserSuccess").size(), size_t(PLNewPayVC::pollCount));
+    EXPECT_FALSE(screen->isPolling());
+    EXPECT_EQ(noticeLine(), "支付中...");
+    tapNotice();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].success);
+    EXPECT_EQ(answers[0].message, "支付失败");
+    EXPECT_EQ(answers[0].code, "1");
+    EXPECT_EQ(answers[0].amount, "6.00");
+}
+
+TEST_F(PLNewPayVCTest, AnOrderACouponSettlesShowsPaidWithoutAPage)
+{
+    open("6.00", R"({"code":1,"data":[{"z":2}]})");
+    server.replyJson("H5pay/pay", R"({"z":11,"b":"已抵扣"})");
+    screen->payBtn()->tap();
+    settle([&] { return screen->noticeView() != nullptr; });
+    EXPECT_EQ(screen->webPayURL(), "");
+    EXPECT_EQ(noticeLine(), "支付成功");
+    EXPECT_TRUE(requestsTo("Pay/getUserSuccess").empty());
+    tapNotice();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].success);
+    EXPECT_EQ(answers[0].message, "支付成功");
+}
+
+TEST_F(PLNewPayVCTest, AlipayAppResultsAreAnsweredAndSuccessWaitsForThePlatform)
+{
+    open("6.00", R"({"code":1,"data":[{"z":31}]})");
+    server.replyJson("Alipayappother/apppayios", R"({"z":1,"c":"SIGNED"})");
+    AlipayClient::defaultService().setOutcome(AlipayClient::Outcome { "6001", "用户中途取消" });
+    screen->payBtn()->tap();
+    settle([&] { return !AlipayClient::defaultService().orders().empty(); });
+    const auto& orders = AlipayClient::defaultService().orders();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].orderString, "SIGNED");
+    EXPECT_EQ(orders[0].scheme, "PlintoAliPayScheme1089");
+    ASSERT_TRUE(runUntil([&] { return screen->noticeView() != nullptr; }));
+    EXPECT_EQ(noticeLine(), "取消充值");
+    tapNotice();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].success);
+    EXPECT_EQ(answers[0].message, "取消充值");
+    EXPECT_EQ(answers[0].code, "1");
+
+    // "9000" is the app's word; the notice waits for the platform.
+    open("6.00", R"({"code":1,"data":[{"z":5}]})");
+    server.replyJson("Alipayapp/apppayios", R"({"z":1,"c":"SIGNED-2"})");
+    server.replyJson("Pay/getUserSuccess", R"({"z":0})");
+    AlipayClient::defaultService().setOutcome(AlipayClient::Outcome { "9000", "" });
+    screen->payBtn()->tap();
+    settle([&] { return screen->isPolling() && polls() == 1; });
+    EXPECT_EQ(noticeLine(), "支付中...");
+    EXPECT_EQ(screen->noticeView()->payStatus(), "支付失败");
+    server.replyJson("Pay/getUserSuccess", R"({"z":1})");
+    clock.advance(PLNewPayVC::pollInterval);
+    settle([&] { return !screen->isPolling(); });
+    EXPECT_EQ(noticeLine(), "支付成功");
+    tapNotice();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[1].success);
+    EXPECT_EQ(answers[1].message, "支付成功");
+}
+
+TEST_F(PLNewPayVCTest, BadAmountsAndASecondOrderAreRefusedAtOnce)
+{
+    for (const char* amount : { "", "abc", "6.001", "0", "0.00", "-1", "1e3", "6..0" }) {
+        SCOPED_TRACE(amount);
+        answers.clear();
+        PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild("r", "s",
+            amount, "cp", "p", "d", nullptr,
+            [this](const std::string& message, const std::string& code, const std::string& money) {
+                answers.push_back({ false, message, code, money });
+            });
+        EXPECT_EQ(PLNewPayVC::openScreen(), nullptr);
+        EXPECT_FALSE(isUp());
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].message, "金额格式异常");
+        EXPECT_EQ(answers[0].code, "1");
+        EXPECT_EQ(answers[0].amount, amount);
+    }
+    answers.clear();
+
+    open("6.00");
+    PLNewPayVC* first = screen;
+    bool secondFailed = false;
+    PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild("other", "s", "30",
+        "cp-2", "p", "d", nullptr,
+        [&](const std::string&, const std::string&, const std::string& money) { secondFailed = money == "30"; });
+    EXPECT_TRUE(secondFailed);
+    EXPECT_EQ(PLNewPayVC::openScreen(), first);
+    EXPECT_EQ(PLNewPayVC::order().amount, "6.00");
+    EXPECT_EQ(PLNewPayVC::order().roleId, "role-7");
+    // The first order still answers its own game callbacks.
+    server.replyJson("Ttbpaynew/ttbnew", R"({"z":1,"c":"ok"})");
+    screen->payBtn()->tap();
+    settle([&] { return !answers.empty(); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].amount, "6.00");
+}
+
+TEST_F(PLNewPayVCTest, TheBackButtonAnswersNothingAndDropsLatePollReplies)
+{
+    open("6.00", R"({"code":1,"data":[{"z":2}]})");
+    server.replyJson("H5pay/pay", R"({"z":1,"c":"http://127.0.0.1/p","b":"ok"})");
+    ApiReply stalled = ApiReply::withJson(R"({"z":1})");
+    stalled.fault = ApiReply::Fault::Stall;
+    server.reply("Pay/getUserSuccess", stalled);
+    screen->payBtn()->tap();
+    settle([&] { return !screen->webPayURL().empty(); });
+    screen->webPayDidReturn();
+    runLoop.runUntilIdle();
+    ASSERT_TRUE(runUntil([&] { return requestsTo("Pay/getUserSuccess").size() == 1; }));
+    screen->popAction();
+    server.releaseStalls();
+    settle();
+    clock.advance(10);
+    runLoop.runUntilIdle();
+    EXPECT_TRUE(answers.empty());
+    EXPECT_FALSE(isUp());
+    EXPECT_EQ(requestsTo("Pay/getUserSuccess").size(), 1u);
+}
+
+TEST(PLNewPayVCMoney, CalculateMoneyRoundsDownAndCoinsRoundUpExactly)
+{
+    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("6.00", "0.800000", "*"), "4.8");
+    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("9.99", "0.850000", "*"), "8.49");
+    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("10", "15", "-"), "-5");
+    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("30", "5.5", "-"), "24.5");
+    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("x", "1", "-"), "0");
+    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("6", "1", "/"), "0");
+    const std::pair<const char*, int64_t> coins[]
+        = { { "0.1", 1 }, { "4.8", 48 }, { "8.49", 85 }, { "6.00", 60 }, { "104857.91", 1048580 } };
+    for (const auto& [amount, expected] : coins)
+        EXPECT_EQ(PLMoney::fromText(amount)->coins(), expected) << amount;
+}
+
+} // namespace
+} // namespace vorel::test
