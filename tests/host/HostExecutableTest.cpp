@@ -862,12 +862,14 @@ TEST(HostExecutable, ShowsTheLoadingPictureUntilTheFirstFrame)
     ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
     auto picture = readPng(std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle" / "bg.png");
     ASSERT_TRUE(picture);
-    // The window is 960 x 540 and the picture 160 x 90: six pixels for one.
+    // The window is 960 x 540 and the picture 160 x 90: six pixels for one,
+    // smoothed as scaled pictures are, so within a few levels of the texel.
     for (auto [x, y] : { std::pair { 0, 0 }, { 480, 270 }, { 959, 539 } }) {
         SCOPED_TRACE(testing::Message() << x << "," << y);
         const uint8_t* shown = &image->pixels[(size_t(y) * image->width + x) * 4];
         const uint8_t* expected = &picture->pixels[(size_t(y / 6) * picture->width + x / 6) * 4];
-        EXPECT_EQ(std::vector<int>(shown, shown + 3), std::vector<int>(expected, expected + 3));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(shown[c], expected[c], 3) << "channel " << c;
     }
 }
 

@@ -307,10 +307,12 @@ TEST_P(PLRefreshViewControllerTest, FinishingRunsAfterTheCallersWorkAndKeepsTheS
     std::weak_ptr<ListScreen> closedWatch = closed;
     closed.reset();
     EXPECT_TRUE(closedWatch.expired());
-    // A later screen's load: once its answer is in, the closed one's would be too.
+    // A later screen's load, and the closed one's request answered too (the
+    // two travel on their own connections, in either order).
     auto later = open();
     settle(*later, 1);
-    EXPECT_EQ(3u, server.requests().size());
+    EXPECT_TRUE(runUntil([&] { return server.requests().size() == 3u; }));
+    runLoop.runUntilIdle();
     EXPECT_EQ(3u, later->dataSource().size());
 }
 

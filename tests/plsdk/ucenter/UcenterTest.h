@@ -13,8 +13,8 @@
 #include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/PLRefreshViewController.h"
 #include "plsdk/core/PLSDKResources.h"
-#include "plsdk/core/ShareVale.h"
 #include "plsdk/core/PLSuWebVC.h"
+#include "plsdk/core/ShareVale.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
 
 #include <memory>
