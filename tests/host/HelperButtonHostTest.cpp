@@ -16,6 +16,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
+#include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlatformApiServer.h"
@@ -25,50 +26,6 @@
 
 namespace vorel::test {
 namespace {
-
-// The game: green frames.
-void writeGamePage(const std::filesystem::path& folder)
-{
-    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"game.js\"></script></body></html>");
-    writeFile(folder / "game.js", R"JS(
-window.addEventListener('load', function () {
-    var canvas = document.createElement('canvas');
-    canvas.width = window.innerWidth;
-    canvas.height = window.innerHeight;
-    document.body.appendChild(canvas);
-    var gl = canvas.getContext('webgl');
-    var told = false;
-    function frame() {
-        gl.clearColor(0.0, 0.6, 0.0, 1.0);
-        gl.clear(gl.COLOR_BUFFER_BIT);
-        if (!told) {
-            told = true;
-            console.log('helperhost: drawing');
-        }
-        requestAnimationFrame(frame);
-    }
-    requestAnimationFrame(frame);
-});
-)JS");
-}
-
-// The full-screen window the SDK's overlays go on, as the game's own window
-// would be on a phone: opaque and key, and where none of its views is hit,
-// touches go on to the game.
-class OverlayWindow final : public UIWindow {
-public:
-    explicit OverlayWindow(CGRect frame)
-        : UIWindow(frame)
-    {
-        setOpaque(true);
-        makeKeyAndVisible();
-    }
-    UIView* hitTest(CGPoint point) override
-    {
-        UIView* hit = UIWindow::hitTest(point);
-        return hit == this ? nullptr : hit;
-    }
-};
 
 struct Rgb {
     int r, g, b;
@@ -85,7 +42,7 @@ Rgb pixel(const Screenshot& shot, int x, int y)
 TEST(HelperButtonHost, SignsInThenTheButtonDocksWhereItIsDropped)
 {
     TempDir dir;
-    writeGamePage(dir.path() / "page");
+    writeGreenGamePage(dir.path() / "page", "helperhost");
     const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
     HostOptions options;
     options.headless = true;

@@ -15,6 +15,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
+#include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlatformApiServer.h"
@@ -26,52 +27,10 @@
 namespace vorel::test {
 namespace {
 
-void writeGamePage(const std::filesystem::path& folder)
-{
-    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"game.js\"></script></body></html>");
-    writeFile(folder / "game.js", R"JS(
-window.addEventListener('load', function () {
-    var canvas = document.createElement('canvas');
-    canvas.width = window.innerWidth;
-    canvas.height = window.innerHeight;
-    document.body.appendChild(canvas);
-    var gl = canvas.getContext('webgl');
-    var told = false;
-    function frame() {
-        gl.clearColor(0.0, 0.6, 0.0, 1.0);
-        gl.clear(gl.COLOR_BUFFER_BIT);
-        if (!told) {
-            told = true;
-            console.log('loginhost: drawing');
-        }
-        requestAnimationFrame(frame);
-    }
-    requestAnimationFrame(frame);
-});
-)JS");
-}
-
-// The full-screen window the SDK's overlays go on: opaque and key, passing
-// touches on its empty areas to the game.
-class OverlayWindow final : public UIWindow {
-public:
-    explicit OverlayWindow(CGRect frame)
-        : UIWindow(frame)
-    {
-        setOpaque(true);
-        makeKeyAndVisible();
-    }
-    UIView* hitTest(CGPoint point) override
-    {
-        UIView* hit = UIWindow::hitTest(point);
-        return hit == this ? nullptr : hit;
-    }
-};
-
 TEST(LoginWindowHost, AutoLoginRunsToTheSuccessCallbackOverTheGame)
 {
     TempDir dir;
-    writeGamePage(dir.path() / "page");
+    writeGreenGamePage(dir.path() / "page", "loginhost");
     const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
     HostOptions options;
     options.headless = true;

@@ -14,6 +14,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/pay/PLNewPayVC.h"
+#include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlatformApiServer.h"
@@ -23,32 +24,6 @@
 
 namespace vorel::test {
 namespace {
-
-// The game: green frames.
-void writeGamePage(const std::filesystem::path& folder)
-{
-    writeFile(folder / "index.html", "<!DOCTYPE html><html><body><script src=\"game.js\"></script></body></html>");
-    writeFile(folder / "game.js", R"JS(
-window.addEventListener('load', function () {
-    var canvas = document.createElement('canvas');
-    canvas.width = window.innerWidth;
-    canvas.height = window.innerHeight;
-    document.body.appendChild(canvas);
-    var gl = canvas.getContext('webgl');
-    var told = false;
-    function frame() {
-        gl.clearColor(0.0, 0.6, 0.0, 1.0);
-        gl.clear(gl.COLOR_BUFFER_BIT);
-        if (!told) {
-            told = true;
-            console.log('payhost: drawing');
-        }
-        requestAnimationFrame(frame);
-    }
-    requestAnimationFrame(frame);
-});
-)JS");
-}
 
 // The game's own window on a phone: the SDK shows its screens from its root.
 class GameWindow final : public UIWindow {
@@ -84,7 +59,7 @@ Rgb pixel(const Screenshot& shot, int x, int y)
 TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
 {
     TempDir dir;
-    writeGamePage(dir.path() / "page");
+    writeGreenGamePage(dir.path() / "page", "payhost");
     const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
     HostOptions options;
     options.headless = true;
