@@ -25,8 +25,13 @@ PLSuMyCouponCell::PLSuMyCouponCell(std::string reuseIdentifier)
 void PLSuMyCouponCell::setModel(PLSuCouponModel model)
 {
     m_model = std::move(model);
-    if (m_moneyL)
-        m_moneyL->setText("¥" + m_model.coupon_money);
+    if (m_moneyL) {
+        // The ¥ sign larger than the amount.
+        AttributedText money;
+        money.append("¥", m_moneyL->textColor(), false, UIFont::systemFontOfSize(20));
+        money.append(m_model.coupon_money, m_moneyL->textColor());
+        m_moneyL->setAttributedText(std::move(money));
+    }
     if (m_manL)
         m_manL->setText("满" + m_model.pay_money + "可用");
     if (m_showL)

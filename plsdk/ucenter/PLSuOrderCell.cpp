@@ -1,6 +1,6 @@
 #include "plsdk/ucenter/PLSuOrderCell.h"
 
-#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/UIImageViewExtension.h"
 #include "plsdk/core/UIViewExtension.h"
 
 namespace vorel {
@@ -24,7 +24,7 @@ void PLSuOrderCell::setModel(PLSuOrderModel model)
     m_model = std::move(model);
     // The icon shows the placeholder until the game's picture is there.
     if (m_iconView)
-        m_iconView->setImage(PLSDKResources::sdkImageNamed("pl_tab_gamePlace.png"));
+        UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(*m_iconView, m_model.pic1, "pl_tab_gamePlace.png");
     if (m_nameL)
         m_nameL->setText(m_model.gamename);
     if (m_showL)

@@ -91,6 +91,11 @@ TEST_F(PLSuMyCouponVCTest, TabsSendTheirStatusAndShowTheirCardPicture)
     ASSERT_NE(card->image0(), card->image1());
     EXPECT_EQ((UIEdgeInsets { 0, 226, 0, 18 }), card->image1()->capInsets());
     EXPECT_EQ("¥10", card->moneyL()->text());
+    const auto& money = card->moneyL()->attributedText().runs();
+    ASSERT_EQ(2u, money.size());
+    EXPECT_EQ("¥", money[0].text);
+    EXPECT_EQ(UIFont::systemFontOfSize(20), money[0].font);
+    EXPECT_EQ(std::nullopt, money[1].font) << "the amount keeps the label's font";
     EXPECT_EQ("满100可用", card->manL()->text());
     EXPECT_EQ("满100减10", card->showL()->text());
     EXPECT_EQ("仙侠可用", card->nameL()->text());

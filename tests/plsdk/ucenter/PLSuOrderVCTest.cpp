@@ -2,6 +2,7 @@
 // list, a row's welfare tags and discount label, a tap on any row leaving
 // for the game box, and the navigation button pushing the own bookings.
 #include "plsdk/ucenter/PLSuOrderVC.h"
+#include "platform/webkit/WebImage.h"
 #include "plsdk/ucenter/PLSuMyOrderVC.h"
 #include "plsdk/ucenter/PLSuOrderCell.h"
 #include "tests/plsdk/ucenter/UcenterTest.h"
@@ -60,6 +61,8 @@ TEST_F(PLSuOrderVCTest, RowsShowTheirTagsAndDiscountAndAnyRowOpensTheBox)
         EXPECT_EQ(std::string(rows[i].discount).empty(), cell->tagL()->isHidden());
         EXPECT_NE(nullptr, cell->iconView()->image()) << "the placeholder icon";
     }
+    EXPECT_EQ("http://127.0.0.1:9/a.png", WebImage::imageURL(*cellAt<PLSuOrderCell>(*screen, 0)->iconView()))
+        << "the game's picture is asked for";
     for (int64_t row : { 2, 0 })
         tapRow(screen->tableView(), row);
     EXPECT_EQ((std::vector<std::string> { "http://127.0.0.1:9/box", "http://127.0.0.1:9/box" }), urls());
