@@ -1,5 +1,7 @@
 #include "plsdk/core/PLLoginRzView.h"
 
+#include "platform/webkit/SystemOpener.h"
+
 #include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/PLSdkContext.h"
@@ -126,6 +128,7 @@ void PLLoginRzView::doReceive()
     // Only web addresses leave the SDK: a server's other scheme could start anything.
     if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0)
         return;
+    SystemOpener::shared().openURL(address);
     if (m_goToReceive)
         m_goToReceive(address);
 }

@@ -37,7 +37,8 @@ public:
     void setIsShowCover(bool cover) { m_isShowCover = cover; }
     void setRzBlock(std::function<void()> block) { m_rzBlock = std::move(block); }
     void setGoToDetail(std::function<void()> block) { m_goToDetail = std::move(block); }
-    // Gets the reward address, an http or https address only.
+    // Told the reward address (an http or https address only) once the
+    // system browser was asked to open it.
     void setGoToReceive(std::function<void(const std::string&)> block) { m_goToReceive = std::move(block); }
 
     void doCommit();

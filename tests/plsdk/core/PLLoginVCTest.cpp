@@ -6,6 +6,7 @@
 // without the close button; which notices show; the sub-account list's
 // faults and its refused choice; registration with and without an album.
 #include "platform/uikit/UITextView.h"
+#include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/PLLoginPages.h"
 #include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLNoticeVC.h"
@@ -237,6 +238,13 @@ TEST_F(LoginWindowTest, RealNameFormFollowsTheLoginAndClosingItGoesOn)
         EXPECT_EQ(form.closeBtn()->isHidden(), !c.closeShown);
         EXPECT_FLOAT_EQ(form.commitBtn()->frame().x, c.commitLeft);
         EXPECT_EQ(requestsTo("Sdkmsg/getmsg"), notices) << "the notice waits for the form";
+        // Reward: the box address in the system browser, a web address only.
+        SystemOpener::shared().clearOpenedURLs();
+        ShareVale::sharedInstance().setIosWapBoxUrl("plbox://rw");
+        form.doReceive();
+        ShareVale::sharedInstance().setIosWapBoxUrl("http://127.0.0.1:9/box");
+        form.doReceive();
+        EXPECT_EQ(SystemOpener::shared().openedURLs(), std::vector<std::string> { "http://127.0.0.1:9/box" });
         form.nameF()->setText("张三");
         form.codeF()->setText("110101199001011234");
         form.doClose();
