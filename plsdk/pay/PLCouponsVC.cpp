@@ -7,6 +7,7 @@
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/pay/GameBoxPage.h"
 #include "plsdk/pay/PLCouponsCell.h"
 #include "rt2/base/Log.h"
 
@@ -142,6 +143,12 @@ void PLCouponsVC::doCancel()
     close();
 }
 
+void PLCouponsVC::goToGameBox()
+{
+    openGameBoxPage();
+    close();
+}
+
 void PLCouponsVC::close()
 {
     // Later, on the main queue: closing lets the picker go, and with it the
@@ -170,6 +177,8 @@ std::function<void(UIButton&)> PLCouponsVC::action(const std::string& name)
 {
     if (name == "doCancel:")
         return [this](UIButton&) { doCancel(); };
+    if (name == "goToGameBox")
+        return [this](UIButton&) { goToGameBox(); };
     return nullptr;
 }
 

@@ -1,6 +1,5 @@
 #include "plsdk/pay/PLNewPayVC.h"
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -14,9 +13,11 @@
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/TSQWindowManager.h"
+#include "plsdk/pay/GameBoxPage.h"
 #include "plsdk/pay/PLCouponsVC.h"
 #include "plsdk/pay/PLPayAPI.h"
 #include "plsdk/pay/PLPayPlug.h"
+#include "plsdk/pay/PLWebPayVC.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
@@ -132,7 +133,6 @@ PLNewPayVC::PLNewPayVC()
 
 PLNewPayVC::~PLNewPayVC()
 {
-    NotificationCenter::defaultCenter().removeObserver(this);
     if (sharedOpenScreen() == this)
         sharedOpenScreen() = nullptr;
     if (m_coverView)
@@ -183,14 +183,6 @@ void PLNewPayVC::viewDidLoad()
     SetBarTitleViewWithTitleImage("充值中心", PLSDKResources::sdkImageNamed("pli_pay_titleIcon"));
     m_discount = PLDiscount();
     initUI();
-    // The player comes back from a web payment (browser or WeChat) by
-    // bringing the game to the front again.
-    std::weak_ptr<int> alive = m_alive;
-    NotificationCenter::defaultCenter().addObserver(
-        this, UIApplication::didBecomeActiveNotification, nullptr, [this, alive](const Notification&) {
-            if (!alive.expired() && m_webPayOut)
-                webPayDidReturn();
-        });
     loadPayWays();
 }
 
@@ -495,136 +487,108 @@ void PLNewPayVC::doPay()
     }
 }
 
-void PLNewPayVC::goToPayWithTypeTitle(const std::string& type, const std::string& title)
+const PLNewPayVC::Order& PLNewPayVC::startPayStep()
 {
     if (m_payBtn)
         m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
+    return vorel::order();
+}
+
+template <typename Step> auto PLNewPayVC::whileOpen(Step step)
+{
+    // Answers of a request sent before the screen closed find nothing to do.
+    return [this, alive = std::weak_ptr<int>(m_alive), step = std::move(step)](const auto&... answer) {
+        if (!alive.expired() && !m_closed)
+            step(answer...);
+    };
+}
+
+void PLNewPayVC::goToPayWithTypeTitle(const std::string& type, const std::string& title)
+{
+    const Order& current = startPayStep();
     PLPayAPI::
         doH5PayWithMoneyRealMoneyCidOrderNumberDiscountPayTypeRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
             current.amount, current.realAmount, current.couponId, getOrderNumber(), m_discount.textWithPlaces(2), type,
             current.roleId, current.serverId, current.productName, current.productDesc, current.cpExtend,
-            [this, alive, title](const NotifyServer& page) {
-                if (alive.expired() || m_closed)
-                    return;
-                log(LogLevel::Info, "PLNewPayVC: %s", title.c_str());
-                m_webPayURL = page.url.value_or("");
-                m_webPayOut = true;
-            },
-            [this, alive](const std::string& message) {
-                if (!alive.expired() && !m_closed)
-                    pageOrderDidFail(message);
-            });
+            whileOpen([this, title](const NotifyServer& page) { openWebPayPage(page, title, false); }),
+            whileOpen([this](const std::string& message) { pageOrderDidFail(message); }));
 }
 
 void PLNewPayVC::goToGFWxPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
+    const Order& current = startPayStep();
     PLPayAPI::
         doWxPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendUrlSuccessFailed(
             current.amount, current.realAmount, current.couponId, getOrderNumber(), m_discount.textWithPlaces(2),
             current.roleId, current.serverId, current.productName, current.productDesc, current.cpExtend,
             m_isWxpayTwo ? "Wxh5other/h5pay" : "wxh5/h5pay",
-            [this, alive](const NotifyServer& page) {
-                if (alive.expired() || m_closed)
-                    return;
-                m_webPayURL = page.url.value_or("");
-                m_webPayOut = true;
-            },
-            [this, alive](const std::string& message) {
-                if (!alive.expired() && !m_closed)
-                    pageOrderDidFail(message);
-            });
+            whileOpen([this](const NotifyServer& page) { openWebPayPage(page, "微信支付", true); }),
+            whileOpen([this](const std::string& message) { pageOrderDidFail(message); }));
 }
 
 void PLNewPayVC::goToAlipayAppPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
+    const Order& current = startPayStep();
     PLPayAPI::
         doAlipayAppPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendUrlSuccessFailed(
             current.amount, current.realAmount, current.couponId, getOrderNumber(), m_discount.textWithPlaces(2),
             current.roleId, current.serverId, current.productName, current.productDesc, current.cpExtend,
             m_isAlipayTwo ? "Alipayappother/apppayios" : "Alipayapp/apppayios",
-            [this, alive](const AlipayInfo& info) {
-                if (alive.expired() || m_closed)
-                    return;
+            whileOpen([this](const AlipayInfo& info) {
                 PLPayPlug& plug = PLPayPlug::sharedInstance();
                 plug.setAlipayInfo(info);
                 plug.setPayWay(PLPayPlug::alipayApp);
-                plug.doPay([this, alive](uint64_t, const std::string& message, const std::optional<PLPayError>& error) {
-                    if (!alive.expired() && !m_closed)
-                        alipayDidReturn(message, error);
-                });
-            },
-            [this, alive](const std::string& message) {
-                if (!alive.expired() && !m_closed)
-                    pageOrderDidFail(message);
-            });
+                plug.doPay(whileOpen([this](uint64_t, const std::string& message,
+                                         const std::optional<PLPayError>& error) { alipayDidReturn(message, error); }));
+            }),
+            whileOpen([this](const std::string& message) { pageOrderDidFail(message); }));
 }
 
 void PLNewPayVC::goToPtbPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
+    const Order& current = startPayStep();
     PLPayAPI::doPtbPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
         coinsText(current.amount), coinsText(current.realAmount), current.couponId, getOrderNumber(),
         m_discount.textWithPlaces(2), current.roleId, current.serverId, current.productName, current.productDesc,
-        current.cpExtend,
-        [this, alive](const PtbPay& reply) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidSucceed(reply.mesage);
-        },
-        [this, alive](const std::string& message, const std::string& code) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidFail(message, code);
-        });
+        current.cpExtend, whileOpen([this](const PtbPay& reply) { balanceOrderDidSucceed(reply.mesage); }),
+        whileOpen([this](const std::string& message, const std::string& code) { balanceOrderDidFail(message, code); }));
+}
+
+void PLNewPayVC::goToDiscountPay(DiscountOrder send)
+{
+    const Order& current = startPayStep();
+    send(current.amount, current.amountAfterCoupon, current.couponId, current.roleId, current.serverId,
+        current.productName, current.productDesc, current.cpExtend,
+        whileOpen([this](const DiscountPayWay& reply) { balanceOrderDidSucceed(reply.mesage); }),
+        whileOpen([this](const std::string& message, const std::string& code) { balanceOrderDidFail(message, code); }));
 }
 
 void PLNewPayVC::goToDjqPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
-    PLPayAPI::doDjqPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
-        current.amount, current.amountAfterCoupon, current.couponId, current.roleId, current.serverId,
-        current.productName, current.productDesc, current.cpExtend,
-        [this, alive](const DiscountPayWay& reply) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidSucceed(reply.mesage);
-        },
-        [this, alive](const std::string& message, const std::string& code) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidFail(message, code);
-        });
+    goToDiscountPay(&PLPayAPI::doDjqPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed);
 }
 
 void PLNewPayVC::goToXinPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
-    PLPayAPI::doStarsPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
-        current.amount, current.amountAfterCoupon, current.couponId, current.roleId, current.serverId,
-        current.productName, current.productDesc, current.cpExtend,
-        [this, alive](const DiscountPayWay& reply) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidSucceed(reply.mesage);
-        },
-        [this, alive](const std::string& message, const std::string& code) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidFail(message, code);
-        });
+    goToDiscountPay(
+        &PLPayAPI::doStarsPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed);
+}
+
+void PLNewPayVC::openWebPayPage(const NotifyServer& order, const std::string& title, bool isGFWXH5)
+{
+    UINavigationController* navigation = navigationController();
+    if (!navigation) {
+        log(LogLevel::Error, "PLNewPayVC: no container to show the web pay page in");
+        pageOrderDidFail(platformServerErrorMessage);
+        return;
+    }
+    auto page = std::make_shared<PLWebPayVC>();
+    page->setUrl(order.url.value_or(""));
+    page->setIsGFWXH5(isGFWXH5);
+    page->setTitle(title);
+    page->setWebViewCallBack(whileOpen([this](const PLWebPayVC& left) { webPayDidReturn(left); }));
+    m_webPayPage = page.get();
+    navigation->pushViewController(std::move(page), true);
 }
 
 void PLNewPayVC::pageOrderDidFail(const std::string& message)
@@ -674,11 +638,17 @@ void PLNewPayVC::payWithFree()
         m_noticeView->statusL()->setText(paidStatus);
 }
 
-void PLNewPayVC::webPayDidReturn()
+void PLNewPayVC::webPayDidReturn(const PLWebPayVC& page)
 {
-    m_webPayOut = false;
+    // A page already popped may still hear the application come back.
+    if (&page != m_webPayPage)
+        return;
+    m_webPayPage = nullptr;
     if (m_payBtn)
         m_payBtn->setEnabled(true);
+    if (UINavigationController* navigation = navigationController();
+        navigation && navigation->topViewController() == &page)
+        navigation->popViewController(true);
     showNotice();
     if (m_noticeView) {
         m_noticeView->setPayError(PLPayError { failedStatus, 1, std::nullopt });
@@ -768,12 +738,17 @@ void PLNewPayVC::showNotice()
         if (!m_noticeView)
             return;
         std::weak_ptr<int> alive = m_alive;
-        const auto answer = [this, alive](const std::optional<PLPayError>& error, const std::string& status) {
-            if (!alive.expired())
-                noticeDidAnswer(error, status);
-        };
-        m_noticeView->setGoToGameBlock(answer);
-        m_noticeView->setGoToApplyBlock(answer);
+        m_noticeView->setGoToGameBlock(
+            [this, alive](const std::optional<PLPayError>& error, const std::string& status) {
+                if (!alive.expired())
+                    noticeDidAnswer(error, status);
+            });
+        // The second button also takes the player to the game box's page.
+        m_noticeView->setGoToApplyBlock(
+            [this, alive](const std::optional<PLPayError>& error, const std::string& status) {
+                if (!alive.expired() && noticeDidAnswer(error, status))
+                    openGameBoxPage();
+            });
     }
     if (!m_coverView)
         m_coverView = std::make_unique<UIView>();
@@ -789,10 +764,10 @@ void PLNewPayVC::showNotice()
     m_noticeAnswered = false;
 }
 
-void PLNewPayVC::noticeDidAnswer(const std::optional<PLPayError>& error, const std::string& status)
+bool PLNewPayVC::noticeDidAnswer(const std::optional<PLPayError>& error, const std::string& status)
 {
     if (m_noticeAnswered)
-        return;
+        return false;
     m_noticeAnswered = true;
     pause();
     if (m_coverView)
@@ -805,6 +780,7 @@ void PLNewPayVC::noticeDidAnswer(const std::optional<PLPayError>& error, const s
     } else if (current.success) {
         current.success(status, current.amount);
     }
+    return true;
 }
 
 void PLNewPayVC::popAction()
@@ -812,7 +788,7 @@ void PLNewPayVC::popAction()
     if (m_closed)
         return;
     m_closed = true;
-    m_webPayOut = false;
+    m_webPayPage = nullptr;
     pause();
     hideProgress();
     if (!ShareVale::sharedInstance().isHideSuspend())
