@@ -3,6 +3,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "plsdk/core/NSMutableDictionaryHTTP.h"
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLNavigationController.h"
@@ -18,6 +19,7 @@
 #include "plsdk/pay/PLPayAPI.h"
 #include "plsdk/pay/PLPayPlug.h"
 #include "plsdk/pay/PLWebPayVC.h"
+#include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
@@ -144,16 +146,7 @@ void PLNewPayVC::loadView()
     UIViewClassRegistry& registry = UIViewClassRegistry::shared();
     if (!registry.hasClass("UIScrollView"))
         registry.registerClass("UIScrollView", [] { return std::make_unique<UIScrollView>(); });
-    const auto bundle = PLSDKResources::sdkBundle();
-    std::string error;
-    if (bundle)
-        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), sceneIdentifier, this, error);
-    if (!m_layout || !m_layout->lastTopLevelView()) {
-        log(LogLevel::Error, "PLNewPayVC: no layout: %s", bundle ? error.c_str() : "no SDK bundle");
-        UIViewController::loadView();
-        return;
-    }
-    setView(m_layout->lastTopLevelView());
+    m_layout = loadPayScene(*this, storyboardName, sceneIdentifier, this);
 }
 
 void PLNewPayVC::viewDidLoad()
@@ -243,19 +236,14 @@ void PLNewPayVC::initUI()
 
 void PLNewPayVC::loadPayWays()
 {
-    showProgress();
+    m_progress.show(*this);
     ShareVale& share = ShareVale::sharedInstance();
     JsonDocument parameters(rapidjson::kObjectType);
-    auto& allocator = parameters.GetAllocator();
-    const auto add = [&](const char* key, const std::string& value) {
-        parameters.AddMember(rapidjson::StringRef(key),
-            JsonValue(value.c_str(), rapidjson::SizeType(value.size()), allocator), allocator);
-    };
-    add("zz", share.userName().value_or(""));
-    add("z", share.appID().value_or(""));
-    add("b", share.gameID().value_or(""));
-    add("bb", share.chanelid().value_or(""));
-    add("os", "ios");
+    setObjectForField(parameters, share.userName(), "zz");
+    setObjectForField(parameters, share.appID(), "z");
+    setObjectForField(parameters, share.gameID(), "b");
+    setObjectForField(parameters, share.chanelid(), "bb");
+    setObjectForField(parameters, "ios", "os");
     std::weak_ptr<int> alive = m_alive;
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         "pay/getPayWayios", parameters,
@@ -271,9 +259,9 @@ void PLNewPayVC::loadPayWays()
 
 void PLNewPayVC::payWaysDidLoad(const JsonValue& reply)
 {
-    hideProgress();
+    m_progress.hide();
     if (!replyStatusIs(reply, "code", 1)) {
-        toast(replyText(reply, "msg"));
+        showPayToast(*this, replyText(reply, "msg"));
         return;
     }
     auto data = reply.FindMember("data");
@@ -346,7 +334,7 @@ void PLNewPayVC::payWaysDidLoad(const JsonValue& reply)
 
 void PLNewPayVC::payWaysDidFail()
 {
-    hideProgress();
+    m_progress.hide();
     setPayStyle(PayStyleAlipay);
 }
 
@@ -597,7 +585,7 @@ void PLNewPayVC::pageOrderDidFail(const std::string& message)
         payWithFree();
         return;
     }
-    toast(message);
+    showPayToast(*this, message);
     if (m_payBtn)
         m_payBtn->setEnabled(true);
     answerFailure("无法通知服务器", "3");
@@ -614,7 +602,7 @@ void PLNewPayVC::balanceOrderDidSucceed(const std::optional<std::string>& messag
 
 void PLNewPayVC::balanceOrderDidFail(const std::string& message, const std::string& code)
 {
-    toast(message);
+    showPayToast(*this, message);
     if (m_payBtn)
         m_payBtn->setEnabled(true);
     answerFailure(message, code);
@@ -693,9 +681,7 @@ void PLNewPayVC::loadTimer()
             return;
         }
         JsonDocument parameters(rapidjson::kObjectType);
-        const std::string user = ShareVale::sharedInstance().userName().value_or("");
-        parameters.AddMember("z", JsonValue(user.c_str(), rapidjson::SizeType(user.size()), parameters.GetAllocator()),
-            parameters.GetAllocator());
+        setObjectForField(parameters, ShareVale::sharedInstance().userName(), "z");
         NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
             "Pay/getUserSuccess", parameters,
             [this, alive, poll](const JsonValue& reply) {
@@ -790,7 +776,7 @@ void PLNewPayVC::popAction()
     m_closed = true;
     m_webPayPage = nullptr;
     pause();
-    hideProgress();
+    m_progress.hide();
     if (!ShareVale::sharedInstance().isHideSuspend())
         TSQHelperBtn::show();
     Order& current = vorel::order();
@@ -800,30 +786,6 @@ void PLNewPayVC::popAction()
     if (sharedOpenScreen() == this)
         sharedOpenScreen() = nullptr;
     PLBaseVC::popAction();
-}
-
-void PLNewPayVC::showProgress()
-{
-    if (!view())
-        return;
-    if (!m_progress)
-        m_progress = std::make_unique<PLProgressDP>(view()->bounds(), PLSdkContext::current().runLoop());
-    view()->addSubview(m_progress.get());
-    m_progress->show();
-}
-
-void PLNewPayVC::hideProgress()
-{
-    if (!m_progress)
-        return;
-    m_progress->dismiss();
-    m_progress->removeFromSuperview();
-}
-
-void PLNewPayVC::toast(const std::optional<std::string>& text)
-{
-    if (view())
-        TSQMessage::showMessageWithSuperView(text, *view(), PLSdkContext::current().runLoop());
 }
 
 bool PLNewPayVC::hasOutlet(const std::string& name) const

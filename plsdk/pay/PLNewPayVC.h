@@ -19,13 +19,13 @@
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UIScrollView.h"
 #include "plsdk/core/PLBaseVC.h"
-#include "plsdk/core/PLProgressDP.h"
 #include "plsdk/pay/PLCouponsModel.h"
 #include "plsdk/pay/PLMoney.h"
 #include "plsdk/pay/PLPayAPI.h"
 #include "plsdk/pay/PLPayError.h"
 #include "plsdk/pay/PLPayNoticeView.h"
 #include "plsdk/pay/PLWebPayVC.h"
+#include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Json.h"
 
 #include <cstdint>
@@ -143,7 +143,7 @@ public:
     UIButton* iconBtnOfStyle(uint64_t style) const;
     const UILayoutConstraint* rowHeightOfStyle(uint64_t style) const;
     // The pay ways are being asked for (the progress overlay is up).
-    bool isLoadingPayWays() const { return m_progress && m_progress->superview(); }
+    bool isLoadingPayWays() const { return m_progress.isShown(); }
     PLPayNoticeView* noticeView() const { return m_noticeView.get(); }
     UIView* coverView() const { return m_coverView.get(); }
 
@@ -171,9 +171,6 @@ private:
     void setPayViewWithPayStyleCurrentBtn(uint64_t style, UIButton* currentBtn);
     void showAmountOfStyle(uint64_t style);
     std::string coinsText(const std::string& amount) const;
-    void showProgress();
-    void hideProgress();
-    void toast(const std::optional<std::string>& text);
 
     using DiscountOrder = void (*)(const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&,
         const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&,
@@ -233,7 +230,7 @@ private:
     bool m_noticeAnswered { false };
     bool m_closed { false };
 
-    std::unique_ptr<PLProgressDP> m_progress;
+    PayProgress m_progress;
     std::unique_ptr<PLPayNoticeView> m_noticeView;
     std::unique_ptr<UIView> m_coverView;
     std::unique_ptr<RunLoop::Timer> m_timer;

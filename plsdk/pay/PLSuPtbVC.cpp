@@ -1,12 +1,12 @@
 #include "plsdk/pay/PLSuPtbVC.h"
 
 #include "platform/uikit/UINavigationController.h"
+#include "plsdk/core/NSMutableDictionaryHTTP.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
-#include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/core/UIImageViewExtension.h"
 #include "plsdk/core/UIViewExtension.h"
@@ -14,6 +14,7 @@
 #include "plsdk/pay/PLPayAPI.h"
 #include "plsdk/pay/PLPayPlug.h"
 #include "plsdk/pay/PLWebPayVC.h"
+#include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
@@ -24,13 +25,6 @@ constexpr const char* chosenBorder = "#6137E7";
 constexpr UIColor plainBorder { 220 / 255.0f, 220 / 255.0f, 220 / 255.0f, 1 };
 constexpr const char* invalidAmountMessage = "请输入有效金额";
 constexpr const char* rechargedMessage = "充值成功";
-
-void addText(JsonDocument& parameters, const char* key, const std::string& value)
-{
-    auto& allocator = parameters.GetAllocator();
-    parameters.AddMember(
-        rapidjson::StringRef(key), JsonValue(value.c_str(), rapidjson::SizeType(value.size()), allocator), allocator);
-}
 
 void showMark(UIImageView* mark, bool chosen)
 {
@@ -55,16 +49,7 @@ void PLSuPtbVC::setDataDic(const JsonValue& dataDic)
 
 void PLSuPtbVC::loadView()
 {
-    const auto bundle = PLSDKResources::sdkBundle();
-    std::string error;
-    if (bundle)
-        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), sceneIdentifier, this, error);
-    if (!m_layout || !m_layout->lastTopLevelView()) {
-        log(LogLevel::Error, "PLSuPtbVC: no layout: %s", bundle ? error.c_str() : "no SDK bundle");
-        UIViewController::loadView();
-        return;
-    }
-    setView(m_layout->lastTopLevelView());
+    m_layout = loadPayScene(*this, storyboardName, sceneIdentifier, this);
 }
 
 void PLSuPtbVC::viewDidLoad()
@@ -180,12 +165,12 @@ void PLSuPtbVC::doPay()
         // A typed amount: yuan above 0 with at most one place, sent with one.
         const std::optional<PLMoney> typed = PLMoney::fromText(m_priceF ? m_priceF->text() : std::string(), 1);
         if (!typed || !typed->isPositive()) {
-            toast(invalidAmountMessage);
+            showPayToast(*this, invalidAmountMessage);
             return;
         }
         m_money = typed->textWithPlaces(1);
     }
-    showProgress();
+    m_progress.show(*this);
     if (m_nowBtn == m_alipayBtn)
         buyByAlipay();
     else
@@ -200,23 +185,21 @@ void PLSuPtbVC::buyByAlipay()
         [this, alive](const AlipayInfo& info) {
             if (alive.expired())
                 return;
-            hideProgress();
+            m_progress.hide();
             PLPayPlug& plug = PLPayPlug::sharedInstance();
             plug.setPayWay(PLPayPlug::alipayApp);
             plug.setAlipayInfo(info);
             plug.doPay([this, alive](uint64_t, const std::string& message, const std::optional<PLPayError>&) {
                 if (alive.expired())
                     return;
-                toast(message);
+                showPayToast(*this, message);
                 if (message == rechargedMessage)
                     paySuccess();
             });
         },
         [this, alive](const std::string& message) {
-            if (alive.expired())
-                return;
-            hideProgress();
-            toast(message);
+            if (!alive.expired())
+                purchaseDidFail(message);
         });
 }
 
@@ -228,7 +211,7 @@ void PLSuPtbVC::buyByWx()
         [this, alive](const NotifyServer& order) {
             if (alive.expired())
                 return;
-            hideProgress();
+            m_progress.hide();
             UINavigationController* navigation = navigationController();
             if (!navigation) {
                 log(LogLevel::Error, "PLSuPtbVC: no container to show the web pay page in");
@@ -246,11 +229,15 @@ void PLSuPtbVC::buyByWx()
             navigation->pushViewController(std::move(page), true);
         },
         [this, alive](const std::string& message) {
-            if (alive.expired())
-                return;
-            hideProgress();
-            toast(message);
+            if (!alive.expired())
+                purchaseDidFail(message);
         });
+}
+
+void PLSuPtbVC::purchaseDidFail(const std::string& message)
+{
+    m_progress.hide();
+    showPayToast(*this, message);
 }
 
 void PLSuPtbVC::webPayDidReturn(const PLWebPayVC& page)
@@ -273,8 +260,8 @@ void PLSuPtbVC::paySuccess()
             return;
         ShareVale& share = ShareVale::sharedInstance();
         JsonDocument parameters(rapidjson::kObjectType);
-        addText(parameters, "z", share.appID().value_or(""));
-        addText(parameters, "b", share.userName().value_or(""));
+        setObjectForField(parameters, share.appID(), "z");
+        setObjectForField(parameters, share.userName(), "b");
         NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
             "Ttbpay/getTTB", parameters,
             [this, alive](const JsonValue& reply) {
@@ -294,30 +281,6 @@ void PLSuPtbVC::balanceDidLoad(const JsonValue& reply)
         m_ptbL->setText(balance);
     if (m_doRefreshBlock)
         m_doRefreshBlock(balance);
-}
-
-void PLSuPtbVC::showProgress()
-{
-    if (!view())
-        return;
-    if (!m_progress)
-        m_progress = std::make_unique<PLProgressDP>(view()->bounds(), PLSdkContext::current().runLoop());
-    view()->addSubview(m_progress.get());
-    m_progress->show();
-}
-
-void PLSuPtbVC::hideProgress()
-{
-    if (!m_progress)
-        return;
-    m_progress->dismiss();
-    m_progress->removeFromSuperview();
-}
-
-void PLSuPtbVC::toast(const std::string& text)
-{
-    if (view())
-        TSQMessage::showMessageWithSuperView(text, *view(), PLSdkContext::current().runLoop());
 }
 
 bool PLSuPtbVC::hasOutlet(const std::string& name) const

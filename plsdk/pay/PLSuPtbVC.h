@@ -14,7 +14,7 @@
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewController.h"
-#include "plsdk/core/PLProgressDP.h"
+#include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Json.h"
 
 #include <array>
@@ -81,11 +81,9 @@ private:
     void setPriceBorder(UIButton* button, bool chosen);
     void buyByAlipay();
     void buyByWx();
+    void purchaseDidFail(const std::string& message);
     void webPayDidReturn(const PLWebPayVC& page);
     void balanceDidLoad(const JsonValue& reply);
-    void showProgress();
-    void hideProgress();
-    void toast(const std::string& text);
 
     std::unique_ptr<UILayout> m_layout;
     JsonDocument m_dataDic { rapidjson::kObjectType };
@@ -107,7 +105,7 @@ private:
     bool m_isLayout { false };
     // Only compared, never followed: the navigation container owns the page.
     PLWebPayVC* m_webPayPage { nullptr };
-    std::unique_ptr<PLProgressDP> m_progress;
+    PayProgress m_progress;
     std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
 };
 

@@ -23,17 +23,14 @@ class PLCouponsVCTest : public PayTestSession {
 protected:
     void SetUp() override
     {
-        startSession();
-        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
-        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+        startScreens();
         window.setRootViewController(host.get());
     }
     void TearDown() override
     {
         window.setRootViewController(nullptr);
         UIApplication::sharedApplication().setWindowSafeAreaInsets({});
-        UIScreen::mainScreen().reset();
-        PLSDKResources::setApplicationBundle({});
+        stopScreens();
     }
 
     // Presents a picker for 30 yuan whose coupon request is answered by `reply`.

@@ -34,9 +34,7 @@ class PLNewPayVCTest : public PayTestSession {
 protected:
     void SetUp() override
     {
-        startSession();
-        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
-        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+        startScreens();
         window.setRootViewController(host.get());
         window.makeKeyAndVisible();
         AlipayClient::defaultService().setQueueAndURLPath(
@@ -51,8 +49,7 @@ protected:
         runLoop.runUntilIdle();
         AlipayClient::defaultService().reset();
         AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
-        UIScreen::mainScreen().reset();
-        PLSDKResources::setApplicationBundle({});
+        stopScreens();
     }
 
     void open(const std::string& amount, const std::string& ways = allWays)
@@ -71,33 +68,12 @@ protected:
         settle([&] { return !screen->isLoadingPayWays(); });
         screen->view()->layoutIfNeeded();
     }
+    using PayTestSession::settle;
     // Runs the loop until `done` holds, then as settle().
     void settle(const std::function<bool()>& done)
     {
         ASSERT_TRUE(runUntil(done));
         settle();
-    }
-    // Runs the loop until a request of its own, sent after every request so
-    // far, is answered.
-    void settle()
-    {
-        runLoop.runUntilIdle();
-        bool answered = false;
-        const JsonDocument none(rapidjson::kObjectType);
-        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-            "Ttbpay/getTTB", none, [&](const JsonValue&) { answered = true; },
-            [&](const platform::URLError&) { answered = true; });
-        ASSERT_TRUE(runUntil([&] { return answered; }));
-        runLoop.runUntilIdle();
-    }
-    std::vector<ApiRequest> requestsTo(const std::string& path)
-    {
-        std::vector<ApiRequest> found;
-        for (const ApiRequest& request : server.requests()) {
-            if (request.path == path)
-                found.push_back(request);
-        }
-        return found;
     }
     std::string text(const char* identifier)
     {

@@ -24,9 +24,7 @@ class PLSuPtbVCTest : public PayTestSession {
 protected:
     void SetUp() override
     {
-        startSession();
-        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
-        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+        startScreens();
         window.setRootViewController(host.get());
         window.makeKeyAndVisible();
         AlipayClient::defaultService().setQueueAndURLPath(
@@ -42,8 +40,7 @@ protected:
         runLoop.runUntilIdle();
         AlipayClient::defaultService().reset();
         AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
-        UIScreen::mainScreen().reset();
-        PLSDKResources::setApplicationBundle({});
+        stopScreens();
     }
 
     // Presents the shop for a player with 12 coins; the first balance reply is `balance`.
@@ -58,28 +55,6 @@ protected:
         host->presentViewController(std::make_shared<PLBaseNav>(shop), false);
         ASSERT_TRUE(runUntil([&] { return balanceRequests() == 1; }));
         settle();
-    }
-    // Runs the loop until a request of its own, sent after every request so
-    // far, is answered.
-    void settle()
-    {
-        runLoop.runUntilIdle();
-        bool answered = false;
-        const JsonDocument none(rapidjson::kObjectType);
-        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-            "Coupon/none", none, [&](const JsonValue&) { answered = true; },
-            [&](const platform::URLError&) { answered = true; });
-        ASSERT_TRUE(runUntil([&] { return answered; }));
-        runLoop.runUntilIdle();
-    }
-    std::vector<ApiRequest> requestsTo(const std::string& path)
-    {
-        std::vector<ApiRequest> found;
-        for (const ApiRequest& request : server.requests()) {
-            if (request.path == path)
-                found.push_back(request);
-        }
-        return found;
     }
     size_t balanceRequests() { return requestsTo("Ttbpay/getTTB").size(); }
     UIButton* button(const char* identifier)

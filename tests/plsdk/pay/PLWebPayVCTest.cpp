@@ -25,9 +25,7 @@ protected:
     {
         PlatformSettings settings;
         settings.webPayReferer = referer;
-        startSession(std::move(settings));
-        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
-        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+        startScreens(std::move(settings));
         window.setRootViewController(host.get());
         window.makeKeyAndVisible();
         navigation = std::make_shared<PLBaseNav>(std::make_shared<UIViewController>());
@@ -39,8 +37,7 @@ protected:
         host->dismissViewController(false);
         window.setRootViewController(nullptr);
         runLoop.runUntilIdle();
-        UIScreen::mainScreen().reset();
-        PLSDKResources::setApplicationBundle({});
+        stopScreens();
     }
 
     // Pushes a page for `url`; its callback counts the player's leaving.

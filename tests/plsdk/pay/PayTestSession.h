@@ -2,6 +2,9 @@
 // platform API, with a signed-in player and the game's identifiers.
 #pragma once
 
+#include "platform/uikit/UIScreen.h"
+#include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorel::test {
 
@@ -52,9 +56,45 @@ protected:
         share.setAppID(appID);
         share.setChanelid(channelID);
     }
+    // The session, with the SDK bundle the host ships (its layouts and
+    // images) on a 375 × 667 screen; stopScreens() undoes the last two.
+    void startScreens(PlatformSettings settings = {})
+    {
+        startSession(std::move(settings));
+        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
+        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+    }
+    void stopScreens()
+    {
+        UIScreen::mainScreen().reset();
+        PLSDKResources::setApplicationBundle({});
+    }
     std::string advertisingIdentifier()
     {
         return PLSdkContext::current().advertisingIdentifierManager().advertisingIdentifier();
+    }
+    // Runs the loop until a request of its own, sent after every request so
+    // far, is answered.
+    void settle()
+    {
+        runLoop.runUntilIdle();
+        bool answered = false;
+        const JsonDocument none(rapidjson::kObjectType);
+        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+            "Test/settle", none, [&](const JsonValue&) { answered = true; },
+            [&](const platform::URLError&) { answered = true; });
+        ASSERT_TRUE(runUntil([&] { return answered; }));
+        runLoop.runUntilIdle();
+    }
+    // The requests the platform API received for `path`, oldest first.
+    std::vector<ApiRequest> requestsTo(const std::string& path)
+    {
+        std::vector<ApiRequest> found;
+        for (const ApiRequest& request : server.requests()) {
+            if (request.path == path)
+                found.push_back(request);
+        }
+        return found;
     }
 };
 
