@@ -30,28 +30,8 @@ struct Answer {
     std::string amount;
 };
 
-class PLNewPayVCTest : public PayTestSession {
+class PLNewPayVCTest : public PayScreenTest {
 protected:
-    void SetUp() override
-    {
-        startScreens();
-        window.setRootViewController(host.get());
-        window.makeKeyAndVisible();
-        AlipayClient::defaultService().setQueueAndURLPath(
-            PLSdkContext::current().mainQueue(), [](const std::string& url) {
-                AlipayClient::defaultService().processOrderWithPaymentResultStandbyCallback(
-                    url, [](const JsonValue& result) { PLPayPlug::sharedInstance().setAlipayResultDic(result); });
-            });
-    }
-    void TearDown() override
-    {
-        window.setRootViewController(nullptr);
-        runLoop.runUntilIdle();
-        AlipayClient::defaultService().reset();
-        AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
-        stopScreens();
-    }
-
     void open(const std::string& amount, const std::string& ways = allWays)
     {
         server.replyJson("pay/getPayWayios", ways);
@@ -113,8 +93,6 @@ protected:
     // The web pay pages fetch from here.
     TestHttpServer pages;
     WithoutDisplay withoutDisplay;
-    UIWindow window { CGRect { 0, 0, 375, 667 } };
-    std::shared_ptr<UIViewController> host = std::make_shared<UIViewController>();
     PLNewPayVC* screen { nullptr };
     std::vector<Answer> answers;
 };

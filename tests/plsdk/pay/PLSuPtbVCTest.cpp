@@ -20,29 +20,8 @@
 namespace vorel::test {
 namespace {
 
-class PLSuPtbVCTest : public PayTestSession {
+class PLSuPtbVCTest : public PayScreenTest {
 protected:
-    void SetUp() override
-    {
-        startScreens();
-        window.setRootViewController(host.get());
-        window.makeKeyAndVisible();
-        AlipayClient::defaultService().setQueueAndURLPath(
-            PLSdkContext::current().mainQueue(), [](const std::string& url) {
-                AlipayClient::defaultService().processOrderWithPaymentResultStandbyCallback(
-                    url, [](const JsonValue& result) { PLPayPlug::sharedInstance().setAlipayResultDic(result); });
-            });
-    }
-    void TearDown() override
-    {
-        host->dismissViewController(false);
-        window.setRootViewController(nullptr);
-        runLoop.runUntilIdle();
-        AlipayClient::defaultService().reset();
-        AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
-        stopScreens();
-    }
-
     // Presents the shop for a player with 12 coins; the first balance reply is `balance`.
     void open(const std::string& balance = R"({"z":0,"b":"999"})")
     {
@@ -74,16 +53,12 @@ protected:
                 view->removeFromSuperview();
         }
     }
+    // Toasts do not queue: the one shown last (the others were cleared).
     std::string lastToast()
     {
-        const auto& views = shop->view()->subviews();
-        for (auto child = views.rbegin(); child != views.rend(); ++child) {
-            if ((*child)->identifier() != "TSQMessage" || (*child)->subviews().empty())
-                continue;
-            if (auto* label = dynamic_cast<UILabel*>((*child)->subviews().front()))
-                return label->text();
-        }
-        return {};
+        UIView* toast = shop->view()->findViewByIdentifier("TSQMessage");
+        auto* label = toast && !toast->subviews().empty() ? dynamic_cast<UILabel*>(toast->subviews().front()) : nullptr;
+        return label ? label->text() : std::string();
     }
     // The opacity of the mark's centre: the chosen mark is a filled disc, the other a ring.
     static int markAlpha(const UIImageView* mark)
@@ -95,8 +70,6 @@ protected:
         return image->pixels()[centre + 3];
     }
 
-    UIWindow window { CGRect { 0, 0, 375, 667 } };
-    std::shared_ptr<UIViewController> host = std::make_shared<UIViewController>();
     std::shared_ptr<PLSuPtbVC> shop;
     std::vector<std::string> refreshed;
 };
@@ -183,6 +156,7 @@ TEST_F(PLSuPtbVCTest, AnAlipayPurchaseReloadsTheBalanceOnlyWhenRecharged)
     EXPECT_EQ(shop->ptbL()->text(), "12");
 
     AlipayClient::defaultService().setOutcome(AlipayClient::Outcome { "9000", "" });
+    clearToasts();
     button("ptbPay")->tap();
     ASSERT_TRUE(runUntil([&] { return lastToast() == "充值成功"; }));
     ASSERT_TRUE(runUntil([&] { return shop->ptbL()->text() == "112"; }));

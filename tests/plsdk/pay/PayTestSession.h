@@ -2,11 +2,15 @@
 // platform API, with a signed-in player and the game's identifiers.
 #pragma once
 
+#include "platform/alipay/AlipayClient.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/pay/PLPayPlug.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
 
 #include <cstdlib>
@@ -96,6 +100,36 @@ protected:
         }
         return found;
     }
+};
+
+// The session with a key window whose root screen presents the screen under
+// test, and the Alipay stand-in answering through PLPayPlug on the SDK's
+// main queue.
+class PayScreenTest : public PayTestSession {
+protected:
+    void SetUp() override
+    {
+        startScreens();
+        window.setRootViewController(host.get());
+        window.makeKeyAndVisible();
+        AlipayClient::defaultService().setQueueAndURLPath(
+            PLSdkContext::current().mainQueue(), [](const std::string& url) {
+                AlipayClient::defaultService().processOrderWithPaymentResultStandbyCallback(
+                    url, [](const JsonValue& result) { PLPayPlug::sharedInstance().setAlipayResultDic(result); });
+            });
+    }
+    void TearDown() override
+    {
+        host->dismissViewController(false);
+        window.setRootViewController(nullptr);
+        runLoop.runUntilIdle();
+        AlipayClient::defaultService().reset();
+        AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
+        stopScreens();
+    }
+
+    UIWindow window { CGRect { 0, 0, 375, 667 } };
+    std::shared_ptr<UIViewController> host = std::make_shared<UIViewController>();
 };
 
 } // namespace vorel::test
