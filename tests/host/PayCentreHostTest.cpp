@@ -210,6 +210,26 @@ private:
     bool m_finished = false;
 };
 
+// The first two steps of each run: the order opens over the game, and its
+// pay ways choose `style`. True once both are done.
+bool openedOnStyle(Steps& steps, PayHostRun& run, PLNewPayVC* screen, uint64_t style)
+{
+    if (steps.step() == 0)
+        steps.waitFor(run.openOrderOverTheGame());
+    else if (steps.step() == 1)
+        steps.waitFor(screen && screen->payStyle() == style);
+    return steps.step() > 1;
+}
+
+// The pay button is below the fold of a landscape screen: scrolled to, then tapped.
+void tapPayButton(PLNewPayVC& screen)
+{
+    UIScrollView* scroll = screen.scrollView();
+    scroll->setContentOffset({ 0, scroll->contentSize().height - scroll->frame().height });
+    screen.view()->layoutIfNeeded();
+    tapAt(centreInWindow(*screen.payBtn()));
+}
+
 TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
 {
     PayHostRun run("payhost");
@@ -221,23 +241,15 @@ TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
     Steps steps { 3000 };
     const int exitCode = run.run([&] {
         PLNewPayVC* screen = PLNewPayVC::openScreen();
+        if (!openedOnStyle(steps, run, screen, PLNewPayVC::PayStylePtb))
+            return;
         switch (steps.step()) {
-        case 0:
-            steps.waitFor(run.openOrderOverTheGame());
-            break;
-        case 1:
-            steps.waitFor(screen && screen->payStyle() == PLNewPayVC::PayStylePtb);
-            break;
         case 2: {
             if (!steps.after(30))
                 return;
             realMoney = screen->realMoneyL()->text();
-            // The pay button is below the fold of a landscape screen.
-            UIScrollView* scroll = screen->scrollView();
-            scroll->setContentOffset({ 0, scroll->contentSize().height - scroll->frame().height });
-            screen->view()->layoutIfNeeded();
+            tapPayButton(*screen);
             payButton = screen->payBtn()->convertRectToWindow(screen->payBtn()->bounds());
-            tapAt(centreInWindow(*screen->payBtn()));
             break;
         }
         case 3:
@@ -296,20 +308,13 @@ TEST(PayCentreHost, AWebPaymentIsConfirmedAfterThePlayerReturns)
     Steps steps { 3000 };
     const int exitCode = run.run([&] {
         PLNewPayVC* screen = PLNewPayVC::openScreen();
+        if (!openedOnStyle(steps, run, screen, PLNewPayVC::PayStyleAlipay))
+            return;
         switch (steps.step()) {
-        case 0:
-            steps.waitFor(run.openOrderOverTheGame());
-            break;
-        case 1:
-            steps.waitFor(screen && screen->payStyle() == PLNewPayVC::PayStyleAlipay);
-            break;
         case 2: {
             if (!steps.after(30))
                 return;
-            UIScrollView* scroll = screen->scrollView();
-            scroll->setContentOffset({ 0, scroll->contentSize().height - scroll->frame().height });
-            screen->view()->layoutIfNeeded();
-            tapAt(centreInWindow(*screen->payBtn()));
+            tapPayButton(*screen);
             break;
         }
         case 3: {
