@@ -33,18 +33,26 @@ std::string advertisingIdentifier()
     return PLSdkContext::current().advertisingIdentifierManager().advertisingIdentifier();
 }
 
-// The keys of the orders that end in a payment page or app.
-Request pageOrder(const Value& money, const Value& realMoney, const Value& cid, const Value& orderNumber,
-    const Value& discount, const Value& roleId, const Value& serverId, const Value& productName,
-    const Value& productDesc, const Value& cpExtend, const Value& payType)
+// The keys every order starts with: its type, amounts, discount and coupon.
+Request orderHead(
+    const Value& payType, const Value& money, const Value& discount, const Value& realMoney, const Value& cid)
 {
-    ShareVale& share = ShareVale::sharedInstance();
     Request request;
     request.put("z", payType);
     request.put("p", money);
     request.put("xx", discount);
     request.put("b", realMoney);
     request.put("cid", cid);
+    return request;
+}
+
+// The keys of the orders that end in a payment page or app.
+Request pageOrder(const Value& money, const Value& realMoney, const Value& cid, const Value& orderNumber,
+    const Value& discount, const Value& roleId, const Value& serverId, const Value& productName,
+    const Value& productDesc, const Value& cpExtend, const Value& payType)
+{
+    ShareVale& share = ShareVale::sharedInstance();
+    Request request = orderHead(payType, money, discount, realMoney, cid);
     request.put("c", share.userName());
     request.put("d", roleId);
     request.put("e", serverId);
@@ -68,12 +76,7 @@ Request balanceOrder(const Value& money, const Value& realMoney, const Value& ci
     const Value& cpExtend, const Value& payType)
 {
     ShareVale& share = ShareVale::sharedInstance();
-    Request request;
-    request.put("z", payType);
-    request.put("p", money);
-    request.put("xx", discount);
-    request.put("b", realMoney);
-    request.put("cid", cid);
+    Request request = orderHead(payType, money, discount, realMoney, cid);
     request.put("c", advertisingIdentifier());
     request.put("d", share.appID());
     request.put("e", share.chanelid());
