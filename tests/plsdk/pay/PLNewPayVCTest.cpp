@@ -6,6 +6,7 @@
 #include "platform/alipay/AlipayClient.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -107,6 +108,22 @@ TEST_F(PLNewPayVCTest, ShowsTheDiscountedAmountAndPaysInPlatformCoins)
     EXPECT_EQ(ways.jsonText("b"), gameID);
     EXPECT_EQ(ways.jsonText("bb"), channelID);
     EXPECT_EQ(ways.jsonText("os"), "ios");
+
+    // The bar's title: "充值中心" beside the pay centre's own icon from the bundle.
+    UIView* titleView = screen->navigationItem().titleView();
+    ASSERT_TRUE(titleView);
+    std::string title;
+    const UIImage* icon = nullptr;
+    for (UIView* part : titleView->subviews()) {
+        if (auto* label = dynamic_cast<UILabel*>(part))
+            title = label->text();
+        if (auto* image = dynamic_cast<UIImageView*>(part))
+            icon = image->image();
+    }
+    EXPECT_EQ(title, "充值中心");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->width(), 20);
+    EXPECT_EQ(icon->pixels()[(10 * 20 + 10) * 4 + 3], 255) << "an opaque coin";
 
     EXPECT_EQ(text("productName"), "元宝");
     EXPECT_EQ(text("discount"), "（8.0折）");

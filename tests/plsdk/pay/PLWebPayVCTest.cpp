@@ -99,9 +99,10 @@ TEST_F(PLWebPayVCTest, OnlyWebAddressesLoad)
     for (const char* url : { "weixin://wap/pay?prepayid=1", "javascript:alert(1)", "file:///etc/passwd", "" }) {
         SCOPED_TRACE(url);
         PLWebPayVC& page = push(url, true);
+        // A load would have started when the page was shown.
+        EXPECT_FALSE(page.webView()->isLoading());
         runLoop.runUntilIdle();
         RunLoop::main().runUntilIdle();
-        EXPECT_FALSE(page.webView()->isLoading());
         EXPECT_EQ(page.webView()->URL(), "");
         navigation->popViewController(false);
     }
