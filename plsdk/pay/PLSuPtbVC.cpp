@@ -26,6 +26,18 @@ constexpr UIColor plainBorder { 220 / 255.0f, 220 / 255.0f, 220 / 255.0f, 1 };
 constexpr const char* invalidAmountMessage = "请输入有效金额";
 constexpr const char* rechargedMessage = "充值成功";
 
+// The shop's background: a touch on it ends the typing of an amount.
+class PLSuPtbBackground final : public UIView {
+public:
+    void touchesBegan(const std::vector<UITouch>& touches) override
+    {
+        UITextInputView* editing = UITextInputView::firstResponder();
+        if (editing && editing->isDescendantOfView(this))
+            editing->resignFirstResponder();
+        UIView::touchesBegan(touches);
+    }
+};
+
 void showMark(UIImageView* mark, bool chosen)
 {
     if (mark)
@@ -49,6 +61,9 @@ void PLSuPtbVC::setDataDic(const JsonValue& dataDic)
 
 void PLSuPtbVC::loadView()
 {
+    UIViewClassRegistry& registry = UIViewClassRegistry::shared();
+    if (!registry.hasClass("PLSuPtbBackground"))
+        registry.registerClass("PLSuPtbBackground", [] { return std::make_unique<PLSuPtbBackground>(); });
     m_layout = loadPayScene(*this, storyboardName, sceneIdentifier, this);
 }
 

@@ -118,8 +118,12 @@ TEST_F(PLSuPtbVCTest, PresetsAndTypedAmountsAreSentOrRefused)
         SCOPED_TRACE(std::string(c.preset ? c.preset : "") + "/" + (c.typed ? c.typed : ""));
         const size_t before = requestsTo("Alipay/alipay").size();
         clearToasts();
-        if (c.typed)
+        if (c.typed) {
             type(c.typed);
+            // A touch on the background ends the typing.
+            shop->view()->touchesBegan({});
+            EXPECT_FALSE(shop->priceF()->isFirstResponder());
+        }
         if (c.preset) {
             button(c.preset)->tap();
             EXPECT_EQ(shop->priceF()->text(), "");
