@@ -146,6 +146,37 @@ def no_picture(width, height):
     return rows
 
 
+def ring(width, height, colour, thickness, fill=None):
+    """A circle's outline in `colour`, filled with `fill` when given."""
+    cx, cy, outer = width / 2, height / 2, min(width, height) / 2 - 0.5
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            distance = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if distance > outer:
+                row.append((0, 0, 0, 0))
+            elif distance > outer - thickness:
+                row.append((*colour, 255))
+            else:
+                row.append((*fill, 255) if fill else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def selected_mark(width, height):
+    """A chosen pay way: a purple disc with a white tick."""
+    rows = ring(width, height, (97, 55, 231), 1, (97, 55, 231))
+    tick = [(width * 0.27, height * 0.52), (width * 0.44, height * 0.68), (width * 0.74, height * 0.34)]
+    strokes = draw_strokes(width, height, [tick], max(1.5, height / 10), (255, 255, 255))
+    return [[s if s[3] else r for r, s in zip(row, over)] for row, over in zip(rows, strokes)]
+
+
+def pay_title_icon(width, height):
+    """The pay centre's title mark: a gold coin with a darker rim."""
+    return ring(width, height, (230, 150, 20), max(2, width / 8), (255, 200, 60))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: draw_sdk_images.py OUTPUT_FOLDER")
@@ -166,6 +197,10 @@ def main():
         "pl_tab_myCouponBg1.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (73, 88, 167)))),
         "pl_tab_myCouponBg0.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (189, 189, 189)))),
         "pl_noPic.png": (60, 60, no_picture),
+        "pli_pay_titleIcon.png": (20, 20, pay_title_icon),
+        # The pay-way marks of the platform-coin shop: chosen and not.
+        "pli_pay_btnSelectedBg.png": (20, 20, selected_mark),
+        "pli_pay_btnNormalBg.png": (20, 20, lambda w, h: ring(w, h, (200, 200, 200), 1.5)),
     }
     for name, (width, height, draw) in images.items():
         write_png(os.path.join(folder, name), width, height, draw(width, height))
