@@ -146,6 +146,13 @@ def no_picture(width, height):
     return rows
 
 
+def right_arrow(width, height):
+    """The sub-account row's fold button: a purple chevron pointing right
+    (turned a quarter turn clockwise it points down, unfolded)."""
+    chevron = [(width * 0.38, height * 0.2), (width * 0.65, height * 0.5), (width * 0.38, height * 0.8)]
+    return draw_strokes(width, height, [chevron], max(1.5, height / 8), (97, 55, 231))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: draw_sdk_images.py OUTPUT_FOLDER")
@@ -166,6 +173,12 @@ def main():
         "pl_tab_myCouponBg1.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (73, 88, 167)))),
         "pl_tab_myCouponBg0.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (189, 189, 189)))),
         "pl_noPic.png": (60, 60, no_picture),
+        # The user-centre home page's shortcuts and the sub-account rows.
+        "pl_su_homeBox.png": (30, 30, lambda w, h: rounded_card(w, h, 8, (96, 54, 231))),
+        "pl_su_homeMsg.png": (30, 30, lambda w, h: rounded_card(w, h, 15, (73, 136, 253))),
+        "pl_su_homeChat.png": (30, 30, lambda w, h: rounded_card(w, h, 15, (255, 127, 0))),
+        "pl_su_homeOrder.png": (30, 30, lambda w, h: rounded_card(w, h, 8, (52, 199, 89))),
+        "pl_login_subArrow.png": (20, 20, right_arrow),
     }
     for name, (width, height, draw) in images.items():
         write_png(os.path.join(folder, name), width, height, draw(width, height))
