@@ -10,6 +10,7 @@
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLBaseResponse.h"
 #include "plsdk/core/PLLoginRzView.h"
+#include "plsdk/core/PLLoginWebView.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/PLSuForgetView.h"
@@ -548,8 +549,38 @@ PLLoginRzView* PLSuUserVC::rzView()
             toast(std::string("认证成功"));
             setIsRz(true);
         });
+        m_rzView->setGoToDetail([this, alive] {
+            if (!alive.expired())
+                showWebInRz(
+                    "防沉迷系统详情", PLSdkContext::current().settings().baseURL + "Agreement/Information2", false);
+        });
+        m_rzView->setGoToReceive([this, alive](const std::string& address) {
+            if (!alive.expired())
+                showWebInRz("实名奖励领取", address, true);
+        });
     }
     return m_rzView.get();
+}
+
+PLLoginWebView* PLSuUserVC::webView()
+{
+    if (!m_webView) {
+        std::string error;
+        m_webView = PLLoginWebView::viewFromXib(error);
+    }
+    return m_webView.get();
+}
+
+void PLSuUserVC::showWebInRz(const std::string& name, const std::string& url, bool isShowMore)
+{
+    PLLoginWebView* card = webView();
+    if (!card || !m_rzView)
+        return;
+    card->setName(name);
+    card->setIsShowMore(isShowMore);
+    card->setUrl(url);
+    card->setFrame(m_rzView->bounds());
+    m_rzView->addSubview(card);
 }
 
 void PLSuUserVC::showBangView()

@@ -6,7 +6,8 @@
 // loads and again on every return to it. It opens the bills, messages,
 // bookings, coupon and sub-account screens on its navigation container, and
 // shows the phone, real-name and reset-password dialogs on a dimming cover
-// that each dialog takes away when it closes. A refused or failed load is
+// that each dialog takes away when it closes; the real-name form's links open
+// in a web card over it. A refused or failed load is
 // toasted and the page keeps what it shows.
 // REQUIRES: the SDK's run-loop thread, with the SDK started.
 #pragma once
@@ -28,6 +29,7 @@
 namespace vorel {
 
 class PLLoginRzView;
+class PLLoginWebView;
 class PLSuBangView;
 class PLSuForgetView;
 class PLSuJieView;
@@ -89,6 +91,8 @@ public:
     PLSuJieView* jieView();
     PLSuForgetView* forgetView();
     PLLoginRzView* rzView();
+    // The web card the real-name form opens its links in.
+    PLLoginWebView* webView();
 
     void loadView() override;
     void viewDidLoad() override;
@@ -125,6 +129,8 @@ private:
     // The messages screen read one unread message.
     void messageRead();
     void showInCover(UIView& dialog);
+    // Shows `url` named `name` in the web card over the real-name form.
+    void showWebInRz(const std::string& name, const std::string& url, bool isShowMore);
     void push(std::shared_ptr<UIViewController> screen);
     void toast(const std::optional<std::string>& text);
     void forgetOutlets();
@@ -172,6 +178,7 @@ private:
     std::shared_ptr<PLSuForgetView> m_forgetView;
     std::shared_ptr<PLSuBangView> m_bangView;
     std::shared_ptr<PLSuJieView> m_jieView;
+    std::shared_ptr<PLLoginWebView> m_webView;
     std::unique_ptr<RunLoop::Timer> m_copyTimer;
     std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
 };

@@ -3,11 +3,13 @@
 // badges and rows of a reply; a refused or failed reload keeping what is
 // shown; the unread count after reading messages; the reset row without a
 // phone; the real-name, bind and unbind dialogs on the cover and closing with
-// it; the helper-button and auto-login switches; copying the account name.
+// it; the real-name form's links in the web card; the helper-button and
+// auto-login switches; copying the account name.
 #include "plsdk/ucenter/PLSuUserVC.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "plsdk/core/PLLoginRzView.h"
+#include "plsdk/core/PLLoginWebView.h"
 #include "plsdk/core/PLSuForgetView.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLSuBangView.h"
@@ -273,6 +275,27 @@ TEST_F(PLSuUserVCTest, DialogsLieOnTheCoverAndCloseWithIt)
         EXPECT_EQ(nullptr, cover());
         EXPECT_EQ(nullptr, dialog->superview());
     }
+
+    // The real-name form's links open in the web card over it.
+    page->goToRz();
+    PLLoginRzView* form = page->rzView();
+    form->showDetail();
+    PLLoginWebView* card = page->webView();
+    ASSERT_NE(nullptr, card);
+    EXPECT_EQ(form, card->superview());
+    EXPECT_EQ("防沉迷系统详情", card->name());
+    EXPECT_EQ(server.baseURL() + "Agreement/Information2", card->url());
+    EXPECT_FALSE(card->isShowMore());
+    card->goBack();
+    EXPECT_EQ(nullptr, card->superview());
+    form->doReceive();
+    EXPECT_EQ(form, card->superview());
+    EXPECT_EQ("实名奖励领取", card->name());
+    EXPECT_EQ("http://127.0.0.1:9/box", card->url());
+    EXPECT_TRUE(card->isShowMore());
+    EXPECT_EQ(std::vector<std::string> { "http://127.0.0.1:9/box" }, urls());
+    form->doClose();
+    EXPECT_EQ(nullptr, cover());
 
     reload(boundPlayer, [&] { return page->isBang() && page->isRz(); });
     page->goToRz();
