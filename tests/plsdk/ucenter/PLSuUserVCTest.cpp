@@ -11,6 +11,7 @@
 #include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLLoginWebView.h"
 #include "plsdk/core/PLSuForgetView.h"
+#include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLSuBangView.h"
 #include "plsdk/ucenter/PLSuBillVC.h"
@@ -334,6 +335,13 @@ TEST_F(PLSuUserVCTest, TheHelperSwitchOffAndOnLeavesItHidden)
     EXPECT_EQ(nullptr, alerts().topAlert()) << "turning it on asks nothing";
     EXPECT_TRUE(toggle.isSelected());
     EXPECT_TRUE(ShareVale::sharedInstance().isHideSuspend()) << "hidden until the game starts again";
+    // Closing the user centre brings the helper button back only while it is not switched off.
+    TSQHelperBtn::hide();
+    page->goBack();
+    EXPECT_TRUE(TSQHelperBtn::shared().isHidden());
+    ShareVale::sharedInstance().setIsHideSuspend(false);
+    page->goBack();
+    EXPECT_FALSE(TSQHelperBtn::shared().isHidden());
 
     // Auto-login is off exactly when its button is not selected.
     UIButton& autoLogin = *page->autoLoginBtn();
