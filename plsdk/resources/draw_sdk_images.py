@@ -175,6 +175,11 @@ def selected_mark(width, height):
 def pay_title_icon(width, height):
     """The pay centre's title mark: a gold coin with a darker rim."""
     return ring(width, height, (230, 150, 20), max(2, width / 8), (255, 200, 60))
+def right_arrow(width, height):
+    """The sub-account row's fold button: a purple chevron pointing right
+    (turned a quarter turn clockwise it points down, unfolded)."""
+    chevron = [(width * 0.38, height * 0.2), (width * 0.65, height * 0.5), (width * 0.38, height * 0.8)]
+    return draw_strokes(width, height, [chevron], max(1.5, height / 8), (97, 55, 231))
 
 
 def main():
@@ -201,6 +206,12 @@ def main():
         # The pay-way marks of the platform-coin shop: chosen and not.
         "pli_pay_btnSelectedBg.png": (20, 20, selected_mark),
         "pli_pay_btnNormalBg.png": (20, 20, lambda w, h: ring(w, h, (200, 200, 200), 1.5)),
+        # The user-centre home page's shortcuts and the sub-account rows.
+        "pl_su_homeBox.png": (30, 30, lambda w, h: rounded_card(w, h, 8, (96, 54, 231))),
+        "pl_su_homeMsg.png": (30, 30, lambda w, h: rounded_card(w, h, 15, (73, 136, 253))),
+        "pl_su_homeChat.png": (30, 30, lambda w, h: rounded_card(w, h, 15, (255, 127, 0))),
+        "pl_su_homeOrder.png": (30, 30, lambda w, h: rounded_card(w, h, 8, (52, 199, 89))),
+        "pl_login_subArrow.png": (20, 20, right_arrow),
     }
     for name, (width, height, draw) in images.items():
         write_png(os.path.join(folder, name), width, height, draw(width, height))
