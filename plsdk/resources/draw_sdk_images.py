@@ -175,6 +175,8 @@ def selected_mark(width, height):
 def pay_title_icon(width, height):
     """The pay centre's title mark: a gold coin with a darker rim."""
     return ring(width, height, (230, 150, 20), max(2, width / 8), (255, 200, 60))
+
+
 def right_arrow(width, height):
     """The sub-account row's fold button: a purple chevron pointing right
     (turned a quarter turn clockwise it points down, unfolded)."""
