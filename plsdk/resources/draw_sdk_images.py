@@ -202,6 +202,20 @@ def review_banner(width, height):
     return rows
 
 
+def empty_list(width, height):
+    """The empty list's picture: a light grey open box."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            u, v = (x + 0.5) / width, (y + 0.5) / height
+            body = 0.2 <= u <= 0.8 and 0.45 <= v <= 0.9
+            lid = 0.12 <= u <= 0.88 and 0.3 <= v <= 0.45 and abs(u - 0.5) >= 0.05
+            row.append((200, 200, 200, 255) if lid else (225, 225, 225, 255) if body else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
 def emoji_toggle(keyboard):
     """The comment bar's toggle: a grey smiling face, or a grey keyboard
     while the emoji keyboard is up."""
@@ -252,11 +266,12 @@ def main():
         "pl_tab_myCouponBg1.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (73, 88, 167)))),
         "pl_tab_myCouponBg0.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (189, 189, 189)))),
         "pl_noPic.png": (60, 60, no_picture),
-        # Reviews.
+        # Reviews and the strategy tab.
         "pl_tab_ping_topPic.png": (375, 44, review_banner),
         "pl_tab_ping_good0.png": (16, 16, thumb(False)),
         "pl_tab_ping_good1.png": (16, 16, thumb(True)),
         **{"pl_tab_ping_gold%d.png" % level: (40, 40, level_badge(level)) for level in range(1, 7)},
+        "pl_tab_noPic.png": (120, 95, empty_list),
         # The comment bar's toggle and the emoji keyboard's delete key.
         "pl_tab_emoji0.png": (24, 24, emoji_toggle(False)),
         "pl_tab_emoji1.png": (24, 24, emoji_toggle(True)),
