@@ -122,10 +122,16 @@ TEST_F(PLSuStrategyVCTest, TheSwitchAndSwipesShowEachPageOnceAndTheSelectedButto
     EXPECT_EQ(1u, requestsTo("Sdkdetail/gonglue"));
     EXPECT_EQ(0u, requestsTo("Sdkcomments/get")) << "the review page waits for its first display";
 
-    // The selected button again: nothing moves, nothing loads.
+    // The selected button again: nothing moves, nothing loads, even with
+    // the pages held half-way by a finger.
     articles.tap();
     runLoop.runUntilIdle();
     EXPECT_FLOAT_EQ(0, screen->scrollView().contentOffset().x);
+    screen->scrollView().setContentOffset({ width / 2, 0 });
+    articles.tap();
+    EXPECT_FLOAT_EQ(width / 2, screen->scrollView().contentOffset().x);
+    screen->scrollView().setContentOffset({ 0, 0 });
+    runLoop.runUntilIdle();
     EXPECT_FALSE(screen->isPageShown(1));
     EXPECT_EQ(1u, server.requests().size());
 
