@@ -14,7 +14,8 @@ packages=(
   # graphics: EGL and GLES2 on Mesa (llvmpipe when there is no GPU), SDL2 for the window
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   # fonts and text layout
-  libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libcairo2-dev
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
+  libcairo2-dev
   # images, archives, data
   zlib1g-dev libpng-dev libstb-dev libgumbo-dev libminizip-dev rapidjson-dev libsqlite3-dev libplist-dev
   # network and crypto

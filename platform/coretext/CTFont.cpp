@@ -46,8 +46,13 @@ std::string CTFont::familyName()
     return primary ? primary->familyName() : std::string();
 }
 
-CTFontFace* CTFont::faceForCharacter(char32_t c)
+CTFontFace* CTFont::faceForCharacter(char32_t c, bool emoji)
 {
+    for (size_t i = 0; emoji && i < m_chain.size(); ++i) {
+        CTFontFace* candidate = m_chain[i].color ? face(i) : nullptr;
+        if (candidate && candidate->glyphForCharacter(c))
+            return candidate;
+    }
     for (size_t i = 0; i < m_chain.size(); ++i) {
         CTFontFace* candidate = face(i);
         if (candidate && candidate->glyphForCharacter(c))

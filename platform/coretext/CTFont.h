@@ -22,6 +22,8 @@ public:
         int index { 0 };
         // Drawn synthetically bold: bold was asked and the face is lighter.
         bool embolden { false };
+        // The face's glyphs carry their own colours (an emoji font).
+        bool color { false };
     };
 
     // `chain` in order of preference; `library` must outlive the font.
@@ -40,8 +42,10 @@ public:
 
     // The first face of the chain with a glyph for `c`; the primary face when
     // none has one (it then draws its missing-glyph box); null without faces.
+    // With `emoji`, a colour face with a glyph for `c` comes before the
+    // others, as emoji show in colour even where a text font has them.
     // The face lives as long as this font.
-    CTFontFace* faceForCharacter(char32_t c);
+    CTFontFace* faceForCharacter(char32_t c, bool emoji = false);
     // Whether some face of the chain has a glyph for every character of the
     // UTF-8 `text` (line breaks aside).
     bool hasGlyphsForText(std::string_view text);

@@ -1,30 +1,22 @@
 // CTFontFace: one face of a font file opened at one size in pixels per em: its
 // vertical metrics, which characters it has glyphs for, the HarfBuzz font that
-// shapes with it, and the coverage bitmaps of its glyphs. A face may be drawn
-// slanted (the italic text matrix) or synthetically emboldened, as the platform
-// does for a family without an italic or bold face.
+// shapes with it, and the bitmaps of its glyphs: coverage, or the glyph's own
+// colours for a colour font (emoji). A face may be drawn slanted (the italic
+// text matrix) or synthetically emboldened, as the platform does for a family
+// without an italic or bold face. A face whose glyphs are bitmaps of fixed
+// sizes (the colour emoji font) is drawn from its nearest size, scaled.
 // REQUIRES: main thread only (FreeType faces are not shared between threads).
 #pragma once
 
+#include "platform/coretext/CTGlyphBitmap.h"
 #include "platform/coretext/FontHandles.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 namespace vorel {
-
-// A glyph's ink as 8-bit coverage, rows top-down. The bitmap's top-left pixel
-// is `left` pixels right of the pen and `top` pixels above the baseline.
-struct CTGlyphBitmap {
-    int left { 0 };
-    int top { 0 };
-    int width { 0 };
-    int height { 0 };
-    std::vector<uint8_t> coverage;
-};
 
 // How a face is drawn beyond its outlines.
 struct CTFontSynthesis {
@@ -61,14 +53,17 @@ public:
     uint32_t glyphForCharacter(char32_t c) const;
     // The shaping font; owned by the face.
     hb_font_t* harfBuzzFont() const { return m_font.get(); }
-    // The glyph's coverage; empty for a glyph without ink (a space) or one
-    // FreeType cannot render. With `strokeWidth` > 0 the coverage of the
-    // outline stroked that wide (round caps and joins) instead of filled.
-    // Bitmaps are kept per glyph and stroke width while the face lives.
+    // The glyph's bitmap, in colour in a colour font; empty for a glyph
+    // without ink (a space) or one FreeType cannot render. With
+    // `strokeWidth` > 0 the coverage of the outline stroked that wide (round
+    // caps and joins) instead of filled; a colour or bitmap glyph has no
+    // outline and is drawn as it is. Bitmaps are kept per glyph and stroke
+    // width while the face lives.
     const CTGlyphBitmap& rasterizeGlyph(uint32_t glyph, float strokeWidth = 0) const;
 
 private:
-    CTFontFace(FreeTypeFace face, std::string path, float pixelSize, CTFontSynthesis synthesis);
+    CTFontFace(FreeTypeFace face, HarfBuzzFont font, std::string path, float pixelSize, float bitmapScale,
+        CTFontSynthesis synthesis);
     CTGlyphBitmap renderGlyph(uint32_t glyph, float strokeWidth) const;
 
     FreeTypeFace m_face;
@@ -76,6 +71,8 @@ private:
     std::string m_path;
     float m_pixelSize;
     CTFontSynthesis m_synthesis;
+    // Glyph bitmaps of a fixed-size face are drawn this many times their size.
+    float m_bitmapScale;
     float m_emboldenStrength { 0 };
     float m_ascent { 0 };
     float m_descent { 0 };

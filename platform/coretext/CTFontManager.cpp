@@ -170,7 +170,9 @@ std::vector<CTFont::FaceSource> CTFontManager::sortedChain(std::string_view fami
             if (prepared)
                 FcPatternGetBool(prepared.get(), FC_EMBOLDEN, 0, &embolden);
         }
-        chain.push_back({ reinterpret_cast<const char*>(file), index, embolden == FcTrue });
+        FcBool color = FcFalse;
+        FcPatternGetBool(sorted->fonts[i], FC_COLOR, 0, &color);
+        chain.push_back({ reinterpret_cast<const char*>(file), index, embolden == FcTrue, color == FcTrue });
     }
     if (chain.empty())
         vorel::log(LogLevel::Error, "Font: no font for \"%s\"", familyText.c_str());
@@ -203,7 +205,10 @@ std::shared_ptr<CTFont> CTFontManager::createFontFromFile(
         return nullptr;
     int weight = FC_WEIGHT_REGULAR;
     FcPatternGetInteger(query.pattern.get(), FC_WEIGHT, 0, &weight);
-    std::vector<CTFont::FaceSource> chain { { path.string(), 0, bold && weight < FC_WEIGHT_DEMIBOLD } };
+    FcBool color = FcFalse;
+    FcPatternGetBool(query.pattern.get(), FC_COLOR, 0, &color);
+    std::vector<CTFont::FaceSource> chain { { path.string(), 0, bold && weight < FC_WEIGHT_DEMIBOLD,
+        color == FcTrue } };
     for (CTFont::FaceSource& source : sortedChain(systemFontFamily, bold))
         chain.push_back(std::move(source));
     return std::make_shared<CTFont>(m_library.get(), std::move(chain), pixelSize, italic);

@@ -31,6 +31,18 @@ UChar32 characterAt(std::string_view text, size_t offset)
     return c;
 }
 
+// Whether `c`, followed by `next`, shows as an emoji: a character drawn as an
+// emoji unless the text selector follows it, or any emoji character the
+// emoji selector follows.
+bool presentsAsEmoji(UChar32 c, UChar32 next)
+{
+    constexpr UChar32 textSelector = 0xFE0E;
+    constexpr UChar32 emojiSelector = 0xFE0F;
+    if (next == emojiSelector)
+        return u_hasBinaryProperty(c, UCHAR_EMOJI);
+    return next != textSelector && u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION);
+}
+
 } // namespace
 
 struct CTFramesetter::ShapedGlyph {
@@ -98,10 +110,12 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
     };
 
     // Runs of one face and one attribute. Each character takes the first face
-    // of the chain that has it, except that white space and combining marks
+    // of the chain that has it (a colour face first for an emoji), except
+    // that, while the font stays the same, white space and combining marks
     // stay in the current run's face when it has them (a space does not split
-    // a run of CJK fallback text, nor a mark leave its base) while the font
-    // stays the same.
+    // a run of CJK fallback text, nor a mark leave its base), and invisible
+    // characters (the joiners and selectors of emoji sequences) always do:
+    // HarfBuzz hides those a face lacks.
     CTFontFace* runFace = nullptr;
     size_t runAttribute = 0;
     int32_t runStart = 0;
@@ -111,11 +125,17 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
         U8_NEXT(bytes, i, length, c);
         const char32_t character = c < 0 ? U'\uFFFD' : char32_t(c);
         const size_t attribute = attributeAt(start + size_t(characterStart));
+        UChar32 next = 0;
+        if (i < length) {
+            int32_t j = i;
+            U8_NEXT(bytes, j, length, next);
+        }
         const bool joins = u_isWhitespace(UChar32(character)) || (U_GET_GC_MASK(UChar32(character)) & U_GC_M_MASK);
-        CTFontFace* face
-            = joins && runFace && &fontOf(attribute) == &fontOf(runAttribute) && runFace->glyphForCharacter(character)
+        const bool invisible = u_hasBinaryProperty(UChar32(character), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+        CTFontFace* face = runFace && &fontOf(attribute) == &fontOf(runAttribute)
+                && (invisible || (joins && runFace->glyphForCharacter(character)))
             ? runFace
-            : fontOf(attribute).faceForCharacter(character);
+            : fontOf(attribute).faceForCharacter(character, presentsAsEmoji(UChar32(character), next));
         if (characterStart == 0) {
             runFace = face;
             runAttribute = attribute;

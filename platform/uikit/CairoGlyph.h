@@ -1,4 +1,5 @@
-// Drawing a glyph's coverage (from a CoreText stand-in face) on Cairo.
+// Drawing a glyph (from a CoreText stand-in face) on Cairo: its coverage in
+// the text's colour, or a colour glyph in its own colours.
 #pragma once
 
 #include "platform/uikit/UIColor.h"
@@ -9,7 +10,8 @@ namespace vorel {
 
 struct CTGlyphBitmap;
 
-// Paints `glyph` in `color` with its origin at (x, y) in the user space of
+// Paints `glyph` in `color` (a colour glyph in its own colours, with the
+// alpha of `color`) with its origin at (x, y) in the user space of
 // `cr`, whose pixels are `scale` times its points (the glyph was
 // rasterised at that scale). The glyph's pixels land on whole device pixels
 // when `cr` has no transform but the scale and a move.

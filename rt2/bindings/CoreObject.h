@@ -40,7 +40,8 @@ public:
     void retain();
     void release();
 
-    // Binds `jsObject`, whose private data is this object: adds the binding's
+    // Binds `jsObject`: its private data becomes a slot that holds this object
+    // (a JS object without private storage keeps none), adds the binding's
     // reference and protects the JS object when pinned.
     // REQUIRES: not bound yet.
     void bindScriptObject(JSContextRef ctx, JSObjectRef jsObject);
@@ -81,8 +82,8 @@ private:
     uint32_t m_frameStamp { 0 };
 };
 
-// Makes a JS object of `jsClass` with `object` as its private data and binds
-// it, unless the object already has one.
+// Makes a JS object of `jsClass` and binds it to `object` (its private data
+// the slot that holds `object`), unless the object already has one.
 void bindNewScriptObject(JSContextRef ctx, JSClassRef jsClass, CoreObject* object);
 // The finalize callback of every bound JS class.
 void finalizeScriptObject(JSObjectRef jsObject);
@@ -90,7 +91,7 @@ void finalizeScriptObject(JSObjectRef jsObject);
 // Null (no value) for a null object or one whose kind makes no wrapper.
 JSValueRef coreObjectToJSValue(JSContextRef ctx, CoreObject* object);
 // The bound native object behind `jsObject`, or null when it has none (also
-// when its private data is not one of ours).
+// when its private data is not one of our slots).
 CoreObject* coreObjectOf(JSObjectRef jsObject);
 
 // Called by the frame loop after every presented frame: releases the hand-overs

@@ -9,7 +9,7 @@ namespace vorel {
 class MediaSystem {
 public:
     virtual ~MediaSystem() = default;
-    // Creates the audio engine.
+    // Starts the media support; the audio engine may wait for its first use.
     virtual void init() = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;

@@ -2,7 +2,8 @@
 // game's folders (the data folder and the bundle) are opened: a path that
 // points elsewhere, also through "..", loads as a failed item, so that the
 // script sees "error". Pinned by
-// NativeVideoTest.FilesThatCannotPlayReportError.
+// NativeVideoTest.FilesThatCannotPlayReportError. A video's sound plays in the
+// audio engine's context, so opening a video starts the engine.
 #include "rt2/iOS/VideoViewHolder.h"
 
 #include "platform/avfoundation/AVPlayer.h"
@@ -12,11 +13,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIView.h"
 #include "rt2/base/Log.h"
+#include "rt2/core/NativeContext.h"
 #include "rt2/iOS/NativeVideo.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VideoView.h"
 #include "rt2/iOS/VorelAVPlayerViewController.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
+#include "rt2/media/AudioMediaSystem.h"
 #include "rt2/resources/FileOperations.h"
 
 #include <filesystem>
@@ -92,6 +95,8 @@ void VideoViewHolder::setFilePath(const std::string& path)
         log(LogLevel::Error, "NativeVideo: %s is not a file of the game; not opened", path.c_str());
         allowed.clear();
     }
+    if (currentNativeContext)
+        AudioMediaSystem::startEngineOf(*currentNativeContext);
     m_avPlayerItem = AVPlayerItem::createWithPath(allowed, m_runLoop);
     addObs();
     if (m_avPlayer) {

@@ -17,18 +17,29 @@ AudioMediaSystem::~AudioMediaSystem() = default;
 
 void AudioMediaSystem::init()
 {
-    if (!m_engine)
+    m_running = true;
+}
+
+AudioEngine* AudioMediaSystem::startEngine()
+{
+    if (!m_engine && m_running) {
         m_engine = std::make_unique<AudioEngine>(m_context, m_makeDevice(), m_isApplicationActive);
+        if (m_paused)
+            m_engine->pause();
+    }
+    return m_engine.get();
 }
 
 void AudioMediaSystem::pause()
 {
+    m_paused = true;
     if (m_engine)
         m_engine->pause();
 }
 
 void AudioMediaSystem::resume()
 {
+    m_paused = false;
     if (m_engine)
         m_engine->resume();
 }
@@ -41,6 +52,7 @@ void AudioMediaSystem::update(float)
 
 void AudioMediaSystem::destroy()
 {
+    m_running = false;
     m_engine.reset();
 }
 
@@ -48,6 +60,12 @@ AudioEngine* AudioMediaSystem::engineOf(NativeContext& context)
 {
     auto* media = dynamic_cast<AudioMediaSystem*>(context.mediaSystem.get());
     return media ? media->engine() : nullptr;
+}
+
+AudioEngine* AudioMediaSystem::startEngineOf(NativeContext& context)
+{
+    auto* media = dynamic_cast<AudioMediaSystem*>(context.mediaSystem.get());
+    return media ? media->startEngine() : nullptr;
 }
 
 } // namespace vorel

@@ -37,6 +37,12 @@ AudioEngine* currentEngine()
     return currentNativeContext ? AudioMediaSystem::engineOf(*currentNativeContext) : nullptr;
 }
 
+// A load is the first use of sound: it starts the engine.
+AudioEngine* startedEngine()
+{
+    return currentNativeContext ? AudioMediaSystem::startEngineOf(*currentNativeContext) : nullptr;
+}
+
 } // namespace
 
 ObjectRef<NativeAudio> NativeAudio::create()
@@ -62,7 +68,7 @@ void NativeAudio::load(const std::string& url)
     m_playRequested = false;
     m_playing = false;
     m_state = NotLoaded;
-    AudioEngine* engine = currentEngine();
+    AudioEngine* engine = startedEngine();
     if (!engine) {
         log(LogLevel::Error, "Audio:no audio engine to load %s", url.c_str());
         return;

@@ -1,5 +1,6 @@
 // The text compositor: each glyph's coverage (filled, or stroked with round
-// caps and joins) is laid over the bitmap in premultiplied RGBA with the
+// caps and joins) in the text's colour, or a colour glyph (an emoji) in its
+// own colours, is laid over the bitmap in premultiplied RGBA with the
 // source-over rule, so that overlapping glyphs (marks, tight kerning) blend
 // as a platform text engine draws them.
 #include "rt2/render2d/TextBitmap.h"
@@ -18,8 +19,30 @@ namespace vorel {
 
 namespace {
 
+// Lays the glyph's own premultiplied colours over the bitmap.
+void compositeColorGlyph(TextBitmap& bitmap, const CTGlyphBitmap& glyph, int left, int top)
+{
+    const int x0 = std::max(left, 0);
+    const int y0 = std::max(top, 0);
+    const int x1 = std::min(left + glyph.width, bitmap.width);
+    const int y1 = std::min(top + glyph.height, bitmap.height);
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* in = glyph.color.data() + (size_t(y - top) * size_t(glyph.width) + size_t(x0 - left)) * 4;
+        uint8_t* out = bitmap.pixels.get() + (size_t(y) * size_t(bitmap.width) + size_t(x0)) * 4;
+        for (int x = x0; x < x1; ++x, in += 4, out += 4) {
+            const unsigned keep = 255u - in[3];
+            for (int c = 0; c < 4; ++c)
+                out[c] = uint8_t(std::min(255u, in[c] + (out[c] * keep + 127) / 255));
+        }
+    }
+}
+
 void compositeGlyph(TextBitmap& bitmap, const CTGlyphBitmap& glyph, int left, int top, const uint8_t rgb[3])
 {
+    if (glyph.isColor()) {
+        compositeColorGlyph(bitmap, glyph, left, top);
+        return;
+    }
     const int x0 = std::max(left, 0);
     const int y0 = std::max(top, 0);
     const int x1 = std::min(left + glyph.width, bitmap.width);
@@ -90,7 +113,7 @@ void rasterizeText(const FontFace& face, std::string_view text, uint32_t color, 
     for (const CTRun& run : line.runs()) {
         for (const CTGlyph& glyph : run.glyphs) {
             const CTGlyphBitmap& ink = run.face->rasterizeGlyph(glyph.index, glyphStroke);
-            if (ink.coverage.empty())
+            if (!ink.isComplete())
                 continue;
             const int left = int(std::lround(penX + glyph.x)) + ink.left;
             const int topRow = int(std::lround(bitmap.baseline - glyph.y)) - ink.top;

@@ -147,5 +147,44 @@ TEST(CTFontManager, RasterisedGlyphsHaveInkInsideTheirBox)
     EXPECT_TRUE(latin->rasterizeGlyph(latin->glyphForCharacter(U' ')).coverage.empty()) << "a space has no ink";
 }
 
+// An emoji comes from the colour emoji font even behind a family with a
+// glyph of its own for it (DejaVu Sans draws U+1F600 in outline), in the
+// emoji's own colours at the size asked for.
+TEST(CTFontManager, EmojiComeFromTheColourFontInTheirOwnColours)
+{
+    CTFontManager manager;
+    const auto font = manager.createFont("DejaVu Sans", 32);
+    ASSERT_NE(nullptr, font);
+    const char32_t grin = U'\U0001F600';
+    EXPECT_EQ("DejaVu Sans", font->faceForCharacter(grin)->familyName()) << "as text, the family's own glyph";
+    CTFontFace* face = font->faceForCharacter(grin, true);
+    ASSERT_NE(nullptr, face);
+    ASSERT_EQ("Noto Color Emoji", face->familyName());
+    EXPECT_EQ(font->primaryFace(), font->faceForCharacter(U'H', true)) << "no emoji in the colour font: the text face";
+
+    const CTGlyphBitmap& bitmap = face->rasterizeGlyph(face->glyphForCharacter(grin));
+    ASSERT_TRUE(bitmap.isColor());
+    EXPECT_TRUE(bitmap.coverage.empty());
+    ASSERT_TRUE(bitmap.isComplete());
+    // Scaled from the font's one bitmap size (136 x 128 at 109 pixels per em).
+    EXPECT_NEAR(32 * 136 / 109.0, bitmap.width, 1.5);
+    EXPECT_NEAR(32 * 128 / 109.0, bitmap.height, 1.5);
+    EXPECT_LE(bitmap.top, int(std::ceil(face->ascent())) + 1);
+    EXPECT_GE(bitmap.top - bitmap.height, -int(std::ceil(face->descent())) - 1);
+
+    int yellow = 0, dark = 0, premultiplied = 0;
+    for (size_t i = 0; i < bitmap.color.size(); i += 4) {
+        const uint8_t r = bitmap.color[i], g = bitmap.color[i + 1], b = bitmap.color[i + 2], a = bitmap.color[i + 3];
+        premultiplied += r <= a && g <= a && b <= a;
+        yellow += a == 255 && r > 200 && g > 140 && b < 100;
+        dark += a == 255 && r < 140 && g < 100 && b < 80;
+    }
+    EXPECT_EQ(int(bitmap.color.size() / 4), premultiplied);
+    EXPECT_GT(yellow, bitmap.width * bitmap.height / 4) << "the face";
+    EXPECT_GT(dark, 10) << "eyes and mouth";
+    EXPECT_EQ(bitmap.color, face->rasterizeGlyph(face->glyphForCharacter(grin), 2).color)
+        << "a colour glyph has no outline to stroke: stroked, it draws as filled";
+}
+
 } // namespace
 } // namespace vorel

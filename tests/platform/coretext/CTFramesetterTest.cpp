@@ -157,3 +157,63 @@ TEST_F(CTFramesetterTest, AttributeLengthsThatMissTheTextStayInside)
 
 } // namespace
 } // namespace vorel
+
+namespace vorel {
+namespace {
+
+// Emoji sequences shape as one glyph of the colour emoji font, text beside
+// them stays in the requested family, and a text-style character goes to the
+// emoji font only with the emoji selector.
+TEST_F(CTFramesetterTest, EmojiSequencesTakeTheColourFaceWhole)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        // The family of each run and its glyph count.
+        std::vector<std::pair<std::string, size_t>> runs;
+    };
+    const std::string latin = "DejaVu Sans";
+    const std::string emoji = "Noto Color Emoji";
+    const Row rows[] = {
+        { "between letters", "a\U0001F600b", { { latin, 1 }, { emoji, 1 }, { latin, 1 } } },
+        { "skin tone", "\U0001F44D\U0001F3FD", { { emoji, 1 } } },
+        { "flag", "\U0001F1E8\U0001F1F3", { { emoji, 1 } } },
+        { "joined family", "\U0001F468\u200D\U0001F469\u200D\U0001F467", { { emoji, 1 } } },
+        { "keycap", "1\uFE0F\u20E3", { { emoji, 1 } } },
+        { "text style without selector", "\u263A", { { latin, 1 } } },
+        { "text style with the emoji selector", "\u263A\uFE0F", { { emoji, 1 } } },
+        { "emoji style with the text selector", "\u2614\uFE0E", { { latin, 2 } } },
+    };
+    CTFont& textFont = font(20);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CTLine line = CTFramesetter(textFont, row.text).createLine();
+        std::vector<std::pair<std::string, size_t>> runs;
+        for (const CTRun& run : line.runs())
+            runs.emplace_back(run.face->familyName(), run.glyphs.size());
+        EXPECT_EQ(row.runs, runs);
+    }
+}
+
+// The emoji font has one bitmap size; its advances and metrics follow the
+// size asked for, as an outline font's do.
+TEST_F(CTFramesetterTest, EmojiAdvancesScaleWithTheFontSize)
+{
+    const char* grin = "\U0001F600";
+    for (const float size : { 12.0f, 20.0f, 40.0f, 160.0f }) {
+        SCOPED_TRACE(size);
+        const CTLine line = CTFramesetter(font(size), grin).createLine();
+        ASSERT_EQ(1u, line.runs().size());
+        ASSERT_EQ("Noto Color Emoji", line.runs()[0].face->familyName());
+        // Noto's emoji are 1.245 em wide.
+        EXPECT_NEAR(size * 1.245f, line.advanceWidth(), size * 0.02f);
+        const CTFontFace& face = *line.runs()[0].face;
+        EXPECT_NEAR(size * 1.2f, face.ascent() + face.descent(), size * 0.1f);
+        // The line holds the emoji: at least the text font's height.
+        EXPECT_GE(line.height(), font(size).lineHeight());
+        EXPECT_LT(line.height(), size * 1.6f);
+    }
+}
+
+} // namespace
+} // namespace vorel

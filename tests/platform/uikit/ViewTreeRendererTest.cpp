@@ -1,7 +1,7 @@
 // Labels and image views of a view tree drawn into a frame of pixels: text
-// in its colour only inside the label's frame, backgrounds, hidden views,
-// wrapped lines, alignment, images filling their frame, sizes that are
-// refused, and labels redrawn from their kept layout: without allocating, as
+// in its colour only inside the label's frame, emoji in their own colours,
+// backgrounds, hidden views, wrapped lines, alignment, images filling their
+// frame, sizes that are refused, and labels redrawn from their kept layout: without allocating, as
 // a label made anew draws, and again after each change. The program counts
 // allocations with a replaced global operator new.
 #include "platform/uikit/ViewTreeRenderer.h"
@@ -131,6 +131,40 @@ TEST(ViewTreeRenderer, TextInItsColourOnlyInsideTheLabelsFrame)
     // The clipped text reaches the frame's right edge.
     const auto lastColumn = frame.count(149, 0, 150, 120, [](Pixel p) { return !isBlack(p); });
     EXPECT_GT(lastColumn.first, 0);
+}
+
+TEST(ViewTreeRenderer, EmojiDrawInTheirOwnColoursBesideTextInItsColour)
+{
+    // DejaVu Sans has an outline glyph for U+1F600 too; the emoji comes in colour all the same.
+    const UIFont font { "DejaVu Sans", 20 };
+    UILabel letter;
+    letter.setFont(font);
+    letter.setText("H");
+    const int letterEnd = int(2 * letter.sizeThatFits({}).width);
+    for (const float alpha : { 1.0f, 0.5f }) {
+        SCOPED_TRACE(alpha);
+        UIView root({ 0, 0, 100, 40 });
+        UILabel label({ 0, 0, 100, 40 });
+        root.addSubview(&label);
+        label.setFont(font);
+        label.setTextColor({ 1, 1, 1, alpha });
+        label.setText("H\U0001F600");
+        Frame frame(200, 80);
+        frame.draw(root, 2);
+
+        const auto grey = [](Pixel p) { return !isBlack(p) && p.r == p.g && p.g == p.b; };
+        const auto notGrey = [&](Pixel p) { return !isBlack(p) && !grey(p); };
+        EXPECT_GT(frame.count(0, 0, letterEnd, 80, grey).first, 50) << "the letter in the text's colour";
+        EXPECT_EQ(0, frame.count(0, 0, letterEnd, 80, notGrey).first);
+        // The face yellow, eyes and mouth dark brown: over black, faded by the text colour's alpha.
+        const auto yellow = frame.count(letterEnd, 0, 200, 80,
+            [&](Pixel p) { return p.r > 200 * alpha && p.r < 256 * alpha && p.g > 140 * alpha && p.b < 100 * alpha; });
+        const auto brown = frame.count(letterEnd, 0, 200, 80,
+            [&](Pixel p) { return p.r > 40 * alpha && p.r < 140 * alpha && p.r > p.g + 10 && p.g > p.b; });
+        EXPECT_GT(yellow.first, 500) << "an emoji about 50 pixels wide";
+        EXPECT_GT(brown.first, 20);
+        EXPECT_EQ(0, yellow.second + brown.second) << "the emoji right of the letter";
+    }
 }
 
 TEST(ViewTreeRenderer, BackgroundFillsTheFrameBlendedOverThePixels)

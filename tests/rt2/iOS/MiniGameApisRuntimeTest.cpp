@@ -8,6 +8,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSession.h"
 #include "rt2/core/MediaSystem.h"
+#include "rt2/media/AudioMediaSystem.h"
 #include "rt2/scripts/packer/ModuleBundle.h"
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/support/TestWebSocketServer.h"
@@ -254,6 +255,8 @@ protected:
         context->mediaSystem->destroy();
         context->mediaSystem = media->createMediaSystem(*context);
         context->mediaSystem->init();
+        // As a first sound would: the tests render the device from the start.
+        AudioMediaSystem::startEngineOf(*context);
         ASSERT_TRUE(device) << "OpenAL's loopback device is missing";
         JSObjectRef vorelNative = JSValueToObject(ctx(), eval("vorel_native"), nullptr);
         media->registerBindings(ScriptBindingGroup::Media, ctx(), vorelNative);

@@ -95,11 +95,14 @@ protected:
         setResourcePath(m_savedResourcePath);
         RunningContextTest::TearDown();
     }
+    // Installs `media` with its engine started, as a first sound starts it:
+    // the tests render the device from the start.
     void useMediaSystem(std::unique_ptr<MediaSystem> media)
     {
         context->mediaSystem->destroy();
         context->mediaSystem = std::move(media);
         context->mediaSystem->init();
+        AudioMediaSystem::startEngineOf(*context);
     }
 
     AudioEngine& engine() { return *AudioMediaSystem::engineOf(*context); }
@@ -667,6 +670,59 @@ TEST_F(NativeAudioScriptTest, ModeTwoPlaysPackagedFilesFromTheirDiskCopy)
     EXPECT_EQ(path("copy.wav"), audio("packed").player()->path);
     EXPECT_EQ("plain.wav", audio("plain").player()->path);
     services->files = nullptr;
+}
+
+// The output device and its OpenAL context cost megabytes: a game opens them
+// with its first sound, not at start, and an engine made while the game is
+// paused starts paused.
+TEST_F(NativeAudioScriptTest, TheEngineAndItsDeviceWaitForTheFirstSound)
+{
+    for (const bool pausedFirst : { false, true }) {
+        SCOPED_TRACE(pausedFirst ? "made while paused" : "made while running");
+        int opened = 0;
+        LoopbackAudioDevice* lazyDevice = nullptr;
+        auto media = std::make_unique<AudioMediaSystem>(
+            *context,
+            [&] {
+                ++opened;
+                std::unique_ptr<LoopbackAudioDevice> made = LoopbackAudioDevice::open(mixRate);
+                lazyDevice = made.get();
+                return made;
+            },
+            nullptr);
+        AudioMediaSystem& system = *media;
+        context->mediaSystem->destroy();
+        context->mediaSystem = std::move(media);
+        context->mediaSystem->init();
+        tick(3);
+        if (pausedFirst)
+            context->mediaSystem->pause();
+        EXPECT_EQ(0, opened) << "no device before a sound";
+        EXPECT_EQ(nullptr, AudioMediaSystem::engineOf(*context));
+
+        writeShort("first.wav");
+        eval("make('first', 'first.wav')");
+        EXPECT_EQ(1, opened);
+        ASSERT_NE(nullptr, lazyDevice);
+        ASSERT_EQ(system.engine(), AudioMediaSystem::engineOf(*context));
+        EXPECT_TRUE(system.engine()->hasDevice());
+        EXPECT_EQ(pausedFirst, system.engine()->isPaused());
+        tick(2);
+        EXPECT_EQ(pausedFirst ? "" : "first:onCanplay", events()) << "loads wait for the resume";
+        if (pausedFirst) {
+            context->mediaSystem->resume();
+            tick(2);
+            EXPECT_EQ("first:onCanplay", events());
+        }
+        eval("sounds.first.play(); make('second', 'first.wav')");
+        EXPECT_EQ("first:onPlay", events());
+        EXPECT_EQ(1, opened) << "one engine for every sound";
+        EXPECT_GT(peak(lazyDevice->render(int32_t(0.1 * mixRate))), sounding);
+        eval("sounds.first.destroy(); sounds.second.destroy()");
+    }
+    // Stopped, the media system makes no engine any more.
+    context->mediaSystem->destroy();
+    EXPECT_EQ(nullptr, AudioMediaSystem::startEngineOf(*context));
 }
 
 // The real host's media system, on the machine's default output (OpenAL's

@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         PlayerViewsTest::SetUp();
-        ASSERT_NE(nullptr, device) << "the audio engine did not open the loopback device";
+        EXPECT_EQ(nullptr, device) << "no audio engine before the game needs sound";
         const auto clip = paths->documents() / "tone.mp4";
         ASSERT_TRUE(writeTestVideo(clip, { .numbered = true, .toneHertz = toneHertz }));
         eval("var events = []; var video = new vorel_native.NativeVideo();"
@@ -57,6 +57,7 @@ protected:
              "video.src = '"
             + clip.string() + "'; video.load();");
         ASSERT_TRUE(platform->runLoop().runUntil([&] { return evalNumber("events.length") > 0; }, 30));
+        ASSERT_NE(nullptr, device) << "opening the video did not start the audio engine";
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSession.h"
 #include "rt2/core/MediaSystem.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
+#include "rt2/media/AudioMediaSystem.h"
 #include "tests/platform/audio/AudioTestFiles.h"
 #include "tests/support/LogCapture.h"
 
@@ -31,6 +32,8 @@ protected:
         context->mediaSystem->destroy();
         context->mediaSystem = platform->createMediaSystem(*context);
         context->mediaSystem->init();
+        // As a first sound would: the tests render the device from the start.
+        AudioMediaSystem::startEngineOf(*context);
         ASSERT_TRUE(device) << "OpenAL's loopback device is missing";
         JSObjectRef vorelNative = JSValueToObject(ctx(), eval("vorel_native"), nullptr);
         platform->registerBindings(ScriptBindingGroup::Media, ctx(), vorelNative);

@@ -1,6 +1,7 @@
 // Text records drawn by the vector backend on Mesa: placement for every align
 // and baseline against DejaVu's metrics read through FreeType, several texts
-// in one frame, the drawing scale, and where a text's opacity comes from.
+// in one frame, the drawing scale, where a text's opacity comes from, and
+// emoji in their own colours.
 #include "FontTestSupport.h"
 #include "VectorCanvasTarget.h"
 
@@ -171,6 +172,39 @@ TEST_F(TextGLTest, OpacityComesFromTheFillPaintNotTheTextColour)
     const std::array<int, 4> faded = strongest(box);
     EXPECT_NEAR(128, faded[3], 2);
     EXPECT_NEAR(128, faded[2], 2);
+}
+
+TEST_F(TextGLTest, EmojiDrawInTheirOwnColoursBesideTextInTheFillColour)
+{
+    // DejaVu Sans has an outline glyph for U+1F600; as in a browser, the
+    // colour emoji font draws it. The fill paint's alpha still fades it.
+    for (const uint32_t paint : { 0xffffffffu, 0xffffff80u }) {
+        SCOPED_TRACE(paint);
+        const int alpha = int(paint & 0xff);
+        draw(paint, [&](VectorRenderer& renderer) {
+            renderer.drawText(font.makeFillText("H\U0001F600", 0x0000ffff, false, false, 0, 0, identity, 4, 80, 48, 1));
+        });
+        const int letterEnd = 4 + int(std::ceil(FreeTypeReference(48).advance(U'H')));
+        int blue = 0, otherInLetter = 0, yellow = 0, brown = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const std::array<int, 4> p = target->pixel(x, y);
+                if (p[3] < 8)
+                    continue;
+                if (x < letterEnd) {
+                    (p[0] == 0 && p[1] == 0 ? blue : otherInLetter)++;
+                    continue;
+                }
+                // Premultiplied read-back: the colours scale with the alpha.
+                yellow += p[3] > alpha - 4 && p[0] > 200 * alpha / 255 && p[1] > 140 * alpha / 255
+                    && p[2] < 100 * alpha / 255;
+                brown += p[3] > alpha - 4 && p[0] > p[1] + 10 && p[1] > p[2] && p[0] < 140 * alpha / 255;
+            }
+        EXPECT_GT(blue, 100) << "the letter in the fill colour";
+        EXPECT_EQ(0, otherInLetter);
+        EXPECT_GT(yellow, 500) << "the face, about 60 pixels wide";
+        EXPECT_GT(brown, 20) << "eyes and mouth";
+    }
 }
 
 } // namespace
