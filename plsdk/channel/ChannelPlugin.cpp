@@ -210,7 +210,8 @@ void ChannelPlugin::updateRoleInfoWithIsCreate(const ChannelRoleInfo& role, bool
 int32_t ChannelPlugin::openURLSourceApplicationApplicationAnnotation(
     const std::string& url, const std::string& sourceApplication, const JsonValue& annotation)
 {
-    PLmsSDK::applicationOpenURLSourceApplicationAnnotation(url, sourceApplication, annotation);
+    guarded("openURLSourceApplicationApplicationAnnotation",
+        [&] { PLmsSDK::applicationOpenURLSourceApplicationAnnotation(url, sourceApplication, annotation); });
     return 0;
 }
 

@@ -274,10 +274,11 @@ TEST_F(ChannelPluginFlows, AWebPaymentIsConfirmedByThePoll)
 TEST_F(ChannelPluginFlows, TheAlipayAnswerComesBackAsAURLOfThisGameOnly)
 {
     init();
-    // Another game's answer is ignored.
-    aggregator->openURLApplication("PlintoAliPayScheme9999://safepay/?resultStatus=9000&memo=", nullptr);
+    // Another game's answer is ignored (the hand-over keeps what it had).
+    const std::string before = toJsonText(PLPayPlug::sharedInstance().alipayResultDic());
+    aggregator->openURLApplication("PlintoAliPayScheme9999://safepay/?resultStatus=4000&memo=other", nullptr);
     runLoop.runUntilIdle();
-    EXPECT_TRUE(PLPayPlug::sharedInstance().alipayResultDic().IsNull());
+    EXPECT_EQ(toJsonText(PLPayPlug::sharedInstance().alipayResultDic()), before);
 
     order("6", R"({"code":1,"data":[{"z":5}]})");
     PLNewPayVC& screen = payScreen();
