@@ -18,6 +18,7 @@
 #include "host/HostSettings.h"
 #include "host/HostWindow.h"
 #include "host/LocalGame.h"
+#include "host/PlatformSdkHost.h"
 #include "host/ViewsOverlay.h"
 #include "host/WindowCompositor.h"
 #include "host/WindowViewEvents.h"
@@ -240,8 +241,17 @@ int HostApplication::run(FILE* messages)
                 m_drawable.setSize(int(turned.width), int(turned.height));
             applyScreenBounds({ 0, 0, turned.width, turned.height }, *platform);
         });
-    ChannelAggregator aggregator(
-        center, std::make_unique<ScriptedChannel>(center, DispatchQueue::main(), std::move(*outcomes)));
+    // With a platform to talk to (and no stand-in asked for on the command
+    // line), the platform SDK's plug-in is the channel; its windows go over
+    // the game's.
+    std::unique_ptr<PlatformSdkHost> platformSdk;
+    if (!settings->platformBaseUrl.empty() && m_options.channelConfiguration.empty()) {
+        platformSdk = std::make_unique<PlatformSdkHost>(*paths, settings->platformBaseUrl);
+        std::fprintf(messages, "Signing in at %s\n", settings->platformBaseUrl.c_str());
+    }
+    ChannelAggregator aggregator(center,
+        platformSdk ? platformSdk->makeChannel(center)
+                    : std::make_unique<ScriptedChannel>(center, DispatchQueue::main(), std::move(*outcomes)));
     // The machine's motion sensors feed the game's tilt and compass from the start.
     auto motionSensors
         = MotionSensorFeeder::forMachine(MotionSensorSource::shared(), RunLoop::main(), m_options.iioDevicesFolder);

@@ -39,6 +39,12 @@ bool apply(HostSettings& settings, const std::string& key, const std::string& va
             return false;
         }
         settings.entryBaseUrl = value;
+    } else if (key == "platformBaseUrl") {
+        if (!isBaseUrl(value)) {
+            error = "platformBaseUrl must be an http or https URL ending in \"/\", not \"" + value + "\"";
+            return false;
+        }
+        settings.platformBaseUrl = value;
     } else if (key == "productKey") {
         if (!isDigits(value, 8)) {
             error = "productKey must be 8 decimal digits";

@@ -3,8 +3,8 @@
 // bundle's "settings.json" and may be overridden one by one from the command
 // line (--setting KEY=VALUE); none is written into the code.
 //   {"entryBaseUrl": "https://games.example/mygame/",
-//    "productKey": "12345678", "productCode": "12345678901234567890123456789012",
-//    "showFPS": "false", "appName": "vorel", "appId": "vorel.host",
+//    "platformBaseUrl": "https://api.plinto.example/", "productKey": "12345678", "productCode":
+//    "12345678901234567890123456789012", "showFPS": "false", "appName": "vorel", "appId": "vorel.host",
 //    "appVersionName": "2.0.0", "appVersionCode": "1", "deviceIdiom": "phone"}
 // The app* settings are the bundle's information the game reads as the
 // options "app.name", "app.id", "app.verName" and "app.verCode".
@@ -27,6 +27,10 @@ using UserInterfaceIdiom = UIUserInterfaceIdiom;
 
 struct HostSettings {
     std::string entryBaseUrl; // absolute http(s) URL ending in "/"; empty: the bundled game
+    // The game platform's API (http(s), ending in "/"): when set, the
+    // platform SDK's channel plug-in signs the player in; empty: the
+    // channel stand-in of "channel.json".
+    std::string platformBaseUrl;
     std::string productKey; // 8 decimal digits
     std::string productCode; // 32 decimal digits
     std::string phoneEntryPage { "index.html" };

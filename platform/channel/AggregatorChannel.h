@@ -7,6 +7,7 @@
 #include "platform/channel/ChannelRecords.h"
 #include "rt2/base/Json.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vorel {
@@ -15,7 +16,8 @@ class AggregatorChannel {
 public:
     virtual ~AggregatorChannel() = default;
 
-    // Start-up with the channel's configuration; ends in ChannelInitDidFinishNotification.
+    // Start-up with the channel's configuration (the application's launch
+    // options); ends in ChannelInitDidFinishNotification.
     virtual void initWithDictionary(const JsonValue& configuration) = 0;
     // Opens the channel's login; ends in ChannelLoginNotification (or nothing
     // while a login is already open).
@@ -33,8 +35,18 @@ public:
         = 0;
     // The channel type as decimal text.
     virtual std::string channelCode() const = 0;
-    // A URL handed back to the application; true when the channel took it.
-    virtual bool openURL(const std::string& url) = 0;
+    // A URL handed back to the application by `sourceApplication` (empty
+    // when the system did not say). 0 unless the channel reports otherwise.
+    virtual int32_t openURLSourceApplicationApplicationAnnotation(
+        const std::string& url, const std::string& sourceApplication, const JsonValue& annotation)
+        = 0;
+    virtual int32_t openURLApplication(const std::string& url) = 0;
+    // `options` may name the source application under
+    // "UIApplicationOpenURLOptionsSourceApplicationKey".
+    virtual int32_t openURLApplicationOptions(const std::string& url, const JsonValue& options) = 0;
+    // The interface orientations the channel's screens support (a mask of
+    // 1 << UIInterfaceOrientation).
+    virtual uint32_t applicationSupportedInterfaceOrientationsForWindow() const = 0;
 };
 
 } // namespace vorel

@@ -33,6 +33,10 @@ struct AggregatorPayOrderInfo {
     int64_t count { 0 };
     std::string amount; // yuan, exact decimal text ("6.5"), never a binary fraction
     std::string extension; // extra parameters for the game's server
+    std::string productDesc;
+    std::string price; // yuan a piece, exact decimal text
+    std::string quantifier; // the unit the count is in ("个")
+    std::string callbackUrl; // where the game's server hears of the payment
 };
 
 } // namespace vorel

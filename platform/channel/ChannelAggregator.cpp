@@ -94,7 +94,7 @@ ChannelAggregator::~ChannelAggregator()
 }
 
 void ChannelAggregator::initWithConfigApplicationDidFinishLaunchingWithOptions(
-    const AggregatorInitConfigure& configure, UIApplication*, const JsonValue&)
+    const AggregatorInitConfigure& configure, UIApplication*, const JsonValue& launchOptions)
 {
     if (!isDigits(configure.productKey, 8) || !isDigits(configure.productCode, 32)) {
         log(LogLevel::Error,
@@ -107,6 +107,8 @@ void ChannelAggregator::initWithConfigApplicationDidFinishLaunchingWithOptions(
     m_productKey = configure.productKey;
     m_initialising = true;
     JsonDocument configuration(rapidjson::kObjectType);
+    if (launchOptions.IsObject())
+        configuration.CopyFrom(launchOptions, configuration.GetAllocator());
     m_channel->initWithDictionary(configuration);
 }
 
@@ -181,6 +183,10 @@ int32_t ChannelAggregator::payOrderInfoRoleInfo(const AggregatorPayOrderInfo& or
     product.count = order.count;
     product.amount = order.amount;
     product.extrasParams = order.extension;
+    product.productDesc = order.productDesc;
+    product.price = order.price;
+    product.quantifier = order.quantifier;
+    product.callbackUrl = order.callbackUrl;
     const std::string orderId = m_productKey + "-" + std::to_string(++m_lastOrderNumber);
     m_channel->buyOrderIdProductInfoRoleInfo(orderId, product, channelRole(role));
     return 0;
@@ -256,20 +262,25 @@ void ChannelAggregator::applicationDidReceiveRemoteNotification(UIApplication*, 
 bool ChannelAggregator::openURLApplication(const std::string& url, UIApplication*)
 {
     m_applicationEvents.push_back("openURLApplication");
-    return m_channel->openURL(url);
+    return m_channel->openURLApplication(url) != 0;
 }
 
 bool ChannelAggregator::openURLSourceApplicationApplicationAnnotation(
-    const std::string& url, const std::string&, UIApplication*, const JsonValue&)
+    const std::string& url, const std::string& sourceApplication, UIApplication*, const JsonValue& annotation)
 {
     m_applicationEvents.push_back("openURLSourceApplicationApplicationAnnotation");
-    return m_channel->openURL(url);
+    return m_channel->openURLSourceApplicationApplicationAnnotation(url, sourceApplication, annotation) != 0;
 }
 
-bool ChannelAggregator::openURLApplicationOptions(const std::string& url, UIApplication*, const JsonValue&)
+bool ChannelAggregator::openURLApplicationOptions(const std::string& url, UIApplication*, const JsonValue& options)
 {
     m_applicationEvents.push_back("openURLApplicationOptions");
-    return m_channel->openURL(url);
+    return m_channel->openURLApplicationOptions(url, options) != 0;
+}
+
+uint32_t ChannelAggregator::applicationSupportedInterfaceOrientationsForWindow(UIApplication*) const
+{
+    return m_channel->applicationSupportedInterfaceOrientationsForWindow();
 }
 
 } // namespace vorel

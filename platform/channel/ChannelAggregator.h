@@ -33,7 +33,8 @@ public:
     ChannelAggregator(const ChannelAggregator&) = delete;
     ChannelAggregator& operator=(const ChannelAggregator&) = delete;
 
-    // Starts the channel; ends in AggregatorInitNotification. A product key
+    // Starts the channel with the launch options as its configuration (an
+    // object, else empty); ends in AggregatorInitNotification. A product key
     // that is not 8 decimal digits or a product code that is not 32 is refused
     // with a logged error and the notification's error -1.
     void initWithConfigApplicationDidFinishLaunchingWithOptions(
@@ -69,6 +70,8 @@ public:
     bool openURLSourceApplicationApplicationAnnotation(const std::string& url, const std::string& sourceApplication,
         UIApplication* application, const JsonValue& annotation);
     bool openURLApplicationOptions(const std::string& url, UIApplication* application, const JsonValue& options);
+    // The orientations the channel's screens support (a mask of 1 << UIInterfaceOrientation).
+    uint32_t applicationSupportedInterfaceOrientationsForWindow(UIApplication* application) const;
 
     // The delegate callbacks received, by name, oldest first.
     const std::vector<std::string>& applicationEvents() const { return m_applicationEvents; }

@@ -27,7 +27,11 @@ struct ChannelProductInfo {
     std::string productOrderID; // the game's own order id
     int64_t count { 0 };
     std::string amount; // yuan, exact decimal text
+    std::string callbackUrl;
     std::string extrasParams;
+    std::string price; // yuan a piece, exact decimal text
+    std::string quantifier;
+    std::string productDesc;
 };
 
 } // namespace vorel

@@ -122,10 +122,23 @@ void ScriptedChannel::buyOrderIdProductInfoRoleInfo(
     postLater(ChannelNotification::rechargeResult, std::move(info));
 }
 
-bool ScriptedChannel::openURL(const std::string& url)
+int32_t ScriptedChannel::openURLSourceApplicationApplicationAnnotation(
+    const std::string& url, const std::string&, const JsonValue&)
 {
     m_openedUrls.push_back(url);
-    return false;
+    return 0;
+}
+
+int32_t ScriptedChannel::openURLApplication(const std::string& url)
+{
+    m_openedUrls.push_back(url);
+    return 0;
+}
+
+int32_t ScriptedChannel::openURLApplicationOptions(const std::string& url, const JsonValue&)
+{
+    m_openedUrls.push_back(url);
+    return 0;
 }
 
 } // namespace vorel

@@ -44,7 +44,13 @@ public:
     void buyOrderIdProductInfoRoleInfo(
         const std::string& orderId, const ChannelProductInfo& product, const ChannelRoleInfo& role) override;
     std::string channelCode() const override { return m_outcomes.channelType; }
-    bool openURL(const std::string& url) override;
+    int32_t openURLSourceApplicationApplicationAnnotation(
+        const std::string& url, const std::string& sourceApplication, const JsonValue& annotation) override;
+    int32_t openURLApplication(const std::string& url) override;
+    int32_t openURLApplicationOptions(const std::string& url, const JsonValue& options) override;
+    // Every orientation but upside down: the stand-in has no screens of its own.
+    uint32_t applicationSupportedInterfaceOrientationsForWindow() const override { return allButUpsideDown; }
+    static constexpr uint32_t allButUpsideDown = 26;
 
     int loginRequests() const { return m_loginRequests; }
     const std::vector<Order>& orders() const { return m_orders; }

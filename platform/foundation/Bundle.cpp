@@ -161,16 +161,22 @@ std::optional<JsonDocument> readPropertyList(const std::filesystem::path& file)
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    const std::string content = bytes.str();
+    auto document = parsePropertyList(bytes.str());
+    if (!document)
+        log(LogLevel::Error, "Property list %s: not a readable property list", file.c_str());
+    return document;
+}
+
+std::optional<JsonDocument> parsePropertyList(std::string_view content)
+{
+    if (content.empty() || content.size() > maxPropertyListBytes)
+        return std::nullopt;
     plist_t raw = nullptr;
-    if (!content.empty())
-        plist_from_memory(content.data(), uint32_t(content.size()), &raw);
+    plist_from_memory(content.data(), uint32_t(content.size()), &raw);
     PlistHandle root(raw);
     JsonDocument document;
-    if (!root || !convert(root.get(), document, document.GetAllocator(), 0)) {
-        log(LogLevel::Error, "Property list %s: not a readable property list", file.c_str());
+    if (!root || !convert(root.get(), document, document.GetAllocator(), 0))
         return std::nullopt;
-    }
     return document;
 }
 

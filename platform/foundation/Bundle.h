@@ -40,5 +40,8 @@ private:
 // Base64 text and dates seconds since 1970. Nullopt (logged) when the file is
 // missing, larger than 4 MB, not a property list or nested deeper than 64.
 std::optional<JsonDocument> readPropertyList(const std::filesystem::path& file);
+// The same for property-list bytes in memory (at most 4 MB); nullopt, not
+// logged, when they are no readable property list.
+std::optional<JsonDocument> parsePropertyList(std::string_view bytes);
 
 } // namespace vorel

@@ -15,11 +15,14 @@ TEST(HostSettings, FileThenOverrides)
         R"({"entryBaseUrl":"https://games.example/g/","productKey":"12345678",)"
         R"("productCode":"12345678901234567890123456789012"})");
     std::string error;
-    auto settings = HostSettings::load(
-        file, { { "productKey", "87654321" }, { "showFPS", "true" }, { "deviceIdiom", "tablet" } }, error);
+    auto settings = HostSettings::load(file,
+        { { "productKey", "87654321" }, { "showFPS", "true" }, { "deviceIdiom", "tablet" },
+            { "platformBaseUrl", "http://127.0.0.1:8123/api/" } },
+        error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->entryBaseUrl, "https://games.example/g/");
     EXPECT_EQ(settings->productKey, "87654321");
+    EXPECT_EQ(settings->platformBaseUrl, "http://127.0.0.1:8123/api/");
     EXPECT_EQ(settings->productCode, "12345678901234567890123456789012");
     EXPECT_EQ(settings->loadingImageName, "bg");
     EXPECT_TRUE(settings->showFPS);
@@ -29,6 +32,7 @@ TEST(HostSettings, FileThenOverrides)
     auto withoutFile = HostSettings::load(dir.path() / "none.json", {}, error);
     ASSERT_TRUE(withoutFile) << error;
     EXPECT_EQ(withoutFile->entryBaseUrl, "");
+    EXPECT_EQ(withoutFile->platformBaseUrl, "") << "no platform: the channel stand-in";
     EXPECT_FALSE(withoutFile->showFPS);
     EXPECT_EQ(withoutFile->deviceIdiom, UserInterfaceIdiom::Phone) << "a phone unless the settings say otherwise";
 }
@@ -70,6 +74,8 @@ TEST(HostSettings, RefusesValuesOfTheWrongForm)
             "entryBaseUrl must be an http or https URL ending in \"/\", not \"https://games.example/g\"" },
         { { { "entryBaseUrl", "file:///tmp/" } },
             "entryBaseUrl must be an http or https URL ending in \"/\", not \"file:///tmp/\"" },
+        { { { "platformBaseUrl", "ftp://api.example/" } },
+            "platformBaseUrl must be an http or https URL ending in \"/\", not \"ftp://api.example/\"" },
         { { { "productKy", "1" } }, "unknown setting \"productKy\"" },
         { { { "showFPS", "yes" } }, "showFPS must be \"true\" or \"false\"" },
         { { { "appName", "" } }, "appName must not be empty" },

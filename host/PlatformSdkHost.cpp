@@ -1,0 +1,58 @@
+#include "host/PlatformSdkHost.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/UIScreen.h"
+#include "plsdk/channel/ChannelPlugin.h"
+#include "plsdk/core/PLLoginVC.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+
+namespace vorel {
+
+namespace {
+
+// Opaque and key over the whole screen, as the game's own window is on a
+// phone, so that the SDK finds it as the top window; where none of its views
+// is hit, the touch belongs to the game.
+class SdkOverlayWindow final : public UIWindow {
+public:
+    SdkOverlayWindow()
+        : UIWindow(UIScreen::mainScreen().bounds())
+    {
+        setIdentifier("PlatformSdkOverlay");
+        setOpaque(true);
+        makeKeyAndVisible();
+    }
+    UIView* hitTest(CGPoint point) override
+    {
+        UIView* hit = UIWindow::hitTest(point);
+        return hit == this ? nullptr : hit;
+    }
+};
+
+} // namespace
+
+PlatformSdkHost::PlatformSdkHost(const ApplicationPaths& paths, const std::string& platformBaseUrl)
+    : m_wallClock(WallClock::createSystem())
+{
+    PlatformSettings settings;
+    settings.baseURL = platformBaseUrl;
+    PLSdkContext::start(RunLoop::main(), *m_wallClock, paths, std::move(settings));
+    PLSDKResources::setApplicationBundle(paths.bundle());
+    m_overlay = std::make_unique<SdkOverlayWindow>();
+}
+
+PlatformSdkHost::~PlatformSdkHost()
+{
+    PLLoginVC::dropShown();
+    PLSdkContext::stop();
+    m_overlay = nullptr;
+    PLSDKResources::setApplicationBundle({});
+}
+
+std::unique_ptr<AggregatorChannel> PlatformSdkHost::makeChannel(NotificationCenter& center)
+{
+    return std::make_unique<ChannelPlugin>(center);
+}
+
+} // namespace vorel
