@@ -466,10 +466,9 @@ void WindowCompositor::draw(int width, int height)
         const float b = clipY(bottom, height);
         bands.insert(bands.end(), { l, t, r, t, l, b, r, t, r, b, l, b });
     };
-    if (!hasFloor) {
-    } else if (!m_base.texture) {
+    if (hasFloor && !m_base.texture) {
         addBand(0, 0, w, h);
-    } else {
+    } else if (hasFloor) {
         const float left = std::clamp(m_base.left, 0.0f, w);
         const float right = std::clamp(m_base.right, 0.0f, w);
         const float top = std::clamp(m_base.top, 0.0f, h);
