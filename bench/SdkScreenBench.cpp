@@ -2,13 +2,15 @@
 // context (headless) and in the host's window on an Xvfb display: the game's
 // frame alone (a clear, presented), the same under an unchanged SDK screen (a
 // 50 % dimming cover, a 300 × 270 card, ten labels and an image: after the
-// first frame one textured quad), and under a toast that fades (only the
-// toast's box is redrawn and uploaded). One iteration is one frame ending in
-// glFinish. Also: building that screen from a layout file against building
-// it in code.
+// first frame the cover is a constant colour and the card one textured quad),
+// and under a toast that fades (only the toast's box is redrawn and
+// uploaded). One iteration is one frame ending in glFinish; headless, as in
+// the host, no frame is read, so none is composed. Also: building that screen
+// from a layout file against building it in code.
 #include "bench/BenchScreen.h"
 #include "host/HostWindow.h"
 #include "host/WindowCompositor.h"
+#include "platform/eagl/GLHandle.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayout.h"
@@ -16,6 +18,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/XvfbDisplay.h"
 
+#include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
@@ -129,7 +133,7 @@ public:
     {
         UIScreen::mainScreen().setBounds({ 0, 0, screenWidth, screenHeight });
         if (m_screen.context())
-            m_screen.drawable().setCompositor([this](int w, int h) { return m_compositor.composite(w, h); });
+            m_screen.drawable().setCompositor(&m_compositor);
     }
     ~CompositedScreen()
     {
@@ -208,6 +212,100 @@ template <typename Screen> void BM_GameUnderFadingToast(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(BM_GameUnderFadingToast, HeadlessScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GameUnderFadingToast, WindowScreen)->Unit(benchmark::kMillisecond);
+
+// The work that puts a frame in the window, alone at 1280 × 720, without
+// the window's own cost (on Xvfb most of a frame goes to the X server): the
+// blit of the game's frame (the game alone), against that blit and the
+// compositor's drawing of the unchanged SDK screen over it. The target is
+// BGRA, as a window's surface on Mesa is. One iteration ends in glFinish.
+class FramePass {
+public:
+    FramePass()
+        : m_compositor([] { return nullptr; })
+    {
+        UIScreen::mainScreen().setBounds({ 0, 0, screenWidth, screenHeight });
+        if (!m_screen.context())
+            return;
+        m_screen.context()->makeCurrent();
+        for (auto [target, format] : { std::pair { &m_frame, GL_RGBA }, std::pair { &m_shown, GL_BGRA_EXT } }) {
+            target->texture = GLTexture::generate();
+            glBindTexture(GL_TEXTURE_2D, target->texture.get());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), screenWidth, screenHeight, 0, GLenum(format),
+                GL_UNSIGNED_BYTE, nullptr);
+            target->framebuffer = GLFramebuffer::generate();
+            glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer.get());
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->texture.get(), 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, m_frame.framebuffer.get());
+        glClearColor(0.1f, 0.3f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    ~FramePass()
+    {
+        if (m_screen.context())
+            m_screen.context()->makeCurrent();
+    }
+    FramePass(const FramePass&) = delete;
+    FramePass& operator=(const FramePass&) = delete;
+
+    bool isReady(benchmark::State& state) const
+    {
+        if (m_screen.context())
+            return true;
+        state.SkipWithError("no OpenGL ES 2 context");
+        return false;
+    }
+    void prepare() { m_compositor.prepare(screenWidth, screenHeight); }
+    // The frame blitted into the target, then, with `drawsOver`, drawn over.
+    void pass(bool drawsOver)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame.framebuffer.get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shown.framebuffer.get());
+        glBlitFramebuffer(
+            0, 0, screenWidth, screenHeight, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (drawsOver) {
+            glBindFramebuffer(GL_FRAMEBUFFER, m_shown.framebuffer.get());
+            glViewport(0, 0, screenWidth, screenHeight);
+            m_compositor.draw(screenWidth, screenHeight);
+        }
+        glFinish();
+    }
+
+private:
+    struct Target {
+        GLTexture texture;
+        GLFramebuffer framebuffer;
+    };
+    WindowCompositor m_compositor;
+    bench::BenchScreen m_screen { screenWidth, screenHeight };
+    // Declared after the screen, so they go while its context is current.
+    Target m_frame;
+    Target m_shown;
+};
+
+void BM_FramePassAlone(benchmark::State& state)
+{
+    FramePass pass;
+    if (!pass.isReady(state))
+        return;
+    for (auto _ : state)
+        pass.pass(false);
+}
+BENCHMARK(BM_FramePassAlone)->Unit(benchmark::kMillisecond);
+
+void BM_FramePassUnderUnchangedSdkScreen(benchmark::State& state)
+{
+    FramePass pass;
+    if (!pass.isReady(state))
+        return;
+    CodeScreen sdk;
+    pass.prepare();
+    for (auto _ : state)
+        pass.pass(true);
+}
+BENCHMARK(BM_FramePassUnderUnchangedSdkScreen)->Unit(benchmark::kMillisecond);
 
 constexpr const char* screenLayout = R"({ "views": [
   { "class": "UIView", "frame": [0, 0, 1280, 720], "backgroundColor": "#00000080" },

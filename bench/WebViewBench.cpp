@@ -60,7 +60,7 @@ public:
         , m_screen(screenWidth, screenHeight)
     {
         UIScreen::mainScreen().setBounds({ 0, 0, screenWidth, screenHeight });
-        m_screen.drawable().setCompositor([this](int w, int h) { return m_compositor.composite(w, h); });
+        m_screen.drawable().setCompositor(&m_compositor);
     }
 
     bool isReady() const { return m_screen.context() != nullptr; }

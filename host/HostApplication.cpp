@@ -216,7 +216,7 @@ int HostApplication::run(FILE* messages)
     // game's frames on the GPU, in the window and headless alike.
     WindowCompositor compositor([&platform] { return &platform->window(); });
     EAGLDrawable& screen = window ? window->drawable() : m_drawable;
-    screen.setCompositor([&compositor](int width, int height) { return compositor.composite(width, height); });
+    screen.setCompositor(&compositor);
     VorelNativePlayer_ios::Environment environment;
     environment.services = std::make_shared<iOSRuntimeServices>();
     environment.platform = platform;
@@ -309,11 +309,8 @@ int HostApplication::run(FILE* messages)
         // (it stalls, or has not drawn yet), they are shown over its last frame.
         if (window && delegate->loadingView())
             window->presentViewsAlone();
-        else if (compositor.compositeCount() == compositesAtLastTick && compositor.hasChanges()) {
-            compositor.setPresentingAgain(true);
+        else if (compositor.compositeCount() == compositesAtLastTick && compositor.hasChanges())
             screen.presentAgain();
-            compositor.setPresentingAgain(false);
-        }
         compositesAtLastTick = compositor.compositeCount();
         if (!gameShown && showsTheGame(*delegate)) {
             gameShown = true;

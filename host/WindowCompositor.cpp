@@ -28,11 +28,19 @@ void main() {
     v_texCoord = a_texCoord;
 })";
 
-constexpr const char* fragmentShader = R"(precision mediump float;
+constexpr const char* storeShader = R"(precision mediump float;
 varying vec2 v_texCoord;
 uniform sampler2D u_store;
 void main() {
     gl_FragColor = texture2D(u_store, v_texCoord).bgra;
+})";
+
+// A store's one colour, blended like the store: no texture is read, which
+// a software renderer draws several times faster.
+constexpr const char* colourShader = R"(precision mediump float;
+uniform vec4 u_colour;
+void main() {
+    gl_FragColor = u_colour;
 })";
 
 // The state a quad draw changes, saved and restored around the composite.
@@ -145,6 +153,46 @@ GLuint compileShader(GLenum kind, const char* source)
     return shader;
 }
 
+GLuint linkProgram(const char* fragmentSource)
+{
+    const GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexShader);
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vertex || !fragment) {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    // The two attributes whose arrays SavedDrawState keeps.
+    glBindAttribLocation(program, 0, "a_position");
+    glBindAttribLocation(program, 1, "a_texCoord");
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        log(LogLevel::Error, "WindowCompositor: a quad program does not link");
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// Target pixels (rows top-down) to clip space; the same function for every
+// edge, so that quads sharing an edge meet without a gap or an overlap.
+float clipX(float x, int width)
+{
+    return x / float(width) * 2 - 1;
+}
+
+float clipY(float y, int height)
+{
+    return 1 - y / float(height) * 2;
+}
+
 } // namespace
 
 WindowCompositor::WindowCompositor(std::function<const UIWindow*()> gameWindow)
@@ -164,13 +212,11 @@ void WindowCompositor::releaseAll()
     for (const Layer& layer : m_layers)
         glDeleteTextures(1, &layer.texture);
     m_layers.clear();
-    if (m_program)
-        glDeleteProgram(m_program);
-    m_program = 0;
-    glDeleteFramebuffers(1, &m_gameFrameTarget);
-    glDeleteTextures(1, &m_gameFrame);
-    m_gameFrame = m_gameFrameTarget = 0;
-    m_gameFrameKept = false;
+    for (GLuint* program : { &m_colourProgram, &m_storeProgram }) {
+        if (*program)
+            glDeleteProgram(*program);
+        *program = 0;
+    }
 }
 
 void WindowCompositor::noteContext()
@@ -180,9 +226,7 @@ void WindowCompositor::noteContext()
         return;
     // Another context (the runtime restarted): the old objects went with the old one.
     m_layers.clear();
-    m_program = 0;
-    m_gameFrame = m_gameFrameTarget = 0;
-    m_gameFrameKept = false;
+    m_colourProgram = m_storeProgram = 0;
     m_context = current;
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     constexpr const char prefix[] = "OpenGL ES ";
@@ -190,37 +234,18 @@ void WindowCompositor::noteContext()
         && version[sizeof(prefix) - 1] >= '3' && version[sizeof(prefix) - 1] <= '9';
 }
 
-bool WindowCompositor::prepare()
+bool WindowCompositor::preparePrograms()
 {
-    if (m_program)
+    if (m_storeProgram)
         return true;
-    const GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexShader);
-    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentShader);
-    if (!vertex || !fragment) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
+    m_colourProgram = linkProgram(colourShader);
+    m_storeProgram = linkProgram(storeShader);
+    if (!m_colourProgram || !m_storeProgram) {
+        releaseAll();
         return false;
     }
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vertex);
-    glAttachShader(m_program, fragment);
-    // The two attributes whose arrays SavedDrawState keeps.
-    glBindAttribLocation(m_program, 0, "a_position");
-    glBindAttribLocation(m_program, 1, "a_texCoord");
-    glLinkProgram(m_program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        log(LogLevel::Error, "WindowCompositor: the quad program does not link");
-        glDeleteProgram(m_program);
-        m_program = 0;
-        return false;
-    }
-    m_positionLocation = glGetAttribLocation(m_program, "a_position");
-    m_texCoordLocation = glGetAttribLocation(m_program, "a_texCoord");
-    m_samplerLocation = glGetUniformLocation(m_program, "u_store");
+    m_colourLocation = glGetUniformLocation(m_colourProgram, "u_colour");
+    m_samplerLocation = glGetUniformLocation(m_storeProgram, "u_store");
     return true;
 }
 
@@ -242,24 +267,50 @@ WindowCompositor::Layer& WindowCompositor::layerFor(const UIWindow& window)
     return m_layers.back();
 }
 
+namespace {
+
+bool sameBand(PixelBand a, PixelBand b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool bandHolds(PixelBand outer, PixelBand inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right
+        && outer.bottom >= inner.bottom;
+}
+
+} // namespace
+
 void WindowCompositor::upload(Layer& layer, UIWindow& window, float scale)
 {
     UIWindowBackingStore& store = window.backingStore();
     const PixelBand band = store.update(window, scale);
     glBindTexture(GL_TEXTURE_2D, layer.texture);
-    if (!store.pixels())
+    if (!store.pixels()) {
+        layer.fill = {};
         return;
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const PixelBand drawn = store.drawnArea();
     if (layer.width != store.width() || layer.height != store.height()) {
         // A new store is drawn whole; ARGB32 rows hold no padding.
         glTexImage2D(
             GL_TEXTURE_2D, 0, GL_RGBA, store.width(), store.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, store.pixels());
         layer.width = store.width();
         layer.height = store.height();
+        layer.fill = findStoreFill(store.pixels(), store.stride(), drawn);
         return;
     }
     if (band.isEmpty())
         return;
+    // Pixels outside the band are as they were: only the band is searched,
+    // unless the drawn area moved or the whole of it was drawn anew (its
+    // colour may have changed).
+    if (!sameBand(layer.fill.area, drawn) || bandHolds(band, drawn))
+        layer.fill = findStoreFill(store.pixels(), store.stride(), drawn);
+    else
+        growStoreFill(layer.fill, store.pixels(), store.stride(), band);
     if (m_unpacksRows) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, store.stride() / 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, band.left, band.top, band.right - band.left, band.bottom - band.top, GL_RGBA,
@@ -295,47 +346,12 @@ bool WindowCompositor::hasChanges() const
     return shown != m_layers.size();
 }
 
-// Copies run on the GPU: the frame into the kept texture (while windows are
-// shown, one copy a frame), or the kept texture back by a blit.
-void WindowCompositor::keepOrRestoreGameFrame(int width, int height)
-{
-    if (!m_unpacksRows)
-        return;
-    GLint frameTarget = 0;
-    GLint texture = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameTarget);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    if (m_presentingAgain && m_gameFrameKept) {
-        if (m_gameFrameWidth == width && m_gameFrameHeight == height) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_gameFrameTarget);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(frameTarget));
-            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frameTarget));
-        }
-        return;
-    }
-    if (!m_gameFrame || m_gameFrameWidth != width || m_gameFrameHeight != height) {
-        if (!m_gameFrame) {
-            glGenTextures(1, &m_gameFrame);
-            glGenFramebuffers(1, &m_gameFrameTarget);
-        }
-        glBindTexture(GL_TEXTURE_2D, m_gameFrame);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_gameFrameTarget);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_gameFrame, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frameTarget));
-        m_gameFrameWidth = width;
-        m_gameFrameHeight = height;
-    }
-    glBindTexture(GL_TEXTURE_2D, m_gameFrame);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    m_gameFrameKept = true;
-}
-
-bool WindowCompositor::composite(int width, int height)
+bool WindowCompositor::prepare(int width, int height)
 {
     ++m_compositeCount;
+    m_quads.clear();
+    m_base = {};
+    std::fill(std::begin(m_floor), std::end(m_floor), 0.0f);
     const CGRect screen = UIScreen::mainScreen().bounds();
     if (width < 1 || height < 1 || !(screen.width > 0) || !(screen.height > 0))
         return false;
@@ -343,33 +359,19 @@ bool WindowCompositor::composite(int width, int height)
     const auto& windows = UIApplication::sharedApplication().windows();
     const bool any
         = std::any_of(windows.begin(), windows.end(), [&](UIWindow* window) { return shows(*window, game); });
-    // A game frame with no window over it makes the kept one stale.
-    if (!any && !m_presentingAgain)
-        m_gameFrameKept = false;
     // Layers of windows that are gone are dropped even on frames with none left.
     if (!any && m_layers.empty())
         return false;
     noteContext();
     SavedDrawState saved(m_unpacksRows);
-    if (!prepare())
+    if (!preparePrograms())
         return false;
 
     for (Layer& layer : m_layers)
         layer.used = false;
     const float scaleX = float(width) / screen.width;
     const float scaleY = float(height) / screen.height;
-    glUseProgram(m_program);
-    glUniform1i(m_samplerLocation, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnable(GL_BLEND);
-    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (GLenum capability : { GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE })
-        glDisable(capability);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (any || m_presentingAgain)
-        keepOrRestoreGameFrame(width, height);
-    bool drew = false;
+    bool drawsAny = false;
     for (UIWindow* window : windows) {
         if (!shows(*window, game))
             continue;
@@ -379,29 +381,36 @@ bool WindowCompositor::composite(int width, int height)
         const PixelBand drawn = window->backingStore().drawnArea();
         if (layer.width < 1 || layer.height < 1 || drawn.isEmpty())
             continue;
-        // The drawn part of the store only: screen pixels to clip space, y up;
-        // texture rows run top-down.
+        // A part of the store in its place: screen pixels, rows top-down.
         const CGRect frame = window->frame();
-        const float x0 = frame.x * scaleX + float(drawn.left);
-        const float x1 = frame.x * scaleX + float(drawn.right);
-        const float y0 = frame.y * scaleY + float(drawn.top);
-        const float y1 = frame.y * scaleY + float(drawn.bottom);
-        const float left = x0 / float(width) * 2 - 1;
-        const float right = x1 / float(width) * 2 - 1;
-        const float top = 1 - y0 / float(height) * 2;
-        const float bottom = 1 - y1 / float(height) * 2;
-        const float s0 = float(drawn.left) / float(layer.width);
-        const float s1 = float(drawn.right) / float(layer.width);
-        const float t0 = float(drawn.top) / float(layer.height);
-        const float t1 = float(drawn.bottom) / float(layer.height);
-        const GLfloat positions[] = { left, top, right, top, left, bottom, right, bottom };
-        const GLfloat texCoords[] = { s0, t0, s1, t0, s0, t1, s1, t1 };
-        glVertexAttribPointer(GLuint(m_positionLocation), 2, GL_FLOAT, GL_FALSE, 0, positions);
-        glVertexAttribPointer(GLuint(m_texCoordLocation), 2, GL_FLOAT, GL_FALSE, 0, texCoords);
-        glEnableVertexAttribArray(GLuint(m_positionLocation));
-        glEnableVertexAttribArray(GLuint(m_texCoordLocation));
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        drew = true;
+        const auto quadOf = [&](PixelBand part) {
+            return Quad { layer.texture, frame.x * scaleX + float(part.left), frame.y * scaleY + float(part.top),
+                frame.x * scaleX + float(part.right), frame.y * scaleY + float(part.bottom),
+                float(part.left) / float(layer.width), float(part.top) / float(layer.height),
+                float(part.right) / float(layer.width), float(part.bottom) / float(layer.height) };
+        };
+        const Quad whole = quadOf(drawn);
+        const bool filled = sameBand(layer.fill.area, drawn);
+        if (!drawsAny) {
+            // The lowest window goes with the frame: a fill over the whole
+            // frame is its constant, and only the rest is read from the store.
+            const bool coversFrame
+                = whole.left <= 0 && whole.top <= 0 && whole.right >= float(width) && whole.bottom >= float(height);
+            if (coversFrame && filled) {
+                layer.fill.components(m_floor);
+                if (!layer.fill.box.isEmpty())
+                    m_base = quadOf(layer.fill.box);
+            } else {
+                m_base = whole;
+            }
+        } else if (filled && layer.fill.colour == 0) {
+            // Clear around its box: only the box changes the frame.
+            if (!layer.fill.box.isEmpty())
+                m_quads.push_back(quadOf(layer.fill.box));
+        } else {
+            m_quads.push_back(whole);
+        }
+        drawsAny = true;
     }
     std::erase_if(m_layers, [](const Layer& layer) {
         if (layer.used)
@@ -409,7 +418,80 @@ bool WindowCompositor::composite(int width, int height)
         glDeleteTextures(1, &layer.texture);
         return true;
     });
-    return drew;
+    return drawsAny;
+}
+
+void WindowCompositor::drawQuad(const Quad& quad, int width, int height) const
+{
+    const float left = clipX(quad.left, width);
+    const float right = clipX(quad.right, width);
+    const float top = clipY(quad.top, height);
+    const float bottom = clipY(quad.bottom, height);
+    const GLfloat positions[] = { left, top, right, top, left, bottom, right, bottom };
+    const GLfloat texCoords[] = { quad.s0, quad.t0, quad.s1, quad.t0, quad.s0, quad.t1, quad.s1, quad.t1 };
+    glBindTexture(GL_TEXTURE_2D, quad.texture);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void WindowCompositor::draw(int width, int height)
+{
+    if (width < 1 || height < 1 || eglGetCurrentContext() != m_context || !m_storeProgram)
+        return;
+    SavedDrawState saved(m_unpacksRows);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (GLenum capability : { GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE })
+        glDisable(capability);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+
+    // The floor colour around the base quad, in up to four bands whose
+    // edges are the quad's own; a clear floor changes nothing.
+    const bool hasFloor = std::any_of(std::begin(m_floor), std::end(m_floor), [](float c) { return c > 0; });
+    const float w = float(width);
+    const float h = float(height);
+    std::vector<GLfloat>& bands = m_bandVertices;
+    bands.clear();
+    const auto addBand = [&](float left, float top, float right, float bottom) {
+        if (right <= left || bottom <= top)
+            return;
+        const float l = clipX(left, width);
+        const float r = clipX(right, width);
+        const float t = clipY(top, height);
+        const float b = clipY(bottom, height);
+        bands.insert(bands.end(), { l, t, r, t, l, b, r, t, r, b, l, b });
+    };
+    if (hasFloor && !m_base.texture) {
+        addBand(0, 0, w, h);
+    } else if (hasFloor) {
+        const float left = std::clamp(m_base.left, 0.0f, w);
+        const float right = std::clamp(m_base.right, 0.0f, w);
+        const float top = std::clamp(m_base.top, 0.0f, h);
+        const float bottom = std::clamp(m_base.bottom, 0.0f, h);
+        addBand(0, 0, w, top);
+        addBand(0, bottom, w, h);
+        addBand(0, top, left, bottom);
+        addBand(right, top, w, bottom);
+    }
+    if (!bands.empty()) {
+        glUseProgram(m_colourProgram);
+        glUniform4fv(m_colourLocation, 1, m_floor);
+        glDisableVertexAttribArray(1);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, bands.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(bands.size() / 2));
+        glEnableVertexAttribArray(1);
+    }
+    glUseProgram(m_storeProgram);
+    glUniform1i(m_samplerLocation, 0);
+    if (m_base.texture)
+        drawQuad(m_base, width, height);
+    for (const Quad& quad : m_quads)
+        drawQuad(quad, width, height);
 }
 
 } // namespace vorel

@@ -1,13 +1,19 @@
 // WindowCompositor: draws the application's windows (the SDK's screens, the
-// alerts) over the game's frame with GL, each window's backing store as one
+// alerts) over the game's frame with GL, each window's backing store as a
 // textured quad of the store's drawn area, lowest level first. A store is
-// redrawn and uploaded only where its views changed, so an unchanged screen
-// costs one quad a frame.
+// redrawn and uploaded only where its views changed. Where the lowest
+// window's store holds one colour across the whole frame but for a box (a
+// dimming cover under a card), that colour is drawn as a constant and only
+// the box is read from the store: sampling a screen-wide texture is most of
+// what a software renderer spends on an unchanged screen.
 // The window that holds the game's own view is left out: the runtime draws
 // the game, and the views overlay what sits on it.
-// REQUIRES: main thread only; composite() runs inside a frame's present
-// (EAGLDrawable::Compositor), on the presenting context.
+// REQUIRES: main thread only; prepare() and draw() run inside a frame's
+// present or read (EAGLDrawable::FrameCompositor), on the presenting context.
 #pragma once
+
+#include "host/StoreFill.h"
+#include "platform/eagl/EAGLDrawable.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -19,31 +25,27 @@ namespace vorel {
 
 class UIWindow;
 
-class WindowCompositor {
+class WindowCompositor final : public EAGLDrawable::FrameCompositor {
 public:
     // `gameWindow` names the window to leave out (null: none); asked each frame.
     explicit WindowCompositor(std::function<const UIWindow*()> gameWindow);
-    ~WindowCompositor();
+    ~WindowCompositor() override;
     WindowCompositor(const WindowCompositor&) = delete;
     WindowCompositor& operator=(const WindowCompositor&) = delete;
 
-    // Draws every visible window over the bound framebuffer of `width` ×
-    // `height` pixels (the screen's bounds map onto it); false when there was
-    // none to draw.
-    bool composite(int width, int height);
+    // Brings every visible window's texture up to date for a frame of
+    // `width` × `height` pixels (the screen's bounds map onto it); false
+    // when there is none to draw.
+    bool prepare(int width, int height) override;
+    // The windows over the frame in the bound framebuffer.
+    void draw(int width, int height) override;
 
-    // Whether the next composite() would draw something other than the last
+    // Whether the next prepare() would draw something other than the last
     // one did: a shown window changed (its views marked an area), came or went.
     bool hasChanges() const;
-    // How many times composite() has run: the host sees from it whether the
-    // game presented (each present composites).
+    // How many times prepare() has run: the host sees from it whether the
+    // game presented (each present prepares).
     uint64_t compositeCount() const { return m_compositeCount; }
-    // While set, composite() is of a frame presented again without the game
-    // (EAGLDrawable::presentAgain), over the frame presented last: the game's
-    // frame kept from under the windows then is put back first (this needs
-    // OpenGL ES 3's framebuffer blit), else that frame had no windows and is
-    // the game's, and is kept now.
-    void setPresentingAgain(bool again) { m_presentingAgain = again; }
 
 private:
     struct Layer {
@@ -52,39 +54,45 @@ private:
         int width { 0 };
         int height { 0 };
         bool used { false };
+        StoreFill fill;
+    };
+    // A store's part drawn: target pixels (rows top-down) and store pixels.
+    struct Quad {
+        GLuint texture { 0 };
+        float left { 0 }, top { 0 }, right { 0 }, bottom { 0 };
+        float s0 { 0 }, t0 { 0 }, s1 { 0 }, t1 { 0 };
     };
 
     bool shows(const UIWindow& window, const UIWindow* game) const;
     // Notes the current context: another one drops the objects of the old.
     void noteContext();
-    bool prepare();
+    bool preparePrograms();
     Layer& layerFor(const UIWindow& window);
     void upload(Layer& layer, UIWindow& window, float scale);
     void releaseAll();
-    // Keeps the bound framebuffer's pixels as the game's frame, or puts the
-    // kept frame back into it when a frame is presented again.
-    void keepOrRestoreGameFrame(int width, int height);
+    void drawQuad(const Quad& quad, int width, int height) const;
 
     std::function<const UIWindow*()> m_gameWindow;
     // The context the GL objects below belong to.
     EGLContext m_context { EGL_NO_CONTEXT };
-    GLuint m_program { 0 };
-    GLint m_positionLocation { -1 };
-    GLint m_texCoordLocation { -1 };
+    // A store's colour; a store's part.
+    GLuint m_colourProgram { 0 };
+    GLint m_colourLocation { -1 };
+    GLuint m_storeProgram { 0 };
     GLint m_samplerLocation { -1 };
     std::vector<Layer> m_layers;
+    // What draw() draws, made by prepare(): the lowest window's colour over
+    // the whole frame but its base quad (premultiplied; clear for none), that
+    // quad (none when its texture is 0), and the quads over those.
+    float m_floor[4] {};
+    Quad m_base;
+    std::vector<Quad> m_quads;
+    // The vertices of the frame's bands around the base quad, kept between frames.
+    std::vector<GLfloat> m_bandVertices;
     // The context takes GL_UNPACK_ROW_LENGTH (OpenGL ES 3), so a changed part
     // narrower than the store uploads alone.
     bool m_unpacksRows { false };
     uint64_t m_compositeCount { 0 };
-    // The game's frame as it was under the windows last composited, kept
-    // while windows are shown (OpenGL ES 3 only), to present again over.
-    GLuint m_gameFrame { 0 };
-    GLuint m_gameFrameTarget { 0 };
-    int m_gameFrameWidth { 0 };
-    int m_gameFrameHeight { 0 };
-    bool m_gameFrameKept { false };
-    bool m_presentingAgain { false };
 };
 
 } // namespace vorel

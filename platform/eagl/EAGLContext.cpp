@@ -187,7 +187,7 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
         if (tie->drawable->showsFramesLate())
             tie->drawable->settlePendingFrame();
         copyToFrontFrame(*tie, width, height);
-        compositeOnFrontFrame(*tie);
+        prepareComposition(*tie);
         // Small enough for the function's own storage: nothing is allocated.
         return tie->drawable->presentFrameOnDemand(
             [this, renderbuffer](PresentedFrame& frame) { return readFrontFrame(renderbuffer, frame); });
@@ -233,24 +233,65 @@ void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
     glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
 }
 
-bool EAGLContext::compositeOnFrontFrame(DrawableTie& tie)
+void EAGLContext::prepareComposition(DrawableTie& tie)
 {
-    if (!tie.drawable->compositor() || !tie.frontFrame)
-        return false;
-    GLBindingRestorer restorer;
+    EAGLDrawable::FrameCompositor* compositor = tie.drawable->compositor();
+    tie.composites = compositor && tie.frontFrame && compositor->prepare(tie.frontWidth, tie.frontHeight);
+    tie.composed = false;
+}
+
+GLuint EAGLContext::frontFrameTarget(DrawableTie& tie)
+{
     if (!tie.frontTarget) {
+        GLBindingRestorer restorer;
         tie.frontTarget = GLFramebuffer::generate();
         glBindFramebuffer(GL_FRAMEBUFFER, tie.frontTarget.get());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tie.frontFrame.get(), 0);
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, tie.frontTarget.get());
     }
+    return tie.frontTarget.get();
+}
+
+GLuint EAGLContext::shownFrameTarget(DrawableTie& tie)
+{
+    const GLuint front = frontFrameTarget(tie);
+    EAGLDrawable::FrameCompositor* compositor = tie.drawable->compositor();
+    if (!tie.composites || !compositor)
+        return front;
+    GLBindingRestorer restorer;
+    if (tie.composed)
+        return tie.composedTarget.get();
+    const int width = tie.frontWidth;
+    const int height = tie.frontHeight;
+    if (!tie.composedFrame || tie.composedWidth != width || tie.composedHeight != height) {
+        GLint boundTexture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+        tie.composedFrame = GLTexture::generate();
+        glBindTexture(GL_TEXTURE_2D, tie.composedFrame.get());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+        tie.composedTarget = GLFramebuffer::generate();
+        glBindFramebuffer(GL_FRAMEBUFFER, tie.composedTarget.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tie.composedFrame.get(), 0);
+        tie.composedWidth = width;
+        tie.composedHeight = height;
+    }
+    // The frame copied as it is, then drawn over.
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glBindFramebuffer(GL_FRAMEBUFFER, front);
+    glBindTexture(GL_TEXTURE_2D, tie.composedFrame.get());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+    glBindFramebuffer(GL_FRAMEBUFFER, tie.composedTarget.get());
     GLint viewport[4] {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glViewport(0, 0, tie.frontWidth, tie.frontHeight);
-    const bool drew = tie.drawable->compositor()(tie.frontWidth, tie.frontHeight);
+    glViewport(0, 0, width, height);
+    compositor->draw(width, height);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    return drew;
+    tie.composed = true;
+    return tie.composedTarget.get();
 }
 
 bool EAGLContext::canBlitFramebuffer()
@@ -278,8 +319,17 @@ bool EAGLContext::canBlitFramebuffer()
 bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, int width, int height)
 {
     copyToFrontFrame(tie, width, height);
-    // With something drawn over it, the frame shown is the composited copy.
-    const bool composited = compositeOnFrontFrame(tie);
+    prepareComposition(tie);
+    const int targetWidth = tie.drawable->width();
+    const int targetHeight = tie.drawable->height();
+    const bool sameSize = targetWidth == width && targetHeight == height;
+    // At its size the frame is blitted into the window and drawn over there;
+    // scaled, it is drawn over first. Presented again, it comes from the
+    // front frame: the renderbuffer may have been cleared since.
+    const bool drawsInWindow = tie.composites && sameSize;
+    const GLuint blitSource = tie.composites && !sameSize ? shownFrameTarget(tie)
+        : t_presentingAgain                               ? frontFrameTarget(tie)
+                                                          : tie.source.get();
     GLint viewport[4] {};
     GLint scissorBox[4] {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -289,20 +339,21 @@ bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, i
         log(LogLevel::Error, "EAGL: the window surface cannot be made current (EGL error 0x%04x)", eglGetError());
         return false;
     }
-    const int targetWidth = tie.drawable->width();
-    const int targetHeight = tie.drawable->height();
     {
         GLBindingRestorer restorer;
         const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER,
-            composited || (t_presentingAgain && tie.frontTarget) ? tie.frontTarget.get() : tie.source.get());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, blitSource);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        const bool sameSize = targetWidth == width && targetHeight == height;
         glBlitFramebuffer(0, 0, width, height, 0, 0, targetWidth, targetHeight, GL_COLOR_BUFFER_BIT,
             sameSize ? GL_NEAREST : GL_LINEAR);
         if (scissored)
             glEnable(GL_SCISSOR_TEST);
+        if (drawsInWindow) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, width, height);
+            tie.drawable->compositor()->draw(width, height);
+        }
     }
     const bool swapped = eglSwapBuffers(display, surface);
     const EGLint swapError = swapped ? EGL_SUCCESS : eglGetError();
@@ -330,9 +381,7 @@ bool EAGLContext::readFrontFrame(GLuint renderbuffer, PresentedFrame& frame)
         return false;
     {
         GLBindingRestorer restorer;
-        GLFramebuffer reader = GLFramebuffer::generate();
-        glBindFramebuffer(GL_FRAMEBUFFER, reader.get());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tie->frontFrame.get(), 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, shownFrameTarget(*tie));
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         readPixelsTopDown(tie->frontWidth, tie->frontHeight, frame.pixels);
     }

@@ -82,15 +82,30 @@ private:
         GLuint renderbuffer { 0 };
         EAGLDrawable* drawable { nullptr };
         GLFramebuffer source; // the renderbuffer attached, to read and copy from
-        GLTexture frontFrame; // the last frame presented on demand
-        GLFramebuffer frontTarget; // frontFrame attached, for the drawable's compositor to draw into
+        GLTexture frontFrame; // the last frame presented, as the game drew it
+        GLFramebuffer frontTarget; // frontFrame attached, to copy from
         int frontWidth { 0 };
         int frontHeight { 0 };
+        // A copy of the front frame with the drawable's compositor's drawing
+        // over it, made when it is read (or shown scaled).
+        GLTexture composedFrame;
+        GLFramebuffer composedTarget;
+        int composedWidth { 0 };
+        int composedHeight { 0 };
+        // The compositor has something to draw over the front frame.
+        bool composites { false };
+        // composedFrame holds the front frame's composition.
+        bool composed { false };
     };
 
     void copyToFrontFrame(DrawableTie& tie, int width, int height);
-    // Lets the drawable's compositor draw over the front frame; true when it drew.
-    bool compositeOnFrontFrame(DrawableTie& tie);
+    // Asks the drawable's compositor whether it draws over the new front frame.
+    void prepareComposition(DrawableTie& tie);
+    // The front frame's framebuffer, made on first use.
+    GLuint frontFrameTarget(DrawableTie& tie);
+    // The framebuffer of the front frame as shown: its composition, made now
+    // if it is not yet, or the front frame itself.
+    GLuint shownFrameTarget(DrawableTie& tie);
     // Whether frames can be blitted to a window surface; looked up once.
     bool canBlitFramebuffer();
     // False, with a logged error, when the surface cannot be made current

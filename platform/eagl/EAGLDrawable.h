@@ -13,8 +13,10 @@
 // and swaps it, and hands over a reader of a GPU copy, as above.
 //
 // A drawable may carry a compositor that draws over every frame on the GPU
-// (the host's own windows over the game) into that copy, before the frame
-// is shown or read.
+// (the host's own windows over the game). The copy kept keeps the game's
+// frame as it was: the compositor draws over the frame in the window, or,
+// for a reader, over a second copy made only when the frame is read, so a
+// frame nobody reads costs no drawing.
 #pragma once
 
 #include <EGL/egl.h>
@@ -74,13 +76,28 @@ public:
     // while it is valid, which is until settlePendingFrame() returns.
     virtual void didSwapFrame(FrameReader) { }
 
-    // Draws over a frame with GL: called with the presenting context current,
-    // the frame's framebuffer bound and the viewport set to its `width` ×
-    // `height` pixels; it puts back any GL state it changes. Returns whether
-    // it drew anything.
-    using Compositor = std::function<bool(int width, int height)>;
-    void setCompositor(Compositor compositor) { m_compositor = std::move(compositor); }
-    const Compositor& compositor() const { return m_compositor; }
+    // Draws over the frames presented to the drawable, with GL, on the
+    // presenting context; it puts back any GL state it changes.
+    class FrameCompositor {
+    public:
+        virtual ~FrameCompositor() = default;
+        // At each present of a `width` × `height` frame: brings what it
+        // draws up to date; true when it has something to draw.
+        virtual bool prepare(int width, int height) = 0;
+        // Draws what the last prepare() made ready over the frame in the
+        // bound framebuffer, of `width` × `height` pixels, whose viewport is
+        // set to them. It may be called more than once for one prepare(),
+        // and not at all.
+        virtual void draw(int width, int height) = 0;
+    };
+    // Borrowed: it must outlive its time here. A frame still waiting to be
+    // read is read first, with the compositor it was presented under.
+    void setCompositor(FrameCompositor* compositor)
+    {
+        settlePendingFrame();
+        m_compositor = compositor;
+    }
+    FrameCompositor* compositor() const { return m_compositor; }
 
     // Presents the last frame presented to this drawable once more (its copy
     // on the GPU, not the renderbuffer, which the game may have cleared),
@@ -104,7 +121,7 @@ public:
     }
 
 private:
-    Compositor m_compositor;
+    FrameCompositor* m_compositor { nullptr };
     const void* m_presentAgainOwner { nullptr };
     std::function<bool()> m_presentAgain;
 };

@@ -1375,15 +1375,18 @@ uint64_t WebGLRenderingContext::vertexLimit() const
         if (location >= m_vertexAttribs.size() || location >= states.size() || !states[location].enabled)
             continue;
         const VertexAttrib& attrib = m_vertexAttribs[location];
-        const uint64_t elementBytes = uint64_t(attrib.size) * vertexTypeSize(attrib.type);
-        const uint64_t stride = attrib.stride ? uint64_t(attrib.stride) : elementBytes;
         const uint64_t bufferBytes = attrib.buffer->byteLength();
-        // Vertex n reads [offset + n * stride, + elementBytes): compared by
-        // subtraction, so nothing wraps.
-        uint64_t served = 0;
-        if (attrib.offset <= bufferBytes && elementBytes <= bufferBytes - attrib.offset)
-            served = (bufferBytes - attrib.offset - elementBytes) / stride + 1;
-        limit = std::min(limit, served);
+        if (bufferBytes != attrib.servedBytes) {
+            const uint64_t elementBytes = uint64_t(attrib.size) * vertexTypeSize(attrib.type);
+            const uint64_t stride = attrib.stride ? uint64_t(attrib.stride) : elementBytes;
+            // Vertex n reads [offset + n * stride, + elementBytes): compared by
+            // subtraction, so nothing wraps.
+            attrib.served = 0;
+            if (attrib.offset <= bufferBytes && elementBytes <= bufferBytes - attrib.offset)
+                attrib.served = (bufferBytes - attrib.offset - elementBytes) / stride + 1;
+            attrib.servedBytes = bufferBytes;
+        }
+        limit = std::min(limit, attrib.served);
     }
     return limit;
 }

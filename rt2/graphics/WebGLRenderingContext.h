@@ -29,6 +29,7 @@
 #include "rt2/graphics/WebGLTexture.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -317,6 +318,10 @@ private:
         GLenum type { GL_FLOAT };
         GLsizei stride { 0 };
         uint64_t offset { 0 };
+        // How many vertices a buffer of `servedBytes` bytes serves: asked at
+        // every draw, and the buffer's size seldom changes.
+        mutable uint64_t servedBytes { std::numeric_limits<uint64_t>::max() };
+        mutable uint64_t served { 0 };
     };
 
     void initGLState();

@@ -211,6 +211,48 @@ TEST_F(WebGLValidationTest, IndicesChangedInPlaceAreCheckedAgain)
     EXPECT_EQ(gl.getError(), GLenum(GL_NO_ERROR));
 }
 
+// What an attribute's array can serve is known between draws; a buffer
+// given a new size, or an attribute pointed anew, is measured again.
+TEST_F(WebGLValidationTest, VertexLimitsFollowTheBufferAndThePointer)
+{
+    Scene scene = makeScene(*m_screen);
+    WebGLRenderingContext& gl = *scene.gl;
+    const uint32_t draws = GLStateCache::drawCallCount();
+    std::vector<float> twoVertices(4, 0.0f);
+    std::vector<float> fourVertices(8, 0.0f);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool drawsThreeVertices;
+    } cases[] = {
+        { "as made", [] {}, true },
+        { "the buffer shrunk to two vertices",
+            [&] { gl.bufferData(GL_ARRAY_BUFFER, floatData(twoVertices), GL_STATIC_DRAW); }, false },
+        { "the buffer grown to four", [&] { gl.bufferData(GL_ARRAY_BUFFER, floatData(fourVertices), GL_STATIC_DRAW); },
+            true },
+        { "the attribute pointed two vertices in", [&] { gl.vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 16); },
+            false },
+        { "the attribute pointed one vertex in", [&] { gl.vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 8); }, true },
+        { "the attribute given a stride of two vertices", [&] { gl.vertexAttribPointer(0, 2, GL_FLOAT, false, 16, 0); },
+            false },
+    };
+    uint32_t expectedDraws = draws;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        LogCapture capture;
+        // Twice: the second draw meets what the first one learnt.
+        for (int i = 0; i < 2; ++i) {
+            gl.drawArrays(GL_TRIANGLES, 0, 3);
+            expectedDraws += c.drawsThreeVertices ? 1 : 0;
+        }
+        const std::string log = capture.take();
+        EXPECT_EQ(GLStateCache::drawCallCount(), expectedDraws);
+        EXPECT_EQ(!c.drawsThreeVertices, log.find("attempt to access out of bounds arrays") != std::string::npos)
+            << log;
+    }
+}
+
 TEST_F(WebGLValidationTest, ShaderSlotsFollowTheirRules)
 {
     auto gl = makeOffscreenContext(*m_screen);
