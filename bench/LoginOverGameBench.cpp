@@ -1,8 +1,9 @@
 // A frame of the host's screen with the platform's login window over the
 // game, against the game alone, headless at 960 × 540 on an offscreen Mesa
-// context: the game's frame is a clear, presented, and the compositor draws
+// context: the game's frame is a clear, presented, and the compositor brings
 // the application's windows (the SDK's window over the game and the login
-// window with its dimming cover and card) over it. One iteration is one
+// window with its dimming cover and card) up to date; headless, they are
+// drawn over the frame only when it is read. One iteration is one
 // frame ending in glFinish. The login window waits for input (no kept
 // account), so after its first frame nothing in it changes.
 #include "bench/BenchScreen.h"
@@ -33,7 +34,7 @@ public:
     {
         UIScreen::mainScreen().setBounds({ 0, 0, screenWidth, screenHeight });
         if (m_screen.context())
-            m_screen.drawable().setCompositor([this](int w, int h) { return m_compositor.composite(w, h); });
+            m_screen.drawable().setCompositor(&m_compositor);
     }
     ~LoginScreen()
     {

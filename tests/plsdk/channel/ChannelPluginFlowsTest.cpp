@@ -261,7 +261,7 @@ TEST_F(ChannelPluginFlows, AWebPaymentIsConfirmedByThePoll)
     server.replyJson("H5pay/pay", R"({"z":1,"c":"http://127.0.0.1/pay/page","b":"ok"})");
     server.replyJson("Pay/getUserSuccess", R"({"z":1})");
     screen.payBtn()->tap();
-    ASSERT_TRUE(runUntil([&] { return !screen.webPayURL().empty(); }));
+    ASSERT_TRUE(runUntil([&] { return screen.webPayPage() != nullptr; }));
     EXPECT_EQ(lastRequestTo("H5pay/pay")->jsonText("p"), "6.50");
     NotificationCenter::defaultCenter().post(UIApplication::didBecomeActiveNotification);
     ASSERT_TRUE(stepUntil([&] { return requestsTo("Pay/getUserSuccess") >= 1 && !screen.isPolling(); }));
