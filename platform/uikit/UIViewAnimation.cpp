@@ -110,7 +110,7 @@ void UIViewAnimation::step()
     const bool done = elapsed >= m_duration;
     if (viewAlive) {
         if (!m_from)
-            m_from = Start { m_view->alpha(), m_view->frame(), m_view->transform() };
+            m_from = Start { m_view->alpha(), m_view->frame(), m_view->transform(), m_view->backgroundColor() };
         float t = 1;
         if (!done && m_duration > 0)
             t = m_spring ? float(m_spring->progress(elapsed, m_duration))
@@ -128,6 +128,12 @@ void UIViewAnimation::step()
             const CGAffineTransform b = *m_targets.transform;
             m_view->setTransform({ mix(a.a, b.a, t), mix(a.b, b.b, t), mix(a.c, b.c, t), mix(a.d, b.d, t),
                 mix(a.tx, b.tx, t), mix(a.ty, b.ty, t) });
+        }
+        if (m_targets.backgroundColor) {
+            const UIColor a = m_from->backgroundColor;
+            const UIColor b = *m_targets.backgroundColor;
+            m_view->setBackgroundColor(
+                { mix(a.red, b.red, t), mix(a.green, b.green, t), mix(a.blue, b.blue, t), mix(a.alpha, b.alpha, t) });
         }
     }
     if (!done)

@@ -1,4 +1,4 @@
-// UIViewAnimation: a view's alpha, frame or transform moved to new values
+// UIViewAnimation: a view's alpha, frame, transform or background colour moved to new values
 // over a duration after a delay, on a run loop's timers (and so on its
 // clock: tests drive it with a ManualClock). Between the start and the end
 // the values go from where they were when the delay ended, linearly or
@@ -10,6 +10,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/UIColor.h"
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@ struct UIViewAnimationTargets {
     std::optional<float> alpha {};
     std::optional<CGRect> frame {};
     std::optional<CGAffineTransform> transform {};
+    // Each of red, green, blue and alpha moves on its own.
+    std::optional<UIColor> backgroundColor {};
 };
 
 // A damped spring's timing: the values move like a mass on a spring,
@@ -63,6 +66,7 @@ private:
         float alpha { 1 };
         CGRect frame;
         CGAffineTransform transform;
+        UIColor backgroundColor;
     };
 
     UIViewAnimation(RunLoop& loop, UIView& view, double duration, double delay, UIViewAnimationTargets targets,

@@ -4,51 +4,62 @@
 
 namespace vorel {
 
+namespace {
+
+// A model with the status and message every reply has, each under the key
+// its operation uses.
+template <typename Model>
+std::unique_ptr<Model> withStatus(const JsonValue& reply, const char* codeKey, const char* messageKey)
+{
+    auto result = std::make_unique<Model>();
+    result->code = replyTextOrEmpty(reply, codeKey);
+    result->mesage = replyTextOrEmpty(reply, messageKey);
+    return result;
+}
+
+// The real-name state, which a login and the real-name check both report.
+template <typename Model> void readRealName(Model& model, const JsonValue& reply)
+{
+    model.isMustRZ = replyFlag(reply, "frz");
+    model.rzStatus = replyTextOrEmpty(reply, "nrz");
+    model.lmitTime = replyTextOrEmpty(reply, "lmit");
+}
+
+} // namespace
+
 std::unique_ptr<LoginResult> LoginResult::responseWithDic(const JsonValue& reply)
 {
-    auto result = std::make_unique<LoginResult>();
-    result->code = replyTextOrEmpty(reply, "z");
+    auto result = withStatus<LoginResult>(reply, "z", "x");
     result->userName = replyTextOrEmpty(reply, "b");
     result->urserPwd = replyTextOrEmpty(reply, "c");
     result->sign = replyTextOrEmpty(reply, "d");
     result->sinceTime = replyTextOrEmpty(reply, "e");
-    result->mesage = replyTextOrEmpty(reply, "x");
     result->sid = replyTextOrEmpty(reply, "sid");
     result->rz = replyTextOrEmpty(reply, "rz");
     result->isCancel = replyTextOrEmpty(reply, "ic");
     result->isck = replyTextOrEmpty(reply, "isck");
-    result->isMustRZ = replyFlag(reply, "frz");
-    result->rzStatus = replyTextOrEmpty(reply, "nrz");
-    result->lmitTime = replyTextOrEmpty(reply, "lmit");
+    readRealName(*result, reply);
     return result;
 }
 
 std::unique_ptr<RegisterResult> RegisterResult::responseWithDic(const JsonValue& reply)
 {
-    auto result = std::make_unique<RegisterResult>();
-    result->code = replyTextOrEmpty(reply, "z");
+    auto result = withStatus<RegisterResult>(reply, "z", "d");
     result->userName = replyTextOrEmpty(reply, "b");
     result->userPwd = replyTextOrEmpty(reply, "c");
-    result->mesage = replyTextOrEmpty(reply, "d");
     return result;
 }
 
 std::unique_ptr<rzResult> rzResult::responseWithDic(const JsonValue& reply)
 {
-    auto result = std::make_unique<rzResult>();
-    result->code = replyTextOrEmpty(reply, "z");
-    result->mesage = replyTextOrEmpty(reply, "b");
-    result->isMustRZ = replyFlag(reply, "frz");
-    result->rzStatus = replyTextOrEmpty(reply, "nrz");
-    result->lmitTime = replyTextOrEmpty(reply, "lmit");
+    auto result = withStatus<rzResult>(reply, "z", "b");
+    readRealName(*result, reply);
     return result;
 }
 
 std::unique_ptr<GetNotice> GetNotice::responseWithDic(const JsonValue& reply)
 {
-    auto result = std::make_unique<GetNotice>();
-    result->code = replyTextOrEmpty(reply, "code");
-    result->mesage = replyTextOrEmpty(reply, "msg");
+    auto result = withStatus<GetNotice>(reply, "code", "msg");
     if (reply.IsObject()) {
         auto data = reply.FindMember("data");
         if (data != reply.MemberEnd() && data->value.IsObject()) {

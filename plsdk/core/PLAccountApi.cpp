@@ -11,25 +11,22 @@
 
 namespace vorel {
 
+PLAccountApi::Parameters::Parameters()
+{
+    m_document.SetObject();
+}
+
+PLAccountApi::Parameters& PLAccountApi::Parameters::add(const char* key, const std::optional<std::string>& value)
+{
+    const std::string& text = value ? *value : std::string();
+    m_document.AddMember(rapidjson::StringRef(key),
+        JsonValue(text.data(), rapidjson::SizeType(text.size()), m_document.GetAllocator()), m_document.GetAllocator());
+    return *this;
+}
+
 namespace {
 
-// A request's parameters: every value a string, a missing one "".
-class Parameters {
-public:
-    Parameters() { m_document.SetObject(); }
-    Parameters& add(const char* key, const std::optional<std::string>& value)
-    {
-        const std::string& text = value ? *value : std::string();
-        m_document.AddMember(rapidjson::StringRef(key),
-            JsonValue(text.data(), rapidjson::SizeType(text.size()), m_document.GetAllocator()),
-            m_document.GetAllocator());
-        return *this;
-    }
-    const JsonDocument& document() const { return m_document; }
-
-private:
-    JsonDocument m_document;
-};
+using Parameters = PLAccountApi::Parameters;
 
 ShareVale& store()
 {

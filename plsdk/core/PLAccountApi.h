@@ -15,6 +15,7 @@
 #include "rt2/base/Json.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vorel {
@@ -29,6 +30,18 @@ struct PLAccountApi {
     using FailedWithCode = std::function<void(const std::string& message, const std::string& code)>;
     using Failed = std::function<void(const std::string& message)>;
     using StopBlock = std::function<void(const std::string& message)>;
+
+    // A request's parameters: every value a string, a missing one "". The
+    // key must outlive the parameters (a literal).
+    class Parameters {
+    public:
+        Parameters();
+        Parameters& add(const char* key, const std::optional<std::string>& value);
+        const JsonDocument& document() const { return m_document; }
+
+    private:
+        JsonDocument m_document;
+    };
 
     // "login/dologin". Success keeps the reply's "url" as the box address
     // (none clears it).

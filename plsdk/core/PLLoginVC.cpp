@@ -110,8 +110,8 @@ PLLoginVC& PLLoginVC::loadAlterLoginVCResultSuccessFailed(SuccessBlock success, 
     open->window->setBackgroundColor(UIColor::clearColor());
     open->window->setRootViewController(open->navigation.get());
     open->window->makeKeyAndVisible();
-    // The dimming has no colour animation here: it is set at once.
-    open->window->setBackgroundColor(UIColor::blackColor().withAlpha(0.5f));
+    screen.m_dimming
+        = UIViewAnimation::animate(sdkLoop(), *open->window, dimDuration, 0, { .backgroundColor = dimColor });
     return screen;
 }
 
@@ -615,22 +615,26 @@ void PLLoginVC::goBackToPreviousWindow()
 {
     if (!m_keyWindow)
         return;
-    m_keyWindow->setBackgroundColor(UIColor::clearColor());
+    // A closing that comes before the dimming ends takes over from it.
+    if (m_dimming)
+        m_dimming->cancel();
     std::weak_ptr<PLLoginVC> weak = weak_from_this();
-    m_closeTimer = sdkLoop().scheduleTimer(closeDuration, 0, [weak] {
-        auto self = weak.lock();
-        if (!self || !self->m_keyWindow)
-            return;
-        self->m_keyWindow->setHidden(true);
-        // The window goes on the next turn: this block belongs to its screen.
-        if (openLogin() && openLogin()->screen == self)
-            sdkLoop().perform([open = std::move(openLogin())] {});
-        std::string windows;
-        for (const UIWindow* window : UIApplication::sharedApplication().windows())
-            windows += (windows.empty() ? "" : ", ") + describe(window);
-        log(LogLevel::Info, "SDK登录后的游戏显示window = %s", describe(TSQWindowManager::topWindow()).c_str());
-        log(LogLevel::Info, "登录完成的windows = (%s)", windows.c_str());
-    });
+    UIViewAnimation::animate(
+        sdkLoop(), *m_keyWindow, closeDuration, 0, { .backgroundColor = UIColor::clearColor() }, [weak](bool finished) {
+            auto self = weak.lock();
+            // Not finished: the window went first, with nothing left to close.
+            if (!finished || !self || !self->m_keyWindow)
+                return;
+            self->m_keyWindow->setHidden(true);
+            // The window goes on the next turn: this block belongs to its screen.
+            if (openLogin() && openLogin()->screen == self)
+                sdkLoop().perform([open = std::move(openLogin())] {});
+            std::string windows;
+            for (const UIWindow* window : UIApplication::sharedApplication().windows())
+                windows += (windows.empty() ? "" : ", ") + describe(window);
+            log(LogLevel::Info, "SDK登录后的游戏显示window = %s", describe(TSQWindowManager::topWindow()).c_str());
+            log(LogLevel::Info, "登录完成的windows = (%s)", windows.c_str());
+        });
 }
 
 } // namespace vorel

@@ -54,7 +54,10 @@ public:
     static constexpr double stepDelay = 1;
     static constexpr double showDuration = 0.5;
     static constexpr double dropDuration = 0.3;
+    // The window dims behind the card as it comes in and clears as it closes.
+    static constexpr double dimDuration = 0.5;
     static constexpr double closeDuration = 0.3;
+    static constexpr UIColor dimColor { 0, 0, 0, 0.5f };
     // The card springs in and drops out.
     static constexpr UIViewSpring showSpring { 0.6f, 0.8f };
     static constexpr UIViewSpring dropSpring { 0.75f, 0 };
@@ -162,7 +165,7 @@ private:
     SuccessBlock m_successBlock;
     FailedBlock m_failedBlock;
     std::unique_ptr<RunLoop::Timer> m_stepTimer;
-    std::unique_ptr<RunLoop::Timer> m_closeTimer;
+    std::shared_ptr<UIViewAnimation> m_dimming;
 };
 
 } // namespace vorel

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIAlertPresenter.h"
 #include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLBaseResponse.h"
 #include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/PLProgressDP.h"
@@ -18,25 +19,9 @@ namespace vorel {
 
 namespace {
 
+using Parameters = PLAccountApi::Parameters;
+
 constexpr const char* placeholderImage = "pl_noPic.png";
-
-// Request parameters: every value a string, a missing one "".
-class Parameters {
-public:
-    Parameters() { m_document.SetObject(); }
-    Parameters& add(const char* key, const std::optional<std::string>& value)
-    {
-        const std::string& text = value ? *value : std::string();
-        m_document.AddMember(rapidjson::StringRef(key),
-            JsonValue(text.data(), rapidjson::SizeType(text.size()), m_document.GetAllocator()),
-            m_document.GetAllocator());
-        return *this;
-    }
-    const JsonDocument& document() const { return m_document; }
-
-private:
-    JsonDocument m_document;
-};
 
 size_t textLength(const std::string& text)
 {

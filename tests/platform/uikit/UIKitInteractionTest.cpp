@@ -155,6 +155,45 @@ TEST(UIViewAnimation, MovesValuesOnTheClockAndCompletesOnce)
     EXPECT_FALSE(lateFinished);
 }
 
+TEST(UIViewAnimation, MovesTheBackgroundColourComponentByComponent)
+{
+    struct Case {
+        const char* name;
+        UIColor from;
+        UIColor to;
+        double duration;
+        UIColor halfway;
+    };
+    const Case cases[] = {
+        { "dims", UIColor::clearColor(), { 0, 0, 0, 0.5f }, 0.5, { 0, 0, 0, 0.25f } },
+        { "clears", { 0, 0, 0, 0.5f }, UIColor::clearColor(), 0.3, { 0, 0, 0, 0.25f } },
+        { "each channel its own way", { 1, 0, 0.2f, 1 }, { 0, 1, 0.6f, 0.5f }, 1.0, { 0.5f, 0.5f, 0.4f, 0.75f } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        RunLoop loop(clock);
+        UIView view({ 0, 0, 10, 10 });
+        view.setBackgroundColor(c.from);
+        bool finishedFlag = false;
+        UIViewAnimation::animate(
+            loop, view, c.duration, 0, { .backgroundColor = c.to }, [&](bool finished) { finishedFlag = finished; });
+        loop.runUntilIdle();
+        clock.advance(c.duration / 2);
+        loop.runUntilIdle();
+        const UIColor half = view.backgroundColor();
+        EXPECT_NEAR(c.halfway.red, half.red, 0.01f);
+        EXPECT_NEAR(c.halfway.green, half.green, 0.01f);
+        EXPECT_NEAR(c.halfway.blue, half.blue, 0.01f);
+        EXPECT_NEAR(c.halfway.alpha, half.alpha, 0.01f);
+        EXPECT_FALSE(finishedFlag);
+        clock.advance(c.duration / 2 + 0.02);
+        loop.runUntilIdle();
+        EXPECT_EQ(c.to, view.backgroundColor());
+        EXPECT_TRUE(finishedFlag);
+    }
+}
+
 TEST(UIViewAnimation, CancelledStopsWhereItIsAndANewerOneTakesOver)
 {
     ManualClock clock;

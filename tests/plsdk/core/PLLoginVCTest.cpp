@@ -494,6 +494,38 @@ TEST_F(LoginWindowTest, TheCardSpringsInPastItsPlaceAndDropsOutPastTheScreen)
     EXPECT_EQ(success->userName, "sub1");
 }
 
+TEST_F(LoginWindowTest, TheWindowDimsAsTheCardComesInAndClearsAsItCloses)
+{
+    keepAccount(1);
+    replyPlainLogin();
+    server.replyJson("Index/adddllog", R"({"a":1,"b":"ok"})");
+    PLLoginVC& screen = open();
+    UIWindow& loginWindow = *screen.keyWindow();
+    EXPECT_EQ(loginWindow.backgroundColor(), UIColor::clearColor()) << "the dimming starts clear";
+    // Black at half alpha over 0.5 s.
+    advance(0.25);
+    EXPECT_NEAR(loginWindow.backgroundColor().alpha, 0.25f, 0.01f);
+    EXPECT_EQ(loginWindow.backgroundColor().red, 0);
+    advance(0.251);
+    EXPECT_EQ(loginWindow.backgroundColor(), PLLoginVC::dimColor);
+
+    ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+    screen.subNameView()->didSelectRowAtIndexPath(*screen.subNameView()->tableView(), { 0, 0 });
+    ASSERT_TRUE(runUntil([] { return ShareVale::sharedInstance().subUserName() == "sub1"; }));
+    // The card drops (0.3 s), then the window clears over 0.3 s before it hides.
+    advance(0.301);
+    ASSERT_TRUE(success);
+    EXPECT_NEAR(loginWindow.backgroundColor().alpha, 0.5f, 0.01f);
+    advance(0.15);
+    EXPECT_NEAR(loginWindow.backgroundColor().alpha, 0.25f, 0.01f);
+    EXPECT_FALSE(loginWindow.isHidden());
+    EXPECT_EQ(PLLoginVC::shown(), &screen);
+    advance(0.151);
+    EXPECT_EQ(loginWindow.backgroundColor(), UIColor::clearColor());
+    EXPECT_TRUE(loginWindow.isHidden());
+    EXPECT_EQ(PLLoginVC::shown(), nullptr);
+}
+
 TEST_F(LoginWindowTest, TheAgreementLinksPushTheAgreementPageOverTheLoginScreen)
 {
     for (const char* link : { "phoneAgreement", "randomAgreement" }) {
