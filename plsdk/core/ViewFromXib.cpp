@@ -4,6 +4,7 @@
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLLoginPages.h"
 #include "plsdk/core/PLLoginRzView.h"
+#include "plsdk/core/PLLoginWebView.h"
 #include "plsdk/core/PLProgressDP.h"
 #include "plsdk/core/PLSmsCodeButton.h"
 #include "plsdk/core/PLSuForgetView.h"
@@ -25,6 +26,7 @@ void ViewFromXib::registerClasses()
         registry.registerClass("PLPwdLoginView", [] { return std::make_unique<PLPwdLoginView>(); });
         registry.registerClass("PLRandomLoginView", [] { return std::make_unique<PLRandomLoginView>(); });
         registry.registerClass("PLLoginRzView", [] { return std::make_unique<PLLoginRzView>(); });
+        registry.registerClass("PLLoginWebView", [] { return std::make_unique<PLLoginWebView>(); });
         registry.registerClass("PLSubView", [] { return std::make_unique<PLSubView>(); });
         registry.registerClass("WKWebView", [] { return std::make_unique<WKWebView>(); });
         return true;

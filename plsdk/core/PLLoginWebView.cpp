@@ -1,0 +1,95 @@
+#include "plsdk/core/PLLoginWebView.h"
+
+#include "platform/webkit/SystemOpener.h"
+#include "platform/webkit/WebAddress.h"
+#include "plsdk/core/PLNibWiring.h"
+#include "rt2/base/Log.h"
+
+namespace vorel {
+
+std::shared_ptr<PLLoginWebView> PLLoginWebView::viewFromXib(std::string& error)
+{
+    PLNibWiring wiring({ "webView", "moreBtn", "titleL" }, { "goBack", "goToSafari" });
+    auto card = PLNibWiring::load<PLLoginWebView>("PLLoginWebView", wiring, error);
+    if (!card)
+        return nullptr;
+    card->m_webView = wiring.outlet<WKWebView>("webView");
+    card->m_moreBtn = wiring.outlet<UIButton>("moreBtn");
+    card->m_titleL = wiring.outlet<UILabel>("titleL");
+    if (!card->m_webView || !card->m_moreBtn || !card->m_titleL) {
+        PLNibWiring::fail("PLLoginWebView: the layout lacks the web view, the more button or the title", error);
+        return nullptr;
+    }
+    PLLoginWebView* view = card.get();
+    wiring.bind([view](const std::string& action, UIButton&) {
+        if (action == "goBack")
+            view->goBack();
+        else
+            view->goToSafari();
+    });
+    view->m_webViewLifetime = view->m_webView->lifetime();
+    view->m_webView->setNavigationDelegate(view);
+    view->m_isShowMore = !view->m_moreBtn->isHidden();
+    return card;
+}
+
+PLLoginWebView::~PLLoginWebView()
+{
+    // The layout may take the web view down after this view.
+    if (!m_webViewLifetime.expired())
+        m_webView->setNavigationDelegate(nullptr);
+}
+
+void PLLoginWebView::setName(std::string name)
+{
+    m_name = std::move(name);
+    m_titleL->setText(m_name);
+}
+
+void PLLoginWebView::setUrl(std::string url)
+{
+    m_url = std::move(url);
+    m_webView->loadRequest(platform::MutableURLRequest(m_url));
+}
+
+void PLLoginWebView::setIsShowMore(bool show)
+{
+    m_isShowMore = show;
+    m_moreBtn->setHidden(!show);
+}
+
+void PLLoginWebView::goBack()
+{
+    removeFromSuperview();
+}
+
+void PLLoginWebView::goToSafari()
+{
+    const std::string scheme = SystemOpener::schemeOf(m_url);
+    // A server's other scheme could start anything on the system.
+    if (scheme != "http" && scheme != "https") {
+        const std::string_view logged = addressWithoutQuery(m_url);
+        log(LogLevel::Warning, "PLLoginWebView: not a web address, not opened: %.*s", int(logged.size()),
+            logged.data());
+        return;
+    }
+    SystemOpener::shared().openURL(m_url);
+}
+
+void PLLoginWebView::webViewDidStartProvisionalNavigation(WKWebView&)
+{
+    log(LogLevel::Info, "开始加载");
+}
+
+void PLLoginWebView::webViewDidFinishNavigation(WKWebView& webView)
+{
+    webView.setOpaque(false);
+    webView.setBackgroundColor(UIColor::clearColor());
+}
+
+void PLLoginWebView::webViewDidFailNavigationWithError(WKWebView&, const std::string&)
+{
+    log(LogLevel::Info, "加载失败");
+}
+
+} // namespace vorel
