@@ -80,9 +80,11 @@ UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::strin
     made->setReuseIdentifier(identifier);
     if (registration != m_registrations.end() && !registration->second.nib.empty()) {
         std::string error;
-        if (auto layout = UILayout::loadNib(registration->second.nib, made.get(), error))
+        if (auto layout = UILayout::loadNib(registration->second.nib, made.get(), error)) {
             made->adoptLayout(std::move(layout));
-        else
+            // The cell is the nib's owner object: it wakes once its outlets are set.
+            made->awakeFromNib();
+        } else
             log(LogLevel::Error, "UITableView: the cell \"%s\" does not load: %s", identifier.c_str(), error.c_str());
     }
     made->setHidden(true);

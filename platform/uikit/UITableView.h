@@ -78,7 +78,8 @@ public:
 
     // Cells of `identifier` come from the layout file `file` (its last
     // top-level view fills the cell's content view), made by `factory`
-    // (a plain cell when none) and wired to the cell as owner.
+    // (a plain cell when none) and wired to the cell as owner, which then
+    // wakes (awakeFromNib()).
     void registerNib(std::filesystem::path file, std::string identifier, CellFactory factory = nullptr);
     // Cells of `identifier` come from `factory`.
     void registerClass(std::string identifier, CellFactory factory);

@@ -5,6 +5,7 @@
 #include "platform/uikit/UIView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorel {
 
@@ -15,7 +16,46 @@ float mix(float from, float to, float t)
     return from + (to - from) * t;
 }
 
+// The part of the distance a spring may still swing by when it counts as at rest.
+constexpr double restingSwing = 1e-3;
+// Below this a spring would hardly settle: it is taken as this.
+constexpr double leastDamping = 0.05;
+
+// The most the spring (ratio `zeta`, natural frequency `omega`, starting
+// velocity `v0`) can be away from rest `t` seconds in, as a part of the distance.
+double swingBound(double zeta, double omega, double v0, double t)
+{
+    const double decay = std::exp(-zeta * omega * t);
+    if (zeta >= 1)
+        return decay * (1 + std::abs(omega - v0) * t);
+    const double b = (v0 - zeta * omega) / (omega * std::sqrt(1 - zeta * zeta));
+    return decay * std::sqrt(1 + b * b);
+}
+
 } // namespace
+
+double UIViewSpring::progress(double elapsed, double duration) const
+{
+    if (duration <= 0 || elapsed >= duration)
+        return 1;
+    if (elapsed <= 0)
+        return 0;
+    const double zeta = std::clamp(double(dampingRatio), leastDamping, 1.0);
+    const double v0 = initialVelocity;
+    // The natural frequency at which the spring comes to rest as the duration ends.
+    double slow = 1e-3 / duration;
+    double fast = 1e4 / duration;
+    for (int step = 0; step < 80; ++step) {
+        const double omega = (slow + fast) / 2;
+        (swingBound(zeta, omega, v0, duration) > restingSwing ? slow : fast) = omega;
+    }
+    const double omega = fast;
+    const double decay = std::exp(-zeta * omega * elapsed);
+    if (zeta >= 1)
+        return 1 - decay * (1 + (omega - v0) * elapsed);
+    const double damped = omega * std::sqrt(1 - zeta * zeta);
+    return 1 - decay * (std::cos(damped * elapsed) + (zeta * omega - v0) / damped * std::sin(damped * elapsed));
+}
 
 UIViewAnimation::UIViewAnimation(RunLoop& loop, UIView& view, double duration, double delay,
     UIViewAnimationTargets targets, std::function<void(bool)> completion)
@@ -27,6 +67,15 @@ UIViewAnimation::UIViewAnimation(RunLoop& loop, UIView& view, double duration, d
     , m_targets(targets)
     , m_completion(std::move(completion))
 {
+}
+
+std::shared_ptr<UIViewAnimation> UIViewAnimation::animate(RunLoop& loop, UIView& view, double duration, double delay,
+    UIViewSpring spring, UIViewAnimationTargets targets, std::function<void(bool finished)> completion)
+{
+    auto animation = animate(loop, view, duration, delay, targets, std::move(completion));
+    // No step has run yet: the timer fires on a later pass of the loop.
+    animation->m_spring = spring;
+    return animation;
 }
 
 std::shared_ptr<UIViewAnimation> UIViewAnimation::animate(RunLoop& loop, UIView& view, double duration, double delay,
@@ -62,7 +111,10 @@ void UIViewAnimation::step()
     if (viewAlive) {
         if (!m_from)
             m_from = Start { m_view->alpha(), m_view->frame(), m_view->transform() };
-        const float t = done || m_duration <= 0 ? 1.0f : float(std::clamp(elapsed / m_duration, 0.0, 1.0));
+        float t = 1;
+        if (!done && m_duration > 0)
+            t = m_spring ? float(m_spring->progress(elapsed, m_duration))
+                         : float(std::clamp(elapsed / m_duration, 0.0, 1.0));
         if (m_targets.alpha)
             m_view->setAlpha(mix(m_from->alpha, *m_targets.alpha, t));
         if (m_targets.frame) {

@@ -1,9 +1,9 @@
 // UIViewAnimation: a view's alpha, frame or transform moved to new values
 // over a duration after a delay, on a run loop's timers (and so on its
 // clock: tests drive it with a ManualClock). Between the start and the end
-// the values go linearly from where they were when the delay ended; when the
-// clock passes delay + duration the final values are set and the completion
-// runs, once. A view destroyed first ends its animation: the completion
+// the values go from where they were when the delay ended, linearly or
+// along a damped spring; when the clock passes delay + duration the final
+// values are set and the completion runs, once. A view destroyed first ends its animation: the completion
 // still runs once, at the same time, with `finished` false.
 // REQUIRES: main thread only; the loop outlives the animation.
 #pragma once
@@ -25,6 +25,20 @@ struct UIViewAnimationTargets {
     std::optional<CGAffineTransform> transform {};
 };
 
+// A damped spring's timing: the values move like a mass on a spring,
+// starting with `initialVelocity` (whole distances per second) and coming to
+// rest when the duration ends (the swing left is then under a thousandth of
+// the distance). A damping ratio below 1 overshoots and swings back, the
+// less damped the more; 1 comes in without overshooting.
+struct UIViewSpring {
+    float dampingRatio { 1 };
+    float initialVelocity { 0 };
+
+    // How far along the values are (0 at the start, 1 at rest, above 1 while
+    // overshooting) `elapsed` seconds into `duration`.
+    double progress(double elapsed, double duration) const;
+};
+
 class UIViewAnimation {
 public:
     // The frames per second at which the values move.
@@ -34,6 +48,9 @@ public:
     // caller may read whether it ended (and need not keep it).
     static std::shared_ptr<UIViewAnimation> animate(RunLoop& loop, UIView& view, double duration, double delay,
         UIViewAnimationTargets targets, std::function<void(bool finished)> completion = nullptr);
+    // The same along `spring`.
+    static std::shared_ptr<UIViewAnimation> animate(RunLoop& loop, UIView& view, double duration, double delay,
+        UIViewSpring spring, UIViewAnimationTargets targets, std::function<void(bool finished)> completion = nullptr);
 
     bool isFinished() const { return m_finished; }
     // Stops the animation where it is (a newer one of the same view takes
@@ -58,6 +75,7 @@ private:
     double m_duration;
     double m_startTime;
     UIViewAnimationTargets m_targets;
+    std::optional<UIViewSpring> m_spring;
     std::optional<Start> m_from;
     std::function<void(bool)> m_completion;
     std::shared_ptr<UIViewAnimation> m_self;

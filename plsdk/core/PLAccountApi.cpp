@@ -62,6 +62,29 @@ void postScrambled(const char* path, const Parameters& parameters, std::function
         });
 }
 
+// Posts scrambled: a reply whose "z" is 1 becomes a `Result` for `success`;
+// another fails with its `messageKey`, no reply with "服务器错误".
+template <typename Result>
+void postForResult(const char* path, const Parameters& parameters, const char* messageKey,
+    std::function<void(const Result&)> success, PLAccountApi::Failed failed)
+{
+    postScrambled(
+        path, parameters,
+        [messageKey, success, failed](const JsonValue& reply) {
+            if (!replyStatusIs(reply, "z", 1)) {
+                if (failed)
+                    failed(replyTextOrEmpty(reply, messageKey));
+                return;
+            }
+            if (success)
+                success(*Result::responseWithDic(reply));
+        },
+        [failed] {
+            if (failed)
+                failed(platformServerErrorMessage);
+        });
+}
+
 void login(const char* path, const Parameters& parameters, bool keepToken, PLAccountApi::LoginSuccess success,
     PLAccountApi::FailedWithCode failed)
 {
@@ -131,21 +154,7 @@ void PLAccountApi::registerNewWithUsernamePassWorldSuccessFailed(
         .add("f", values.chanelid())
         .add("x", values.appID())
         .add("h", values.version());
-    postScrambled(
-        "login/register", parameters,
-        [success, failed](const JsonValue& reply) {
-            if (!replyStatusIs(reply, "z", 1)) {
-                if (failed)
-                    failed(replyTextOrEmpty(reply, "d"));
-                return;
-            }
-            if (success)
-                success(*RegisterResult::responseWithDic(reply));
-        },
-        [failed] {
-            if (failed)
-                failed(platformServerErrorMessage);
-        });
+    postForResult<RegisterResult>("login/register", parameters, "d", std::move(success), std::move(failed));
 }
 
 void PLAccountApi::getSdkCodeWithNumberNameTypeSuccessFailed(
@@ -178,21 +187,7 @@ void PLAccountApi::postRealNameToServerWithRealNameUserNumberSuccessFailed(
     ShareVale& values = store();
     Parameters parameters;
     parameters.add("r", realName).add("id", userNumber).add("i", values.userName()).add("g", values.gameID());
-    postScrambled(
-        "login/idcheck", parameters,
-        [success, failed](const JsonValue& reply) {
-            if (!replyStatusIs(reply, "z", 1)) {
-                if (failed)
-                    failed(replyTextOrEmpty(reply, "b"));
-                return;
-            }
-            if (success)
-                success(*rzResult::responseWithDic(reply));
-        },
-        [failed] {
-            if (failed)
-                failed(platformServerErrorMessage);
-        });
+    postForResult<rzResult>("login/idcheck", parameters, "b", std::move(success), std::move(failed));
 }
 
 void PLAccountApi::GetNoticeWithSuccessFailed(NoticeSuccess success, FailedWithCode failed)

@@ -9,11 +9,14 @@
 #include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLLoginPages.h"
 #include "plsdk/core/PLLoginRzView.h"
+#include "plsdk/core/PLLoginWebView.h"
 #include "plsdk/core/PLNavigationController.h"
 #include "plsdk/core/PLNoticeVC.h"
 #include "plsdk/core/PLProgressDP.h"
+#include "plsdk/core/PLQuickLoginView.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/TSQMessage.h"
@@ -127,8 +130,8 @@ void PLLoginVC::dropShown()
 PLLoginVC::~PLLoginVC()
 {
     // The pages and later steps go before the layout that holds the card.
-    for (UIView* view : std::initializer_list<UIView*> { m_subNameView.get(), m_rzView.get(), m_phoneView.get(),
-             m_pwdView.get(), m_randomView.get(), m_progress.get() }) {
+    for (UIView* view : std::initializer_list<UIView*> { m_webView.get(), m_subNameView.get(), m_rzView.get(),
+             m_phoneView.get(), m_pwdView.get(), m_randomView.get(), m_quickLoginView.get(), m_progress.get() }) {
         if (view)
             view->removeFromSuperview();
     }
@@ -215,6 +218,10 @@ void PLLoginVC::setUpPages()
     std::weak_ptr<PLLoginVC> weak = weak_from_this();
     if (m_phoneView) {
         m_phoneView->setFrame({ 0, 0, pageWidth, pageHeight });
+        m_phoneView->setProtocolBlock([weak] {
+            if (auto self = weak.lock())
+                self->goToProtocalVc();
+        });
         m_phoneView->setLoginBlock([weak](const std::string& phone, const std::string& code) {
             if (auto self = weak.lock())
                 self->phoneLoginWithNumberCode(phone, code);
@@ -232,6 +239,10 @@ void PLLoginVC::setUpPages()
     }
     if (m_randomView) {
         m_randomView->setFrame({ 2 * pageWidth, 0, pageWidth, pageHeight });
+        m_randomView->setProtocolBlock([weak] {
+            if (auto self = weak.lock())
+                self->goToProtocalVc();
+        });
         m_randomView->setLoginBlock([weak](const std::string& name, const std::string& pwd) {
             if (auto self = weak.lock())
                 self->doRegisterWithNamePwd(name, pwd);
@@ -250,8 +261,8 @@ void PLLoginVC::viewDidAppear(bool)
 {
     if (!m_loginView)
         return;
-    // The spring eases in linearly here, over the same time.
-    UIViewAnimation::animate(sdkLoop(), *m_loginView, showDuration, 0, { .transform = CGAffineTransform {} });
+    UIViewAnimation::animate(
+        sdkLoop(), *m_loginView, showDuration, 0, showSpring, { .transform = CGAffineTransform {} });
 }
 
 void PLLoginVC::viewWillDisappear(bool)
@@ -289,6 +300,45 @@ void PLLoginVC::doTypeBtnClick(UIButton& button)
     m_nowBtn = &button;
     const float width = m_scrollView->frame().width;
     m_scrollView->setContentOffset({ float(button.tag() - firstPageTag) * width, m_scrollView->contentOffset().y });
+}
+
+void PLLoginVC::goToProtocalVc()
+{
+    if (!m_navigation)
+        return;
+    auto agreement = std::make_shared<PLSuWebVC>();
+    agreement->setName("用户协议");
+    agreement->setUrl(PLSdkContext::current().settings().baseURL + "Agreement/xieyi");
+    agreement->setIsShowSuperVc(true);
+    m_navigation->pushViewController(agreement, true);
+}
+
+void PLLoginVC::goToDetailWebVc()
+{
+    if (!m_rzView)
+        return;
+    if (!m_webView) {
+        std::string error;
+        m_webView = PLLoginWebView::viewFromXib(error);
+        if (!m_webView)
+            return;
+    }
+    m_webView->setFrame(m_rzView->bounds());
+    m_webView->setName("防沉迷系统详情");
+    m_webView->setIsShowMore(false);
+    m_webView->setUrl(PLSdkContext::current().settings().baseURL + "Agreement/Information2");
+    m_rzView->addSubview(m_webView.get());
+}
+
+PLQuickLoginView* PLLoginVC::quickLoginView()
+{
+    if (!m_quickLoginView) {
+        std::string error;
+        m_quickLoginView = PLQuickLoginView::viewFromXib(error);
+        if (m_quickLoginView)
+            m_quickLoginView->setFrame({ 0, 0, pageWidth, pageHeight });
+    }
+    return m_quickLoginView.get();
 }
 
 void PLLoginVC::scrollViewDidEndDecelerating(UIScrollView& scrollView)
@@ -446,6 +496,12 @@ void PLLoginVC::initGameView()
             if (!self->m_rzView) {
                 std::string error;
                 self->m_rzView = PLLoginRzView::viewFromXib(error);
+                if (self->m_rzView) {
+                    self->m_rzView->setGoToDetail([weak] {
+                        if (auto screen = weak.lock())
+                            screen->goToDetailWebVc();
+                    });
+                }
             }
             if (self->m_rzView) {
                 self->m_rzView->setLoginData(self->m_loginData);
@@ -529,8 +585,8 @@ void PLLoginVC::callBackLoginWithModel(const PLSubViewModel& model)
 {
     ShareVale::sharedInstance().setSubUserName(model.username);
     std::weak_ptr<PLLoginVC> weak = weak_from_this();
-    // The spring eases out linearly here, over the same time.
-    UIViewAnimation::animate(sdkLoop(), *m_loginView, dropDuration, 0,
+    // A spring makes its own curve: an ease-in would change nothing.
+    UIViewAnimation::animate(sdkLoop(), *m_loginView, dropDuration, 0, dropSpring,
         { .transform = CGAffineTransform::makeTranslation(0, cardOffset) }, [weak, model](bool) {
             if (auto self = weak.lock())
                 self->loginSuccessLogintimeUserNameSignLoginData(

@@ -15,6 +15,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIViewAnimation.h"
 #include "platform/uikit/UIWindow.h"
 #include "plsdk/core/AccountResponses.h"
 #include "plsdk/core/PLBaseVC.h"
@@ -27,11 +28,13 @@
 namespace vorel {
 
 class PLLoginRzView;
+class PLLoginWebView;
 class PLNavigationController;
 class PLNoticeVC;
 class PLPhoneLoginView;
 class PLProgressDP;
 class PLPwdLoginView;
+class PLQuickLoginView;
 class PLRandomLoginView;
 
 class PLLoginVC : public PLBaseVC,
@@ -52,6 +55,9 @@ public:
     static constexpr double showDuration = 0.5;
     static constexpr double dropDuration = 0.3;
     static constexpr double closeDuration = 0.3;
+    // The card springs in and drops out.
+    static constexpr UIViewSpring showSpring { 0.6f, 0.8f };
+    static constexpr UIViewSpring dropSpring { 0.75f, 0 };
     static constexpr int firstPageTag = 10;
     static constexpr const char* screenshotToast = "注册成功，已截图";
 
@@ -77,6 +83,10 @@ public:
     PLRandomLoginView* randomView() const { return m_randomView.get(); }
     PLLoginRzView* rzView() const { return m_rzView.get(); }
     PLSubView* subNameView() const { return m_subNameView.get(); }
+    // The web page over the real-name form; null until the form asked for one.
+    PLLoginWebView* webView() const { return m_webView.get(); }
+    // The box-app sign-in view (300 × 270), made on first request and placed on no page.
+    PLQuickLoginView* quickLoginView();
     PLNoticeVC* noticeVC() const { return m_noticeVC.get(); }
     PLProgressDP* progress() const { return m_progress.get(); }
     const std::shared_ptr<LoginResult>& loginData() const { return m_loginData; }
@@ -85,6 +95,10 @@ public:
     void pwdLoginWithNamePwd(const std::string& name, const std::string& pwd);
     void doRegisterWithNamePwd(const std::string& name, const std::string& pwd);
     void doTypeBtnClick(UIButton& button);
+    // The user agreement, pushed on the window's navigation container.
+    void goToProtocalVc();
+    // The anti-addiction details, on the real-name form.
+    void goToDetailWebVc();
     void initGameView();
     void ShowOrHideNotice();
     void goToSuNameVC();
@@ -137,6 +151,8 @@ private:
     std::shared_ptr<PLPwdLoginView> m_pwdView;
     std::shared_ptr<PLRandomLoginView> m_randomView;
     std::shared_ptr<PLLoginRzView> m_rzView;
+    std::shared_ptr<PLLoginWebView> m_webView;
+    std::shared_ptr<PLQuickLoginView> m_quickLoginView;
     std::shared_ptr<PLSubView> m_subNameView;
     std::shared_ptr<PLNoticeVC> m_noticeVC;
     std::unique_ptr<PLProgressDP> m_progress;

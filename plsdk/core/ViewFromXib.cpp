@@ -6,6 +6,7 @@
 #include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLLoginWebView.h"
 #include "plsdk/core/PLProgressDP.h"
+#include "plsdk/core/PLQuickLoginView.h"
 #include "plsdk/core/PLSmsCodeButton.h"
 #include "plsdk/core/PLSuForgetView.h"
 #include "plsdk/core/PLSubView.h"
@@ -27,6 +28,7 @@ void ViewFromXib::registerClasses()
         registry.registerClass("PLRandomLoginView", [] { return std::make_unique<PLRandomLoginView>(); });
         registry.registerClass("PLLoginRzView", [] { return std::make_unique<PLLoginRzView>(); });
         registry.registerClass("PLLoginWebView", [] { return std::make_unique<PLLoginWebView>(); });
+        registry.registerClass("PLQuickLoginView", [] { return std::make_unique<PLQuickLoginView>(); });
         registry.registerClass("PLSubView", [] { return std::make_unique<PLSubView>(); });
         registry.registerClass("WKWebView", [] { return std::make_unique<WKWebView>(); });
         return true;

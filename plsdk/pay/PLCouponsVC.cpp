@@ -2,26 +2,18 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "plsdk/core/NSMutableDictionaryHTTP.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/pay/GameBoxPage.h"
 #include "plsdk/pay/PLCouponsCell.h"
+#include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
-
-namespace {
-
-void addText(JsonDocument& parameters, const char* key, const std::string& value)
-{
-    auto& allocator = parameters.GetAllocator();
-    parameters.AddMember(
-        rapidjson::StringRef(key), JsonValue(value.c_str(), rapidjson::SizeType(value.size()), allocator), allocator);
-}
-
-} // namespace
 
 PLCouponsVC::PLCouponsVC() = default;
 
@@ -39,16 +31,7 @@ void PLCouponsVC::loadView()
     UIViewClassRegistry& registry = UIViewClassRegistry::shared();
     if (!registry.hasClass("UITableView"))
         registry.registerClass("UITableView", [] { return std::make_unique<UITableView>(); });
-    const auto bundle = PLSDKResources::sdkBundle();
-    std::string error;
-    if (bundle)
-        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), sceneIdentifier, this, error);
-    if (!m_layout || !m_layout->lastTopLevelView()) {
-        log(LogLevel::Error, "PLCouponsVC: no layout: %s", bundle ? error.c_str() : "no SDK bundle");
-        UIViewController::loadView();
-        return;
-    }
-    setView(m_layout->lastTopLevelView());
+    m_layout = loadPayScene(*this, storyboardName, sceneIdentifier, this);
 }
 
 void PLCouponsVC::viewDidLoad()
@@ -80,11 +63,11 @@ void PLCouponsVC::loadData()
 {
     ShareVale& share = ShareVale::sharedInstance();
     JsonDocument parameters(rapidjson::kObjectType);
-    addText(parameters, "z", share.userName().value_or(""));
-    addText(parameters, "b", share.appID().value_or(""));
-    addText(parameters, "e", share.gameID().value_or(""));
-    addText(parameters, "f", share.chanelid().value_or(""));
-    addText(parameters, "mm", m_money);
+    setObjectForField(parameters, share.userName(), "z");
+    setObjectForField(parameters, share.appID(), "b");
+    setObjectForField(parameters, share.gameID(), "e");
+    setObjectForField(parameters, share.chanelid(), "f");
+    setObjectForField(parameters, m_money, "mm");
     std::weak_ptr<int> alive = m_alive;
     NetWorkManager::sharedInstance().POSTParametersSuccessFailure(
         PLSdkContext::current().settings().baseURL + "pay/getcoupons", parameters,
@@ -142,6 +125,12 @@ void PLCouponsVC::doCancel()
     close();
 }
 
+void PLCouponsVC::goToGameBox()
+{
+    openGameBoxPage();
+    close();
+}
+
 void PLCouponsVC::close()
 {
     // Later, on the main queue: closing lets the picker go, and with it the
@@ -170,6 +159,8 @@ std::function<void(UIButton&)> PLCouponsVC::action(const std::string& name)
 {
     if (name == "doCancel:")
         return [this](UIButton&) { doCancel(); };
+    if (name == "goToGameBox")
+        return [this](UIButton&) { goToGameBox(); };
     return nullptr;
 }
 

@@ -49,8 +49,10 @@ public:
     // Shows the coupons of a reply: "code" 1 with the list in "data"; any
     // other reply leaves the list as it is.
     void couponsDidLoad(const JsonValue& reply);
-    // Storyboard action: close without a choice.
+    // Storyboard actions: close without a choice; open the game box's web
+    // page and close.
     void doCancel();
+    void goToGameBox();
 
 private:
     bool hasOutlet(const std::string& name) const override;

@@ -1,9 +1,9 @@
 #include "plsdk/pay/PLNewPayVC.h"
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "plsdk/core/NSMutableDictionaryHTTP.h"
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLNavigationController.h"
@@ -14,9 +14,12 @@
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/TSQWindowManager.h"
+#include "plsdk/pay/GameBoxPage.h"
 #include "plsdk/pay/PLCouponsVC.h"
 #include "plsdk/pay/PLPayAPI.h"
 #include "plsdk/pay/PLPayPlug.h"
+#include "plsdk/pay/PLWebPayVC.h"
+#include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
@@ -132,7 +135,6 @@ PLNewPayVC::PLNewPayVC()
 
 PLNewPayVC::~PLNewPayVC()
 {
-    NotificationCenter::defaultCenter().removeObserver(this);
     if (sharedOpenScreen() == this)
         sharedOpenScreen() = nullptr;
     if (m_coverView)
@@ -144,16 +146,7 @@ void PLNewPayVC::loadView()
     UIViewClassRegistry& registry = UIViewClassRegistry::shared();
     if (!registry.hasClass("UIScrollView"))
         registry.registerClass("UIScrollView", [] { return std::make_unique<UIScrollView>(); });
-    const auto bundle = PLSDKResources::sdkBundle();
-    std::string error;
-    if (bundle)
-        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), sceneIdentifier, this, error);
-    if (!m_layout || !m_layout->lastTopLevelView()) {
-        log(LogLevel::Error, "PLNewPayVC: no layout: %s", bundle ? error.c_str() : "no SDK bundle");
-        UIViewController::loadView();
-        return;
-    }
-    setView(m_layout->lastTopLevelView());
+    m_layout = loadPayScene(*this, storyboardName, sceneIdentifier, this);
 }
 
 void PLNewPayVC::viewDidLoad()
@@ -183,14 +176,6 @@ void PLNewPayVC::viewDidLoad()
     SetBarTitleViewWithTitleImage("充值中心", PLSDKResources::sdkImageNamed("pli_pay_titleIcon"));
     m_discount = PLDiscount();
     initUI();
-    // The player comes back from a web payment (browser or WeChat) by
-    // bringing the game to the front again.
-    std::weak_ptr<int> alive = m_alive;
-    NotificationCenter::defaultCenter().addObserver(
-        this, UIApplication::didBecomeActiveNotification, nullptr, [this, alive](const Notification&) {
-            if (!alive.expired() && m_webPayOut)
-                webPayDidReturn();
-        });
     loadPayWays();
 }
 
@@ -251,19 +236,14 @@ void PLNewPayVC::initUI()
 
 void PLNewPayVC::loadPayWays()
 {
-    showProgress();
+    m_progress.show(*this);
     ShareVale& share = ShareVale::sharedInstance();
     JsonDocument parameters(rapidjson::kObjectType);
-    auto& allocator = parameters.GetAllocator();
-    const auto add = [&](const char* key, const std::string& value) {
-        parameters.AddMember(rapidjson::StringRef(key),
-            JsonValue(value.c_str(), rapidjson::SizeType(value.size()), allocator), allocator);
-    };
-    add("zz", share.userName().value_or(""));
-    add("z", share.appID().value_or(""));
-    add("b", share.gameID().value_or(""));
-    add("bb", share.chanelid().value_or(""));
-    add("os", "ios");
+    setObjectForField(parameters, share.userName(), "zz");
+    setObjectForField(parameters, share.appID(), "z");
+    setObjectForField(parameters, share.gameID(), "b");
+    setObjectForField(parameters, share.chanelid(), "bb");
+    setObjectForField(parameters, "ios", "os");
     std::weak_ptr<int> alive = m_alive;
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         "pay/getPayWayios", parameters,
@@ -279,9 +259,9 @@ void PLNewPayVC::loadPayWays()
 
 void PLNewPayVC::payWaysDidLoad(const JsonValue& reply)
 {
-    hideProgress();
+    m_progress.hide();
     if (!replyStatusIs(reply, "code", 1)) {
-        toast(replyText(reply, "msg"));
+        showPayToast(*this, replyText(reply, "msg"));
         return;
     }
     auto data = reply.FindMember("data");
@@ -354,7 +334,7 @@ void PLNewPayVC::payWaysDidLoad(const JsonValue& reply)
 
 void PLNewPayVC::payWaysDidFail()
 {
-    hideProgress();
+    m_progress.hide();
     setPayStyle(PayStyleAlipay);
 }
 
@@ -495,136 +475,108 @@ void PLNewPayVC::doPay()
     }
 }
 
-void PLNewPayVC::goToPayWithTypeTitle(const std::string& type, const std::string& title)
+const PLNewPayVC::Order& PLNewPayVC::startPayStep()
 {
     if (m_payBtn)
         m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
+    return vorel::order();
+}
+
+template <typename Step> auto PLNewPayVC::whileOpen(Step step)
+{
+    // Answers of a request sent before the screen closed find nothing to do.
+    return [this, alive = std::weak_ptr<int>(m_alive), step = std::move(step)](const auto&... answer) {
+        if (!alive.expired() && !m_closed)
+            step(answer...);
+    };
+}
+
+void PLNewPayVC::goToPayWithTypeTitle(const std::string& type, const std::string& title)
+{
+    const Order& current = startPayStep();
     PLPayAPI::
         doH5PayWithMoneyRealMoneyCidOrderNumberDiscountPayTypeRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
             current.amount, current.realAmount, current.couponId, getOrderNumber(), m_discount.textWithPlaces(2), type,
             current.roleId, current.serverId, current.productName, current.productDesc, current.cpExtend,
-            [this, alive, title](const NotifyServer& page) {
-                if (alive.expired() || m_closed)
-                    return;
-                log(LogLevel::Info, "PLNewPayVC: %s", title.c_str());
-                m_webPayURL = page.url.value_or("");
-                m_webPayOut = true;
-            },
-            [this, alive](const std::string& message) {
-                if (!alive.expired() && !m_closed)
-                    pageOrderDidFail(message);
-            });
+            whileOpen([this, title](const NotifyServer& page) { openWebPayPage(page, title, false); }),
+            whileOpen([this](const std::string& message) { pageOrderDidFail(message); }));
 }
 
 void PLNewPayVC::goToGFWxPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
+    const Order& current = startPayStep();
     PLPayAPI::
         doWxPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendUrlSuccessFailed(
             current.amount, current.realAmount, current.couponId, getOrderNumber(), m_discount.textWithPlaces(2),
             current.roleId, current.serverId, current.productName, current.productDesc, current.cpExtend,
             m_isWxpayTwo ? "Wxh5other/h5pay" : "wxh5/h5pay",
-            [this, alive](const NotifyServer& page) {
-                if (alive.expired() || m_closed)
-                    return;
-                m_webPayURL = page.url.value_or("");
-                m_webPayOut = true;
-            },
-            [this, alive](const std::string& message) {
-                if (!alive.expired() && !m_closed)
-                    pageOrderDidFail(message);
-            });
+            whileOpen([this](const NotifyServer& page) { openWebPayPage(page, "微信支付", true); }),
+            whileOpen([this](const std::string& message) { pageOrderDidFail(message); }));
 }
 
 void PLNewPayVC::goToAlipayAppPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
+    const Order& current = startPayStep();
     PLPayAPI::
         doAlipayAppPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendUrlSuccessFailed(
             current.amount, current.realAmount, current.couponId, getOrderNumber(), m_discount.textWithPlaces(2),
             current.roleId, current.serverId, current.productName, current.productDesc, current.cpExtend,
             m_isAlipayTwo ? "Alipayappother/apppayios" : "Alipayapp/apppayios",
-            [this, alive](const AlipayInfo& info) {
-                if (alive.expired() || m_closed)
-                    return;
+            whileOpen([this](const AlipayInfo& info) {
                 PLPayPlug& plug = PLPayPlug::sharedInstance();
                 plug.setAlipayInfo(info);
                 plug.setPayWay(PLPayPlug::alipayApp);
-                plug.doPay([this, alive](uint64_t, const std::string& message, const std::optional<PLPayError>& error) {
-                    if (!alive.expired() && !m_closed)
-                        alipayDidReturn(message, error);
-                });
-            },
-            [this, alive](const std::string& message) {
-                if (!alive.expired() && !m_closed)
-                    pageOrderDidFail(message);
-            });
+                plug.doPay(whileOpen([this](uint64_t, const std::string& message,
+                                         const std::optional<PLPayError>& error) { alipayDidReturn(message, error); }));
+            }),
+            whileOpen([this](const std::string& message) { pageOrderDidFail(message); }));
 }
 
 void PLNewPayVC::goToPtbPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
+    const Order& current = startPayStep();
     PLPayAPI::doPtbPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
         coinsText(current.amount), coinsText(current.realAmount), current.couponId, getOrderNumber(),
         m_discount.textWithPlaces(2), current.roleId, current.serverId, current.productName, current.productDesc,
-        current.cpExtend,
-        [this, alive](const PtbPay& reply) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidSucceed(reply.mesage);
-        },
-        [this, alive](const std::string& message, const std::string& code) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidFail(message, code);
-        });
+        current.cpExtend, whileOpen([this](const PtbPay& reply) { balanceOrderDidSucceed(reply.mesage); }),
+        whileOpen([this](const std::string& message, const std::string& code) { balanceOrderDidFail(message, code); }));
+}
+
+void PLNewPayVC::goToDiscountPay(DiscountOrder send)
+{
+    const Order& current = startPayStep();
+    send(current.amount, current.amountAfterCoupon, current.couponId, current.roleId, current.serverId,
+        current.productName, current.productDesc, current.cpExtend,
+        whileOpen([this](const DiscountPayWay& reply) { balanceOrderDidSucceed(reply.mesage); }),
+        whileOpen([this](const std::string& message, const std::string& code) { balanceOrderDidFail(message, code); }));
 }
 
 void PLNewPayVC::goToDjqPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
-    PLPayAPI::doDjqPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
-        current.amount, current.amountAfterCoupon, current.couponId, current.roleId, current.serverId,
-        current.productName, current.productDesc, current.cpExtend,
-        [this, alive](const DiscountPayWay& reply) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidSucceed(reply.mesage);
-        },
-        [this, alive](const std::string& message, const std::string& code) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidFail(message, code);
-        });
+    goToDiscountPay(&PLPayAPI::doDjqPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed);
 }
 
 void PLNewPayVC::goToXinPay()
 {
-    if (m_payBtn)
-        m_payBtn->setEnabled(false);
-    const Order& current = vorel::order();
-    std::weak_ptr<int> alive = m_alive;
-    PLPayAPI::doStarsPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
-        current.amount, current.amountAfterCoupon, current.couponId, current.roleId, current.serverId,
-        current.productName, current.productDesc, current.cpExtend,
-        [this, alive](const DiscountPayWay& reply) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidSucceed(reply.mesage);
-        },
-        [this, alive](const std::string& message, const std::string& code) {
-            if (!alive.expired() && !m_closed)
-                balanceOrderDidFail(message, code);
-        });
+    goToDiscountPay(
+        &PLPayAPI::doStarsPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed);
+}
+
+void PLNewPayVC::openWebPayPage(const NotifyServer& order, const std::string& title, bool isGFWXH5)
+{
+    UINavigationController* navigation = navigationController();
+    if (!navigation) {
+        log(LogLevel::Error, "PLNewPayVC: no container to show the web pay page in");
+        pageOrderDidFail(platformServerErrorMessage);
+        return;
+    }
+    auto page = std::make_shared<PLWebPayVC>();
+    page->setUrl(order.url.value_or(""));
+    page->setIsGFWXH5(isGFWXH5);
+    page->setTitle(title);
+    page->setWebViewCallBack(whileOpen([this](const PLWebPayVC& left) { webPayDidReturn(left); }));
+    m_webPayPage = page.get();
+    navigation->pushViewController(std::move(page), true);
 }
 
 void PLNewPayVC::pageOrderDidFail(const std::string& message)
@@ -633,7 +585,7 @@ void PLNewPayVC::pageOrderDidFail(const std::string& message)
         payWithFree();
         return;
     }
-    toast(message);
+    showPayToast(*this, message);
     if (m_payBtn)
         m_payBtn->setEnabled(true);
     answerFailure("无法通知服务器", "3");
@@ -650,7 +602,7 @@ void PLNewPayVC::balanceOrderDidSucceed(const std::optional<std::string>& messag
 
 void PLNewPayVC::balanceOrderDidFail(const std::string& message, const std::string& code)
 {
-    toast(message);
+    showPayToast(*this, message);
     if (m_payBtn)
         m_payBtn->setEnabled(true);
     answerFailure(message, code);
@@ -674,11 +626,17 @@ void PLNewPayVC::payWithFree()
         m_noticeView->statusL()->setText(paidStatus);
 }
 
-void PLNewPayVC::webPayDidReturn()
+void PLNewPayVC::webPayDidReturn(const PLWebPayVC& page)
 {
-    m_webPayOut = false;
+    // A page already popped may still hear the application come back.
+    if (&page != m_webPayPage)
+        return;
+    m_webPayPage = nullptr;
     if (m_payBtn)
         m_payBtn->setEnabled(true);
+    if (UINavigationController* navigation = navigationController();
+        navigation && navigation->topViewController() == &page)
+        navigation->popViewController(true);
     showNotice();
     if (m_noticeView) {
         m_noticeView->setPayError(PLPayError { failedStatus, 1, std::nullopt });
@@ -723,9 +681,7 @@ void PLNewPayVC::loadTimer()
             return;
         }
         JsonDocument parameters(rapidjson::kObjectType);
-        const std::string user = ShareVale::sharedInstance().userName().value_or("");
-        parameters.AddMember("z", JsonValue(user.c_str(), rapidjson::SizeType(user.size()), parameters.GetAllocator()),
-            parameters.GetAllocator());
+        setObjectForField(parameters, ShareVale::sharedInstance().userName(), "z");
         NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
             "Pay/getUserSuccess", parameters,
             [this, alive, poll](const JsonValue& reply) {
@@ -768,12 +724,17 @@ void PLNewPayVC::showNotice()
         if (!m_noticeView)
             return;
         std::weak_ptr<int> alive = m_alive;
-        const auto answer = [this, alive](const std::optional<PLPayError>& error, const std::string& status) {
-            if (!alive.expired())
-                noticeDidAnswer(error, status);
-        };
-        m_noticeView->setGoToGameBlock(answer);
-        m_noticeView->setGoToApplyBlock(answer);
+        m_noticeView->setGoToGameBlock(
+            [this, alive](const std::optional<PLPayError>& error, const std::string& status) {
+                if (!alive.expired())
+                    noticeDidAnswer(error, status);
+            });
+        // The second button also takes the player to the game box's page.
+        m_noticeView->setGoToApplyBlock(
+            [this, alive](const std::optional<PLPayError>& error, const std::string& status) {
+                if (!alive.expired() && noticeDidAnswer(error, status))
+                    openGameBoxPage();
+            });
     }
     if (!m_coverView)
         m_coverView = std::make_unique<UIView>();
@@ -789,10 +750,10 @@ void PLNewPayVC::showNotice()
     m_noticeAnswered = false;
 }
 
-void PLNewPayVC::noticeDidAnswer(const std::optional<PLPayError>& error, const std::string& status)
+bool PLNewPayVC::noticeDidAnswer(const std::optional<PLPayError>& error, const std::string& status)
 {
     if (m_noticeAnswered)
-        return;
+        return false;
     m_noticeAnswered = true;
     pause();
     if (m_coverView)
@@ -805,6 +766,7 @@ void PLNewPayVC::noticeDidAnswer(const std::optional<PLPayError>& error, const s
     } else if (current.success) {
         current.success(status, current.amount);
     }
+    return true;
 }
 
 void PLNewPayVC::popAction()
@@ -812,9 +774,9 @@ void PLNewPayVC::popAction()
     if (m_closed)
         return;
     m_closed = true;
-    m_webPayOut = false;
+    m_webPayPage = nullptr;
     pause();
-    hideProgress();
+    m_progress.hide();
     if (!ShareVale::sharedInstance().isHideSuspend())
         TSQHelperBtn::show();
     Order& current = vorel::order();
@@ -824,30 +786,6 @@ void PLNewPayVC::popAction()
     if (sharedOpenScreen() == this)
         sharedOpenScreen() = nullptr;
     PLBaseVC::popAction();
-}
-
-void PLNewPayVC::showProgress()
-{
-    if (!view())
-        return;
-    if (!m_progress)
-        m_progress = std::make_unique<PLProgressDP>(view()->bounds(), PLSdkContext::current().runLoop());
-    view()->addSubview(m_progress.get());
-    m_progress->show();
-}
-
-void PLNewPayVC::hideProgress()
-{
-    if (!m_progress)
-        return;
-    m_progress->dismiss();
-    m_progress->removeFromSuperview();
-}
-
-void PLNewPayVC::toast(const std::optional<std::string>& text)
-{
-    if (view())
-        TSQMessage::showMessageWithSuperView(text, *view(), PLSdkContext::current().runLoop());
 }
 
 bool PLNewPayVC::hasOutlet(const std::string& name) const

@@ -19,11 +19,13 @@
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UIScrollView.h"
 #include "plsdk/core/PLBaseVC.h"
-#include "plsdk/core/PLProgressDP.h"
 #include "plsdk/pay/PLCouponsModel.h"
 #include "plsdk/pay/PLMoney.h"
+#include "plsdk/pay/PLPayAPI.h"
 #include "plsdk/pay/PLPayError.h"
 #include "plsdk/pay/PLPayNoticeView.h"
+#include "plsdk/pay/PLWebPayVC.h"
+#include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Json.h"
 
 #include <cstdint>
@@ -117,10 +119,9 @@ public:
 
     // A coupon chosen in the picker.
     void chooseCoupon(const PLCouponsModel& coupon);
-    // The player came back from a web pay page: the notice "支付中..." and the poll.
-    void webPayDidReturn();
-    // The page address of the web payment handed over last (empty before).
-    const std::string& webPayURL() const { return m_webPayURL; }
+    // The web pay page pushed for the order being paid, until the player
+    // leaves it; null otherwise.
+    PLWebPayVC* webPayPage() const { return m_webPayPage; }
 
     void loadTimer();
     void pause();
@@ -142,7 +143,7 @@ public:
     UIButton* iconBtnOfStyle(uint64_t style) const;
     const UILayoutConstraint* rowHeightOfStyle(uint64_t style) const;
     // The pay ways are being asked for (the progress overlay is up).
-    bool isLoadingPayWays() const { return m_progress && m_progress->superview(); }
+    bool isLoadingPayWays() const { return m_progress.isShown(); }
     PLPayNoticeView* noticeView() const { return m_noticeView.get(); }
     UIView* coverView() const { return m_coverView.get(); }
 
@@ -170,16 +171,26 @@ private:
     void setPayViewWithPayStyleCurrentBtn(uint64_t style, UIButton* currentBtn);
     void showAmountOfStyle(uint64_t style);
     std::string coinsText(const std::string& amount) const;
-    void showProgress();
-    void hideProgress();
-    void toast(const std::optional<std::string>& text);
 
+    using DiscountOrder = void (*)(const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&,
+        const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&,
+        const PLPayAPI::Value&, PLPayAPI::DiscountSuccess, PLPayAPI::CodeFailure);
+
+    // Disables the pay button for the order's request; the order.
+    const Order& startPayStep();
+    // `step` as an answer of a request: it runs only while this screen is open.
+    template <typename Step> auto whileOpen(Step step);
     void goToPayWithTypeTitle(const std::string& type, const std::string& title);
     void goToGFWxPay();
     void goToAlipayAppPay();
     void goToPtbPay();
     void goToDjqPay();
     void goToXinPay();
+    // Vouchers and star coins: the amount after the coupon, no discount.
+    void goToDiscountPay(DiscountOrder send);
+    void openWebPayPage(const NotifyServer& order, const std::string& title, bool isGFWXH5);
+    // The player left the web pay page: the notice "支付中..." and the poll.
+    void webPayDidReturn(const PLWebPayVC& page);
     void pageOrderDidFail(const std::string& message);
     void balanceOrderDidSucceed(const std::optional<std::string>& message);
     void balanceOrderDidFail(const std::string& message, const std::string& code);
@@ -188,7 +199,8 @@ private:
     void pollDidAnswer(uint64_t poll, const JsonValue& reply);
 
     void showNotice();
-    void noticeDidAnswer(const std::optional<PLPayError>& error, const std::string& status);
+    // Returns whether this tap answered (the notice answers once a showing).
+    bool noticeDidAnswer(const std::optional<PLPayError>& error, const std::string& status);
     void answerFailure(const std::string& message, const std::string& code);
 
     std::unique_ptr<UILayout> m_layout;
@@ -212,14 +224,13 @@ private:
     PLDiscount m_discount;
     bool m_isAlipayTwo { false };
     bool m_isWxpayTwo { false };
-    std::string m_webPayURL;
-    // A web payment was handed over and its page has not reported back.
-    bool m_webPayOut { false };
+    // Only compared, never followed: the navigation container owns the page.
+    PLWebPayVC* m_webPayPage { nullptr };
     // The notice's buttons answer once for each showing.
     bool m_noticeAnswered { false };
     bool m_closed { false };
 
-    std::unique_ptr<PLProgressDP> m_progress;
+    PayProgress m_progress;
     std::unique_ptr<PLPayNoticeView> m_noticeView;
     std::unique_ptr<UIView> m_coverView;
     std::unique_ptr<RunLoop::Timer> m_timer;

@@ -33,18 +33,26 @@ std::string advertisingIdentifier()
     return PLSdkContext::current().advertisingIdentifierManager().advertisingIdentifier();
 }
 
-// The keys of the orders that end in a payment page or app.
-Request pageOrder(const Value& money, const Value& realMoney, const Value& cid, const Value& orderNumber,
-    const Value& discount, const Value& roleId, const Value& serverId, const Value& productName,
-    const Value& productDesc, const Value& cpExtend, const Value& payType)
+// The keys every order starts with: its type, amounts, discount and coupon.
+Request orderHead(
+    const Value& payType, const Value& money, const Value& discount, const Value& realMoney, const Value& cid)
 {
-    ShareVale& share = ShareVale::sharedInstance();
     Request request;
     request.put("z", payType);
     request.put("p", money);
     request.put("xx", discount);
     request.put("b", realMoney);
     request.put("cid", cid);
+    return request;
+}
+
+// The keys of the orders that end in a payment page or app.
+Request pageOrder(const Value& money, const Value& realMoney, const Value& cid, const Value& orderNumber,
+    const Value& discount, const Value& roleId, const Value& serverId, const Value& productName,
+    const Value& productDesc, const Value& cpExtend, const Value& payType)
+{
+    ShareVale& share = ShareVale::sharedInstance();
+    Request request = orderHead(payType, money, discount, realMoney, cid);
     request.put("c", share.userName());
     request.put("d", roleId);
     request.put("e", serverId);
@@ -68,12 +76,7 @@ Request balanceOrder(const Value& money, const Value& realMoney, const Value& ci
     const Value& cpExtend, const Value& payType)
 {
     ShareVale& share = ShareVale::sharedInstance();
-    Request request;
-    request.put("z", payType);
-    request.put("p", money);
-    request.put("xx", discount);
-    request.put("b", realMoney);
-    request.put("cid", cid);
+    Request request = orderHead(payType, money, discount, realMoney, cid);
     request.put("c", advertisingIdentifier());
     request.put("d", share.appID());
     request.put("e", share.chanelid());
@@ -131,31 +134,50 @@ void answerPage(
         success(server);
 }
 
-// Posts a page order or a coin purchase whose reply has the status "z":
-// 1 is `accepted`, anything else a refusal with the message "b" (or "11"
-// when `settles` and a coupon settled the order).
-void postStatusOrder(std::string_view path, const Request& request, bool settles,
+// The answers to a page order, an Alipay-app order or a coin purchase: a
+// reply whose status `codeKey` is 1 is `accepted`, another is a refusal with
+// the message `messageKey` (or "11" when `settles` and a coupon settled the
+// order); no reply, one that is not a dictionary (or, `emptyFails`, an empty
+// one) fail with "服务器错误".
+struct StatusReply {
+    std::string_view codeKey;
+    std::string_view messageKey;
+    bool settles;
+    bool emptyFails;
+};
+
+PlatformSuccess statusAnswer(
+    StatusReply rule, std::function<void(const JsonValue& reply)> accepted, PLPayAPI::MessageFailure failed)
+{
+    return [rule, accepted, failed](const JsonValue& reply) {
+        if (!reply.IsObject() || (rule.emptyFails && reply.ObjectEmpty())) {
+            if (failed)
+                failed(platformServerErrorMessage);
+            return;
+        }
+        if (replyStatusIs(reply, rule.codeKey, 1)) {
+            accepted(reply);
+            return;
+        }
+        if (failed)
+            failed(rule.settles ? refusal(reply, rule.codeKey, rule.messageKey) : messageOr(reply, rule.messageKey));
+    };
+}
+
+PlatformFailure transportFailure(PLPayAPI::MessageFailure failed)
+{
+    return [failed](const platform::URLError&) {
+        if (failed)
+            failed(platformServerErrorMessage);
+    };
+}
+
+// Posts a page order or a coin purchase over the scrambled transport.
+void postStatusOrder(std::string_view path, const Request& request, StatusReply rule,
     std::function<void(const JsonValue& reply)> accepted, PLPayAPI::MessageFailure failed)
 {
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-        path, request.parameters(),
-        [settles, accepted, failed](const JsonValue& reply) {
-            if (!reply.IsObject()) {
-                if (failed)
-                    failed(platformServerErrorMessage);
-                return;
-            }
-            if (replyStatusIs(reply, "z", 1)) {
-                accepted(reply);
-                return;
-            }
-            if (failed)
-                failed(settles ? refusal(reply, "z", "b") : messageOr(reply, "b"));
-        },
-        [failed](const platform::URLError&) {
-            if (failed)
-                failed(platformServerErrorMessage);
-        });
+        path, request.parameters(), statusAnswer(rule, std::move(accepted), failed), transportFailure(failed));
 }
 
 // Posts a balance order; "z" 1 is `accepted`, else the message "c" with the code "z".
@@ -183,6 +205,29 @@ void postBalanceOrder(std::string_view path, const Request& request,
         });
 }
 
+// The voucher and star-coin orders: the same keys and replies, their own path and type.
+void postDiscountOrder(std::string_view path, const char* payType, const Value& money, const Value& realMoney,
+    const Value& cid, const Value& roleId, const Value& serverId, const Value& productName, const Value& productDesc,
+    const Value& cpExtend, PLPayAPI::DiscountSuccess success, PLPayAPI::CodeFailure failed)
+{
+    postBalanceOrder(
+        path,
+        balanceOrder(
+            money, realMoney, cid, std::nullopt, roleId, serverId, productName, productDesc, cpExtend, payType),
+        [success](const JsonValue& reply) {
+            if (success)
+                success(DiscountPayWay::responseWithDic(reply));
+        },
+        std::move(failed));
+}
+
+// A page answer of an accepted order reaches `success` only with a web address.
+std::function<void(const JsonValue& reply)> pageAnswer(PLPayAPI::PageSuccess success, PLPayAPI::MessageFailure failed)
+{
+    return [success, failed](
+               const JsonValue& reply) { answerPage(NotifyServer::responseWithDic(reply), success, failed); };
+}
+
 } // namespace
 
 void PLPayAPI::
@@ -191,14 +236,10 @@ void PLPayAPI::
         const Value& payType, const Value& roleId, const Value& serverId, const Value& productName,
         const Value& productDesc, const Value& cpExtend, PageSuccess success, MessageFailure failed)
 {
-    postStatusOrder(
-        "H5pay/pay",
+    postStatusOrder("H5pay/pay",
         pageOrder(money, realMoney, cid, orderNumber, discount, roleId, serverId, productName, productDesc, cpExtend,
             payType),
-        true,
-        [success, failed](
-            const JsonValue& reply) { answerPage(NotifyServer::responseWithDic(reply), success, failed); },
-        failed);
+        { "z", "b", true, false }, pageAnswer(std::move(success), failed), failed);
 }
 
 void PLPayAPI::
@@ -207,30 +248,19 @@ void PLPayAPI::
         const Value& roleId, const Value& serverId, const Value& productName, const Value& productDesc,
         const Value& cpExtend, const std::string& url, PageSuccess success, MessageFailure failed)
 {
-    const Request request = pageOrder(
-        money, realMoney, cid, orderNumber, discount, roleId, serverId, productName, productDesc, cpExtend, "wx");
-    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-        url, request.parameters(),
+    // This order's reply has "code", "msg" and the page address in "data".
+    postStatusOrder(
+        url,
+        pageOrder(
+            money, realMoney, cid, orderNumber, discount, roleId, serverId, productName, productDesc, cpExtend, "wx"),
+        { "code", "msg", true, true },
         [success, failed](const JsonValue& reply) {
-            if (!reply.IsObject() || reply.ObjectEmpty()) {
-                if (failed)
-                    failed(platformServerErrorMessage);
-                return;
-            }
-            if (!replyStatusIs(reply, "code", 1)) {
-                if (failed)
-                    failed(refusal(reply, "code", "msg"));
-                return;
-            }
             NotifyServer server;
             server.code = replyText(reply, "code").value_or("");
             server.url = replyText(reply, "data");
             answerPage(server, success, failed);
         },
-        [failed](const platform::URLError&) {
-            if (failed)
-                failed(platformServerErrorMessage);
-        });
+        failed);
 }
 
 void PLPayAPI::
@@ -241,26 +271,15 @@ void PLPayAPI::
 {
     const Request request = pageOrder(
         money, realMoney, cid, orderNumber, discount, roleId, serverId, productName, productDesc, cpExtend, "zfb");
-    TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
-        url, request.parameters(),
-        [success, failed](const JsonValue& reply) {
-            if (!reply.IsObject()) {
-                if (failed)
-                    failed(platformServerErrorMessage);
-                return;
-            }
-            if (!replyStatusIs(reply, "z", 1)) {
-                if (failed)
-                    failed(refusal(reply, "z", "b"));
-                return;
-            }
-            if (success)
-                success(AlipayInfo::responseWithDic(reply));
-        },
-        [failed](const platform::URLError&) {
-            if (failed)
-                failed(platformServerErrorMessage);
-        });
+    TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(url, request.parameters(),
+        statusAnswer(
+            { "z", "b", true, false },
+            [success](const JsonValue& reply) {
+                if (success)
+                    success(AlipayInfo::responseWithDic(reply));
+            },
+            failed),
+        transportFailure(failed));
 }
 
 void PLPayAPI::
@@ -284,14 +303,8 @@ void PLPayAPI::doDjqPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDesc
     const Value& productName, const Value& productDesc, const Value& cpExtend, DiscountSuccess success,
     CodeFailure failed)
 {
-    postBalanceOrder(
-        "Ttbpaynew/djqpay",
-        balanceOrder(money, realMoney, cid, std::nullopt, roleId, serverId, productName, productDesc, cpExtend, "djq"),
-        [success](const JsonValue& reply) {
-            if (success)
-                success(DiscountPayWay::responseWithDic(reply));
-        },
-        std::move(failed));
+    postDiscountOrder("Ttbpaynew/djqpay", "djq", money, realMoney, cid, roleId, serverId, productName, productDesc,
+        cpExtend, std::move(success), std::move(failed));
 }
 
 void PLPayAPI::doStarsPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
@@ -299,20 +312,14 @@ void PLPayAPI::doStarsPayWithMoneyRealMoneyCidRoleIdServerIdProductNameProductDe
     const Value& productName, const Value& productDesc, const Value& cpExtend, DiscountSuccess success,
     CodeFailure failed)
 {
-    postBalanceOrder(
-        "Ttbpaynew/starcoinpay",
-        balanceOrder(money, realMoney, cid, std::nullopt, roleId, serverId, productName, productDesc, cpExtend, "xb"),
-        [success](const JsonValue& reply) {
-            if (success)
-                success(DiscountPayWay::responseWithDic(reply));
-        },
-        std::move(failed));
+    postDiscountOrder("Ttbpaynew/starcoinpay", "xb", money, realMoney, cid, roleId, serverId, productName, productDesc,
+        cpExtend, std::move(success), std::move(failed));
 }
 
 void PLPayAPI::doBuyPtbByAlipayWithMoneySuccessFailed(const Value& money, AlipaySuccess success, MessageFailure failed)
 {
     postStatusOrder(
-        "Alipay/alipay", coinPurchase(money, "zfb"), false,
+        "Alipay/alipay", coinPurchase(money, "zfb"), { "z", "b", false, false },
         [success](const JsonValue& reply) {
             if (success)
                 success(AlipayInfo::responseWithDic(reply));
@@ -322,11 +329,8 @@ void PLPayAPI::doBuyPtbByAlipayWithMoneySuccessFailed(const Value& money, Alipay
 
 void PLPayAPI::doBuyPtbByWxWithMoneySuccessFailed(const Value& money, PageSuccess success, MessageFailure failed)
 {
-    postStatusOrder(
-        "Wxh5ptb/wxpay", coinPurchase(money, "wx"), false,
-        [success, failed](
-            const JsonValue& reply) { answerPage(NotifyServer::responseWithDic(reply), success, failed); },
-        failed);
+    postStatusOrder("Wxh5ptb/wxpay", coinPurchase(money, "wx"), { "z", "b", false, false },
+        pageAnswer(std::move(success), failed), failed);
 }
 
 } // namespace vorel

@@ -146,18 +146,148 @@ def no_picture(width, height):
     return rows
 
 
+def ring(width, height, colour, thickness, fill=None):
+    """A circle's outline in `colour`, filled with `fill` when given."""
+    cx, cy, outer = width / 2, height / 2, min(width, height) / 2 - 0.5
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            distance = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if distance > outer:
+                row.append((0, 0, 0, 0))
+            elif distance > outer - thickness:
+                row.append((*colour, 255))
+            else:
+                row.append((*fill, 255) if fill else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def selected_mark(width, height):
+    """A chosen pay way: a purple disc with a white tick."""
+    rows = ring(width, height, (97, 55, 231), 1, (97, 55, 231))
+    tick = [(width * 0.27, height * 0.52), (width * 0.44, height * 0.68), (width * 0.74, height * 0.34)]
+    strokes = draw_strokes(width, height, [tick], max(1.5, height / 10), (255, 255, 255))
+    return [[s if s[3] else r for r, s in zip(row, over)] for row, over in zip(rows, strokes)]
+
+
+def pay_title_icon(width, height):
+    """The pay centre's title mark: a gold coin with a darker rim."""
+    return ring(width, height, (230, 150, 20), max(2, width / 8), (255, 200, 60))
+
+
+def right_arrow(width, height):
+    """The sub-account row's fold button: a purple chevron pointing right
+    (turned a quarter turn clockwise it points down, unfolded)."""
+    chevron = [(width * 0.38, height * 0.2), (width * 0.65, height * 0.5), (width * 0.38, height * 0.8)]
+    return draw_strokes(width, height, [chevron], max(1.5, height / 8), (97, 55, 231))
+
+
+def thumb(liked):
+    """The like icon: a thumb's outline, filled in purple once liked."""
+    def draw(width, height):
+        colour = (97, 55, 231) if liked else (153, 153, 153)
+        rows = []
+        for y in range(height):
+            row = []
+            for x in range(width):
+                u, v = (x + 0.5) / width, (y + 0.5) / height
+                palm = 0.35 <= u <= 0.9 and 0.45 <= v <= 0.9
+                finger = 0.45 <= u <= 0.65 and 0.1 <= v <= 0.5
+                cuff = 0.1 <= u <= 0.28 and 0.45 <= v <= 0.9
+                inside = palm or finger or cuff
+                edge = inside and not (0.42 <= u <= 0.83 and 0.52 <= v <= 0.83) and not cuff and not (
+                    0.52 <= u <= 0.58 and 0.17 <= v <= 0.52)
+                show = inside if liked else (edge or cuff)
+                row.append((*colour, 255) if show else (0, 0, 0, 0))
+            rows.append(row)
+        return rows
+    return draw
+
+
+def level_badge(level):
+    """A level's badge: a gold (level 1: purple) corner ribbon with as many
+    white dots as the level, up to five."""
+    def draw(width, height):
+        colour = (97, 55, 231) if level == 1 else (230, 160, 77)
+        rows = []
+        for y in range(height):
+            row = []
+            for x in range(width):
+                along = (x + 0.5) / width - (y + 0.5) / height
+                band = 0.15 <= along <= 0.55
+                dots = any(math.hypot(x + 0.5 - width * (0.45 + i * 0.1), y + 0.5 - height * (0.1 + i * 0.1)) < width * 0.03
+                           for i in range(min(level, 5)))
+                row.append((255, 255, 255, 255) if band and dots else (*colour, 255) if band else (0, 0, 0, 0))
+            rows.append(row)
+        return rows
+    return draw
+
+
+def review_banner(width, height):
+    """The reviews' banner: a purple strip fading to blue, with a lighter
+    speech bubble at the left."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            t = x / max(1, width - 1)
+            colour = (int(97 + (73 - 97) * t), int(55 + (136 - 55) * t), int(231 + (253 - 231) * t))
+            bubble = math.hypot((x + 0.5 - height * 0.9) / 1.4, y + 0.5 - height / 2) <= height * 0.3
+            row.append((255, 255, 255, 200) if bubble else (*colour, 255))
+        rows.append(row)
+    return rows
+
+
+def empty_list(width, height):
+    """The empty list's picture: a light grey open box."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            u, v = (x + 0.5) / width, (y + 0.5) / height
+            body = 0.2 <= u <= 0.8 and 0.45 <= v <= 0.9
+            lid = 0.12 <= u <= 0.88 and 0.3 <= v <= 0.45 and abs(u - 0.5) >= 0.05
+            row.append((200, 200, 200, 255) if lid else (225, 225, 225, 255) if body else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def emoji_toggle(keyboard):
+    """The comment bar's toggle: a grey smiling face, or a grey keyboard
+    while the emoji keyboard is up."""
+    def draw(width, height):
+        grey = (120, 120, 120)
+        if keyboard:
+            keys = [[(width * (0.2 + 0.15 * i), height * (0.4 + 0.2 * row)), (width * (0.25 + 0.15 * i), height * (0.4 + 0.2 * row))]
+                    for i in range(5) for row in range(2)]
+            frame = [(width * 0.1, height * 0.25), (width * 0.9, height * 0.25), (width * 0.9, height * 0.8),
+                     (width * 0.1, height * 0.8), (width * 0.1, height * 0.25)]
+            return draw_strokes(width, height, [frame] + keys, max(1.5, height / 14), grey)
+        ring = [(width / 2 + width * 0.4 * math.cos(a / 24 * 2 * math.pi),
+                 height / 2 + height * 0.4 * math.sin(a / 24 * 2 * math.pi)) for a in range(25)]
+        smile = [(width / 2 + width * 0.2 * math.cos(a / 12 * math.pi), height * 0.55 + height * 0.15 * math.sin(a / 12 * math.pi))
+                 for a in range(13)]
+        eyes = [[(width * 0.38, height * 0.38), (width * 0.38, height * 0.42)],
+                [(width * 0.62, height * 0.38), (width * 0.62, height * 0.42)]]
+        return draw_strokes(width, height, [ring, smile] + eyes, max(1.5, height / 14), grey)
+    return draw
+
+
+def delete_key(width, height):
+    """The emoji keyboard's delete key: a grey left-pointing tag with a cross."""
+    outline = [(width * 0.1, height * 0.5), (width * 0.35, height * 0.2), (width * 0.9, height * 0.2),
+               (width * 0.9, height * 0.8), (width * 0.35, height * 0.8), (width * 0.1, height * 0.5)]
+    cross = [[(width * 0.5, height * 0.37), (width * 0.73, height * 0.63)],
+             [(width * 0.73, height * 0.37), (width * 0.5, height * 0.63)]]
+    return draw_strokes(width, height, [outline] + cross, max(1.5, height / 14), (102, 102, 102))
+
+
 def circle(cx, cy, r, start=0.0, end=360.0, steps=24):
     """A stroke along a circle's arc, angles in degrees from the right, clockwise."""
     return [(cx + r * math.cos(math.radians(start + (end - start) * i / steps)),
              cy + r * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
-
-
-def empty_list(width, height):
-    """The empty list's picture: a light grey open box with a dashed lid."""
-    box = [(width * 0.2, height * 0.45), (width * 0.2, height * 0.85), (width * 0.8, height * 0.85),
-           (width * 0.8, height * 0.45), (width * 0.2, height * 0.45)]
-    lid = [[(width * (0.25 + 0.1 * i), height * 0.3), (width * (0.3 + 0.1 * i), height * 0.3)] for i in range(5)]
-    return draw_strokes(width, height, [box] + lid, max(2.0, height / 24), (200, 200, 200))
 
 
 def server_point(width, height):
@@ -211,8 +341,27 @@ def main():
         "pl_tab_myCouponBg1.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (73, 88, 167)))),
         "pl_tab_myCouponBg0.png": (280, 90, lambda w, h: rounded_card(w, h, 6, (255, 255, 255), (226, (189, 189, 189)))),
         "pl_noPic.png": (60, 60, no_picture),
-        # The welfare tab and the user centre's tab bar.
+        "pli_pay_titleIcon.png": (20, 20, pay_title_icon),
+        # The pay-way marks of the platform-coin shop: chosen and not.
+        "pli_pay_btnSelectedBg.png": (20, 20, selected_mark),
+        "pli_pay_btnNormalBg.png": (20, 20, lambda w, h: ring(w, h, (200, 200, 200), 1.5)),
+        # The user-centre home page's shortcuts and the sub-account rows.
+        "pl_su_homeBox.png": (30, 30, lambda w, h: rounded_card(w, h, 8, (96, 54, 231))),
+        "pl_su_homeMsg.png": (30, 30, lambda w, h: rounded_card(w, h, 15, (73, 136, 253))),
+        "pl_su_homeChat.png": (30, 30, lambda w, h: rounded_card(w, h, 15, (255, 127, 0))),
+        "pl_su_homeOrder.png": (30, 30, lambda w, h: rounded_card(w, h, 8, (52, 199, 89))),
+        "pl_login_subArrow.png": (20, 20, right_arrow),
+        # Reviews and the strategy tab.
+        "pl_tab_ping_topPic.png": (375, 44, review_banner),
+        "pl_tab_ping_good0.png": (16, 16, thumb(False)),
+        "pl_tab_ping_good1.png": (16, 16, thumb(True)),
+        **{"pl_tab_ping_gold%d.png" % level: (40, 40, level_badge(level)) for level in range(1, 7)},
         "pl_tab_noPic.png": (120, 95, empty_list),
+        # The comment bar's toggle and the emoji keyboard's delete key.
+        "pl_tab_emoji0.png": (24, 24, emoji_toggle(False)),
+        "pl_tab_emoji1.png": (24, 24, emoji_toggle(True)),
+        "pl_su_emojiDel.png": (32, 32, delete_key),
+        # The welfare tab and the user centre's tab bar.
         "pl_tab_serverPoint.png": (8, 8, server_point),
         **{f"pl_tabbar_{name}{state}.png": (25, 25, tab_icon(shape, colour))
            for name, shape in TAB_ICONS.items() for state, colour in (("0", (153, 153, 153)), ("1", (73, 136, 253)))},

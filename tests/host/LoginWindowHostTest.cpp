@@ -8,11 +8,17 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WallClock.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/webkit/SystemOpener.h"
+#include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLLoginVC.h"
+#include "plsdk/core/PLLoginWebView.h"
+#include "plsdk/core/PLQuickLoginView.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "tests/host/SdkHostGame.h"
@@ -22,7 +28,9 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace vorel::test {
 namespace {
@@ -156,6 +164,162 @@ TEST(LoginWindowHost, AutoLoginRunsToTheSuccessCallbackOverTheGame)
     ASSERT_NE(login, requests.end());
     EXPECT_EQ(login->jsonText("z"), "player8");
     EXPECT_EQ(login->jsonText("b"), "pw-host-1");
+}
+
+// In the real host, headless, with a player who logged out: the agreement
+// link pushes the agreement page, which loads the platform's page and pops
+// back to the login screen; the box-app sign-in view opens the box download
+// page when the box app is not installed; after a login that asks for the
+// real-name form, its details link loads the anti-addiction page on the form.
+TEST(LoginWindowHost, TheAgreementTheBoxSignInAndTheDetailsPageRunInTheHost)
+{
+    std::optional<std::string> savedDisplay;
+    if (const char* display = std::getenv("DISPLAY"))
+        savedDisplay = display;
+    unsetenv("DISPLAY");
+    TempDir dir;
+    writeGreenGamePage(dir.path() / "page", "loginpages");
+    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3600; // only a bound for a broken run
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = hostBundle.string();
+    options.memoryEventsPath = quietMemoryEvents();
+
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    server.page("Agreement/xieyi", "<p>用户协议</p>");
+    server.page("Agreement/Information2", "<p>防沉迷</p>");
+    server.replyJson("login/oneRegister", R"({"z":1,"b":"auto1234"})");
+    server.replyJson("login/dologin", R"({"z":1,"b":"player9","c":"pw-host-2","d":"m","rz":1,"nrz":"0","frz":false})");
+    const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
+    HostApplication application(options);
+    LogCapture capture;
+    std::unique_ptr<OverlayWindow> overlay;
+    std::string agreementShown;
+    bool poppedBack = false;
+    std::vector<std::string> opened;
+    std::string detailsShown;
+    bool detailsOnTheForm = false;
+
+    enum class Step { WaitForGame, Agreement, Back, SigningIn, Details, Done };
+    Step step = Step::WaitForGame;
+    int ticks = 0;
+    std::unique_ptr<RunLoop::Timer> driver;
+    auto finish = [&] {
+        step = Step::Done;
+        RunLoop::main().stop();
+    };
+    auto topOf = [](PLLoginVC& screen) {
+        auto* navigation = dynamic_cast<UINavigationController*>(screen.keyWindow()->rootViewController());
+        return navigation ? navigation->topViewController() : nullptr;
+    };
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            if (++ticks > 2500) {
+                RunLoop::main().stop();
+                return;
+            }
+            PLLoginVC* screen = PLLoginVC::shown();
+            switch (step) {
+            case Step::WaitForGame: {
+                if (capture.text().find("loginpages: drawing") == std::string::npos)
+                    return;
+                PlatformSettings settings;
+                settings.baseURL = server.baseURL();
+                PLSdkContext::start(
+                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(hostBundle);
+                overlay = std::make_unique<OverlayWindow>(UIScreen::mainScreen().bounds());
+                ShareVale& values = ShareVale::sharedInstance();
+                values.setUserName("player9");
+                values.setLoginStyle(2);
+                values.setGameID("2001");
+                values.setChanelid("31");
+                PLLoginVC& opening = PLLoginVC::loadAlterLoginVCResultSuccessFailed(nullptr, nullptr);
+                auto* link = dynamic_cast<UIButton*>(opening.loginView()->findViewByIdentifier("phoneAgreement"));
+                if (!link)
+                    return finish();
+                link->tap();
+                step = Step::Agreement;
+                break;
+            }
+            case Step::Agreement: {
+                auto* agreement = screen ? dynamic_cast<PLSuWebVC*>(topOf(*screen)) : nullptr;
+                if (!agreement || !agreement->webView())
+                    return finish();
+                if (agreement->webView()->isLoading() || agreement->webView()->URL().empty())
+                    return;
+                agreementShown = agreement->webView()->URL();
+                agreement->backBtn()->tap();
+                step = Step::Back;
+                break;
+            }
+            case Step::Back: {
+                if (!screen)
+                    return finish();
+                if (topOf(*screen) != screen)
+                    return;
+                poppedBack = true;
+                SystemOpener::shared().clearOpenedURLs();
+                if (PLQuickLoginView* quick = screen->quickLoginView())
+                    quick->quickBtn()->tap();
+                opened = SystemOpener::shared().openedURLs();
+                screen->pwdLoginWithNamePwd("player9", "pw-host-2");
+                step = Step::SigningIn;
+                break;
+            }
+            case Step::SigningIn: {
+                if (!screen)
+                    return finish();
+                PLLoginRzView* form = screen->rzView();
+                if (!form || !form->superview())
+                    return;
+                auto* details = dynamic_cast<UIButton*>(form->findViewByIdentifier("rzDetail"));
+                if (!details)
+                    return finish();
+                details->tap();
+                step = Step::Details;
+                break;
+            }
+            case Step::Details: {
+                PLLoginWebView* page = screen ? screen->webView() : nullptr;
+                if (!page)
+                    return finish();
+                if (page->webView()->isLoading() || page->webView()->URL().empty())
+                    return;
+                detailsShown = page->webView()->URL();
+                detailsOnTheForm = page->superview() == screen->rzView();
+                finish();
+                break;
+            }
+            case Step::Done:
+                break;
+            }
+        });
+    });
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* messages = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(messages);
+    const int exitCode = application.run(messages);
+    std::fclose(messages);
+    driver = nullptr;
+    PLLoginVC::dropShown();
+    PLSdkContext::stop();
+    overlay = nullptr;
+    PLSDKResources::setApplicationBundle({});
+    SystemOpener::shared().clearOpenedURLs();
+    if (savedDisplay)
+        setenv("DISPLAY", savedDisplay->c_str(), 1);
+
+    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(Step::Done, step) << capture.text();
+    EXPECT_EQ(agreementShown, server.baseURL() + "Agreement/xieyi");
+    EXPECT_TRUE(poppedBack);
+    EXPECT_EQ(opened, std::vector<std::string> { "https://www.plinto.example/box/?ag=31" });
+    EXPECT_EQ(detailsShown, server.baseURL() + "Agreement/Information2");
+    EXPECT_TRUE(detailsOnTheForm);
 }
 
 } // namespace

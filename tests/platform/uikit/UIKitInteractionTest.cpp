@@ -16,7 +16,9 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewAlertPresenter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace vorel {
 namespace {
@@ -183,6 +185,62 @@ TEST(UIViewAnimation, CancelledStopsWhereItIsAndANewerOneTakesOver)
     EXPECT_EQ(0, view.frame().x);
     slow->cancel();
     EXPECT_EQ(1, completions);
+}
+
+TEST(UIViewAnimation, ASpringOvershootsSwingsBackAndSettlesAsTheDurationEnds)
+{
+    // A card dropped in from 600 points above its place, its offset read at
+    // times into the animation (reference values of the damped spring that
+    // comes to rest at the end).
+    struct Sample {
+        double time;
+        float offset;
+    };
+    struct {
+        UIViewSpring spring;
+        double duration;
+        std::vector<Sample> samples;
+        float overshoot;
+        const char* what;
+    } cases[] = {
+        { { 0.6f, 0.8f }, 0.5,
+            { { 0.05, -341.28f }, { 0.1, -50.79f }, { 0.15, 53.22f }, { 0.2, 42.74f }, { 0.3, -3.64f },
+                { 0.35, -4.89f }, { 0.49, 0.51f } },
+            56.9f, "damping 0.6 with a push: overshoots by a tenth, swings back, settles" },
+        { { 0.75f, 0 }, 0.3, { { 0.05, -260.83f }, { 0.1, -20.83f }, { 0.15, 16.89f }, { 0.25, 0.36f } }, 17.0f,
+            "damping 0.75: a smaller overshoot" },
+        { { 1, 0 }, 0.5, { { 0.05, -458.36f }, { 0.1, -269.45f }, { 0.25, -33.31f }, { 0.49, -0.71f } }, 0,
+            "damping 1: comes in without overshooting" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock clock;
+        RunLoop loop(clock);
+        UIView card({ 0, 0, 300, 270 });
+        card.setTransform(CGAffineTransform::makeTranslation(0, -600));
+        int completions = 0;
+        UIViewAnimation::animate(loop, card, c.duration, 0, c.spring, { .transform = CGAffineTransform {} },
+            [&](bool finished) { completions += finished; });
+        loop.runUntilIdle();
+        double now = 0;
+        float furthest = -600;
+        for (const Sample& sample : c.samples) {
+            clock.advance(sample.time - now);
+            now = sample.time;
+            loop.runUntilIdle();
+            EXPECT_NEAR(sample.offset, card.transform().ty, 0.5f) << "at " << sample.time << " s";
+            furthest = std::max(furthest, card.transform().ty);
+            EXPECT_EQ(0, completions);
+        }
+        if (c.overshoot > 0)
+            EXPECT_NEAR(c.overshoot, furthest, 4.0f) << "the furthest sampled swing past the place";
+        else
+            EXPECT_LT(furthest, 0.0f);
+        clock.advance(c.duration - now);
+        loop.runUntilIdle();
+        EXPECT_EQ(0, card.transform().ty) << "at rest in its place";
+        EXPECT_EQ(1, completions);
+    }
 }
 
 class RecordingController : public UIViewController {

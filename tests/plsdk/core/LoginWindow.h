@@ -30,9 +30,9 @@ protected:
     {
         startScreen(375, 667);
         const auto images = bundle() / "PLSDK.bundle";
-        for (const char* name :
-            { "PLUserShow.json", "PLPhoneLoginView.json", "PLPwdLoginView.json", "PLRandomLoginView.json",
-                "PLLoginRzView.json", "PLSubView.json", "PLSubViewCell.json", "PLSuForgetView.json" })
+        for (const char* name : { "PLUserShow.json", "PLPhoneLoginView.json", "PLPwdLoginView.json",
+                 "PLRandomLoginView.json", "PLLoginRzView.json", "PLSubView.json", "PLSubViewCell.json",
+                 "PLSuForgetView.json", "PLLoginWebView.json", "PLQuickLoginView.json", "PLSuTabBarVC.json" })
             std::filesystem::copy_file(std::filesystem::path(VOREL_SDK_RESOURCES) / name, images / name);
         writeImage(images / "pl_noPic.png", noPictureSide);
     }

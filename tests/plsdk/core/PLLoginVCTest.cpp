@@ -4,13 +4,19 @@
 // switched-off or logged-out automatic login waiting for input); the pages'
 // input checks in their order; a refused login; the real-name form with and
 // without the close button; which notices show; the sub-account list's
-// faults and its refused choice; registration with and without an album.
+// faults and its refused choice; registration with and without an album;
+// the card's springs; the agreement page, the real-name details page and the
+// box-app sign-in view.
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/PLLoginPages.h"
 #include "plsdk/core/PLLoginRzView.h"
+#include "plsdk/core/PLLoginWebView.h"
 #include "plsdk/core/PLNoticeVC.h"
 #include "plsdk/core/PLProgressDP.h"
+#include "plsdk/core/PLQuickLoginView.h"
+#include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "tests/plsdk/core/LoginWindow.h"
 #include "tests/support/LogCapture.h"
@@ -454,6 +460,139 @@ TEST_F(LoginWindowTest, RepliesReachingAClosedWindowDoNothing)
     EXPECT_EQ(requestsTo("Sdkmsg/getmsg"), 0u);
     EXPECT_FALSE(success);
     EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(LoginWindowTest, TheCardSpringsInPastItsPlaceAndDropsOutPastTheScreen)
+{
+    keepAccount(1);
+    replyPlainLogin();
+    server.replyJson("Index/adddllog", R"({"a":1,"b":"ok"})");
+    PLLoginVC& screen = open();
+    UIView& card = *screen.loginView();
+    EXPECT_EQ(card.transform().ty, -PLLoginVC::cardOffset);
+    // The spring of damping 0.6 pushed at 0.8 distances a second: past the
+    // place at 0.15 s, back above it at 0.3 s, at rest at 0.5 s.
+    advance(0.15);
+    EXPECT_NEAR(card.transform().ty, 53.2f, 1.0f);
+    advance(0.15);
+    EXPECT_NEAR(card.transform().ty, -3.6f, 1.0f);
+    // Just past the end, whatever the clock's rounding.
+    advance(0.201);
+    EXPECT_EQ(card.transform().ty, 0);
+
+    ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+    screen.subNameView()->didSelectRowAtIndexPath(*screen.subNameView()->tableView(), { 0, 0 });
+    // The drop starts with the accepted choice (damping 0.75, no push, 0.3 s).
+    ASSERT_TRUE(runUntil([] { return ShareVale::sharedInstance().subUserName() == "sub1"; }));
+    EXPECT_EQ(card.transform().ty, 0);
+    advance(0.15);
+    EXPECT_NEAR(card.transform().ty, PLLoginVC::cardOffset + 16.9f, 1.0f);
+    EXPECT_FALSE(success) << "reported once the card is down";
+    advance(0.151);
+    EXPECT_EQ(card.transform().ty, PLLoginVC::cardOffset);
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->userName, "sub1");
+}
+
+TEST_F(LoginWindowTest, TheAgreementLinksPushTheAgreementPageOverTheLoginScreen)
+{
+    for (const char* link : { "phoneAgreement", "randomAgreement" }) {
+        SCOPED_TRACE(link);
+        keepAccount(2);
+        PLLoginVC& screen = open();
+        auto* navigation = dynamic_cast<UINavigationController*>(screen.keyWindow()->rootViewController());
+        ASSERT_TRUE(navigation);
+        EXPECT_TRUE(navigation->isNavigationBarHidden());
+        auto* button = dynamic_cast<UIButton*>(screen.loginView()->findViewByIdentifier(link));
+        ASSERT_TRUE(button);
+        button->tap();
+        auto* agreement = dynamic_cast<PLSuWebVC*>(navigation->topViewController());
+        ASSERT_TRUE(agreement);
+        EXPECT_EQ(agreement->name(), "用户协议");
+        EXPECT_EQ(agreement->url(), server.baseURL() + "Agreement/xieyi");
+        EXPECT_TRUE(agreement->isShowSuperVc());
+        EXPECT_EQ(agreement->navigationItem().title(), "用户协议");
+        EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the page shows its parent's bar";
+        // Back pops to the login screen, which hides the bar again.
+        agreement->goBack();
+        advance(1);
+        EXPECT_EQ(navigation->topViewController(), &screen);
+        EXPECT_TRUE(navigation->isNavigationBarHidden());
+        PLLoginVC::dropShown();
+    }
+}
+
+TEST_F(LoginWindowTest, TheRealNameDetailsOpenTheWebPageOnTheForm)
+{
+    keepAccount(1);
+    replyPlainLogin(R"({"z":1,"b":"tester01","c":"pw123456","d":"m","rz":1,"nrz":"0","frz":false})");
+    PLLoginVC& screen = open();
+    ASSERT_TRUE(stepUntil([&] { return screen.rzView() && screen.rzView()->superview(); }));
+    PLLoginRzView& form = *screen.rzView();
+    EXPECT_EQ(screen.webView(), nullptr);
+    auto* details = dynamic_cast<UIButton*>(form.findViewByIdentifier("rzDetail"));
+    ASSERT_TRUE(details);
+    details->tap();
+    PLLoginWebView* page = screen.webView();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->superview(), &form);
+    EXPECT_EQ(page->frame(), form.bounds());
+    EXPECT_EQ(page->titleL()->text(), "防沉迷系统详情");
+    EXPECT_EQ(page->url(), server.baseURL() + "Agreement/Information2");
+    EXPECT_TRUE(page->moreBtn()->isHidden());
+    // Back leaves the form as it was; the form's close still goes on to the list.
+    dynamic_cast<UIButton*>(page->findViewByIdentifier("loginWebBack"))->tap();
+    EXPECT_EQ(page->superview(), nullptr);
+    EXPECT_EQ(form.superview(), screen.loginView());
+    form.doClose();
+    ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+}
+
+TEST_F(LoginWindowTest, TheQuickLoginViewOpensTheBoxAppOrItsDownloadPage)
+{
+    ShareVale& values = ShareVale::sharedInstance();
+    values.setGameID("1088");
+    values.setChanelid("77");
+    keepAccount(2);
+    PLLoginVC& screen = open();
+    PLQuickLoginView* quick = screen.quickLoginView();
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick, screen.quickLoginView()) << "made once";
+    EXPECT_EQ(quick->frame(), (CGRect { 0, 0, 300, 270 }));
+    EXPECT_EQ(quick->superview(), nullptr) << "placed on no page";
+    const struct {
+        bool boxInstalled;
+        const char* opened;
+    } cases[] = {
+        { true, "plintobox://quickLogin&1088" },
+        { false, "https://www.plinto.example/box/?ag=77" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        SystemOpener::shared().clearOpenedURLs();
+        SystemOpener::shared().setRegisteredSchemes(
+            c.boxInstalled ? std::vector<std::string> { "plintobox" } : std::vector<std::string> {});
+        auto* button = dynamic_cast<UIButton*>(quick->findViewByIdentifier("quickLogin"));
+        ASSERT_TRUE(button);
+        button->tap();
+        EXPECT_EQ(SystemOpener::shared().openedURLs(), std::vector<std::string> { c.opened });
+    }
+    EXPECT_EQ(requestsTo("login/dologin"), 0u);
+
+    // A download page that is not a web address (a build's setting) is not opened.
+    PLLoginVC::dropShown();
+    PLSdkContext::stop();
+    PlatformSettings settings;
+    settings.boxDownloadPage = "plbox://download";
+    startSdk(settings);
+    SystemOpener::shared().setRegisteredSchemes({ "plbox" });
+    SystemOpener::shared().clearOpenedURLs();
+    std::string error;
+    auto fallback = PLQuickLoginView::viewFromXib(error);
+    ASSERT_TRUE(fallback) << error;
+    fallback->quickBtn()->tap();
+    EXPECT_TRUE(SystemOpener::shared().openedURLs().empty());
+    SystemOpener::shared().setRegisteredSchemes({});
 }
 
 } // namespace

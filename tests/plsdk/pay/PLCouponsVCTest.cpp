@@ -6,6 +6,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/pay/PLCouponsCell.h"
@@ -22,17 +23,14 @@ class PLCouponsVCTest : public PayTestSession {
 protected:
     void SetUp() override
     {
-        startSession();
-        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
-        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+        startScreens();
         window.setRootViewController(host.get());
     }
     void TearDown() override
     {
         window.setRootViewController(nullptr);
         UIApplication::sharedApplication().setWindowSafeAreaInsets({});
-        UIScreen::mainScreen().reset();
-        PLSDKResources::setApplicationBundle({});
+        stopScreens();
     }
 
     // Presents a picker for 30 yuan whose coupon request is answered by `reply`.
@@ -153,6 +151,33 @@ TEST_F(PLCouponsVCTest, TheListStandsClearOfTheCornersOfAPhoneHeldSideways)
         picker->doCancel();
         runLoop.runUntilIdle();
     }
+}
+
+TEST_F(PLCouponsVCTest, TheBoxLinkOpensOnlyAWebAddressAndClosesThePicker)
+{
+    struct Case {
+        std::optional<std::string> box;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        { "http://box.plinto.example/coupons", { "http://box.plinto.example/coupons" } },
+        { "javascript:alert(1)", {} },
+        { std::nullopt, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box.value_or("none"));
+        SystemOpener::shared().clearOpenedURLs();
+        ShareVale::sharedInstance().setIosWapBoxUrl(c.box);
+        open(twoCoupons);
+        auto* link = dynamic_cast<UIButton*>(picker->view()->findViewByIdentifier("couponsGameBox"));
+        ASSERT_TRUE(link);
+        link->tap();
+        runLoop.runUntilIdle();
+        EXPECT_EQ(SystemOpener::shared().openedURLs(), c.opened);
+        EXPECT_EQ(host->presentedViewController(), nullptr);
+        EXPECT_TRUE(picked.empty());
+    }
+    SystemOpener::shared().clearOpenedURLs();
 }
 
 } // namespace

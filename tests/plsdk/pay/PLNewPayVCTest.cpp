@@ -6,12 +6,17 @@
 #include "platform/alipay/AlipayClient.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/pay/PLPayPlug.h"
+#include "plsdk/pay/PLWebPayVC.h"
 #include "tests/plsdk/pay/PayTestSession.h"
+#include "tests/support/TestHttpServer.h"
 
 namespace vorel::test {
 namespace {
@@ -26,31 +31,8 @@ struct Answer {
     std::string amount;
 };
 
-class PLNewPayVCTest : public PayTestSession {
+class PLNewPayVCTest : public PayScreenTest {
 protected:
-    void SetUp() override
-    {
-        startSession();
-        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
-        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
-        window.setRootViewController(host.get());
-        window.makeKeyAndVisible();
-        AlipayClient::defaultService().setQueueAndURLPath(
-            PLSdkContext::current().mainQueue(), [](const std::string& url) {
-                AlipayClient::defaultService().processOrderWithPaymentResultStandbyCallback(
-                    url, [](const JsonValue& result) { PLPayPlug::sharedInstance().setAlipayResultDic(result); });
-            });
-    }
-    void TearDown() override
-    {
-        window.setRootViewController(nullptr);
-        runLoop.runUntilIdle();
-        AlipayClient::defaultService().reset();
-        AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
-        UIScreen::mainScreen().reset();
-        PLSDKResources::setApplicationBundle({});
-    }
-
     void open(const std::string& amount, const std::string& ways = allWays)
     {
         server.replyJson("pay/getPayWayios", ways);
@@ -67,33 +49,12 @@ protected:
         settle([&] { return !screen->isLoadingPayWays(); });
         screen->view()->layoutIfNeeded();
     }
+    using PayTestSession::settle;
     // Runs the loop until `done` holds, then as settle().
     void settle(const std::function<bool()>& done)
     {
         ASSERT_TRUE(runUntil(done));
         settle();
-    }
-    // Runs the loop until a request of its own, sent after every request so
-    // far, is answered.
-    void settle()
-    {
-        runLoop.runUntilIdle();
-        bool answered = false;
-        const JsonDocument none(rapidjson::kObjectType);
-        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-            "Ttbpay/getTTB", none, [&](const JsonValue&) { answered = true; },
-            [&](const platform::URLError&) { answered = true; });
-        ASSERT_TRUE(runUntil([&] { return answered; }));
-        runLoop.runUntilIdle();
-    }
-    std::vector<ApiRequest> requestsTo(const std::string& path)
-    {
-        std::vector<ApiRequest> found;
-        for (const ApiRequest& request : server.requests()) {
-            if (request.path == path)
-                found.push_back(request);
-        }
-        return found;
     }
     std::string text(const char* identifier)
     {
@@ -118,9 +79,21 @@ protected:
     }
     size_t polls() { return requestsTo("Pay/getUserSuccess").size(); }
     bool isUp() { return host->presentedViewController() != nullptr; }
+    // The screen on top of the pay centre's container.
+    UIViewController* top() { return screen->navigationController()->topViewController(); }
+    // The player leaves the web pay page with its back button.
+    void leaveWebPage()
+    {
+        PLWebPayVC* page = screen->webPayPage();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->backButton());
+        page->backButton()->tap();
+        runLoop.runUntilIdle();
+    }
 
-    UIWindow window { CGRect { 0, 0, 375, 667 } };
-    std::shared_ptr<UIViewController> host = std::make_shared<UIViewController>();
+    // The web pay pages fetch from here.
+    TestHttpServer pages;
+    WithoutDisplay withoutDisplay;
     PLNewPayVC* screen { nullptr };
     std::vector<Answer> answers;
 };
@@ -135,6 +108,22 @@ TEST_F(PLNewPayVCTest, ShowsTheDiscountedAmountAndPaysInPlatformCoins)
     EXPECT_EQ(ways.jsonText("b"), gameID);
     EXPECT_EQ(ways.jsonText("bb"), channelID);
     EXPECT_EQ(ways.jsonText("os"), "ios");
+
+    // The bar's title: "充值中心" beside the pay centre's own icon from the bundle.
+    UIView* titleView = screen->navigationItem().titleView();
+    ASSERT_TRUE(titleView);
+    std::string title;
+    const UIImage* icon = nullptr;
+    for (UIView* part : titleView->subviews()) {
+        if (auto* label = dynamic_cast<UILabel*>(part))
+            title = label->text();
+        if (auto* image = dynamic_cast<UIImageView*>(part))
+            icon = image->image();
+    }
+    EXPECT_EQ(title, "充值中心");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->width(), 20);
+    EXPECT_EQ(icon->pixels()[(10 * 20 + 10) * 4 + 3], 255) << "an opaque coin";
 
     EXPECT_EQ(text("productName"), "元宝");
     EXPECT_EQ(text("discount"), "（8.0折）");
@@ -285,21 +274,35 @@ TEST_F(PLNewPayVCTest, TheFirstWayChoosesTheStyleAndUnofferedRowsCollapse)
 TEST_F(PLNewPayVCTest, AWebPaymentIsConfirmedByThePollAndAnsweredOnce)
 {
     open("6.00", R"({"code":1,"discount":"0.8","data":[{"z":2}]})");
-    server.replyJson("H5pay/pay", R"({"z":1,"c":"http://127.0.0.1/pay/page","b":"ok"})");
+    pages.route("/pay/page", TestResponse::withBody("<p>pay</p>"));
+    server.replyJson("H5pay/pay", R"({"z":1,"c":")" + pages.url("/pay/page") + R"(","b":"ok"})");
     server.replyJson("Pay/getUserSuccess", R"({"z":0})");
     screen->payBtn()->tap();
-    settle([&] { return !screen->webPayURL().empty(); });
+    settle([&] { return screen->webPayPage() != nullptr; });
     const ApiRequest order = requestsTo("H5pay/pay").at(0);
     EXPECT_EQ(order.jsonText("z"), "zfb");
     EXPECT_EQ(order.jsonText("p"), "6.00");
     EXPECT_EQ(order.jsonText("b"), "4.8");
-    EXPECT_EQ(screen->webPayURL(), "http://127.0.0.1/pay/page");
+    // The order's page is pushed over the pay centre and loads the address.
+    PLWebPayVC* page = screen->webPayPage();
+    EXPECT_EQ(top(), page);
+    EXPECT_EQ(page->url(), pages.url("/pay/page"));
+    EXPECT_FALSE(page->isGFWXH5());
+    EXPECT_EQ(page->title(), "支付宝支付");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !pages.requests().empty(); }, 30));
+    EXPECT_EQ(pages.requests()[0].target, "/pay/page");
+    EXPECT_FALSE(screen->payBtn()->isEnabled());
     EXPECT_TRUE(requestsTo("Pay/getUserSuccess").empty());
 
     // Back in the game: "支付中..." and a poll at 0, 2 and 4 s; the third confirms.
     NotificationCenter::defaultCenter().post(UIApplication::didBecomeActiveNotification);
     settle([&] { return polls() == 1; });
+    EXPECT_EQ(screen->webPayPage(), nullptr);
+    EXPECT_EQ(top(), screen);
     EXPECT_EQ(noticeLine(), "支付中...");
+    // Coming back again restarts nothing: the page is gone.
+    NotificationCenter::defaultCenter().post(UIApplication::didBecomeActiveNotification);
+    settle();
     EXPECT_TRUE(screen->payBtn()->isEnabled());
     EXPECT_EQ(requestsTo("Pay/getUserSuccess").size(), 1u);
     EXPECT_EQ(requestsTo("Pay/getUserSuccess")[0].jsonText("z"), userName);
@@ -326,12 +329,15 @@ TEST_F(PLNewPayVCTest, AWebPaymentIsConfirmedByThePollAndAnsweredOnce)
 TEST_F(PLNewPayVCTest, AnUnconfirmedWebPaymentPollsThirtyOneTimesAndAnswersFailure)
 {
     open("6.00", R"({"code":1,"data":[{"z":3}]})");
-    server.replyJson("H5pay/pay", R"({"z":1,"c":"https://127.0.0.1/wx","b":"ok"})");
+    server.replyJson("H5pay/pay", R"({"z":1,"c":")" + pages.url("/wx") + R"(","b":"ok"})");
     server.replyJson("Pay/getUserSuccess", R"({"z":0})");
     screen->payBtn()->tap();
-    settle([&] { return !screen->webPayURL().empty(); });
+    settle([&] { return screen->webPayPage() != nullptr; });
     EXPECT_EQ(requestsTo("H5pay/pay").at(0).jsonText("z"), "wx");
-    screen->webPayDidReturn();
+    EXPECT_EQ(screen->webPayPage()->title(), "微信支付");
+    leaveWebPage();
+    EXPECT_EQ(top(), screen);
+    EXPECT_TRUE(screen->payBtn()->isEnabled());
     for (size_t poll = 1; poll <= size_t(PLNewPayVC::pollCount); ++poll) {
         ASSERT_TRUE(runUntil([&] { return polls() == poll; }));
         clock.advance(PLNewPayVC::pollInterval);
@@ -355,13 +361,63 @@ TEST_F(PLNewPayVCTest, AnOrderACouponSettlesShowsPaidWithoutAPage)
     server.replyJson("H5pay/pay", R"({"z":11,"b":"已抵扣"})");
     screen->payBtn()->tap();
     settle([&] { return screen->noticeView() != nullptr; });
-    EXPECT_EQ(screen->webPayURL(), "");
+    EXPECT_EQ(screen->webPayPage(), nullptr);
+    EXPECT_EQ(top(), screen);
     EXPECT_EQ(noticeLine(), "支付成功");
     EXPECT_TRUE(requestsTo("Pay/getUserSuccess").empty());
     tapNotice();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].success);
     EXPECT_EQ(answers[0].message, "支付成功");
+}
+
+TEST_F(PLNewPayVCTest, TheOfficialWeChatOrderOpensItsPageWithTheReferer)
+{
+    open("6.00", R"({"code":1,"data":[{"z":32}]})");
+    pages.route("/wx/mweb", TestResponse::withBody("<p>wx</p>"));
+    server.replyJson("Wxh5other/h5pay", R"({"code":1,"data":")" + pages.url("/wx/mweb") + R"("})");
+    screen->payBtn()->tap();
+    settle([&] { return screen->webPayPage() != nullptr; });
+    EXPECT_EQ(requestsTo("Wxh5other/h5pay").at(0).jsonText("z"), "wx");
+    PLWebPayVC* page = screen->webPayPage();
+    EXPECT_TRUE(page->isGFWXH5());
+    EXPECT_EQ(page->title(), "微信支付");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !pages.requests().empty(); }, 30));
+    EXPECT_EQ(pages.requests()[0].header("Referer"), PlatformSettings {}.webPayReferer);
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(PLNewPayVCTest, TheNoticesSecondButtonAnswersAndOpensTheGameBoxPage)
+{
+    struct Case {
+        const char* box;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        { "https://box.plinto.example/wap", { "https://box.plinto.example/wap" } },
+        // The address comes from a server: no other scheme reaches the system.
+        { "plintobox://open", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        SystemOpener::shared().clearOpenedURLs();
+        ShareVale::sharedInstance().setIosWapBoxUrl(c.box);
+        answers.clear();
+        open("6.00", R"({"code":1,"data":[{"z":2}]})");
+        server.replyJson("H5pay/pay", R"({"z":11,"b":"已抵扣"})");
+        screen->payBtn()->tap();
+        settle([&] { return screen->noticeView() != nullptr; });
+        auto* apply = dynamic_cast<UIButton*>(screen->noticeView()->findViewByIdentifier("payNoticeApply"));
+        ASSERT_TRUE(apply);
+        apply->tap();
+        runLoop.runUntilIdle();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers[0].success);
+        EXPECT_EQ(answers[0].message, "支付成功");
+        EXPECT_FALSE(isUp());
+        EXPECT_EQ(SystemOpener::shared().openedURLs(), c.opened);
+    }
+    SystemOpener::shared().clearOpenedURLs();
 }
 
 TEST_F(PLNewPayVCTest, AlipayAppResultsAreAnsweredAndSuccessWaitsForThePlatform)
@@ -442,13 +498,13 @@ TEST_F(PLNewPayVCTest, BadAmountsAndASecondOrderAreRefusedAtOnce)
 TEST_F(PLNewPayVCTest, TheBackButtonAnswersNothingAndDropsLatePollReplies)
 {
     open("6.00", R"({"code":1,"data":[{"z":2}]})");
-    server.replyJson("H5pay/pay", R"({"z":1,"c":"http://127.0.0.1/p","b":"ok"})");
+    server.replyJson("H5pay/pay", R"({"z":1,"c":")" + pages.url("/p") + R"(","b":"ok"})");
     ApiReply stalled = ApiReply::withJson(R"({"z":1})");
     stalled.fault = ApiReply::Fault::Stall;
     server.reply("Pay/getUserSuccess", stalled);
     screen->payBtn()->tap();
-    settle([&] { return !screen->webPayURL().empty(); });
-    screen->webPayDidReturn();
+    settle([&] { return screen->webPayPage() != nullptr; });
+    leaveWebPage();
     runLoop.runUntilIdle();
     ASSERT_TRUE(runUntil([&] { return requestsTo("Pay/getUserSuccess").size() == 1; }));
     screen->popAction();

@@ -2,11 +2,45 @@
 // platform API, with a signed-in player and the game's identifiers.
 #pragma once
 
+#include "platform/alipay/AlipayClient.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/pay/PLPayPlug.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace vorel::test {
+
+// While it lives, web views fetch pages through URLSession and show their
+// addresses, as where there is no display.
+class WithoutDisplay {
+public:
+    WithoutDisplay()
+    {
+        if (const char* display = std::getenv("DISPLAY"))
+            m_saved = display;
+        unsetenv("DISPLAY");
+    }
+    ~WithoutDisplay()
+    {
+        if (m_saved)
+            setenv("DISPLAY", m_saved->c_str(), 1);
+    }
+    WithoutDisplay(const WithoutDisplay&) = delete;
+    WithoutDisplay& operator=(const WithoutDisplay&) = delete;
+
+private:
+    std::optional<std::string> m_saved;
+};
 
 class PayTestSession : public PlatformSdkTest {
 protected:
@@ -26,10 +60,76 @@ protected:
         share.setAppID(appID);
         share.setChanelid(channelID);
     }
+    // The session, with the SDK bundle the host ships (its layouts and
+    // images) on a 375 × 667 screen; stopScreens() undoes the last two.
+    void startScreens(PlatformSettings settings = {})
+    {
+        startSession(std::move(settings));
+        PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
+        UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+    }
+    void stopScreens()
+    {
+        UIScreen::mainScreen().reset();
+        PLSDKResources::setApplicationBundle({});
+    }
     std::string advertisingIdentifier()
     {
         return PLSdkContext::current().advertisingIdentifierManager().advertisingIdentifier();
     }
+    // Runs the loop until a request of its own, sent after every request so
+    // far, is answered.
+    void settle()
+    {
+        runLoop.runUntilIdle();
+        bool answered = false;
+        const JsonDocument none(rapidjson::kObjectType);
+        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+            "Test/settle", none, [&](const JsonValue&) { answered = true; },
+            [&](const platform::URLError&) { answered = true; });
+        ASSERT_TRUE(runUntil([&] { return answered; }));
+        runLoop.runUntilIdle();
+    }
+    // The requests the platform API received for `path`, oldest first.
+    std::vector<ApiRequest> requestsTo(const std::string& path)
+    {
+        std::vector<ApiRequest> found;
+        for (const ApiRequest& request : server.requests()) {
+            if (request.path == path)
+                found.push_back(request);
+        }
+        return found;
+    }
+};
+
+// The session with a key window whose root screen presents the screen under
+// test, and the Alipay stand-in answering through PLPayPlug on the SDK's
+// main queue.
+class PayScreenTest : public PayTestSession {
+protected:
+    void SetUp() override
+    {
+        startScreens();
+        window.setRootViewController(host.get());
+        window.makeKeyAndVisible();
+        AlipayClient::defaultService().setQueueAndURLPath(
+            PLSdkContext::current().mainQueue(), [](const std::string& url) {
+                AlipayClient::defaultService().processOrderWithPaymentResultStandbyCallback(
+                    url, [](const JsonValue& result) { PLPayPlug::sharedInstance().setAlipayResultDic(result); });
+            });
+    }
+    void TearDown() override
+    {
+        host->dismissViewController(false);
+        window.setRootViewController(nullptr);
+        runLoop.runUntilIdle();
+        AlipayClient::defaultService().reset();
+        AlipayClient::defaultService().setQueueAndURLPath(DispatchQueue::main(), nullptr);
+        stopScreens();
+    }
+
+    UIWindow window { CGRect { 0, 0, 375, 667 } };
+    std::shared_ptr<UIViewController> host = std::make_shared<UIViewController>();
 };
 
 } // namespace vorel::test

@@ -1,0 +1,57 @@
+#include "plsdk/core/PLQuickLoginView.h"
+
+#include "platform/webkit/SystemOpener.h"
+#include "plsdk/core/PLNibWiring.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "rt2/base/Log.h"
+
+namespace vorel {
+
+std::shared_ptr<PLQuickLoginView> PLQuickLoginView::viewFromXib(std::string& error)
+{
+    PLNibWiring wiring({ "quickBtn" }, { "doQuickLogin" });
+    auto view = PLNibWiring::load<PLQuickLoginView>("PLQuickLoginView", wiring, error);
+    if (!view)
+        return nullptr;
+    view->m_quickBtn = wiring.outlet<UIButton>("quickBtn");
+    if (!view->m_quickBtn) {
+        PLNibWiring::fail("PLQuickLoginView: the layout lacks its button", error);
+        return nullptr;
+    }
+    PLQuickLoginView* raw = view.get();
+    wiring.bind([raw](const std::string&, UIButton&) { raw->doQuickLogin(); });
+    return view;
+}
+
+std::string PLQuickLoginView::quickLoginAddress()
+{
+    const std::string& scheme = PLSdkContext::current().settings().boxAppScheme;
+    return scheme + "://quickLogin&" + ShareVale::sharedInstance().gameID().value_or(std::string());
+}
+
+std::string PLQuickLoginView::downloadAddress()
+{
+    const std::string& page = PLSdkContext::current().settings().boxDownloadPage;
+    return page + "?ag=" + ShareVale::sharedInstance().chanelid().value_or(std::string());
+}
+
+void PLQuickLoginView::doQuickLogin()
+{
+    SystemOpener& opener = SystemOpener::shared();
+    const std::string address = quickLoginAddress();
+    if (opener.canOpenURL(address)) {
+        opener.openURL(address);
+        return;
+    }
+    // Only a web page leaves the SDK in place of the box app.
+    const std::string page = downloadAddress();
+    const std::string scheme = SystemOpener::schemeOf(page);
+    if (scheme != "http" && scheme != "https") {
+        log(LogLevel::Warning, "PLQuickLoginView: the box download page is not a web address");
+        return;
+    }
+    opener.openURL(page);
+}
+
+} // namespace vorel

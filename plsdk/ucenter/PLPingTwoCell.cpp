@@ -1,0 +1,55 @@
+#include "plsdk/ucenter/PLPingTwoCell.h"
+
+namespace vorel {
+
+void PLPingTwoCell::awakeFromNib()
+{
+    m_views.awake([this] { goToWebVc(); });
+}
+
+void PLPingTwoCell::setModel(std::shared_ptr<PLPingModel> model)
+{
+    m_model = std::move(model);
+    if (!m_model)
+        return;
+    m_views.fillReply(*m_model);
+    m_views.fitText(layoutFile());
+}
+
+void PLPingTwoCell::layoutSubviews()
+{
+    UITableViewCell::layoutSubviews();
+    // The text reaches as far from the right edge as the avatar lies from the left.
+    if (UILabel* text = m_views.showL) {
+        const float margin = m_views.iconView ? m_views.iconView->frame().x : 0;
+        CGRect frame = text->frame();
+        frame.width = bounds().width - frame.x - margin;
+        text->setFrame(frame);
+    }
+    m_views.fitText(layoutFile());
+}
+
+void PLPingTwoCell::goToWebVc()
+{
+    const std::shared_ptr<UIViewController> page = m_myVC.lock();
+    pushPingWebPage(page.get(), PLPingRowViews::titlePageName, PLPingRowViews::titlePagePath);
+}
+
+bool PLPingTwoCell::hasOutlet(const std::string& name) const
+{
+    return name == "iconView" || name == "nameL" || name == "timeL" || name == "showL" || name == "vipPic"
+        || name == "payPic";
+}
+
+void PLPingTwoCell::setOutlet(const std::string& name, UIView& view)
+{
+    m_views.setOutlet(name, view);
+}
+
+void PLPingTwoCell::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
+{
+    if (name == "payPicLeft")
+        m_views.payPicLeft = &constraint;
+}
+
+} // namespace vorel

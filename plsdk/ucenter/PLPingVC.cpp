@@ -1,0 +1,227 @@
+#include "plsdk/ucenter/PLPingVC.h"
+
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "plsdk/core/PLReplyFields.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQMessage.h"
+#include "plsdk/core/TSQZamNetTool.h"
+#include "plsdk/ucenter/PLPingCell.h"
+#include "plsdk/ucenter/PLPingRowViews.h"
+#include "plsdk/ucenter/PLPingTwoVC.h"
+#include "plsdk/ucenter/PLUcenterNibs.h"
+#include "rt2/base/Log.h"
+#include "rt2/base/Wtf8.h"
+
+namespace vorel {
+
+namespace {
+
+void addText(JsonDocument& body, const char* key, const std::optional<std::string>& value)
+{
+    auto& allocator = body.GetAllocator();
+    body.AddMember(JsonValue(key, allocator), JsonValue(value.value_or("").c_str(), allocator), allocator);
+}
+
+} // namespace
+
+PLPingVC::PLPingVC()
+{
+    m_inputDelegate.inputViewDidClickSendButton = [this](PLInputView& bar) { inputViewDidClickSendButton(bar); };
+}
+
+PLPingVC::~PLPingVC()
+{
+    if (m_inputView) {
+        m_inputView->setDelegate(nullptr);
+        m_inputView->removeFromSuperview();
+    }
+    m_menu.removeFromSuperview();
+    m_topLabel.removeFromSuperview();
+    m_topView.removeFromSuperview();
+    m_picTap.removeFromSuperview();
+    m_picView.removeFromSuperview();
+}
+
+PLInputView& PLPingVC::inputView()
+{
+    if (!m_inputView) {
+        m_inputView = std::make_unique<PLInputView>();
+        m_inputView->setIdentifier("PLPingVC.input");
+        m_inputView->setDelegate(&m_inputDelegate);
+    }
+    return *m_inputView;
+}
+
+void PLPingVC::viewDidLoad()
+{
+    PLRefreshViewController::viewDidLoad();
+    initUI();
+}
+
+void PLPingVC::initUI()
+{
+    view()->setBackgroundColor({ 0, 0, 0, 0 });
+    m_picView.setIdentifier("PLPingVC.banner");
+    m_picView.setImage(PLSDKResources::sdkImageNamed("pl_tab_ping_topPic.png"));
+    m_picView.setContentMode(UIViewContentMode::ScaleAspectFit);
+    m_picView.setUserInteractionEnabled(true);
+    // The banner answers a tap as a whole: a clear button over it.
+    m_picTap.setIdentifier("PLPingVC.bannerTap");
+    m_picTap.setTouchUpInside([this](UIButton&) { goToRoleVC(); });
+    m_picView.addSubview(&m_picTap);
+    view()->addSubview(&m_picView);
+    m_flag = 1;
+    m_menuArr = { "按时间", "按热度" };
+
+    const float width = view()->bounds().width;
+    m_topView.setIdentifier("PLPingVC.heading");
+    m_topView.setFrame({ 0, 0, width, headingHeight });
+    m_topLabel.setFrame({ 16, 0, 100, headingHeight });
+    m_topLabel.setText("游戏点评");
+    m_topLabel.setTextAlignment(NSTextAlignment::Left);
+    m_topLabel.setTextColor({ 0, 0, 0, 1 });
+    // The UI kit's fonts have no medium weight: bold is the nearest.
+    m_topLabel.setFont(UIFont::boldSystemFontOfSize(15));
+    m_topView.addSubview(&m_topLabel);
+    m_menu.setFrame({ UIScreen::mainScreen().bounds().width - 80 - 16, 0, 80, headingHeight });
+    m_menu.setIdentifier("PLPingVC.menu");
+    m_menu.setDataSource(this);
+    m_menu.setDelegate(this);
+    m_menu.setBackgroundColor({ 0, 0, 0, 0 });
+    m_menu.setTitle("按热度");
+    m_menu.titleLabel().setFont(UIFont::boldSystemFontOfSize(12));
+    m_menu.titleLabel().setTextColor({ 1 / 3.f, 1 / 3.f, 1 / 3.f, 1 });
+    m_menu.titleLabel().setTextAlignment(NSTextAlignment::Left);
+    m_menu.arrowView().setImage(PLSDKResources::sdkImageNamed("pl_tab_autoArrow.png"));
+    m_menu.setOptionFont(UIFont::systemFontOfSize(12));
+    m_menu.setOptionTextColor({ 1 / 3.f, 1 / 3.f, 1 / 3.f, 1 });
+    m_menu.setOptionBackgroundColor({ 240 / 255.f, 240 / 255.f, 240 / 255.f, 1 });
+    m_menu.setSeparatorColor({ 1, 1, 1, 1 });
+    m_menu.setOptionIconSize({ 1, 1 });
+    m_topView.addSubview(&m_menu);
+    view()->addSubview(&m_topView);
+
+    tableView().registerNib(PLUcenterNibs::nibPath(PLPingCell::identifier), PLPingCell::identifier,
+        [] { return std::make_unique<PLPingCell>(PLPingCell::identifier); });
+    tableView().setRowHeight(UITableView::automaticDimension);
+    tableView().setBackgroundColor({ 0, 0, 0, 0 });
+    setShowRefreshHeader(true);
+    tableViewDidTriggerHeaderRefresh();
+    view()->addSubview(&inputView());
+}
+
+void PLPingVC::viewDidAppear(bool animated)
+{
+    PLRefreshViewController::viewDidAppear(animated);
+    layOutPage();
+}
+
+void PLPingVC::layOutPage()
+{
+    const CGRect box = view()->bounds();
+    PLInputView& bar = inputView();
+    const float barHeight = bar.heightThatFits();
+    bar.setFrame({ 0, box.height - barHeight, box.width, barHeight });
+    m_picView.setFrame({ 0, 0, box.width, bannerHeight });
+    m_picTap.setFrame(m_picView.bounds());
+    const float headingTop = bannerHeight + headingGap;
+    m_topView.setFrame({ 0, headingTop, box.width, headingHeight });
+    const float tableTop = headingTop + headingHeight;
+    tableView().setFrame({ 0, tableTop, box.width, bar.frame().y - tableTop });
+}
+
+void PLPingVC::goToRoleVC()
+{
+    pushPingWebPage(this, rulesName, rulesPath);
+}
+
+JsonDocument PLPingVC::parameters() const
+{
+    ShareVale& share = ShareVale::sharedInstance();
+    JsonDocument body;
+    body.SetObject();
+    addText(body, "appid", share.appID());
+    addText(body, "gid", share.gameID());
+    addText(body, "username", share.userName());
+    addText(body, "cpsId", share.chanelid());
+    body.AddMember("px", m_flag, body.GetAllocator());
+    return body;
+}
+
+void PLPingVC::tableViewDidTriggerHeaderRefresh()
+{
+    loadFirstPage(listPath, parameters(), PagedListReply::Wrapped);
+}
+
+void PLPingVC::tableViewDidTriggerFooterRefresh()
+{
+    loadNextPage(listPath, parameters(), PagedListReply::Wrapped);
+}
+
+void PLPingVC::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload)
+{
+    // The base calls this right after a page changed the rows: the models
+    // follow them (all anew after a first page, the new ones after a next page).
+    if (reload)
+        PLPingModel::followRows(m_models, dataSource(), isHeader);
+    PLRefreshViewController::tableViewDidFinishTriggerHeaderReload(isHeader, reload);
+}
+
+UITableViewCell* PLPingVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)
+{
+    UITableViewCell* cell = table.dequeueReusableCellWithIdentifier(PLPingCell::identifier);
+    auto* review = dynamic_cast<PLPingCell*>(cell);
+    if (review && indexPath.row >= 0 && size_t(indexPath.row) < m_models.size()) {
+        review->setModel(m_models[size_t(indexPath.row)]);
+        review->setMyVC(weak_from_this());
+    }
+    return cell;
+}
+
+void PLPingVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath)
+{
+    if (indexPath.row < 0 || size_t(indexPath.row) >= m_models.size())
+        return;
+    UINavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto replies = std::make_shared<PLPingTwoVC>();
+    replies->setHeadModel(m_models[size_t(indexPath.row)]);
+    navigation->pushViewController(replies, true);
+}
+
+std::string PLPingVC::titleForOptionAtIndex(PLSuDropMenu&, int64_t index)
+{
+    return index >= 0 && size_t(index) < m_menuArr.size() ? m_menuArr[size_t(index)] : std::string();
+}
+
+void PLPingVC::dropMenuDidSelectOptionAtIndex(PLSuDropMenu&, int64_t index)
+{
+    m_flag = index;
+    tableViewDidTriggerHeaderRefresh();
+}
+
+void PLPingVC::inputViewDidClickSendButton(PLInputView& bar)
+{
+    const std::string text = bar.plainText();
+    // The player's words stay out of the log: only their length.
+    log(LogLevel::Debug, "输出 = %zu", utf16LengthOfWtf8(text));
+    bar.clearText();
+    doCommitWithText(text);
+}
+
+void PLPingVC::doCommitWithText(const std::string& text)
+{
+    // The replies keep the page (when shared) until they have run.
+    std::shared_ptr<PLRefreshViewController> self = weak_from_this().lock();
+    std::weak_ptr<const char> alive = m_alive;
+    sendPingComment(text, std::nullopt, [this, self, alive](const std::optional<std::string>& message) {
+        if (!alive.expired() && view())
+            TSQMessage::showMessageWithSuperView(message, *view(), PLSdkContext::current().runLoop());
+    });
+}
+
+} // namespace vorel

@@ -1,0 +1,30 @@
+#include "plsdk/ucenter/PLShowLabel.h"
+
+#include "platform/uikit/NSStringDrawing.h"
+
+#include <cmath>
+
+namespace vorel {
+
+void PLShowLabel::setFrame(CGRect frame)
+{
+    m_x = frame.x;
+    m_y = frame.y;
+    m_width = frame.width;
+    setNumberOfLines(0);
+    UILabel::setFrame(frame);
+}
+
+void PLShowLabel::setText(std::string_view text)
+{
+    UILabel::setText(text);
+    // Line-fragment layout within the width, unlimited in height.
+    const double textHeight = boundingRectWithSize(text, { float(m_w), 0 }, font()).height;
+    m_height = textHeight;
+    const float lineHeight = font().lineHeight();
+    UILabel::setFrame({ float(m_x), float(m_y), float(m_width), lineHeight });
+    m_maxHeight = int32_t(std::ceil(textHeight));
+    m_rows = lineHeight > 0 ? int32_t(std::floor(textHeight / lineHeight)) : 0;
+}
+
+} // namespace vorel

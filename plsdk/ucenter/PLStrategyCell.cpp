@@ -1,0 +1,44 @@
+#include "plsdk/ucenter/PLStrategyCell.h"
+
+#include "plsdk/core/PLReplyFields.h"
+#include "plsdk/core/UIImageViewExtension.h"
+#include "plsdk/core/UIViewExtension.h"
+
+namespace vorel {
+
+void PLStrategyCell::setDic(const JsonValue& dic)
+{
+    m_dic.CopyFrom(dic, m_dic.GetAllocator());
+    if (m_nameL)
+        m_nameL->setText(replyTextOrEmpty(m_dic, "post_title"));
+    if (m_timeL)
+        m_timeL->setText("发布时间：" + replyTextOrEmpty(m_dic, "post_date"));
+    if (m_picView)
+        UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(*m_picView, replyTextOrEmpty(m_dic, "pic1"), "");
+}
+
+void PLStrategyCell::layoutSubviews()
+{
+    UITableViewCell::layoutSubviews();
+    if (m_bgView)
+        UIViewExtension::setShadowWithRadius(*m_bgView, shadowRadius);
+}
+
+bool PLStrategyCell::hasOutlet(const std::string& name) const
+{
+    return name == "bgView" || name == "nameL" || name == "timeL" || name == "picView";
+}
+
+void PLStrategyCell::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "bgView")
+        m_bgView = &view;
+    else if (name == "nameL")
+        m_nameL = dynamic_cast<UILabel*>(&view);
+    else if (name == "timeL")
+        m_timeL = dynamic_cast<UILabel*>(&view);
+    else if (name == "picView")
+        m_picView = dynamic_cast<UIImageView*>(&view);
+}
+
+} // namespace vorel

@@ -1,0 +1,52 @@
+// PLSuJieView: the dialog that unbinds the account's phone ("PLSuJieView" of
+// the SDK bundle). The SMS code (type "7") goes to the phone already bound,
+// asked for by account name, so the player enters only the code. An unbind
+// the server accepts runs the opener's callback and closes the dialog,
+// taking its cover with it when it sits on one; a refusal or a failure is
+// toasted over the dialog, which keeps the code.
+// REQUIRES: the SDK's run-loop thread, with the SDK started.
+#pragma once
+
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIView.h"
+#include "plsdk/core/PLSmsCodeButton.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vorel {
+
+class PLSuJieView : public UIView, public UITextFieldDelegate {
+public:
+    static constexpr const char* unbindPath = "Sdkhome/jiebang";
+
+    // The dialog from its layout file; null (logged, with `error`) when the
+    // file does not load or lacks the field or the code button.
+    static std::shared_ptr<PLSuJieView> viewFromXib(std::string& error);
+
+    UITextField* codeF() const { return m_codeF; }
+    PLSmsCodeButton* codeButton() const { return m_codeButton; }
+    void setBackBlock(std::function<void()> block) { m_backBlock = std::move(block); }
+    bool isShowCover() const { return m_isShowCover; }
+    void setIsShowCover(bool cover) { m_isShowCover = cover; }
+
+    void doGetCode(UIButton& button);
+    void doCommit();
+    void doClose();
+
+    bool textFieldShouldReturn(UITextField& field) override;
+    void touchesBegan(const std::vector<UITouch>& touches) override;
+
+private:
+    void toast(const std::optional<std::string>& text);
+
+    UITextField* m_codeF { nullptr };
+    PLSmsCodeButton* m_codeButton { nullptr };
+    bool m_isShowCover { false };
+    std::function<void()> m_backBlock;
+};
+
+} // namespace vorel

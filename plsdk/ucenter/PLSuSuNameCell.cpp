@@ -1,0 +1,124 @@
+#include "plsdk/ucenter/PLSuSuNameCell.h"
+
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/UIColorExtension.h"
+#include "plsdk/core/UIViewExtension.h"
+
+namespace vorel {
+
+namespace {
+
+constexpr float cardMargin = 5;
+
+// `image` turned a quarter turn clockwise.
+std::shared_ptr<const UIImage> turnedClockwise(const UIImage& image)
+{
+    const int width = image.width(), height = image.height();
+    std::vector<uint8_t> turned(image.pixels().size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // (x, y) lands at (height - 1 - y, x) of the turned image, which is `height` wide.
+            const size_t from = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            const size_t to = (size_t(x) * size_t(height) + size_t(height - 1 - y)) * 4;
+            std::copy_n(&image.pixels()[from], 4, &turned[to]);
+        }
+    }
+    return std::make_shared<const UIImage>(height, width, std::move(turned));
+}
+
+} // namespace
+
+void PLSuSuNameCell::setModel(PLSuSubNameModel model)
+{
+    m_model = std::move(model);
+    if (m_nameL)
+        m_nameL->setText(m_model.nickname);
+    if (m_lastL)
+        m_lastL->setHidden(!m_model.isLast());
+    if (m_roleL)
+        m_roleL->setText("角色名：" + m_model.rolename);
+    if (m_levelL)
+        m_levelL->setText("等级：" + m_model.rolelevel);
+    if (m_serverL)
+        m_serverL->setText("区服：" + m_model.zonename);
+    setBtnIsShow(m_model.isShow);
+}
+
+void PLSuSuNameCell::setBtnIsShow(bool isShow)
+{
+    if (m_btn)
+        m_btn->setSelected(isShow);
+    if (m_btnBottom)
+        m_btnBottom->constant = isShow ? 40 : 10;
+    if (m_titlesView)
+        m_titlesView->setHidden(!isShow);
+    fitCard();
+}
+
+void PLSuSuNameCell::doBtnClick(UIButton& button)
+{
+    button.setSelected(!button.isSelected());
+    setBtnIsShow(button.isSelected());
+    m_model.isShow = button.isSelected();
+    if (m_doRefreshBlock)
+        m_doRefreshBlock(m_indexPath);
+}
+
+void PLSuSuNameCell::setFrame(CGRect frame)
+{
+    UITableViewCell::setFrame(frame);
+    fitCard();
+}
+
+void PLSuSuNameCell::fitCard()
+{
+    if (m_bgView)
+        UIViewExtension::setHeight(*m_bgView, std::max(0.f, frame().height - 2 * cardMargin));
+    if (m_btnBottom)
+        m_btnBottom->apply();
+}
+
+bool PLSuSuNameCell::hasOutlet(const std::string& name) const
+{
+    return name == "titlesView" || name == "nameL" || name == "lastL" || name == "roleL" || name == "levelL"
+        || name == "serverL" || name == "bgView" || name == "btn";
+}
+
+void PLSuSuNameCell::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "titlesView") {
+        m_titlesView = &view;
+    } else if (name == "nameL") {
+        m_nameL = dynamic_cast<UILabel*>(&view);
+    } else if (name == "lastL") {
+        m_lastL = dynamic_cast<UILabel*>(&view);
+    } else if (name == "roleL") {
+        m_roleL = dynamic_cast<UILabel*>(&view);
+    } else if (name == "levelL") {
+        m_levelL = dynamic_cast<UILabel*>(&view);
+    } else if (name == "serverL") {
+        m_serverL = dynamic_cast<UILabel*>(&view);
+    } else if (name == "bgView") {
+        m_bgView = &view;
+        UIViewExtension::setLayerBorderWidthBorderColor(view, 1, UIColorExtension::colorWithHexString("#6137E7"));
+    } else if (name == "btn") {
+        m_btn = dynamic_cast<UIButton*>(&view);
+        if (auto arrow = PLSDKResources::sdkImageNamed("pl_login_subArrow.png"); arrow && m_btn)
+            m_btn->setImageForState(turnedClockwise(*arrow), UIControlStateSelected);
+    }
+}
+
+void PLSuSuNameCell::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
+{
+    if (name == "btnBottom")
+        m_btnBottom = &constraint;
+}
+
+std::function<void(UIButton&)> PLSuSuNameCell::action(const std::string& name)
+{
+    if (name == "doBtnClick:")
+        return [this](UIButton& button) { doBtnClick(button); };
+    return nullptr;
+}
+
+} // namespace vorel

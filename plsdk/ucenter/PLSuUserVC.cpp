@@ -1,0 +1,672 @@
+// Replies and delayed work hold the page's liveness token weakly: what
+// arrives for a page that went does nothing.
+#include "plsdk/ucenter/PLSuUserVC.h"
+
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIAlertPresenter.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIPasteboard.h"
+#include "platform/webkit/SystemOpener.h"
+#include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLBaseResponse.h"
+#include "plsdk/core/PLLoginRzView.h"
+#include "plsdk/core/PLLoginWebView.h"
+#include "plsdk/core/PLReplyFields.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/PLSuForgetView.h"
+#include "plsdk/core/PLSuWebVC.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQHelperBtn.h"
+#include "plsdk/core/TSQMessage.h"
+#include "plsdk/core/UIButtonExtension.h"
+#include "plsdk/core/UIColorExtension.h"
+#include "plsdk/core/UIImageViewExtension.h"
+#include "plsdk/core/UIViewExtension.h"
+#include "plsdk/core/ViewFromXib.h"
+#include "plsdk/ucenter/PLSuBangView.h"
+#include "plsdk/ucenter/PLSuBillVC.h"
+#include "plsdk/ucenter/PLSuCouponVC.h"
+#include "plsdk/ucenter/PLSuJieView.h"
+#include "plsdk/ucenter/PLSuOrderVC.h"
+#include "plsdk/ucenter/PLSuSubNameVC.h"
+#include "plsdk/ucenter/PLUcenterNibs.h"
+#include "plsdk/ucenter/PLUserMsgVC.h"
+#include "rt2/base/Log.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+
+namespace vorel {
+
+namespace {
+
+constexpr const char* unboundText = "去绑定";
+constexpr const char* placeholderImage = "pl_noPic.png";
+constexpr UIColor darkGrey { 1 / 3.f, 1 / 3.f, 1 / 3.f, 1 };
+constexpr float vipPayPicLeft = 60;
+constexpr float plainPayPicLeft = 5;
+
+const JsonValue& emptyObject()
+{
+    static const JsonValue empty(rapidjson::kObjectType);
+    return empty;
+}
+
+// The object under `key` of `object`; an empty one when there is none.
+const JsonValue& objectAt(const JsonValue& object, const char* key)
+{
+    if (!object.IsObject())
+        return emptyObject();
+    auto found = object.FindMember(key);
+    return found != object.MemberEnd() && found->value.IsObject() ? found->value : emptyObject();
+}
+
+void addText(JsonDocument& body, const char* key, const std::optional<std::string>& value)
+{
+    const std::string text = value.value_or("");
+    auto& allocator = body.GetAllocator();
+    body.AddMember(
+        rapidjson::StringRef(key), JsonValue(text.data(), rapidjson::SizeType(text.size()), allocator), allocator);
+}
+
+// The whole label text as a whole number; nullopt for anything else.
+std::optional<long long> labelNumber(const std::string& text)
+{
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [at, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || at != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+PLSuUserVC::PLSuUserVC()
+{
+    m_dic.SetObject();
+}
+
+PLSuUserVC::~PLSuUserVC()
+{
+    // The dialogs leave the cover, and the cover the page, before either goes.
+    for (UIView* dialog : std::initializer_list<UIView*> {
+             m_rzView.get(), m_forgetView.get(), m_bangView.get(), m_jieView.get(), m_payPicTap.get() }) {
+        if (dialog)
+            dialog->removeFromSuperview();
+    }
+    if (m_coverView)
+        m_coverView->removeFromSuperview();
+}
+
+void PLSuUserVC::forgetOutlets()
+{
+    m_scrollView = nullptr;
+    m_onePic = m_twoPic = m_iconView = m_vipPic = m_payPic = nullptr;
+    m_userView = m_couponView = m_btnsView = m_infoView = m_setView = nullptr;
+    m_nickL = m_nameL = m_ptbL = m_djqL = m_xinL = m_couponMoneyL = m_couponNumL = m_msgNumL = nullptr;
+    m_mobileTitleL = m_mobileL = m_rzL = m_versionL = nullptr;
+    m_suspendStatusBtn = m_autoLoginBtn = nullptr;
+    m_payPicLeft = nullptr;
+}
+
+void PLSuUserVC::loadView()
+{
+    ViewFromXib::registerClasses();
+    m_scene = PLUcenterNibs::loadScene(sceneIdentifier, *this);
+    if (!m_scene || !m_scene->lastTopLevelView()) {
+        m_scene.reset();
+        forgetOutlets();
+        UIViewController::loadView();
+        return;
+    }
+    // The settings card's outlet hides the controller's own setter by name.
+    UIViewController::setView(m_scene->lastTopLevelView());
+}
+
+void PLSuUserVC::viewDidLoad()
+{
+    // Nothing here adjusts the scroll view's insets by itself: the content starts at the top.
+    if (m_scrollView) {
+        float bottom = 0;
+        for (const UIView* content : m_scrollView->subviews())
+            bottom = std::max(bottom, UIViewExtension::bottom(*content));
+        m_scrollView->setContentSize({ m_scrollView->bounds().width, bottom + 20 });
+    }
+    if (m_versionL)
+        m_versionL->setText(PLSdkContext::current().settings().sdkVersion);
+    if (m_onePic)
+        m_onePic->setImage(UIImage::imageWithColor(UIColorExtension::colorWithHexString("#6036E7")));
+    for (UIButton* toggle : { m_autoLoginBtn, m_suspendStatusBtn }) {
+        if (!toggle)
+            continue;
+        toggle->setTitleForState("已关闭", UIControlStateNormal);
+        toggle->setTitleForState("已开启", UIControlStateSelected);
+    }
+    if (m_autoLoginBtn)
+        m_autoLoginBtn->setSelected(!ShareVale::sharedInstance().isNotAutoLogin());
+    if (m_suspendStatusBtn)
+        m_suspendStatusBtn->setSelected(!ShareVale::sharedInstance().isHideSuspend());
+    if (m_payPic) {
+        m_payPic->setUserInteractionEnabled(true);
+        m_payPicTap = std::make_unique<UIButton>(m_payPic->bounds());
+        m_payPicTap->setIdentifier("PLSuUserVC.payPicTap");
+        m_payPicTap->setTouchUpInside([this](UIButton&) { goToWebVc(); });
+        m_payPic->addSubview(m_payPicTap.get());
+    }
+    loadData();
+}
+
+void PLSuUserVC::viewWillAppear(bool)
+{
+    if (UINavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(true, true);
+    // The first appearance follows the load of viewDidLoad: only later ones reload.
+    if (!m_isFirst) {
+        m_isFirst = true;
+        return;
+    }
+    loadData();
+}
+
+void PLSuUserVC::viewWillDisappear(bool)
+{
+    if (UINavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, true);
+}
+
+void PLSuUserVC::viewDidLayoutSubviews()
+{
+    if (m_isLayout || !m_scene)
+        return;
+    m_isLayout = true;
+    if (m_userView)
+        UIViewExtension::setShadowWithCornerRadiusShadowRadiusShadowOffset(*m_userView, 10, 3, { 0, 2 });
+    for (UIView* card : { m_couponView, m_btnsView, m_infoView, m_setView }) {
+        if (card)
+            UIViewExtension::setShadowWithRadius(*card, 10);
+    }
+    if (!m_btnsView)
+        return;
+    for (int64_t tag : { boxTag, messagesTag, chatTag, bookingsTag }) {
+        auto* button = dynamic_cast<UIButton*>(m_btnsView->viewWithTag(tag));
+        if (!button)
+            continue;
+        button->setTouchUpInside([this](UIButton& sender) { goToOtherVC(sender); });
+        UIButtonExtension::layoutButtonWithEdgeInsetsStyleImageTitleSpace(*button, 0, 4);
+    }
+}
+
+void PLSuUserVC::toast(const std::optional<std::string>& text)
+{
+    if (UIView* page = viewIfLoaded())
+        TSQMessage::showMessageWithSuperView(text, *page, PLSdkContext::current().runLoop());
+}
+
+void PLSuUserVC::loadData()
+{
+    ShareVale& share = ShareVale::sharedInstance();
+    JsonDocument body;
+    body.SetObject();
+    addText(body, "username", share.userName());
+    addText(body, "appid", share.appID());
+    addText(body, "gid", share.gameID());
+    addText(body, "cpsId", share.chanelid());
+    std::weak_ptr<const char> alive = m_alive;
+    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+        homePath, body,
+        [this, alive](const JsonValue& reply) {
+            if (!alive.expired())
+                homeArrived(reply);
+        },
+        [this, alive](const platform::URLError&) {
+            if (!alive.expired())
+                toast(std::string(platformServerErrorMessage));
+        });
+}
+
+void PLSuUserVC::homeArrived(const JsonValue& reply)
+{
+    if (!replyStatusIs(reply, "a", 1)) {
+        toast(reply.IsObject() ? replyText(reply, "b") : std::string(platformServerErrorMessage));
+        return;
+    }
+    m_dic.CopyFrom(objectAt(reply, "c"), m_dic.GetAllocator());
+    setUpUI();
+}
+
+void PLSuUserVC::setUpUI()
+{
+    const JsonValue& uinfo = objectAt(m_dic, "uinfo");
+    const JsonValue& coupon = objectAt(m_dic, "coupon");
+    if (m_iconView)
+        UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(
+            *m_iconView, replyTextOrEmpty(uinfo, "avatar"), placeholderImage);
+    const std::string vip = replyTextOrEmpty(uinfo, "vippic");
+    if (m_vipPic) {
+        m_vipPic->setHidden(vip.empty());
+        if (!vip.empty())
+            UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(*m_vipPic, vip, std::string());
+    }
+    if (m_payPicLeft) {
+        m_payPicLeft->constant = vip.empty() ? plainPayPicLeft : vipPayPicLeft;
+        m_payPicLeft->apply();
+    }
+    if (m_payPic)
+        UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(
+            *m_payPic, replyTextOrEmpty(uinfo, "paypic"), std::string());
+    if (m_nickL) {
+        const std::string nick = replyTextOrEmpty(uinfo, "nicename");
+        m_nickL->setText(nick.empty() ? "昵称" : nick);
+    }
+    if (m_nameL)
+        m_nameL->setText("账号：" + replyTextOrEmpty(uinfo, "user_login"));
+    if (m_ptbL)
+        m_ptbL->setText(replyTextOrEmpty(uinfo, "money"));
+    if (m_djqL)
+        m_djqL->setText(replyTextOrEmpty(uinfo, "djq"));
+    if (m_xinL)
+        m_xinL->setText(replyTextOrEmpty(uinfo, "starcoin"));
+    setIsBang(replyFlag(uinfo, "ismobile"));
+    setIsRz(replyFlag(uinfo, "id_card"));
+    if (m_couponMoneyL) {
+        // The yuan sign in a heavier font than the amount.
+        AttributedText money;
+        money.append("￥", m_couponMoneyL->textColor(), false, UIFont::boldSystemFontOfSize(14));
+        money.append(replyTextOrEmpty(coupon, "money"), m_couponMoneyL->textColor());
+        m_couponMoneyL->setAttributedText(std::move(money));
+    }
+    if (m_couponNumL)
+        m_couponNumL->setText("共" + replyTextOrEmpty(coupon, "count") + "张");
+    if (m_msgNumL) {
+        const long long unread = replyStatus(uinfo, "weidu").value_or(0);
+        m_msgNumL->setHidden(unread < 1);
+        if (unread >= 1)
+            m_msgNumL->setText(std::to_string(unread));
+    }
+}
+
+void PLSuUserVC::setIsBang(bool bound)
+{
+    m_isBang = bound;
+    if (m_mobileTitleL)
+        m_mobileTitleL->setText(bound ? "更换手机号" : "手机绑定");
+    if (!m_mobileL)
+        return;
+    if (bound) {
+        m_mobileL->setText(replyTextOrEmpty(objectAt(m_dic, "uinfo"), "mobile"));
+        m_mobileL->setTextColor(darkGrey);
+    } else {
+        m_mobileL->setText(unboundText);
+        m_mobileL->setTextColor(UIColorExtension::colorWithHexString("#999999"));
+    }
+}
+
+void PLSuUserVC::setIsRz(bool verified)
+{
+    m_isRz = verified;
+    if (!m_rzL)
+        return;
+    m_rzL->setText(verified ? "已认证" : "未认证");
+    m_rzL->setTextColor(verified ? darkGrey : UIColorExtension::colorWithHexString("#999999"));
+}
+
+void PLSuUserVC::messageRead()
+{
+    if (!m_msgNumL)
+        return;
+    const long long unread = labelNumber(m_msgNumL->text()).value_or(0);
+    if (unread <= 1) {
+        m_msgNumL->setHidden(true);
+        return;
+    }
+    m_msgNumL->setText(std::to_string(unread - 1));
+}
+
+void PLSuUserVC::push(std::shared_ptr<UIViewController> screen)
+{
+    if (UINavigationController* navigation = navigationController())
+        navigation->pushViewController(std::move(screen), true);
+}
+
+void PLSuUserVC::goBack()
+{
+    UINavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    // The page may go with the container: nothing after this touches it.
+    navigation->dismissViewController(true, [] {
+        if (!ShareVale::sharedInstance().isHideSuspend())
+            TSQHelperBtn::show();
+    });
+}
+
+void PLSuUserVC::doLogout()
+{
+    if (m_logoutBlock)
+        m_logoutBlock();
+}
+
+void PLSuUserVC::doCopy()
+{
+    UIPasteboard::generalPasteboard().setString(replyTextOrEmpty(objectAt(m_dic, "uinfo"), "user_login"));
+    std::weak_ptr<const char> alive = m_alive;
+    m_copyTimer = PLSdkContext::current().runLoop().scheduleTimer(copyToastDelay, 0, [this, alive] {
+        if (alive.expired())
+            return;
+        toast(std::string("账号复制成功"));
+    });
+}
+
+void PLSuUserVC::doAutoLoginBtnClick(UIButton& button)
+{
+    button.setSelected(!button.isSelected());
+    ShareVale::sharedInstance().setIsNotAutoLogin(!button.isSelected());
+}
+
+void PLSuUserVC::doShowOrHideSuspenBtn(UIButton& button)
+{
+    if (!button.isSelected()) {
+        // Only the switch: a helper button switched off stays hidden until the game starts again.
+        button.setSelected(true);
+        return;
+    }
+    auto alert
+        = std::make_shared<UIAlertController>("温馨提示", "确定关闭悬浮窗？关闭后需要重新启动游戏才能显示悬浮窗");
+    std::weak_ptr<const char> alive = m_alive;
+    std::weak_ptr<const void> buttonAlive = button.lifetime();
+    UIButton* sender = &button;
+    alert->addAction({ "确定", UIAlertAction::Style::Default, [alive, buttonAlive, sender] {
+                          if (alive.expired() || buttonAlive.expired())
+                              return;
+                          sender->setSelected(false);
+                          ShareVale::sharedInstance().setIsHideSuspend(true);
+                      } });
+    alert->addAction({ "取消", UIAlertAction::Style::Cancel, nullptr });
+    UIAlertPresenter::defaultPresenter().presentAlert(alert, true);
+}
+
+void PLSuUserVC::goToWebVc()
+{
+    auto page = std::make_shared<PLSuWebVC>();
+    page->setName("用户头衔等级说明");
+    page->setUrl(PLSdkContext::current().settings().baseURL + "Agreement/tx");
+    page->setIsShowSuperVc(true);
+    push(std::move(page));
+}
+
+void PLSuUserVC::goToOtherVC(UIButton& sender)
+{
+    switch (sender.tag()) {
+    case boxTag:
+        SystemOpener::shared().openURL(ShareVale::sharedInstance().iosWapBoxUrl().value_or(""));
+        return;
+    case messagesTag: {
+        auto messages = std::make_shared<PLUserMsgVC>();
+        std::weak_ptr<const char> alive = m_alive;
+        messages->setRefreshBlock([this, alive] {
+            if (!alive.expired())
+                messageRead();
+        });
+        push(std::move(messages));
+        return;
+    }
+    case chatTag: {
+        auto page = std::make_shared<PLSuWebVC>();
+        page->setName("智能客服");
+        page->setUrl(PLSdkContext::current().settings().chatAddress);
+        page->setIsShowSuperVc(true);
+        push(std::move(page));
+        return;
+    }
+    default:
+        push(std::make_shared<PLSuOrderVC>());
+        return;
+    }
+}
+
+void PLSuUserVC::goToCouponVc()
+{
+    push(std::make_shared<PLSuCouponVC>());
+}
+
+void PLSuUserVC::goToPtbVc()
+{
+    auto bills = std::make_shared<PLSuBillVC>();
+    bills->setIsPtb(true);
+    push(std::move(bills));
+}
+
+void PLSuUserVC::goToBillVc()
+{
+    push(std::make_shared<PLSuBillVC>());
+}
+
+void PLSuUserVC::goToStarsVc()
+{
+    auto bills = std::make_shared<PLSuBillVC>();
+    bills->setIsStars(true);
+    push(std::move(bills));
+}
+
+void PLSuUserVC::goToSubNameVC()
+{
+    auto subNames = std::make_shared<PLSuSubNameVC>();
+    subNames->setIconUrl(replyTextOrEmpty(objectAt(m_dic, "uinfo"), "avatar"));
+    std::weak_ptr<const char> alive = m_alive;
+    subNames->setLogoutBlock([this, alive] {
+        if (!alive.expired())
+            doLogout();
+    });
+    push(std::move(subNames));
+}
+
+UIView& PLSuUserVC::coverView()
+{
+    if (!m_coverView) {
+        m_coverView = std::make_unique<UIView>(view()->bounds());
+        m_coverView->setIdentifier("PLSuUserVC.cover");
+        m_coverView->setBackgroundColor({ 0, 0, 0, 0.2f });
+    }
+    return *m_coverView;
+}
+
+void PLSuUserVC::showInCover(UIView& dialog)
+{
+    UIView& cover = coverView();
+    cover.setFrame(view()->bounds());
+    cover.addSubview(&dialog);
+    dialog.setCenter({ cover.bounds().width / 2, cover.bounds().height / 2 });
+    view()->addSubview(&cover);
+}
+
+PLSuBangView* PLSuUserVC::bangView()
+{
+    if (!m_bangView) {
+        std::string error;
+        m_bangView = PLSuBangView::viewFromXib(error);
+        if (!m_bangView)
+            return nullptr;
+        m_bangView->setIsShowCover(true);
+        std::weak_ptr<const char> alive = m_alive;
+        m_bangView->setBackBlock([this, alive](const std::string& maskedPhone) {
+            if (alive.expired())
+                return;
+            toast(std::string("绑定成功"));
+            setIsBang(true);
+            if (m_mobileL)
+                m_mobileL->setText(maskedPhone);
+        });
+    }
+    return m_bangView.get();
+}
+
+PLSuJieView* PLSuUserVC::jieView()
+{
+    if (!m_jieView) {
+        std::string error;
+        m_jieView = PLSuJieView::viewFromXib(error);
+        if (!m_jieView)
+            return nullptr;
+        m_jieView->setIsShowCover(true);
+        std::weak_ptr<const char> alive = m_alive;
+        m_jieView->setBackBlock([this, alive] {
+            if (alive.expired())
+                return;
+            toast(std::string("解绑成功"));
+            setIsBang(false);
+        });
+    }
+    return m_jieView.get();
+}
+
+PLSuForgetView* PLSuUserVC::forgetView()
+{
+    if (!m_forgetView) {
+        std::string error;
+        m_forgetView = PLSuForgetView::viewFromXib(error);
+        if (!m_forgetView)
+            return nullptr;
+        m_forgetView->setIsShowCover(true);
+    }
+    return m_forgetView.get();
+}
+
+PLLoginRzView* PLSuUserVC::rzView()
+{
+    if (!m_rzView) {
+        std::string error;
+        m_rzView = PLLoginRzView::viewFromXib(error);
+        if (!m_rzView)
+            return nullptr;
+        m_rzView->setIsShowCover(true);
+        std::weak_ptr<const char> alive = m_alive;
+        m_rzView->setRzBlock([this, alive] {
+            if (alive.expired())
+                return;
+            toast(std::string("认证成功"));
+            setIsRz(true);
+        });
+        m_rzView->setGoToDetail([this, alive] {
+            if (!alive.expired())
+                showWebInRz(
+                    "防沉迷系统详情", PLSdkContext::current().settings().baseURL + "Agreement/Information2", false);
+        });
+        m_rzView->setGoToReceive([this, alive](const std::string& address) {
+            if (!alive.expired())
+                showWebInRz("实名奖励领取", address, true);
+        });
+    }
+    return m_rzView.get();
+}
+
+PLLoginWebView* PLSuUserVC::webView()
+{
+    if (!m_webView) {
+        std::string error;
+        m_webView = PLLoginWebView::viewFromXib(error);
+    }
+    return m_webView.get();
+}
+
+void PLSuUserVC::showWebInRz(const std::string& name, const std::string& url, bool isShowMore)
+{
+    PLLoginWebView* card = webView();
+    if (!card || !m_rzView)
+        return;
+    card->setName(name);
+    card->setIsShowMore(isShowMore);
+    card->setUrl(url);
+    card->setFrame(m_rzView->bounds());
+    m_rzView->addSubview(card);
+}
+
+void PLSuUserVC::showBangView()
+{
+    UIView* dialog = m_isBang ? static_cast<UIView*>(jieView()) : static_cast<UIView*>(bangView());
+    if (dialog)
+        showInCover(*dialog);
+}
+
+void PLSuUserVC::goToRz()
+{
+    if (m_isRz)
+        return;
+    if (PLLoginRzView* dialog = rzView())
+        showInCover(*dialog);
+}
+
+void PLSuUserVC::showForgetView()
+{
+    if (!m_mobileL || m_mobileL->text() == unboundText) {
+        toast(std::string("请先绑定手机号"));
+        return;
+    }
+    if (PLSuForgetView* dialog = forgetView())
+        showInCover(*dialog);
+}
+
+bool PLSuUserVC::hasOutlet(const std::string& name) const
+{
+    static const std::set<std::string> names { "scrollView", "onePic", "twoPic", "iconView", "vipPic", "payPic",
+        "userView", "couponView", "btnsView", "infoView", "setView", "nickL", "nameL", "ptbL", "djqL", "xinL",
+        "couponMoneyL", "couponNumL", "msgNumL", "mobileTitleL", "mobileL", "rzL", "versionL", "suspendStatusBtn",
+        "autoLoginBtn" };
+    return names.count(name) > 0;
+}
+
+void PLSuUserVC::setOutlet(const std::string& name, UIView& view)
+{
+    const std::map<std::string, UIImageView**> images { { "onePic", &m_onePic }, { "twoPic", &m_twoPic },
+        { "iconView", &m_iconView }, { "vipPic", &m_vipPic }, { "payPic", &m_payPic } };
+    const std::map<std::string, UIView**> views { { "userView", &m_userView }, { "couponView", &m_couponView },
+        { "btnsView", &m_btnsView }, { "infoView", &m_infoView }, { "setView", &m_setView } };
+    const std::map<std::string, UILabel**> labels { { "nickL", &m_nickL }, { "nameL", &m_nameL }, { "ptbL", &m_ptbL },
+        { "djqL", &m_djqL }, { "xinL", &m_xinL }, { "couponMoneyL", &m_couponMoneyL }, { "couponNumL", &m_couponNumL },
+        { "msgNumL", &m_msgNumL }, { "mobileTitleL", &m_mobileTitleL }, { "mobileL", &m_mobileL }, { "rzL", &m_rzL },
+        { "versionL", &m_versionL } };
+    if (auto image = images.find(name); image != images.end())
+        *image->second = dynamic_cast<UIImageView*>(&view);
+    else if (auto plain = views.find(name); plain != views.end())
+        *plain->second = &view;
+    else if (auto label = labels.find(name); label != labels.end())
+        *label->second = dynamic_cast<UILabel*>(&view);
+    else if (name == "scrollView")
+        m_scrollView = dynamic_cast<UIScrollView*>(&view);
+    else if (name == "suspendStatusBtn")
+        m_suspendStatusBtn = dynamic_cast<UIButton*>(&view);
+    else if (name == "autoLoginBtn")
+        m_autoLoginBtn = dynamic_cast<UIButton*>(&view);
+}
+
+void PLSuUserVC::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
+{
+    if (name == "payPicLeft")
+        m_payPicLeft = &constraint;
+}
+
+std::function<void(UIButton&)> PLSuUserVC::action(const std::string& name)
+{
+    static const std::map<std::string, void (PLSuUserVC::*)()> plain { { "goBack", &PLSuUserVC::goBack },
+        { "doLogout", &PLSuUserVC::doLogout }, { "doCopy", &PLSuUserVC::doCopy },
+        { "goToWebVc", &PLSuUserVC::goToWebVc }, { "goToCouponVc", &PLSuUserVC::goToCouponVc },
+        { "goToPtbVc", &PLSuUserVC::goToPtbVc }, { "goToBillVc", &PLSuUserVC::goToBillVc },
+        { "goToStarsVc", &PLSuUserVC::goToStarsVc }, { "goToSubNameVC", &PLSuUserVC::goToSubNameVC },
+        { "showBangView", &PLSuUserVC::showBangView }, { "goToRz", &PLSuUserVC::goToRz },
+        { "showForgetView", &PLSuUserVC::showForgetView } };
+    if (auto found = plain.find(name); found != plain.end()) {
+        auto member = found->second;
+        return [this, member](UIButton&) { (this->*member)(); };
+    }
+    if (name == "doAutoLoginBtnClick:")
+        return [this](UIButton& button) { doAutoLoginBtnClick(button); };
+    if (name == "doShowOrHideSuspenBtn:")
+        return [this](UIButton& button) { doShowOrHideSuspenBtn(button); };
+    if (name == "goToOtherVC:")
+        return [this](UIButton& button) { goToOtherVC(button); };
+    return nullptr;
+}
+
+} // namespace vorel

@@ -1,0 +1,208 @@
+// The user centre's home page in the real host, headless: on the host's main
+// run loop the page is pushed on a navigation controller in an SDK window
+// over the game and fills its card from the loopback platform API; a tap
+// sent down the host's touch path on the bookings shortcut opens the booking
+// list, and back on the page the home data load again; a tap on the phone
+// row opens the bind dialog on the dimming cover, which the screenshot shows
+// darkening the page's purple header around the dialog.
+#include "host/HostApplication.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/ucenter/PLSuBangView.h"
+#include "plsdk/ucenter/PLSuOrderVC.h"
+#include "plsdk/ucenter/PLSuUserVC.h"
+#include "tests/host/SdkHostGame.h"
+#include "tests/support/HostRun.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PlatformApiServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace vorel::test {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const Screenshot& shot, CGPoint point)
+{
+    const int x = int(point.x), y = int(point.y);
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+        return { -1, -1, -1 };
+    const uint8_t* p = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+    return { p[0], p[1], p[2] };
+}
+
+CGPoint centerInWindow(const UIView& view)
+{
+    const CGRect rect = view.convertRectToWindow(view.bounds());
+    return { rect.x + rect.width / 2, rect.y + rect.height / 2 };
+}
+
+TEST(UserHomeHost, TheHomePageReloadsOnReturnAndDimsUnderItsDialog)
+{
+    TempDir dir;
+    writeGreenGamePage(dir.path() / "page", "homehost");
+    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3600; // only a bound for a broken run
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = hostBundle.string();
+    options.screenshotPath = (dir.path() / "shot.png").string();
+    options.memoryEventsPath = quietMemoryEvents();
+
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    server.replyJson(PLSuUserVC::homePath, R"({"a":1,"c":{"uinfo":{"nicename":"逍遥","user_login":"player8",
+        "money":"120","djq":"5","starcoin":"30","ismobile":0,"id_card":0,"weidu":0},"coupon":{"money":"8","count":1}}})");
+    server.replyJson("Sdkhome/bookinglist", R"({"a":1,"c":{"lists":[],"now_page":1,"total_page":1}})");
+    const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
+    HostApplication application(options);
+    LogCapture capture;
+    std::unique_ptr<UIWindow> sdkWindow;
+    std::shared_ptr<UINavigationController> navigation;
+    std::shared_ptr<PLSuUserVC> home;
+    bool bookingsOpened = false;
+    // In the header, away from the dialog.
+    const CGPoint dimmed { 10, 10 };
+    auto homeRequests = [&] {
+        size_t count = 0;
+        for (const ApiRequest& request : server.requests())
+            count += request.path == PLSuUserVC::homePath;
+        return count;
+    };
+    auto tap = [&](const UIView& view) {
+        UIWindow* game = nullptr;
+        for (UIWindow* window : UIApplication::sharedApplication().windows())
+            game = window != sdkWindow.get() ? window : game;
+        const CGPoint at = centerInWindow(view);
+        UIApplication& app = UIApplication::sharedApplication();
+        app.sendTouches(UITouchPhase::Began, { { 7, at, 0 } }, game);
+        app.sendTouches(UITouchPhase::Ended, { { 7, at, 0 } }, game);
+    };
+
+    enum class Step { WaitForGame, Loading, TapBookings, Bookings, Reloading, TapPhone, Settle, Done };
+    Step step = Step::WaitForGame;
+    int ticks = 0;
+    std::unique_ptr<RunLoop::Timer> driver;
+    auto finish = [&] {
+        step = Step::Done;
+        RunLoop::main().stop();
+    };
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            ++ticks;
+            switch (step) {
+            case Step::WaitForGame:
+                if (capture.text().find("homehost: drawing") == std::string::npos)
+                    return;
+                {
+                    PlatformSettings settings;
+                    settings.baseURL = server.baseURL();
+                    PLSdkContext::start(
+                        RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
+                }
+                PLSDKResources::setApplicationBundle(hostBundle);
+                ShareVale::sharedInstance().setUserName("player8");
+                ShareVale::sharedInstance().setChanelid("c3");
+                sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+                sdkWindow->setOpaque(true);
+                sdkWindow->makeKeyAndVisible();
+                navigation = std::make_shared<UINavigationController>();
+                sdkWindow->addSubview(navigation->view());
+                home = std::make_shared<PLSuUserVC>();
+                navigation->pushViewController(home, false);
+                step = Step::Loading;
+                ticks = 0;
+                break;
+            case Step::Loading:
+                if (home->nickL() && home->nickL()->text().empty() && ticks < 1000)
+                    return;
+                step = Step::TapBookings;
+                break;
+            case Step::TapBookings:
+                sdkWindow->layoutIfNeeded();
+                if (!home->btnsView() || !home->btnsView()->viewWithTag(PLSuUserVC::bookingsTag))
+                    return finish();
+                tap(*home->btnsView()->viewWithTag(PLSuUserVC::bookingsTag));
+                step = Step::Bookings;
+                ticks = 0;
+                break;
+            case Step::Bookings:
+                bookingsOpened = dynamic_cast<PLSuOrderVC*>(navigation->topViewController()) != nullptr;
+                if (!bookingsOpened)
+                    return finish();
+                if (ticks < 10)
+                    return;
+                navigation->popViewController(false);
+                step = Step::Reloading;
+                ticks = 0;
+                break;
+            case Step::Reloading:
+                if (homeRequests() < 2 && ticks < 1000)
+                    return;
+                step = Step::TapPhone;
+                break;
+            case Step::TapPhone: {
+                sdkWindow->layoutIfNeeded();
+                UIView* row = home->view()->findViewByIdentifier("PLSuUserVC.showBangView");
+                if (!row)
+                    return finish();
+                tap(*row);
+                step = Step::Settle;
+                ticks = 0;
+                break;
+            }
+            case Step::Settle:
+                if (ticks < 15)
+                    return;
+                finish();
+                break;
+            case Step::Done:
+                break;
+            }
+        });
+    });
+    const auto outputPath = dir.path() / "home.txt";
+    FILE* output = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(output);
+    const int exitCode = application.run(output);
+    std::fclose(output);
+    driver = nullptr;
+    const bool dialogShown = home && home->bangView() && home->bangView()->superview() != nullptr;
+    const std::string nick = home && home->nickL() ? home->nickL()->text() : std::string();
+    home.reset();
+    navigation.reset();
+    sdkWindow.reset();
+    PLSdkContext::stop();
+    PLSDKResources::setApplicationBundle({});
+
+    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(Step::Done, step) << capture.text();
+    EXPECT_EQ("逍遥", nick);
+    EXPECT_TRUE(bookingsOpened);
+    EXPECT_EQ(2u, homeRequests()) << "one on opening, one on the return";
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(std::string::npos, capture.text().find("逍遥")) << "reply texts stay out of the log";
+
+    auto shot = readPng(options.screenshotPath);
+    ASSERT_TRUE(shot);
+    // The header's purple (#6036E7) under the cover's 20 % black.
+    const Rgb corner = pixel(*shot, dimmed);
+    EXPECT_NEAR(int(0x60 * 0.8), corner.r, 12) << corner.r << ", " << corner.g << ", " << corner.b;
+    EXPECT_NEAR(int(0x36 * 0.8), corner.g, 12);
+    EXPECT_NEAR(int(0xE7 * 0.8), corner.b, 12);
+}
+
+} // namespace
+} // namespace vorel::test
