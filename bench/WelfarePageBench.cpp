@@ -65,7 +65,7 @@ void welfarePageFromReply(benchmark::State& state)
 
         state.PauseTiming();
         if (page->dataSource().size() != size_t(state.range(0)) + 1 || page->tableView()->cellCount() == 0
-            || page->rows() < 4)
+            || page->fuliL()->rows() < 4)
             state.SkipWithError("the page was not laid out");
         host->dismissViewController(false);
         page.reset();

@@ -2,7 +2,6 @@
 // went does nothing.
 #include "plsdk/ucenter/PLWelfareVC.h"
 
-#include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UITabBarController.h"
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLReplyFields.h"
@@ -49,6 +48,11 @@ PLWelfareVC::~PLWelfareVC()
 
 void PLWelfareVC::loadView()
 {
+    static const bool registered = [] {
+        UIViewClassRegistry::shared().registerClass("PLShowLabel", [] { return std::make_unique<PLShowLabel>(); });
+        return true;
+    }();
+    (void)registered;
     m_layout = PLUcenterNibs::loadScene(sceneIdentifier, *this);
     if (!m_layout || !m_layout->lastTopLevelView()) {
         UIViewController::loadView();
@@ -192,15 +196,11 @@ void PLWelfareVC::showWelfareText(const std::string& text)
         return;
     const float width = view()->bounds().width - 64;
     UIViewExtension::setWidth(*m_fuliL, width);
-    m_fuliL->setNumberOfLines(0);
+    m_fuliL->setW(width);
     m_fuliL->setText(text);
-    const float height = boundingRectWithSize(text, { width, 0 }, m_fuliL->font()).height;
-    m_maxHeight = std::ceil(height);
-    const float lineHeight = m_fuliL->font().lineHeight();
-    m_rows = lineHeight > 0 ? int(std::floor(height / lineHeight)) : 0;
-    if (m_rows < foldedLines + 1) {
+    if (m_fuliL->rows() < foldedLines + 1) {
         if (m_fuliH)
-            m_fuliH->constant = m_maxHeight;
+            m_fuliH->constant = float(m_fuliL->maxHeight());
         if (m_fuliBtn)
             m_fuliBtn->setHidden(true);
         if (m_fuliBottom)
@@ -222,7 +222,7 @@ void PLWelfareVC::showFuliOrClose(UIButton& button)
 {
     button.setSelected(!button.isSelected());
     if (m_fuliH)
-        m_fuliH->constant = button.isSelected() ? m_maxHeight : foldedFuliHeight();
+        m_fuliH->constant = button.isSelected() && m_fuliL ? float(m_fuliL->maxHeight()) : foldedFuliHeight();
     layOutSections();
 }
 
@@ -277,7 +277,7 @@ void PLWelfareVC::setOutlet(const std::string& name, UIView& view)
     else if (name == "vipBtn")
         m_vipBtn = dynamic_cast<UIButton*>(&view);
     else if (name == "fuliL")
-        m_fuliL = dynamic_cast<UILabel*>(&view);
+        m_fuliL = dynamic_cast<PLShowLabel*>(&view);
     else if (name == "fuliBtn")
         m_fuliBtn = dynamic_cast<UIButton*>(&view);
     else if (name == "fuliView")

@@ -11,6 +11,7 @@
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
+#include "plsdk/ucenter/PLShowLabel.h"
 #include "rt2/base/Json.h"
 
 #include <memory>
@@ -41,7 +42,7 @@ public:
     UITableView* tableView() const { return m_tableView; }
     UIView* vipView() const { return m_vipView; }
     UIButton* vipBtn() const { return m_vipBtn; }
-    UILabel* fuliL() const { return m_fuliL; }
+    PLShowLabel* fuliL() const { return m_fuliL; }
     UIButton* fuliBtn() const { return m_fuliBtn; }
     UIView* fuliView() const { return m_fuliView; }
     // The layout's constants; null when the scene did not load.
@@ -51,9 +52,6 @@ public:
     UILayoutConstraint* fuliBottom() const { return m_fuliBottom; }
     // The VIP rows: the header row, then the reply's levels.
     const std::vector<JsonDocument>& dataSource() const { return m_dataSource; }
-    // The welfare text's lines at the label's width, and their height rounded up.
-    int rows() const { return m_rows; }
-    float maxHeight() const { return m_maxHeight; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -89,7 +87,7 @@ private:
     UITableView* m_tableView { nullptr };
     UIView* m_vipView { nullptr };
     UIButton* m_vipBtn { nullptr };
-    UILabel* m_fuliL { nullptr };
+    PLShowLabel* m_fuliL { nullptr };
     UIButton* m_fuliBtn { nullptr };
     UIView* m_fuliView { nullptr };
     UILayoutConstraint* m_tableViewH { nullptr };
@@ -97,8 +95,6 @@ private:
     UILayoutConstraint* m_fuliH { nullptr };
     UILayoutConstraint* m_fuliBottom { nullptr };
     std::vector<JsonDocument> m_dataSource;
-    int m_rows { 0 };
-    float m_maxHeight { 0 };
     std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
 };
 

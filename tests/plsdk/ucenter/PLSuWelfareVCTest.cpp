@@ -129,21 +129,21 @@ TEST_F(PLSuWelfareVCTest, TheWelfareTextShowsUpToThreeLinesWholeAndFoldsLongerOn
     // Blank lines and spaces around the text are not lines of it.
     auto whole = openPage(welfareReply(2, "\n  一行\n二行\n三行 \n\n"));
     EXPECT_EQ("一行\n二行\n三行", whole->fuliL()->text());
-    EXPECT_EQ(3, whole->rows());
+    EXPECT_EQ(3, whole->fuliL()->rows());
     EXPECT_TRUE(whole->fuliBtn()->isHidden());
     EXPECT_FLOAT_EQ(16, whole->fuliBottom()->constant);
-    EXPECT_FLOAT_EQ(whole->maxHeight(), whole->fuliL()->frame().height);
+    EXPECT_FLOAT_EQ(float(whole->fuliL()->maxHeight()), whole->fuliL()->frame().height);
     EXPECT_FLOAT_EQ(311, whole->fuliL()->frame().width) << "the view's width less 64";
 
     auto folded = openPage(welfareReply(2, "一行\n二行\n三行\n四行"));
     const float three = std::ceil(lineHeight(*folded) * 3);
-    EXPECT_EQ(4, folded->rows());
+    EXPECT_EQ(4, folded->fuliL()->rows());
     EXPECT_FALSE(folded->fuliBtn()->isHidden());
     EXPECT_FLOAT_EQ(three, folded->fuliL()->frame().height);
     folded->fuliBtn()->tap();
     layOut();
-    EXPECT_GT(folded->maxHeight(), three);
-    EXPECT_FLOAT_EQ(folded->maxHeight(), folded->fuliL()->frame().height);
+    EXPECT_GT(float(folded->fuliL()->maxHeight()), three);
+    EXPECT_FLOAT_EQ(float(folded->fuliL()->maxHeight()), folded->fuliL()->frame().height);
     folded->fuliBtn()->tap();
     layOut();
     EXPECT_FLOAT_EQ(three, folded->fuliL()->frame().height);
