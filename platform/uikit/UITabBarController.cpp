@@ -70,15 +70,47 @@ void UITabBarController::rebuildButtons()
     const auto& children = childViewControllers();
     for (size_t i = 0; i < children.size(); ++i) {
         auto button = std::make_unique<UIButton>();
-        button->setTitle(children[i]->title());
+        const UITabBarItem& item = children[i]->tabBarItem();
+        button->setTitle(item.title.empty() ? children[i]->title() : item.title);
+        button->setImageForState(item.image, UIControlStateNormal);
+        button->setImageForState(item.selectedImage ? item.selectedImage : item.image, UIControlStateSelected);
         button->setTitleColorForState({ 0.6f, 0.6f, 0.6f, 1 }, UIControlStateNormal);
-        button->setTitleColorForState({ 0.29f, 0.53f, 0.99f, 1 }, UIControlStateSelected);
+        button->setTitleColorForState(m_tintColor, UIControlStateSelected);
         button->setFontSize(11);
         button->setSelected(i == m_selected);
         button->setTouchUpInside([this, i](UIButton&) { setSelectedIndex(i); });
         m_tabBar.addSubview(button.get());
         m_buttons.push_back(std::move(button));
     }
+}
+
+void UITabBarController::setTintColor(UIColor color)
+{
+    m_tintColor = color;
+    for (const auto& button : m_buttons)
+        button->setTitleColorForState(color, UIControlStateSelected);
+}
+
+void UITabBarController::setBackgroundImage(std::shared_ptr<const UIImage> image)
+{
+    m_background.setImage(std::move(image));
+    if (m_background.image())
+        m_tabBar.insertSubviewAtIndex(&m_background, 0);
+    else
+        m_background.removeFromSuperview();
+    if (UIView* shown = viewIfLoaded())
+        shown->setNeedsLayout();
+}
+
+void UITabBarController::setShadowImage(std::shared_ptr<const UIImage> image)
+{
+    m_shadow.setImage(std::move(image));
+    if (m_shadow.image())
+        m_tabBar.addSubview(&m_shadow);
+    else
+        m_shadow.removeFromSuperview();
+    if (UIView* shown = viewIfLoaded())
+        shown->setNeedsLayout();
 }
 
 bool UITabBarController::isTabBarHidden() const
@@ -112,6 +144,8 @@ void UITabBarController::viewWillLayoutSubviews()
     const float buttonHeight = height - UIBarMetrics::current().bottomGap;
     for (size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setFrame({ each * float(i), 0, each, buttonHeight });
+    m_background.setFrame(m_tabBar.bounds());
+    m_shadow.setFrame({ 0, 0, box.width, m_shadow.image() ? m_shadow.image()->size().height : 0 });
     if (UIViewController* shown = selectedViewController())
         shown->view()->setFrame({ 0, 0, box.width, hidden ? box.height : box.height - height });
 }

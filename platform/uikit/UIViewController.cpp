@@ -129,8 +129,11 @@ void UIViewController::presentViewController(
 void UIViewController::dismissViewController(bool animated, std::function<void()> completion)
 {
     if (!m_presented) {
-        if (m_presenting)
-            m_presenting->dismissViewController(animated, std::move(completion));
+        UIViewController* presenter = m_presenting;
+        for (UIViewController* container = m_parent; !presenter && container; container = container->m_parent)
+            presenter = container->m_presenting;
+        if (presenter)
+            presenter->dismissViewController(animated, std::move(completion));
         else if (completion)
             completion();
         return;

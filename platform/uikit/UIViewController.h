@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UITabBarItem.h"
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,9 @@ public:
     const std::string& title() const { return m_title; }
     virtual void setTitle(std::string title);
     UINavigationItem& navigationItem() { return m_navigationItem; }
+    // The button a tab bar shows for this controller.
+    UITabBarItem& tabBarItem() { return m_tabBarItem; }
+    const UITabBarItem& tabBarItem() const { return m_tabBarItem; }
 
     // The container this controller is a child of; null when none.
     UIViewController* parentViewController() const { return m_parent; }
@@ -59,8 +63,10 @@ public:
     void presentViewController(
         std::shared_ptr<UIViewController> controller, bool animated, std::function<void()> completion = nullptr);
     // Dismisses what this controller presents, or, when it presents nothing,
-    // this controller (from its presenter); `completion` runs after.
-    void dismissViewController(bool animated, std::function<void()> completion = nullptr);
+    // this controller (from its presenter); a child controller that presents
+    // nothing passes the request to the presenter of the nearest presented
+    // container it lies in. `completion` runs after.
+    virtual void dismissViewController(bool animated, std::function<void()> completion = nullptr);
     UIViewController* presentedViewController() const { return m_presented.get(); }
     UIViewController* presentingViewController() const { return m_presenting; }
 
@@ -97,6 +103,7 @@ private:
     std::unique_ptr<UIView> m_ownedView;
     std::string m_title;
     UINavigationItem m_navigationItem;
+    UITabBarItem m_tabBarItem;
     UIViewController* m_parent { nullptr };
     std::vector<std::shared_ptr<UIViewController>> m_children;
     std::shared_ptr<UIViewController> m_presented;

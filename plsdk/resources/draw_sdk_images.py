@@ -284,6 +284,43 @@ def delete_key(width, height):
     return draw_strokes(width, height, [outline] + cross, max(1.5, height / 14), (102, 102, 102))
 
 
+def circle(cx, cy, r, start=0.0, end=360.0, steps=24):
+    """A stroke along a circle's arc, angles in degrees from the right, clockwise."""
+    return [(cx + r * math.cos(math.radians(start + (end - start) * i / steps)),
+             cy + r * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
+
+
+def server_point(width, height):
+    """The server list's point: a dark disc, drawn in the list's colour."""
+    return rounded_card(width, height, width / 2, (51, 51, 51))
+
+
+TAB_ICONS = {
+    # Home: a head over shoulders.
+    "one": lambda w, h: [circle(w / 2, h * 0.33, w * 0.18), circle(w / 2, h * 0.95, w * 0.36, 200, 340)],
+    # Welfare: a gift box with its ribbon.
+    "two": lambda w, h: [[(w * 0.15, h * 0.4), (w * 0.85, h * 0.4), (w * 0.85, h * 0.85), (w * 0.15, h * 0.85),
+                          (w * 0.15, h * 0.4)], [(w * 0.5, h * 0.4), (w * 0.5, h * 0.85)],
+                         circle(w * 0.4, h * 0.28, w * 0.1), circle(w * 0.6, h * 0.28, w * 0.1)],
+    # Tasks: a sheet with a tick.
+    "three": lambda w, h: [[(w * 0.2, h * 0.12), (w * 0.8, h * 0.12), (w * 0.8, h * 0.88), (w * 0.2, h * 0.88),
+                            (w * 0.2, h * 0.12)], [(w * 0.33, h * 0.5), (w * 0.46, h * 0.63), (w * 0.68, h * 0.38)]],
+    # Strategy: an open book.
+    "four": lambda w, h: [[(w * 0.5, h * 0.25), (w * 0.12, h * 0.18), (w * 0.12, h * 0.8), (w * 0.5, h * 0.87),
+                           (w * 0.88, h * 0.8), (w * 0.88, h * 0.18), (w * 0.5, h * 0.25), (w * 0.5, h * 0.87)]],
+    # Customer service: a headset.
+    "five": lambda w, h: [circle(w / 2, h * 0.55, w * 0.34, 180, 360),
+                          [(w * 0.16, h * 0.55), (w * 0.16, h * 0.8)], [(w * 0.84, h * 0.55), (w * 0.84, h * 0.8)]],
+}
+
+
+def tab_icon(shape, colour):
+    """A tab of the user centre: its shape in grey (normal) or blue (selected)."""
+    def draw(width, height):
+        return draw_strokes(width, height, shape(width, height), max(1.5, height / 14), colour)
+    return draw
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: draw_sdk_images.py OUTPUT_FOLDER")
@@ -324,6 +361,10 @@ def main():
         "pl_tab_emoji0.png": (24, 24, emoji_toggle(False)),
         "pl_tab_emoji1.png": (24, 24, emoji_toggle(True)),
         "pl_su_emojiDel.png": (32, 32, delete_key),
+        # The welfare tab and the user centre's tab bar.
+        "pl_tab_serverPoint.png": (8, 8, server_point),
+        **{f"pl_tabbar_{name}{state}.png": (25, 25, tab_icon(shape, colour))
+           for name, shape in TAB_ICONS.items() for state, colour in (("0", (153, 153, 153)), ("1", (73, 136, 253)))},
     }
     for name, (width, height, draw) in images.items():
         write_png(os.path.join(folder, name), width, height, draw(width, height))

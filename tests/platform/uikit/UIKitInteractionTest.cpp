@@ -329,6 +329,34 @@ TEST(UIViewController, LoadsAppearsPresentsAndDismisses)
     window.setRootViewController(nullptr);
 }
 
+TEST(UIViewController, AChildThatPresentsNothingClosesThePresentedContainerItLiesIn)
+{
+    UIScreen::mainScreen().setBounds({ 0, 0, 320, 480 });
+    std::vector<std::string> log;
+    UIWindow window({ 0, 0, 320, 480 });
+    auto root = std::make_shared<RecordingController>(log, "root");
+    window.setRootViewController(root.get());
+    auto screen = std::make_shared<RecordingController>(log, "screen");
+    auto navigation = std::make_shared<UINavigationController>(screen);
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({ navigation });
+    root->presentViewController(tabs, false);
+    ASSERT_EQ(tabs.get(), root->presentedViewController());
+
+    bool done = false;
+    navigation->dismissViewController(true, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(nullptr, root->presentedViewController()) << "the presented tab bar closes";
+    EXPECT_EQ(nullptr, tabs->view()->superview());
+
+    // Nothing presented around it: only the completion runs.
+    auto alone = std::make_shared<UINavigationController>(std::make_shared<RecordingController>(log, "alone"));
+    done = false;
+    alone->viewControllers().front()->dismissViewController(false, [&] { done = true; });
+    EXPECT_TRUE(done);
+    window.setRootViewController(nullptr);
+}
+
 TEST(UINavigationController, PushesAndPopsUnderItsBar)
 {
     UIScreen::mainScreen().setBounds({ 0, 0, 320, 480 });
@@ -379,6 +407,51 @@ TEST(UITabBarController, ShowsOneScreenAboveItsTabBar)
     EXPECT_EQ(tabs.view(), gifts->view()->superview());
     EXPECT_TRUE(tabs.tabButtons()[1]->isSelected());
     UIApplication::sharedApplication().setWindowSafeAreaInsets({});
+}
+
+TEST(UITabBarController, ShowsItemPicturesTheTintAndTheBarPictures)
+{
+    UIScreen::mainScreen().setBounds({ 0, 0, 320, 480 });
+    UIApplication::sharedApplication().setWindowSafeAreaInsets({});
+    std::vector<std::string> log;
+    auto home = std::make_shared<RecordingController>(log, "home");
+    home->setTitle("screen title");
+    const auto grey = UIImage::imageWithColor({ 0.5f, 0.5f, 0.5f, 1 });
+    const auto blue = UIImage::imageWithColor({ 0, 0, 1, 1 });
+    home->tabBarItem() = { "我的", grey, blue };
+    auto other = std::make_shared<RecordingController>(log, "other");
+    other->setTitle("其他");
+    UITabBarController tabs;
+    tabs.setTintColor({ 1, 0, 0, 1 });
+    tabs.setViewControllers({ home, other });
+    tabs.setBackgroundImage(UIImage::imageWithColor({ 1, 1, 1, 1 }));
+    tabs.setShadowImage(UIImage::imageWithColor({ 0.9f, 0.9f, 0.9f, 1 }));
+    tabs.view()->layoutIfNeeded();
+    const auto& buttons = tabs.tabButtons();
+    ASSERT_EQ(2u, buttons.size());
+    EXPECT_EQ("我的", buttons[0]->title()) << "the item's title before the screen's";
+    EXPECT_EQ("其他", buttons[1]->title());
+    EXPECT_EQ(grey.get(), buttons[0]->imageForState(UIControlStateNormal));
+    EXPECT_EQ(blue.get(), buttons[0]->imageForState(UIControlStateSelected));
+    EXPECT_EQ((UIColor { 1, 0, 0, 1 }), buttons[0]->titleColorForState(UIControlStateSelected));
+    tabs.setTintColor({ 0, 1, 0, 1 });
+    EXPECT_EQ((UIColor { 0, 1, 0, 1 }), buttons[1]->titleColorForState(UIControlStateSelected));
+    ASSERT_NE(nullptr, tabs.backgroundImage());
+    ASSERT_NE(nullptr, tabs.shadowImage());
+    // The background lies under the buttons over the whole bar; the shadow along its top.
+    ASSERT_FALSE(tabs.tabBar().subviews().empty());
+    auto* background = dynamic_cast<UIImageView*>(tabs.tabBar().subviews().front());
+    ASSERT_NE(nullptr, background);
+    EXPECT_EQ(tabs.tabBar().bounds(), background->frame());
+    bool shadowFound = false;
+    for (UIView* child : tabs.tabBar().subviews()) {
+        auto* picture = dynamic_cast<UIImageView*>(child);
+        if (picture && picture->image() == tabs.shadowImage()) {
+            shadowFound = true;
+            EXPECT_EQ((CGRect { 0, 0, 320, 1 }), picture->frame());
+        }
+    }
+    EXPECT_TRUE(shadowFound);
 }
 
 TEST(UIBarMetrics, DependOnTheBottomSafeAreaInset)

@@ -1,0 +1,121 @@
+// The claim's reply holds the cell's liveness token weakly: a reply to a
+// cell that went does nothing (the toast and the reload go with it).
+#include "plsdk/ucenter/PLGiftCell.h"
+
+#include "platform/uikit/UIPasteboard.h"
+#include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLReplyFields.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQMessage.h"
+#include "plsdk/core/UIColorExtension.h"
+
+namespace vorel {
+
+namespace {
+
+constexpr const char* serverErrorText = "服务器错误";
+UIColor purple()
+{
+    return UIColorExtension::colorWithHexString("#6137E7");
+}
+constexpr UIColor lightGrey { 2 / 3.f, 2 / 3.f, 2 / 3.f, 1 };
+
+} // namespace
+
+PLGiftCell::~PLGiftCell() = default;
+
+bool PLGiftCell::isClaimed() const
+{
+    return replyFlag(m_dic, "status");
+}
+
+void PLGiftCell::setDic(const JsonValue& row)
+{
+    m_dic.CopyFrom(row, m_dic.GetAllocator());
+    const JsonValue& dic = m_dic;
+    if (m_nameL)
+        m_nameL->setText(replyTextOrEmpty(dic, "name"));
+    const bool claimed = isClaimed();
+    if (m_btn) {
+        m_btn->setTitle(claimed ? "复制" : "领取");
+        m_btn->setBackgroundColor(claimed ? lightGrey : purple());
+    }
+    if (claimed) {
+        if (m_showL)
+            m_showL->setText("礼包码：" + replyTextOrEmpty(dic, "code"));
+        if (m_timeL)
+            m_timeL->setText(replyTextOrEmpty(dic, "card_context"));
+    } else {
+        if (m_timeL)
+            m_timeL->setText("有效期至：" + replyTextOrEmpty(dic, "end_time"));
+        if (m_showL)
+            m_showL->setText(replyTextOrEmpty(dic, "excerpt"));
+    }
+}
+
+void PLGiftCell::doBtnClick()
+{
+    if (!m_dic.IsObject())
+        return;
+    if (!isClaimed()) {
+        claim();
+        return;
+    }
+    UIPasteboard::generalPasteboard().setString(replyTextOrEmpty(m_dic, "code"));
+    m_copiedTimer = PLSdkContext::current().runLoop().scheduleTimer(copiedDelay, 0, [this] {
+        TSQMessage::showMessage(std::string(copiedText));
+        m_copiedTimer.reset();
+    });
+}
+
+void PLGiftCell::claim()
+{
+    JsonDocument body;
+    body.SetObject();
+    auto& allocator = body.GetAllocator();
+    body.AddMember("cardid", JsonValue(replyTextOrEmpty(m_dic, "id").c_str(), allocator), allocator);
+    body.AddMember(
+        "username", JsonValue(ShareVale::sharedInstance().userName().value_or("").c_str(), allocator), allocator);
+    std::weak_ptr<const char> alive = m_alive;
+    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+        claimPath, body,
+        [this, alive](const JsonValue& reply) {
+            if (alive.expired())
+                return;
+            TSQMessage::showMessage(replyText(reply, "b"));
+            // The reload may replace this cell's row: nothing here runs after it.
+            if (replyStatus(reply, "a").value_or(0) != 0 && m_doRefrsh)
+                m_doRefrsh();
+        },
+        [alive](const platform::URLError&) {
+            if (!alive.expired())
+                TSQMessage::showMessage(std::string(serverErrorText));
+        });
+}
+
+bool PLGiftCell::hasOutlet(const std::string& name) const
+{
+    return name == "nameL" || name == "showL" || name == "timeL" || name == "btn";
+}
+
+void PLGiftCell::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "nameL")
+        m_nameL = dynamic_cast<UILabel*>(&view);
+    else if (name == "showL")
+        m_showL = dynamic_cast<UILabel*>(&view);
+    else if (name == "timeL")
+        m_timeL = dynamic_cast<UILabel*>(&view);
+    else if (name == "btn")
+        m_btn = dynamic_cast<UIButton*>(&view);
+}
+
+std::function<void(UIButton&)> PLGiftCell::action(const std::string& name)
+{
+    if (name == "doBtnClick:")
+        return [this](UIButton&) { doBtnClick(); };
+    return nullptr;
+}
+
+} // namespace vorel

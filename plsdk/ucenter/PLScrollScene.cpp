@@ -1,0 +1,29 @@
+#include "plsdk/ucenter/PLScrollScene.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vorel {
+
+void PLScrollScene::adoptSubviews(UIScrollView& scrollView)
+{
+    std::vector<UIView*> children;
+    for (UIView* child : scrollView.subviews()) {
+        if (child != &scrollView.contentView())
+            children.push_back(child);
+    }
+    for (UIView* child : children)
+        scrollView.contentView().addSubview(child);
+}
+
+void PLScrollScene::fitContentHeight(UIScrollView& scrollView, float bottomGap)
+{
+    float bottom = 0;
+    for (const UIView* child : scrollView.contentView().subviews()) {
+        if (!child->isHidden())
+            bottom = std::max(bottom, child->frame().y + child->frame().height);
+    }
+    scrollView.setContentSize({ scrollView.bounds().width, bottom + bottomGap });
+}
+
+} // namespace vorel

@@ -1,0 +1,210 @@
+// Every callback that may run after the page went (a reply, the footer's
+// action) holds the page's liveness token weakly; the posted finishing step
+// holds the page itself when a shared pointer owns it.
+#include "plsdk/ucenter/PLServerVC.h"
+
+#include "platform/uikit/RefreshFooter.h"
+#include "plsdk/core/PLPagedListPage.h"
+#include "plsdk/core/PLRefreshViewController.h"
+#include "plsdk/core/PLReplyFields.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQZamNetTool.h"
+#include "plsdk/ucenter/PLServerCell.h"
+#include "plsdk/ucenter/PLUcenterNibs.h"
+
+#include <limits>
+
+namespace vorel {
+
+PLServerVC::~PLServerVC()
+{
+    if (m_tableView) {
+        m_tableView->setTableHeaderView(nullptr);
+        m_tableView->setRefreshFooter(nullptr);
+        m_tableView->setDataSource(nullptr);
+        m_tableView->setDelegate(nullptr);
+    }
+}
+
+void PLServerVC::setOutlet(const std::string& name, UIView& view)
+{
+    if (name == "tableView")
+        m_tableView = dynamic_cast<UITableView*>(&view);
+}
+
+void PLServerVC::loadView()
+{
+    m_layout = PLUcenterNibs::loadScene(sceneIdentifier, *this);
+    if (!m_layout || !m_layout->lastTopLevelView()) {
+        UIViewController::loadView();
+        return;
+    }
+    setView(m_layout->lastTopLevelView());
+}
+
+void PLServerVC::viewDidLoad()
+{
+    UIViewController::viewDidLoad();
+    initUI();
+}
+
+void PLServerVC::initUI()
+{
+    view()->setBackgroundColor({ 0, 0, 0, 0 });
+    if (m_tableView) {
+        m_tableView->setBackgroundColor({ 0, 0, 0, 0 });
+        m_tableView->setDataSource(this);
+        m_tableView->setDelegate(this);
+        m_tableView->registerNib(PLUcenterNibs::nibPath(PLServerCell::identifier), PLServerCell::identifier,
+            [] { return std::make_unique<PLServerCell>(PLServerCell::identifier); });
+        m_tableView->setRowHeight(rowHeight);
+    }
+    tableViewDidTriggerHeaderRefresh();
+}
+
+void PLServerVC::viewWillLayoutSubviews()
+{
+    if (m_tableView)
+        m_tableView->setFrame(view()->bounds());
+}
+
+UIView& PLServerVC::headView()
+{
+    if (!m_headView) {
+        const float width = view()->bounds().width;
+        m_headView = std::make_unique<UIView>(CGRect { 0, 0, width, 80 });
+        m_headView->setIdentifier("PLServerVC.head");
+        m_headTitle = std::make_unique<UILabel>(CGRect { 0, 10, width, 16 });
+        m_headTitle->setText(headTitle);
+        m_headTitle->setTextColor({ 0, 0, 0, 1 });
+        // The UI kit's fonts have no medium weight: bold is the nearest.
+        m_headTitle->setFont(UIFont::boldSystemFontOfSize(15));
+        m_headTitle->setTextAlignment(NSTextAlignment::Center);
+        m_headView->addSubview(m_headTitle.get());
+        m_headText = std::make_unique<UILabel>(CGRect { 0, 36, width, 40 });
+        m_headText->setText(headText);
+        m_headText->setTextColor({ 1 / 3.f, 1 / 3.f, 1 / 3.f, 1 });
+        m_headText->setFont(UIFont::systemFontOfSize(14));
+        m_headText->setTextAlignment(NSTextAlignment::Center);
+        m_headText->setNumberOfLines(0);
+        m_headView->addSubview(m_headText.get());
+    }
+    return *m_headView;
+}
+
+void PLServerVC::setShowRefreshFooter(bool show)
+{
+    if (show == m_showRefreshFooter || !m_tableView)
+        return;
+    m_showRefreshFooter = show;
+    if (!show) {
+        m_tableView->setRefreshFooter(nullptr);
+        return;
+    }
+    auto footer = std::make_unique<RefreshFooter>();
+    std::weak_ptr<const char> alive = m_alive;
+    footer->setRefreshingAction([this, alive] {
+        if (!alive.expired())
+            tableViewDidTriggerFooterRefresh();
+    });
+    footer->setTitleForState(PLRefreshViewController::noMoreDataText, RefreshState::NoMoreData);
+    footer->setIdentifier(PLRefreshViewController::footerIdentifier);
+    m_tableView->setRefreshFooter(std::move(footer));
+}
+
+void PLServerVC::tableViewDidTriggerHeaderRefresh()
+{
+    request(1, true);
+}
+
+void PLServerVC::tableViewDidTriggerFooterRefresh()
+{
+    // Moved on before the request: a failure leaves it there.
+    if (m_page < std::numeric_limits<int32_t>::max())
+        ++m_page;
+    request(m_page, false);
+}
+
+void PLServerVC::request(int32_t pageCode, bool isHeader)
+{
+    JsonDocument body;
+    body.SetObject();
+    auto& allocator = body.GetAllocator();
+    body.AddMember("gid", JsonValue(ShareVale::sharedInstance().gameID().value_or("").c_str(), allocator), allocator);
+    body.AddMember("pagecode", pageCode, allocator);
+    std::weak_ptr<const char> alive = m_alive;
+    TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
+        listPath, body,
+        [this, alive, isHeader](const JsonValue& reply) {
+            if (!alive.expired())
+                pageArrived(reply, isHeader);
+        },
+        [this, alive, isHeader](const platform::URLError&) {
+            if (!alive.expired())
+                tableViewDidFinishTriggerHeaderReload(isHeader, false);
+        });
+}
+
+void PLServerVC::pageArrived(const JsonValue& reply, bool isHeader)
+{
+    const PLPagedListPage page = PLPagedListPage::read(reply, PagedListReply::Flat);
+    if (isHeader) {
+        m_dataSource.clear();
+        if (m_tableView)
+            m_tableView->setTableHeaderView(replyFlag(reply, "auto") ? &headView() : nullptr);
+    }
+    if (page.lists) {
+        for (const JsonValue& row : page.lists->GetArray()) {
+            JsonDocument copy;
+            copy.CopyFrom(row, copy.GetAllocator());
+            m_dataSource.push_back(std::move(copy));
+        }
+    }
+    m_page = page.nowPage;
+    if (isHeader) {
+        m_totalPage = page.totalPage;
+        setShowRefreshFooter(true);
+    }
+    tableViewDidFinishTriggerHeaderReload(isHeader, true);
+}
+
+void PLServerVC::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload)
+{
+    std::shared_ptr<PLServerVC> self = weak_from_this().lock();
+    std::weak_ptr<const char> alive = m_alive;
+    PLSdkContext::current().mainQueue().async([self, alive, this, isHeader, reload] {
+        if (!alive.expired())
+            finishLoad(isHeader, reload);
+    });
+}
+
+void PLServerVC::finishLoad(bool isHeader, bool reload)
+{
+    if (!m_tableView)
+        return;
+    if (reload)
+        m_tableView->reloadData();
+    RefreshFooter* footer = m_showRefreshFooter ? m_tableView->refreshFooter() : nullptr;
+    if (!footer)
+        return;
+    // Signed and strict: the page equal to the number of pages is the last one.
+    const bool morePages = m_totalPage > m_page;
+    if (isHeader && morePages)
+        footer->resetNoMoreData();
+    else if (morePages)
+        footer->endRefreshing();
+    else
+        footer->endRefreshingWithNoMoreData();
+}
+
+UITableViewCell* PLServerVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)
+{
+    UITableViewCell* cell = table.dequeueReusableCellWithIdentifier(PLServerCell::identifier);
+    auto* server = dynamic_cast<PLServerCell*>(cell);
+    if (server && indexPath.row >= 0 && size_t(indexPath.row) < m_dataSource.size())
+        server->setDic(m_dataSource[size_t(indexPath.row)]);
+    return cell;
+}
+
+} // namespace vorel

@@ -1,0 +1,178 @@
+// The welfare tab in the real host, headless: on the host's main run loop
+// the SDK's welfare tab, in its navigation container in an SDK window over
+// the game, loads the welfare page from the loopback platform API; a tap
+// sent down the host's touch path on "礼包" loads the gift page once, and
+// the screenshot shows the gift type row over the page with "礼包" selected
+// in purple beside a white "福利".
+#include "host/HostApplication.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLNavigationController.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/ucenter/PLGiftVC.h"
+#include "plsdk/ucenter/PLSuWelfareVC.h"
+#include "plsdk/ucenter/PLWelfareVC.h"
+#include "tests/host/SdkHostGame.h"
+#include "tests/support/HostRun.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PlatformApiServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace vorel::test {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const Screenshot& shot, CGPoint point)
+{
+    const int x = int(point.x), y = int(point.y);
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+        return { -1, -1, -1 };
+    const uint8_t* p = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+    return { p[0], p[1], p[2] };
+}
+
+CGPoint centerInWindow(const UIView& view)
+{
+    const CGRect rect = view.convertRectToWindow(view.bounds());
+    return { rect.x + rect.width / 2, rect.y + rect.height / 2 };
+}
+
+TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
+{
+    TempDir dir;
+    writeGreenGamePage(dir.path() / "page", "welfarehost");
+    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3600; // only a bound for a broken run
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = hostBundle.string();
+    options.screenshotPath = (dir.path() / "shot.png").string();
+    options.memoryEventsPath = quietMemoryEvents();
+
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    server.replyJson("Sdkdetail/fuli", R"({"a":1,"c":{"fanli":"满100返10%","box_content":"每日登录有礼","vipList":[
+        {"item1":"VIP1","item2":"100"},{"item1":"VIP2","item2":"500"},{"item1":"VIP3","item2":"1000"}]}})");
+    server.replyJson("Sdkdetail/card", R"([{"id":1,"name":"新手礼包","status":0,"end_time":"2026-12-31"},
+        {"id":2,"name":"VIP礼包","status":1,"code":"V-1"}])");
+    const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
+    HostApplication application(options);
+    LogCapture capture;
+    std::unique_ptr<UIWindow> sdkWindow;
+    std::shared_ptr<PLNavigationController> navigation;
+    std::shared_ptr<PLSuWelfareVC> welfare;
+    PLWelfareVC* welfarePage = nullptr;
+    PLGiftVC* giftPage = nullptr;
+    CGPoint giftButton { -1, -1 }, welfareButton { -1, -1 };
+
+    enum class Step { WaitForGame, Loading, Tap, GiftLoading, Settle, Done };
+    Step step = Step::WaitForGame;
+    int ticks = 0;
+    std::unique_ptr<RunLoop::Timer> driver;
+    RunLoop::main().perform([&] {
+        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
+            ++ticks;
+            switch (step) {
+            case Step::WaitForGame: {
+                if (capture.text().find("welfarehost: drawing") == std::string::npos)
+                    return;
+                PlatformSettings settings;
+                settings.baseURL = server.baseURL();
+                PLSdkContext::start(
+                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(hostBundle);
+                ShareVale::sharedInstance().setUserName("player8");
+                ShareVale::sharedInstance().setGameID("g42");
+                sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+                sdkWindow->setOpaque(true);
+                sdkWindow->makeKeyAndVisible();
+                welfare = std::make_shared<PLSuWelfareVC>();
+                navigation = std::make_shared<PLNavigationController>(welfare);
+                sdkWindow->addSubview(navigation->view());
+                welfarePage = dynamic_cast<PLWelfareVC*>(welfare->childViewControllers().at(0).get());
+                step = Step::Loading;
+                ticks = 0;
+                break;
+            }
+            case Step::Loading:
+                if (welfarePage->dataSource().size() < 4 && ticks < 1000)
+                    return;
+                step = Step::Tap;
+                break;
+            case Step::Tap: {
+                sdkWindow->layoutIfNeeded();
+                giftButton = centerInWindow(*welfare->buttonOfPage(2));
+                welfareButton = centerInWindow(*welfare->buttonOfPage(0));
+                UIWindow* game = nullptr;
+                for (UIWindow* window : UIApplication::sharedApplication().windows())
+                    game = window != sdkWindow.get() ? window : game;
+                UIApplication& app = UIApplication::sharedApplication();
+                app.sendTouches(UITouchPhase::Began, { { 7, giftButton, 0 } }, game);
+                app.sendTouches(UITouchPhase::Ended, { { 7, giftButton, 0 } }, game);
+                giftPage = dynamic_cast<PLGiftVC*>(welfare->childViewControllers().at(2).get());
+                step = Step::GiftLoading;
+                ticks = 0;
+                break;
+            }
+            case Step::GiftLoading:
+                if ((!giftPage->dataSource().IsArray() || giftPage->dataSource().Size() < 2) && ticks < 1000)
+                    return;
+                step = Step::Settle;
+                ticks = 0;
+                break;
+            case Step::Settle:
+                if (ticks < 15)
+                    return;
+                step = Step::Done;
+                RunLoop::main().stop();
+                break;
+            case Step::Done:
+                break;
+            }
+        });
+    });
+    const auto outputPath = dir.path() / "welfare.txt";
+    FILE* output = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(output);
+    const int exitCode = application.run(output);
+    std::fclose(output);
+    driver = nullptr;
+    const bool giftLoaded = giftPage && giftPage->isViewLoaded();
+    const std::string selected = welfare && welfare->nowBtn() ? welfare->nowBtn()->title() : "";
+    welfare.reset();
+    navigation.reset();
+    sdkWindow.reset();
+    PLSdkContext::stop();
+    PLSDKResources::setApplicationBundle({});
+
+    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(Step::Done, step) << capture.text();
+    EXPECT_TRUE(giftLoaded);
+    EXPECT_EQ("礼包", selected);
+    const auto requests = server.requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ("Sdkdetail/fuli", requests[0].path);
+    EXPECT_EQ("Sdkdetail/card", requests[1].path);
+    EXPECT_EQ("0", requests[1].field("lx"));
+
+    auto shot = readPng(options.screenshotPath);
+    ASSERT_TRUE(shot);
+    const Rgb gift = pixel(*shot, { giftButton.x, giftButton.y + 12 });
+    EXPECT_TRUE(gift.r < 130 && gift.g < 90 && gift.b > 200) << gift.r << ", " << gift.g << ", " << gift.b;
+    const Rgb plain = pixel(*shot, { welfareButton.x, welfareButton.y + 12 });
+    EXPECT_TRUE(plain.r > 230 && plain.g > 230 && plain.b > 230) << plain.r << ", " << plain.g << ", " << plain.b;
+}
+
+} // namespace
+} // namespace vorel::test
