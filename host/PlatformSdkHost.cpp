@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
 #include "plsdk/channel/ChannelPlugin.h"
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/core/PLSDKResources.h"
@@ -12,8 +13,9 @@ namespace vorel {
 namespace {
 
 // Opaque and key over the whole screen, as the game's own window is on a
-// phone, so that the SDK finds it as the top window; where none of its views
-// is hit, the touch belongs to the game.
+// phone, so that the SDK finds it as the top window, with an empty root
+// screen the user centre is presented from; where none of the SDK's views is
+// hit, the touch belongs to the game.
 class SdkOverlayWindow final : public UIWindow {
 public:
     SdkOverlayWindow()
@@ -21,13 +23,18 @@ public:
     {
         setIdentifier("PlatformSdkOverlay");
         setOpaque(true);
+        setRootViewController(m_root.get());
         makeKeyAndVisible();
     }
+    ~SdkOverlayWindow() override { setRootViewController(nullptr); }
     UIView* hitTest(CGPoint point) override
     {
         UIView* hit = UIWindow::hitTest(point);
-        return hit == this ? nullptr : hit;
+        return hit == this || hit == m_root->view() ? nullptr : hit;
     }
+
+private:
+    std::shared_ptr<UIViewController> m_root = std::make_shared<UIViewController>();
 };
 
 } // namespace

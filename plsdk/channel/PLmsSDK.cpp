@@ -11,6 +11,7 @@
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/pay/PLNewPayVC.h"
 #include "plsdk/pay/PLPayPlug.h"
+#include "plsdk/ucenter/PLSuTabBarVC.h"
 #include "rt2/base/Log.h"
 
 #include <charconv>
@@ -149,7 +150,12 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
 
 } // namespace
 
-void PLmsSDK::didFinishLaunching() { }
+void PLmsSDK::didFinishLaunching()
+{
+    // The helper button lives in the core, which knows nothing of the user
+    // centre; the facade, above both, tells it what to open.
+    TSQHelperBtn::setUserCentreOpener(&PLSuTabBarVC::presentUserCentre);
+}
 
 void PLmsSDK::loadLoginViewResultSuccessFailed(LoginSuccess success, LoginFailed failed)
 {

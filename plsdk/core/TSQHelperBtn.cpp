@@ -222,7 +222,7 @@ void TSQHelperBtn::doShowHelperVC()
     if (const UserCentreOpener& opener = userCentreOpener())
         opener(std::move(logout));
     else
-        log(LogLevel::Warning, "TSQHelperBtn: the user centre is not built yet");
+        log(LogLevel::Warning, "TSQHelperBtn: no user centre is installed");
 }
 
 void TSQHelperBtn::touchesBegan(const std::vector<UITouch>& touches)

@@ -41,8 +41,8 @@ public:
     static TSQHelperBtn& shared();
     static void show();
     static void hide();
-    // The user centre's opener for every button; null: the default, which
-    // logs that there is no user centre to open.
+    // The user centre's opener for every button (the platform facade installs
+    // the user centre's at launch); null logs that there is none to open.
     static void setUserCentreOpener(UserCentreOpener opener);
 
     // Use shared(); `context` must outlive the button.

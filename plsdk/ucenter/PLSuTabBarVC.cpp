@@ -13,6 +13,7 @@
 #include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/PlatformLinkSign.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/core/TSQWindowManager.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLSuStrategyVC.h"
 #include "plsdk/ucenter/PLSuUserVC.h"
@@ -41,7 +42,7 @@ std::shared_ptr<PLSuWebVC> webPage(const std::string& name, std::string url)
 
 void PLSuTabBarVC::presentUserCentre(std::function<void()> logout)
 {
-    UIWindow* window = UIApplication::sharedApplication().keyWindow();
+    UIWindow* window = TSQWindowManager::topWindow();
     UIViewController* root = window ? window->rootViewController() : nullptr;
     if (!root) {
         log(LogLevel::Error, "PLSuTabBarVC: no screen to show the user centre over");

@@ -24,7 +24,7 @@ public:
     static constexpr const char* servicePath = "sdkservicesdk/sdk_kefu_index";
 
     // Makes a user centre with `logout` as its logout callback and presents
-    // it, animated, over the key window's topmost screen (the helper button's opener).
+    // it, animated, over the top window's topmost screen (the helper button's opener).
     static void presentUserCentre(std::function<void()> logout);
 
     const std::function<void()>& logoutBlock() const { return m_logoutBlock; }

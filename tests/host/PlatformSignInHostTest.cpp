@@ -4,8 +4,9 @@
 // login card over the game and sends nothing for an account it does not
 // know. In a window on Xvfb, an account and a password typed and the login
 // button and the sub-account clicked through X events sign in, and the game
-// receives the account; a second run of vorel-host with the same data folder
-// then signs in with the kept account by itself.
+// receives the account; the helper button clicked then opens the user centre.
+// A second run of vorel-host with the same data folder then signs in with the
+// kept account by itself.
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIScrollView.h"
@@ -15,6 +16,7 @@
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/core/PLSubView.h"
 #include "plsdk/core/PlatformSettings.h"
+#include "plsdk/core/TSQHelperBtn.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlatformApiServer.h"
@@ -81,6 +83,16 @@ CGPoint centreOf(const UIView& view)
     return { frame.x + frame.width / 2, frame.y + frame.height / 2 };
 }
 
+// The centre of the part of `view` inside its window, in the window's points.
+CGPoint centreOfShownPart(UIView& view)
+{
+    const CGRect frame = view.convertRectToWindow(view.bounds());
+    const CGRect window = view.window()->bounds();
+    const float left = std::max(frame.x, window.x), right = std::min(frame.x + frame.width, window.x + window.width);
+    const float top = std::max(frame.y, window.y), bottom = std::min(frame.y + frame.height, window.y + window.height);
+    return { (left + right) / 2, (top + bottom) / 2 };
+}
+
 TEST(PlatformSignInHost, HeadlessTheLoginCardShowsOverTheGameAndWaits)
 {
     TempDir dir;
@@ -141,7 +153,7 @@ TEST(PlatformSignInHost, InAWindowTypingSignsInAndTheNextRunSignsInByItself)
             for (const char* c = text; *c; ++c)
                 input.pressKey(std::string(1, *c).c_str());
         };
-        enum class Step { WaitForCard, PasswordPage, NameField, PasswordField, Login, Choose, SignedIn, Done };
+        enum class Step { WaitForCard, PasswordPage, NameField, PasswordField, Login, Choose, SignedIn, UserCentre, Done };
         Step step = Step::WaitForCard;
         std::unique_ptr<RunLoop::Timer> driver;
         RunLoop::main().perform([&] {
@@ -236,9 +248,24 @@ TEST(PlatformSignInHost, InAWindowTypingSignsInAndTheNextRunSignsInByItself)
                             click(centreOf(*cell));
                         return;
                     }
+                    sinceClick = 0;
                     step = Step::SignedIn;
                     break;
                 case Step::SignedIn: {
+                    // The helper button, once it rests at its edge, opens the
+                    // user centre, whose home page asks for the account.
+                    TSQHelperBtn& helper = TSQHelperBtn::shared();
+                    seen = "helper hidden " + std::to_string(helper.isHidden()) + " clicks " + std::to_string(sinceClick);
+                    if (!requestsTo(server, "sdkhome/index").empty()) {
+                        step = Step::UserCentre;
+                        break;
+                    }
+                    // Docked, it is half outside the window: click its shown half.
+                    if (!helper.isHidden() && helper.window() && sinceClick++ % 50 == 0)
+                        click(centreOfShownPart(helper));
+                    return;
+                }
+                case Step::UserCentre: {
                     SDL_Event quit {};
                     quit.type = SDL_QUIT;
                     SDL_PushEvent(&quit);

@@ -6,10 +6,13 @@
 #include "platform/uikit/UIApplication.h"
 #include "plsdk/channel/PLmsSDK.h"
 #include "plsdk/core/PLLoginPages.h"
+#include "plsdk/core/PLNavigationController.h"
 #include "plsdk/core/PLSubView.h"
 #include "plsdk/pay/PLNewPayVC.h"
 #include "plsdk/pay/PLPayNoticeView.h"
 #include "plsdk/pay/PLPayPlug.h"
+#include "plsdk/ucenter/PLSuTabBarVC.h"
+#include "plsdk/ucenter/PLSuUserVC.h"
 #include "tests/plsdk/channel/ChannelPluginTest.h"
 
 namespace vorel::test {
@@ -146,8 +149,6 @@ TEST_F(ChannelPluginFlows, AWrongPasswordPostsNothingAndKeepsTheWindowTheOnlyOne
 TEST_F(ChannelPluginFlows, HeartbeatUserCentreLogoutAndPlatformLogout)
 {
     init();
-    std::function<void()> userCentreLogout;
-    TSQHelperBtn::setUserCentreOpener([&](std::function<void()> logout) { userCentreLogout = std::move(logout); });
     signIn();
     TSQHelperBtn& helper = TSQHelperBtn::shared();
     ASSERT_TRUE(helper.isHeartbeatRunning());
@@ -155,10 +156,20 @@ TEST_F(ChannelPluginFlows, HeartbeatUserCentreLogoutAndPlatformLogout)
     advance(TSQHelperBtn::heartbeatInterval);
     ASSERT_TRUE(runUntil([&] { return requestsTo("login/setTime") == 1; }));
 
-    // The user centre's logout ("注销", "-9") is a logout of the channel.
+    // The helper button opens the user centre the facade installed at
+    // launch; its home page's logout ("注销", "-9") is a logout of the
+    // channel and closes the user centre.
     helper.doShowHelperVC();
-    ASSERT_TRUE(userCentreLogout);
-    userCentreLogout();
+    auto* tabs = dynamic_cast<PLSuTabBarVC*>(root->presentedViewController());
+    ASSERT_NE(tabs, nullptr);
+    auto* homeTab = dynamic_cast<PLNavigationController*>(tabs->viewControllers().at(0).get());
+    ASSERT_NE(homeTab, nullptr);
+    auto* home = dynamic_cast<PLSuUserVC*>(homeTab->viewControllers().front().get());
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(runUntil([&] { return requestsTo("sdkhome/index") == 1; })) << "the home page asks for the account";
+    ASSERT_TRUE(home->logoutBlock());
+    home->logoutBlock()();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
     auto logouts = postedNamed(ChannelNotification::logout);
     ASSERT_EQ(logouts.size(), 1u);
     EXPECT_EQ(logouts[0].userInfo, logoutInfo);
