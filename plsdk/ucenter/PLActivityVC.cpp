@@ -1,37 +1,18 @@
 #include "plsdk/ucenter/PLActivityVC.h"
 
-#include "platform/uikit/UINavigationController.h"
-#include "plsdk/core/PLReplyFields.h"
-#include "plsdk/core/PLSDKResources.h"
-#include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/ucenter/PLActivityCell.h"
+#include "plsdk/ucenter/PLRowWebPage.h"
 #include "plsdk/ucenter/PLUcenterNibs.h"
 
 namespace vorel {
 
-PLActivityVC::~PLActivityVC()
-{
-    if (m_tempView)
-        m_tempView->removeFromSuperview();
-}
+PLActivityVC::~PLActivityVC() = default;
 
 UIView& PLActivityVC::tempView()
 {
-    if (!m_tempView) {
-        m_tempView = std::make_unique<UIView>(CGRect { 0, 0, 200, 120 });
-        m_tempView->setIdentifier("PLActivityVC.empty");
-        m_tempView->setBackgroundColor({ 0, 0, 0, 0 });
-        m_tempPic = std::make_unique<UIImageView>(CGRect { 40, 0, 120, 95 });
-        m_tempPic->setImage(PLSDKResources::sdkImageNamed("pl_tab_noPic.png"));
-        m_tempView->addSubview(m_tempPic.get());
-        m_tempLabel = std::make_unique<UILabel>(CGRect { 0, 100, 200, 20 });
-        m_tempLabel->setText(emptyText);
-        m_tempLabel->setTextColor({ 1 / 3.f, 1 / 3.f, 1 / 3.f, 1 });
-        m_tempLabel->setTextAlignment(NSTextAlignment::Center);
-        m_tempLabel->setFont(UIFont::systemFontOfSize(14));
-        m_tempView->addSubview(m_tempLabel.get());
-    }
+    if (!m_tempView)
+        m_tempView = std::make_unique<PLEmptyListView>("PLActivityVC.empty", emptyText);
     return *m_tempView;
 }
 
@@ -114,16 +95,8 @@ UITableViewCell* PLActivityVC::cellForRowAtIndexPath(UITableView& table, NSIndex
 
 void PLActivityVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath)
 {
-    if (indexPath.row < 0 || size_t(indexPath.row) >= dataSource().size())
-        return;
-    UINavigationController* navigation = navigationController();
-    if (!navigation)
-        return;
-    auto page = std::make_shared<PLSuWebVC>();
-    page->setName("");
-    page->setUrl(replyTextOrEmpty(dataSource()[size_t(indexPath.row)], "openurl"));
-    page->setIsShowSuperVc(true);
-    navigation->pushViewController(page, true);
+    if (indexPath.row >= 0 && size_t(indexPath.row) < dataSource().size())
+        pushRowWebPage(*this, dataSource()[size_t(indexPath.row)]);
 }
 
 } // namespace vorel

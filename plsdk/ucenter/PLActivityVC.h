@@ -4,9 +4,8 @@
 // REQUIRES: the SDK's run-loop thread; the SDK started.
 #pragma once
 
-#include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UILabel.h"
 #include "plsdk/core/PLRefreshViewController.h"
+#include "plsdk/ucenter/PLEmptyListView.h"
 
 #include <memory>
 
@@ -35,9 +34,7 @@ private:
     void initUI();
     JsonDocument parameters() const;
 
-    std::unique_ptr<UIView> m_tempView;
-    std::unique_ptr<UIImageView> m_tempPic;
-    std::unique_ptr<UILabel> m_tempLabel;
+    std::unique_ptr<PLEmptyListView> m_tempView;
 };
 
 } // namespace vorel

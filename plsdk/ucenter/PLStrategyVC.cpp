@@ -1,10 +1,7 @@
 #include "plsdk/ucenter/PLStrategyVC.h"
 
-#include "platform/uikit/UINavigationController.h"
-#include "plsdk/core/PLReplyFields.h"
-#include "plsdk/core/PLSDKResources.h"
-#include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/ucenter/PLRowWebPage.h"
 #include "plsdk/ucenter/PLStrategyCell.h"
 #include "plsdk/ucenter/PLUcenterNibs.h"
 
@@ -12,31 +9,12 @@ namespace vorel {
 
 PLStrategyVC::PLStrategyVC() = default;
 
-PLStrategyVC::~PLStrategyVC()
-{
-    if (m_tempView) {
-        m_tempLabel->removeFromSuperview();
-        m_tempPic->removeFromSuperview();
-        m_tempView->removeFromSuperview();
-    }
-}
+PLStrategyVC::~PLStrategyVC() = default;
 
 UIView& PLStrategyVC::tempView()
 {
-    if (!m_tempView) {
-        m_tempView = std::make_unique<UIView>(CGRect { 0, 0, 200, 120 });
-        m_tempView->setIdentifier("PLStrategyVC.empty");
-        m_tempView->setBackgroundColor({ 0, 0, 0, 0 });
-        m_tempPic = std::make_unique<UIImageView>(
-            CGRect { 40, 0, 120, 95 }, PLSDKResources::sdkImageNamed("pl_tab_noPic.png"));
-        m_tempView->addSubview(m_tempPic.get());
-        m_tempLabel = std::make_unique<UILabel>(CGRect { 0, 100, 200, 20 });
-        m_tempLabel->setText(emptyText);
-        m_tempLabel->setTextColor({ 1 / 3.f, 1 / 3.f, 1 / 3.f, 1 });
-        m_tempLabel->setTextAlignment(NSTextAlignment::Center);
-        m_tempLabel->setFont(UIFont::systemFontOfSize(14));
-        m_tempView->addSubview(m_tempLabel.get());
-    }
+    if (!m_tempView)
+        m_tempView = std::make_unique<PLEmptyListView>("PLStrategyVC.empty", emptyText);
     return *m_tempView;
 }
 
@@ -120,16 +98,8 @@ UITableViewCell* PLStrategyVC::cellForRowAtIndexPath(UITableView& table, NSIndex
 
 void PLStrategyVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath)
 {
-    if (indexPath.row < 0 || size_t(indexPath.row) >= dataSource().size())
-        return;
-    UINavigationController* navigation = navigationController();
-    if (!navigation)
-        return;
-    auto page = std::make_shared<PLSuWebVC>();
-    page->setName("");
-    page->setUrl(replyTextOrEmpty(dataSource()[size_t(indexPath.row)], "openurl"));
-    page->setIsShowSuperVc(true);
-    navigation->pushViewController(page, true);
+    if (indexPath.row >= 0 && size_t(indexPath.row) < dataSource().size())
+        pushRowWebPage(*this, dataSource()[size_t(indexPath.row)]);
 }
 
 } // namespace vorel

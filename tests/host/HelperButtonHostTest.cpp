@@ -27,31 +27,10 @@
 namespace vorel::test {
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb pixel(const Screenshot& shot, int x, int y)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-        return { -1, -1, -1 };
-    const uint8_t* p = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
-    return { p[0], p[1], p[2] };
-}
-
 TEST(HelperButtonHost, SignsInThenTheButtonDocksWhereItIsDropped)
 {
     TempDir dir;
-    writeGreenGamePage(dir.path() / "page", "helperhost");
-    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
-    HostOptions options;
-    options.headless = true;
-    options.frames = 3600; // only a bound for a broken run
-    options.dataFolder = (dir.path() / "data").string();
-    options.entryUrl = (dir.path() / "page").string();
-    options.bundleFolder = hostBundle.string();
-    options.screenshotPath = (dir.path() / "shot.png").string();
-    options.memoryEventsPath = quietMemoryEvents();
+    HostOptions options = sdkHostOptions(dir, "helperhost", true);
 
     PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
     server.replyJson("login/dologin", R"({"z":1,"b":"player8","sid":"s1","url":"http://127.0.0.1:9/box"})");
@@ -76,8 +55,8 @@ TEST(HelperButtonHost, SignsInThenTheButtonDocksWhereItIsDropped)
                 PlatformSettings settings;
                 settings.baseURL = server.baseURL();
                 PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(hostBundle);
+                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(sdkHostBundle());
                 overlay = std::make_unique<OverlayWindow>(UIScreen::mainScreen().bounds());
                 PLAccountApi::LonginWithUsernamePassWorldSuccessFailed(
                     "player8", "pw-host-1",

@@ -38,15 +38,7 @@ namespace {
 TEST(LoginWindowHost, AutoLoginRunsToTheSuccessCallbackOverTheGame)
 {
     TempDir dir;
-    writeGreenGamePage(dir.path() / "page", "loginhost");
-    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
-    HostOptions options;
-    options.headless = true;
-    options.frames = 3600; // only a bound for a broken run
-    options.dataFolder = (dir.path() / "data").string();
-    options.entryUrl = (dir.path() / "page").string();
-    options.bundleFolder = hostBundle.string();
-    options.memoryEventsPath = quietMemoryEvents();
+    HostOptions options = sdkHostOptions(dir, "loginhost", false);
 
     PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
     server.replyJson("login/dologin", R"({"z":1,"b":"player8","c":"pw-host-1","d":"mainsign","rz":0,"nrz":"2"})");
@@ -83,8 +75,8 @@ TEST(LoginWindowHost, AutoLoginRunsToTheSuccessCallbackOverTheGame)
                 PlatformSettings settings;
                 settings.baseURL = server.baseURL();
                 PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(hostBundle);
+                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(sdkHostBundle());
                 overlay = std::make_unique<OverlayWindow>(UIScreen::mainScreen().bounds());
                 ShareVale& values = ShareVale::sharedInstance();
                 values.setUserName("player8");
@@ -178,15 +170,7 @@ TEST(LoginWindowHost, TheAgreementTheBoxSignInAndTheDetailsPageRunInTheHost)
         savedDisplay = display;
     unsetenv("DISPLAY");
     TempDir dir;
-    writeGreenGamePage(dir.path() / "page", "loginpages");
-    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
-    HostOptions options;
-    options.headless = true;
-    options.frames = 3600; // only a bound for a broken run
-    options.dataFolder = (dir.path() / "data").string();
-    options.entryUrl = (dir.path() / "page").string();
-    options.bundleFolder = hostBundle.string();
-    options.memoryEventsPath = quietMemoryEvents();
+    HostOptions options = sdkHostOptions(dir, "loginpages", false);
 
     PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
     server.page("Agreement/xieyi", "<p>用户协议</p>");
@@ -229,8 +213,8 @@ TEST(LoginWindowHost, TheAgreementTheBoxSignInAndTheDetailsPageRunInTheHost)
                 PlatformSettings settings;
                 settings.baseURL = server.baseURL();
                 PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(hostBundle);
+                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(sdkHostBundle());
                 overlay = std::make_unique<OverlayWindow>(UIScreen::mainScreen().bounds());
                 ShareVale& values = ShareVale::sharedInstance();
                 values.setUserName("player9");

@@ -53,25 +53,6 @@ public:
     std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
 };
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb pixel(const Screenshot& shot, int x, int y)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-        return { -1, -1, -1 };
-    const uint8_t* p = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
-    return { p[0], p[1], p[2] };
-}
-
-// The middle of a widget in the window's points.
-CGPoint centreInWindow(UIView& view)
-{
-    const CGRect frame = view.convertRectToWindow(view.bounds());
-    return { frame.x + frame.width / 2, frame.y + frame.height / 2 };
-}
-
 // A tap sent down the host's touch path.
 void tapAt(CGPoint at)
 {

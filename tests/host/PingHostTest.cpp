@@ -27,24 +27,10 @@
 namespace vorel::test {
 namespace {
 
-CGPoint centerInWindow(const UIView& view)
-{
-    const CGRect rect = view.convertRectToWindow(view.bounds());
-    return { rect.x + rect.width / 2, rect.y + rect.height / 2 };
-}
-
 TEST(PingHost, TheStrategyTabSwitchesToTheReviewsAndALikeCounts)
 {
     TempDir dir;
-    writeGreenGamePage(dir.path() / "page", "pinghost");
-    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
-    HostOptions options;
-    options.headless = true;
-    options.frames = 3600; // only a bound for a broken run
-    options.dataFolder = (dir.path() / "data").string();
-    options.entryUrl = (dir.path() / "page").string();
-    options.bundleFolder = hostBundle.string();
-    options.memoryEventsPath = quietMemoryEvents();
+    HostOptions options = sdkHostOptions(dir, "pinghost", false);
     // A phone held upright: the switch, the heading and a review row all on screen.
     options.screenWidth = 375;
     options.screenHeight = 667;
@@ -73,7 +59,7 @@ TEST(PingHost, TheStrategyTabSwitchesToTheReviewsAndALikeCounts)
         UIWindow* game = nullptr;
         for (UIWindow* window : UIApplication::sharedApplication().windows())
             game = window != sdkWindow.get() ? window : game;
-        const CGPoint at = centerInWindow(view);
+        const CGPoint at = centreInWindow(view);
         UIApplication& app = UIApplication::sharedApplication();
         app.sendTouches(UITouchPhase::Began, { { 7, at, 0 } }, game);
         app.sendTouches(UITouchPhase::Ended, { { 7, at, 0 } }, game);
@@ -92,8 +78,8 @@ TEST(PingHost, TheStrategyTabSwitchesToTheReviewsAndALikeCounts)
                 PlatformSettings settings;
                 settings.baseURL = server.baseURL();
                 PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(hostBundle);
+                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(sdkHostBundle());
                 ShareVale::sharedInstance().setUserName("player8");
                 ShareVale::sharedInstance().setAppID("a7");
                 sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());

@@ -153,7 +153,17 @@ TEST(PlatformSignInHost, InAWindowTypingSignsInAndTheNextRunSignsInByItself)
             for (const char* c = text; *c; ++c)
                 input.pressKey(std::string(1, *c).c_str());
         };
-        enum class Step { WaitForCard, PasswordPage, NameField, PasswordField, Login, Choose, SignedIn, UserCentre, Done };
+        enum class Step {
+            WaitForCard,
+            PasswordPage,
+            NameField,
+            PasswordField,
+            Login,
+            Choose,
+            SignedIn,
+            UserCentre,
+            Done
+        };
         Step step = Step::WaitForCard;
         std::unique_ptr<RunLoop::Timer> driver;
         RunLoop::main().perform([&] {
@@ -255,7 +265,8 @@ TEST(PlatformSignInHost, InAWindowTypingSignsInAndTheNextRunSignsInByItself)
                     // The helper button, once it rests at its edge, opens the
                     // user centre, whose home page asks for the account.
                     TSQHelperBtn& helper = TSQHelperBtn::shared();
-                    seen = "helper hidden " + std::to_string(helper.isHidden()) + " clicks " + std::to_string(sinceClick);
+                    seen = "helper hidden " + std::to_string(helper.isHidden()) + " clicks "
+                        + std::to_string(sinceClick);
                     if (!requestsTo(server, "sdkhome/index").empty()) {
                         step = Step::UserCentre;
                         break;

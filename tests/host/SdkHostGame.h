@@ -1,8 +1,11 @@
 // What the host tests of the SDK's screens share: a game page that draws
-// green frames, and the window the SDK's overlays go on over it.
+// green frames, the headless host's options over it, the window the SDK's
+// overlays go on over it, and reading the screenshot at a view.
 #pragma once
 
+#include "host/HostOptions.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -36,6 +39,54 @@ window.addEventListener('load', function () {
     requestAnimationFrame(frame);
 });
 )JS");
+}
+
+// The host's own bundle, beside the host program.
+inline std::filesystem::path sdkHostBundle()
+{
+    return std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
+}
+
+// The headless host over the green game page written to `dir`/"page" (its
+// console tagged `tag`), with its data in `dir`/"data" and the host's own
+// bundle; `screenshot`: the last frame goes to `dir`/"shot.png".
+inline HostOptions sdkHostOptions(const TempDir& dir, const std::string& tag, bool screenshot)
+{
+    writeGreenGamePage(dir.path() / "page", tag);
+    HostOptions options;
+    options.headless = true;
+    options.frames = 3600; // only a bound for a broken run
+    options.dataFolder = (dir.path() / "data").string();
+    options.entryUrl = (dir.path() / "page").string();
+    options.bundleFolder = sdkHostBundle().string();
+    if (screenshot)
+        options.screenshotPath = (dir.path() / "shot.png").string();
+    options.memoryEventsPath = quietMemoryEvents();
+    return options;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The screenshot's colour at a pixel; -1s outside it.
+inline Rgb pixel(const Screenshot& shot, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+        return { -1, -1, -1 };
+    const uint8_t* p = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+    return { p[0], p[1], p[2] };
+}
+inline Rgb pixel(const Screenshot& shot, CGPoint point)
+{
+    return pixel(shot, int(point.x), int(point.y));
+}
+
+// The middle of a view in its window's points.
+inline CGPoint centreInWindow(const UIView& view)
+{
+    const CGRect frame = view.convertRectToWindow(view.bounds());
+    return { frame.x + frame.width / 2, frame.y + frame.height / 2 };
 }
 
 // The full-screen window the SDK's overlays go on, as the game's own window

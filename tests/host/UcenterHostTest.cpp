@@ -29,38 +29,10 @@
 namespace vorel::test {
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb pixel(const Screenshot& shot, CGPoint point)
-{
-    const int x = int(point.x), y = int(point.y);
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-        return { -1, -1, -1 };
-    const uint8_t* p = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
-    return { p[0], p[1], p[2] };
-}
-
-CGPoint centerInWindow(const UIView& view)
-{
-    const CGRect rect = view.convertRectToWindow(view.bounds());
-    return { rect.x + rect.width / 2, rect.y + rect.height / 2 };
-}
-
 TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
 {
     TempDir dir;
-    writeGreenGamePage(dir.path() / "page", "ucenterhost");
-    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
-    HostOptions options;
-    options.headless = true;
-    options.frames = 3600; // only a bound for a broken run
-    options.dataFolder = (dir.path() / "data").string();
-    options.entryUrl = (dir.path() / "page").string();
-    options.bundleFolder = hostBundle.string();
-    options.screenshotPath = (dir.path() / "shot.png").string();
-    options.memoryEventsPath = quietMemoryEvents();
+    HostOptions options = sdkHostOptions(dir, "ucenterhost", true);
 
     PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
     server.replyJson("Mynews/listnews", R"({"a":1,"c":[
@@ -92,8 +64,8 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
                 PlatformSettings settings;
                 settings.baseURL = server.baseURL();
                 PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(hostBundle);
+                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(sdkHostBundle());
                 ShareVale::sharedInstance().setUserName("player8");
                 ShareVale::sharedInstance().setChanelid("c3");
                 sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
@@ -122,14 +94,14 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
                     RunLoop::main().stop();
                     return;
                 }
-                readDot = centerInWindow(*first->pointView());
-                unreadDot = centerInWindow(*second->pointView());
-                rowText = centerInWindow(*first->showL());
+                readDot = centreInWindow(*first->pointView());
+                unreadDot = centreInWindow(*second->pointView());
+                rowText = centreInWindow(*first->showL());
                 rowText.x += 100;
                 UIWindow* game = nullptr;
                 for (UIWindow* window : UIApplication::sharedApplication().windows())
                     game = window != sdkWindow.get() ? window : game;
-                const CGPoint at = centerInWindow(*first);
+                const CGPoint at = centreInWindow(*first);
                 UIApplication& app = UIApplication::sharedApplication();
                 app.sendTouches(UITouchPhase::Began, { { 7, at, 0 } }, game);
                 app.sendTouches(UITouchPhase::Ended, { { 7, at, 0 } }, game);

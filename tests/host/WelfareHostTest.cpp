@@ -28,38 +28,10 @@
 namespace vorel::test {
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb pixel(const Screenshot& shot, CGPoint point)
-{
-    const int x = int(point.x), y = int(point.y);
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-        return { -1, -1, -1 };
-    const uint8_t* p = &shot.pixels[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
-    return { p[0], p[1], p[2] };
-}
-
-CGPoint centerInWindow(const UIView& view)
-{
-    const CGRect rect = view.convertRectToWindow(view.bounds());
-    return { rect.x + rect.width / 2, rect.y + rect.height / 2 };
-}
-
 TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
 {
     TempDir dir;
-    writeGreenGamePage(dir.path() / "page", "welfarehost");
-    const std::filesystem::path hostBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
-    HostOptions options;
-    options.headless = true;
-    options.frames = 3600; // only a bound for a broken run
-    options.dataFolder = (dir.path() / "data").string();
-    options.entryUrl = (dir.path() / "page").string();
-    options.bundleFolder = hostBundle.string();
-    options.screenshotPath = (dir.path() / "shot.png").string();
-    options.memoryEventsPath = quietMemoryEvents();
+    HostOptions options = sdkHostOptions(dir, "welfarehost", true);
 
     PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
     server.replyJson("Sdkdetail/fuli", R"({"a":1,"c":{"fanli":"满100返10%","box_content":"每日登录有礼","vipList":[
@@ -90,8 +62,8 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
                 PlatformSettings settings;
                 settings.baseURL = server.baseURL();
                 PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(hostBundle, dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(hostBundle);
+                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
+                PLSDKResources::setApplicationBundle(sdkHostBundle());
                 ShareVale::sharedInstance().setUserName("player8");
                 ShareVale::sharedInstance().setGameID("g42");
                 sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
@@ -112,8 +84,8 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
                 break;
             case Step::Tap: {
                 sdkWindow->layoutIfNeeded();
-                giftButton = centerInWindow(*welfare->buttonOfPage(2));
-                welfareButton = centerInWindow(*welfare->buttonOfPage(0));
+                giftButton = centreInWindow(*welfare->buttonOfPage(2));
+                welfareButton = centreInWindow(*welfare->buttonOfPage(0));
                 UIWindow* game = nullptr;
                 for (UIWindow* window : UIApplication::sharedApplication().windows())
                     game = window != sdkWindow.get() ? window : game;

@@ -202,7 +202,7 @@ TEST_F(TSQHelperBtnTest, WithoutAUserCentreATapIsLogged)
     startScreen(375, 667);
     LogCapture log;
     TSQHelperBtn::shared().doShowHelperVC();
-    EXPECT_NE(log.text().find("the user centre is not built yet"), std::string::npos);
+    EXPECT_NE(log.text().find("no user centre is installed"), std::string::npos);
     EXPECT_TRUE(TSQHelperBtn::shared().isHidden());
 }
 

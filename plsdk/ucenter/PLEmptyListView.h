@@ -1,0 +1,25 @@
+// What a list of the user centre shows while it has no rows: the empty-list
+// picture over a grey line of text.
+#pragma once
+
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+
+#include <memory>
+#include <string>
+
+namespace vorel {
+
+class PLEmptyListView final : public UIView {
+public:
+    PLEmptyListView(const std::string& identifier, const std::string& text);
+    ~PLEmptyListView() override;
+    PLEmptyListView(const PLEmptyListView&) = delete;
+    PLEmptyListView& operator=(const PLEmptyListView&) = delete;
+
+private:
+    std::unique_ptr<UIImageView> m_picture;
+    std::unique_ptr<UILabel> m_label;
+};
+
+} // namespace vorel
