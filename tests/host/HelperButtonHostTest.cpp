@@ -52,11 +52,7 @@ TEST(HelperButtonHost, SignsInThenTheButtonDocksWhereItIsDropped)
             case Step::WaitForGame: {
                 if (capture.text().find("helperhost: drawing") == std::string::npos)
                     return;
-                PlatformSettings settings;
-                settings.baseURL = server.baseURL();
-                PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(sdkHostBundle());
+                startSdkInHost(*wallClock, dir, server.baseURL());
                 overlay = std::make_unique<OverlayWindow>(UIScreen::mainScreen().bounds());
                 PLAccountApi::LonginWithUsernamePassWorldSuccessFailed(
                     "player8", "pw-host-1",

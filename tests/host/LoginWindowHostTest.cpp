@@ -72,11 +72,7 @@ TEST(LoginWindowHost, AutoLoginRunsToTheSuccessCallbackOverTheGame)
             case Step::WaitForGame: {
                 if (capture.text().find("loginhost: drawing") == std::string::npos)
                     return;
-                PlatformSettings settings;
-                settings.baseURL = server.baseURL();
-                PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(sdkHostBundle());
+                startSdkInHost(*wallClock, dir, server.baseURL());
                 overlay = std::make_unique<OverlayWindow>(UIScreen::mainScreen().bounds());
                 ShareVale& values = ShareVale::sharedInstance();
                 values.setUserName("player8");
@@ -210,11 +206,7 @@ TEST(LoginWindowHost, TheAgreementTheBoxSignInAndTheDetailsPageRunInTheHost)
             case Step::WaitForGame: {
                 if (capture.text().find("loginpages: drawing") == std::string::npos)
                     return;
-                PlatformSettings settings;
-                settings.baseURL = server.baseURL();
-                PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(sdkHostBundle());
+                startSdkInHost(*wallClock, dir, server.baseURL());
                 overlay = std::make_unique<OverlayWindow>(UIScreen::mainScreen().bounds());
                 ShareVale& values = ShareVale::sharedInstance();
                 values.setUserName("player9");

@@ -75,11 +75,7 @@ TEST(PingHost, TheStrategyTabSwitchesToTheReviewsAndALikeCounts)
             case Step::WaitForGame: {
                 if (capture.text().find("pinghost: drawing") == std::string::npos)
                     return;
-                PlatformSettings settings;
-                settings.baseURL = server.baseURL();
-                PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(sdkHostBundle());
+                startSdkInHost(*wallClock, dir, server.baseURL());
                 ShareVale::sharedInstance().setUserName("player8");
                 ShareVale::sharedInstance().setAppID("a7");
                 sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());

@@ -1,10 +1,16 @@
 // What the host tests of the SDK's screens share: a game page that draws
-// green frames, the headless host's options over it, the window the SDK's
-// overlays go on over it, and reading the screenshot at a view.
+// green frames, the headless host's options over it, the SDK started on the
+// host's run loop, the window the SDK's overlays go on over it, and reading
+// the screenshot at a view.
 #pragma once
 
 #include "host/HostOptions.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/PlatformSettings.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/TempDir.h"
 
@@ -87,6 +93,17 @@ inline CGPoint centreInWindow(const UIView& view)
 {
     const CGRect frame = view.convertRectToWindow(view.bounds());
     return { frame.x + frame.width / 2, frame.y + frame.height / 2 };
+}
+
+// Starts the SDK on the host's run loop against the platform API at
+// `baseURL`, with the host's bundle and its data in `dir`/"sdk-data".
+inline void startSdkInHost(WallClock& wallClock, const TempDir& dir, const std::string& baseURL)
+{
+    PlatformSettings settings;
+    settings.baseURL = baseURL;
+    PLSdkContext::start(
+        RunLoop::main(), wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
+    PLSDKResources::setApplicationBundle(sdkHostBundle());
 }
 
 // The full-screen window the SDK's overlays go on, as the game's own window

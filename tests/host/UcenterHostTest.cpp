@@ -61,11 +61,7 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
             case Step::WaitForGame: {
                 if (capture.text().find("ucenterhost: drawing") == std::string::npos)
                     return;
-                PlatformSettings settings;
-                settings.baseURL = server.baseURL();
-                PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(sdkHostBundle());
+                startSdkInHost(*wallClock, dir, server.baseURL());
                 ShareVale::sharedInstance().setUserName("player8");
                 ShareVale::sharedInstance().setChanelid("c3");
                 sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());

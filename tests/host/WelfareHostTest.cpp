@@ -59,11 +59,7 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
             case Step::WaitForGame: {
                 if (capture.text().find("welfarehost: drawing") == std::string::npos)
                     return;
-                PlatformSettings settings;
-                settings.baseURL = server.baseURL();
-                PLSdkContext::start(
-                    RunLoop::main(), *wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
-                PLSDKResources::setApplicationBundle(sdkHostBundle());
+                startSdkInHost(*wallClock, dir, server.baseURL());
                 ShareVale::sharedInstance().setUserName("player8");
                 ShareVale::sharedInstance().setGameID("g42");
                 sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
