@@ -5,6 +5,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIAlertPresenter.h"
 #include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLBaseResponse.h"
 #include "plsdk/core/PLProgressDP.h"
 #include "plsdk/core/PLReplyFields.h"
@@ -19,27 +20,7 @@
 
 namespace vorel {
 
-namespace {
-
-// Request parameters: every value a text, a missing one "".
-class Parameters {
-public:
-    Parameters() { m_document.SetObject(); }
-    Parameters& add(const char* key, const std::optional<std::string>& value)
-    {
-        const std::string& text = value ? *value : std::string();
-        m_document.AddMember(rapidjson::StringRef(key),
-            JsonValue(text.data(), rapidjson::SizeType(text.size()), m_document.GetAllocator()),
-            m_document.GetAllocator());
-        return *this;
-    }
-    const JsonDocument& document() const { return m_document; }
-
-private:
-    JsonDocument m_document;
-};
-
-} // namespace
+using Parameters = PLAccountApi::Parameters;
 
 PLSuSubNameVC::PLSuSubNameVC()
 {
