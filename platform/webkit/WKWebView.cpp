@@ -4,8 +4,8 @@
 #include "platform/webkit/WKWebView.h"
 
 #include "platform/webkit/AddressPageEngine.h"
-#include "platform/webkit/GtkMainContext.h"
-#include "platform/webkit/GtkPageEngine.h"
+#include "platform/webkit/WebKitModule.h"
+#include "platform/webkit/WebKitPageEngine.h"
 
 #include <cairo.h>
 
@@ -85,8 +85,8 @@ WKWebView::WKWebView(CGRect frame)
     : UIView(frame)
     , m_client(std::make_unique<Client>(*this))
 {
-    if (GtkMainContext::hasDisplay())
-        m_engine = std::make_unique<GtkPageEngine>(*m_client, frame.size());
+    if (WebKitModule::hasDisplay())
+        m_engine = std::make_unique<WebKitPageEngine>(*m_client, frame.size());
     else
         m_engine = std::make_unique<AddressPageEngine>(*m_client);
     setBackgroundColor({ 1, 1, 1, 1 });

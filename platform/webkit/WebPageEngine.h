@@ -1,5 +1,5 @@
 // What loads and shows a web view's pages, behind WKWebView: WebKitGTK in an
-// offscreen window when GTK has a display (GtkPageEngine), else fetches
+// offscreen window when GTK has a display (WebKitPageEngine), else fetches
 // through URLSession that show the page's address (AddressPageEngine). The
 // engine reports through its client; the view turns that into delegate calls.
 // REQUIRES: main thread only.

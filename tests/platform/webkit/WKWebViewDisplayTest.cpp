@@ -6,6 +6,7 @@
 // keys reach the page clicked last (SDLWebInput); a failed load shows no
 // error page; a stalled load fails at the request's time-out; a POST carries
 // its method, header fields and body and its reply becomes the page.
+// WebKitGTK comes from the WebKit module, loaded once a web view needs it.
 // Every test of this program shares one display: GTK opens its display once
 // per process and ends the process when that display goes.
 #include "platform/foundation/RunLoop.h"
@@ -14,6 +15,7 @@
 #include "platform/uikit/UIWindowBackingStore.h"
 #include "platform/webkit/SDLWebInput.h"
 #include "platform/webkit/WKWebView.h"
+#include "tests/platform/webkit/MappedLibraries.h"
 #include "tests/platform/webkit/WebViewTestDelegate.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/XvfbDisplay.h"
@@ -125,6 +127,13 @@ TEST_F(WKWebViewDisplayTest, APageIsDrawnInTheViewAndALinkClickAsksAndNavigates)
     ASSERT_TRUE(runUntil([&] { return delegate.finished == 3; })) << testing::PrintToString(delegate.events);
     EXPECT_EQ("decide " + server.url("/first") + " back", delegate.events.front());
     EXPECT_EQ(server.url("/first"), webView->URL());
+}
+
+TEST_F(WKWebViewDisplayTest, WebKitComesFromItsModule)
+{
+    const auto libraries = mappedLibraries();
+    EXPECT_TRUE(isMapped(libraries, "vorel_platform_webkit_gtk.so"));
+    EXPECT_TRUE(isMapped(libraries, "libwebkit2gtk-4.1.so"));
 }
 
 TEST_F(WKWebViewDisplayTest, ACancelledLinkLeavesThePage)

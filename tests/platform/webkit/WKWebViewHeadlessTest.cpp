@@ -2,9 +2,11 @@
 // delegate, fetched from a loopback server through URLSession with the
 // request's header fields and time-out, reported as started and finished or
 // failed, kept in the back history, and its address is what the view shows.
+// Neither WebKitGTK nor GTK is ever mapped into the process.
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/webkit/WKWebView.h"
+#include "tests/platform/webkit/MappedLibraries.h"
 #include "tests/platform/webkit/WebViewTestDelegate.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -15,22 +17,35 @@
 namespace vorel::test {
 namespace {
 
+// No display while it lives: the web views of this process fetch and show
+// addresses. Made before the fixture's view, which picks its engine when made.
+class NoDisplay {
+public:
+    NoDisplay()
+    {
+        if (const char* display = std::getenv("DISPLAY"))
+            m_savedDisplay = display;
+        unsetenv("DISPLAY");
+    }
+    ~NoDisplay()
+    {
+        if (m_savedDisplay)
+            setenv("DISPLAY", m_savedDisplay->c_str(), 1);
+    }
+    NoDisplay(const NoDisplay&) = delete;
+    NoDisplay& operator=(const NoDisplay&) = delete;
+
+private:
+    std::optional<std::string> m_savedDisplay;
+};
+
 class WKWebViewHeadlessTest : public testing::Test {
 protected:
     WKWebViewHeadlessTest()
     {
-        if (const char* display = std::getenv("DISPLAY"))
-            m_savedDisplay = display;
-        // No display: the web views of this process fetch and show addresses.
-        unsetenv("DISPLAY");
         server.route("/a", TestResponse::withBody("<p>a</p>"));
         server.route("/b", TestResponse::withBody("<p>b</p>"));
         webView.setNavigationDelegate(&delegate);
-    }
-    ~WKWebViewHeadlessTest() override
-    {
-        if (m_savedDisplay)
-            setenv("DISPLAY", m_savedDisplay->c_str(), 1);
     }
 
     bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 30); }
@@ -46,12 +61,10 @@ protected:
         return label && !label->isHidden() ? label->text() : "<no label>";
     }
 
+    NoDisplay noDisplay;
     TestHttpServer server;
     WebViewTestDelegate delegate;
     WKWebView webView { { 0, 0, 320, 480 } };
-
-private:
-    std::optional<std::string> m_savedDisplay;
 };
 
 TEST_F(WKWebViewHeadlessTest, EachNavigationIsAskedThenFetchedWithTheRequestsFieldsAndShowsItsAddress)
@@ -72,6 +85,18 @@ TEST_F(WKWebViewHeadlessTest, EachNavigationIsAskedThenFetchedWithTheRequestsFie
     EXPECT_EQ(server.url("/a"), webView.URL());
     EXPECT_EQ(server.url("/a"), shownAddress());
     EXPECT_FALSE(webView.isLoading());
+}
+
+TEST_F(WKWebViewHeadlessTest, WebKitAndGtkAreNeverMapped)
+{
+    load("/a");
+    ASSERT_EQ("finish", delegate.events.back());
+    const auto libraries = mappedLibraries();
+    // Cairo, which the view draws with, is there: the check sees libraries.
+    EXPECT_TRUE(isMapped(libraries, "libcairo.so"));
+    for (const char* name :
+        { "vorel_platform_webkit_gtk.so", "libwebkit2gtk-4.1.so", "libgtk-3.so", "libgdk-3.so", "libsoup-3.0.so" })
+        EXPECT_FALSE(isMapped(libraries, name)) << name;
 }
 
 TEST_F(WKWebViewHeadlessTest, ACancelledOrUnansweredNavigationFetchesNothing)

@@ -1,34 +1,27 @@
-// GtkPageEngine: a web view's pages in WebKitGTK. The WebKit view lives in an
-// offscreen GTK window of the web view's size; each time WebKit repaints,
-// its pixels are copied into a Cairo surface that the web view draws.
-// Navigation policy, start, finish and failure come from WebKit's signals;
-// WebKit's error pages are suppressed (a failed load stays blank). Responses
-// WebKit cannot show (downloads) and pages over the size bound are refused.
-// Pointer, wheel and key input reach the page as GDK events. WebKit loads
-// only by GET: other requests are fetched here and shown as the page.
-// REQUIRES: main thread only, GtkMainContext::hasDisplay().
+// WebKitPageEngine: a web view's pages in WebKitGTK, through a WebKitView of
+// the WebKit module. WebKit's navigation questions go to the client (a link
+// that asked for a new window loads in this view); a load whose progress
+// stands still for the request's time-out is stopped and fails as timed out.
+// WebKit loads only by GET: other requests are fetched here and shown as the
+// page. Repaints are gathered into one pageDidChange per run of the loop.
+// REQUIRES: main thread only, WebKitModule::hasDisplay().
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/urlsession/CompletionSession.h"
+#include "platform/webkit/WebKitView.h"
 #include "platform/webkit/WebPageEngine.h"
 
 #include <memory>
 #include <string>
 
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebView WebKitWebView;
-
 namespace vorel {
 
-class GtkPageEngine final : public WebPageEngine {
+class WebKitPageEngine final : public WebPageEngine, private WebKitViewObserver {
 public:
-    static constexpr int64_t maxPageBytes = 32 << 20;
-
     // `client` is borrowed and outlives the engine.
-    GtkPageEngine(WebPageClient& client, CGSize size);
-    ~GtkPageEngine() override;
+    WebKitPageEngine(WebPageClient& client, CGSize size);
+    ~WebKitPageEngine() override;
 
     void loadRequest(const platform::MutableURLRequest& request) override;
     bool canGoBack() const override;
@@ -44,28 +37,29 @@ public:
     void scroll(CGPoint point, float dx, float dy) override;
     void key(uint32_t keyval, bool pressed) override;
 
-    // WebKit's signals.
-    struct Signals;
-
 private:
-    void capture();
+    // WebKitViewObserver
+    void decideNavigation(const Navigation& navigation, std::function<void(bool use)> use) override;
+    void responseRefused(uint64_t contentLength) override;
+    void loadStarted() override;
+    void loadFinished() override;
+    void loadFailed(const std::string& message) override;
+    void dataReceived() override;
+    void damaged() override;
+
     void armTimeout();
     void fetchThenShow(const platform::MutableURLRequest& request);
     void showFetched(const platform::HTTPURLResponse& response, const std::string& body);
-    void focus();
-    void sendEvent(void* event);
 
     WebPageClient& m_client;
     std::shared_ptr<void> m_pump;
-    GtkWidget* m_window { nullptr };
-    WebKitWebView* m_webView { nullptr };
-    cairo_surface_t* m_frame { nullptr };
+    std::unique_ptr<WebKitView> m_view;
     bool m_loading { false };
     bool m_failed { false };
     bool m_timedOut { false };
     bool m_frameDue { false };
     bool m_quietStart { false };
-    // A navigation the delegate allowed already (a link that asked for a new
+    // A navigation the client allowed already (a link that asked for a new
     // window, loaded here instead): not asked again.
     std::string m_approvedURL;
     // The idle time-out of the load the program asked for (0: none).
