@@ -13,6 +13,7 @@
 // spent waiting on the delegate does not count.
 #include "platform/urlsession/SessionEngine.h"
 
+#include "platform/urlsession/CacheExchange.h"
 #include "rt2/base/Assert.h"
 
 #include <cerrno>
@@ -62,6 +63,7 @@ struct SessionEngine::Transfer {
     CurlSlist headerList;
     CurlEasy easy;
     CurlAttachment attachment;
+    CacheExchange cache;
 
     int32_t status { 0 };
     HTTPHeaderFields fields;
@@ -86,6 +88,7 @@ struct SessionEngine::Transfer {
         failure.reset();
         receivePaused = false;
         uploaded = 0;
+        cache = {};
     }
     bool isWaitingOnServer() const
     {
@@ -288,6 +291,7 @@ struct TransferCallbacks {
             return CURL_WRITEFUNC_PAUSE;
         }
         transfer.lastActivity = Clock::now();
+        transfer.cache.bodyReceived(data, length);
         transfer.engine->deliverData(transfer, data, length);
         return length;
     }
@@ -409,6 +413,8 @@ static std::optional<URLError> configureEasy(SessionEngine::Transfer& transfer, 
     };
     for (const auto& [name, value] : request.allHTTPHeaderFields())
         append(value.empty() ? name + ";" : name + ": " + value);
+    for (const auto& [name, value] : transfer.cache.conditionalHeaders())
+        append(name + ": " + value);
     if (!request.valueForHTTPHeaderField("Expect"))
         append("Expect:"); // no 100-continue round trip before a body
     transfer.headerList = std::move(list);
@@ -605,6 +611,15 @@ void SessionEngine::beginHop(Transfer& transfer)
         complete(transfer, std::move(error));
         return;
     }
+    transfer.cache = CacheExchange(m_configuration.URLCache(), m_configuration.requestCachePolicy(), transfer.request);
+    if (transfer.cache.hasFreshResponse()) {
+        // Answered from the cache: the response and body go to the delegate
+        // as if they had come from the server, and nothing is fetched.
+        transfer.response = transfer.cache.storedResponse();
+        transfer.finishedCode = CURLE_OK;
+        askResponseDecision(transfer);
+        return;
+    }
     if (url.scheme != "https") {
         connect(transfer);
         return;
@@ -654,7 +669,8 @@ void SessionEngine::connect(Transfer& transfer)
 
 bool SessionEngine::onHeadersComplete(Transfer& transfer)
 {
-    transfer.response = HTTPURLResponse(transfer.request.url(), transfer.status, std::move(transfer.fields));
+    transfer.response = transfer.cache.responseReceived(
+        HTTPURLResponse(transfer.request.url(), transfer.status, std::move(transfer.fields)));
     transfer.fields.clear();
     auto location = transfer.response.valueForHTTPHeaderField("Location");
     std::string target = isRedirectStatus(transfer.status) && location
@@ -713,6 +729,8 @@ void SessionEngine::onResponseAnswered(uint64_t id, uint64_t generation, URLSess
     }
     transfer->phase = Phase::Streaming;
     transfer->lastActivity = Clock::now();
+    if (auto body = transfer->cache.takeStoredBody(); body && !body->empty())
+        deliverData(*transfer, reinterpret_cast<const char*>(body->data()), body->size());
     if (transfer->finishedCode)
         finishWithCurlCode(*transfer, *transfer->finishedCode);
     else if (transfer->receivePaused)
@@ -793,6 +811,8 @@ void SessionEngine::finishWithCurlCode(Transfer& transfer, CURLcode code)
 void SessionEngine::complete(Transfer& transfer, std::optional<URLError> error)
 {
     auto task = transfer.task;
+    if (!error)
+        transfer.cache.succeeded();
     // Destroys the transfer, detaching its easy handle from the multi handle.
     m_transfers.erase(task->taskIdentifier());
     postCompletion(std::move(task), std::move(error));
