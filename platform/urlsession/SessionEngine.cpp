@@ -1,7 +1,9 @@
 // The transfer thread of a URL session. Each task runs as a chain of hops (one
 // per redirect followed), each hop one libcurl easy handle on the session's
 // multi handle. libcurl never follows redirects itself: the 3xx response is
-// offered to the delegate, and a followed redirect starts a new hop.
+// offered to the delegate, and a followed redirect starts a new hop. Each hop
+// first asks the session's URL cache (CacheExchange): a fresh kept reply goes
+// to the delegate like a network one, with no easy handle at all.
 //
 // Nothing reaches the delegate before the delegate allowed the response: until
 // then the write callback pauses the transfer and libcurl keeps the data. The
