@@ -1,7 +1,9 @@
 // The transfer thread of a URL session. Each task runs as a chain of hops (one
 // per redirect followed), each hop one libcurl easy handle on the session's
 // multi handle. libcurl never follows redirects itself: the 3xx response is
-// offered to the delegate, and a followed redirect starts a new hop.
+// offered to the delegate, and a followed redirect starts a new hop. Each hop
+// first asks the session's URL cache (CacheExchange): a fresh kept reply goes
+// to the delegate like a network one, with no easy handle at all.
 //
 // Nothing reaches the delegate before the delegate allowed the response: until
 // then the write callback pauses the transfer and libcurl keeps the data. The
@@ -13,6 +15,7 @@
 // spent waiting on the delegate does not count.
 #include "platform/urlsession/SessionEngine.h"
 
+#include "platform/urlsession/CacheExchange.h"
 #include "rt2/base/Assert.h"
 
 #include <cerrno>
@@ -62,6 +65,7 @@ struct SessionEngine::Transfer {
     CurlSlist headerList;
     CurlEasy easy;
     CurlAttachment attachment;
+    CacheExchange cache;
 
     int32_t status { 0 };
     HTTPHeaderFields fields;
@@ -86,6 +90,7 @@ struct SessionEngine::Transfer {
         failure.reset();
         receivePaused = false;
         uploaded = 0;
+        cache = {};
     }
     bool isWaitingOnServer() const
     {
@@ -288,6 +293,7 @@ struct TransferCallbacks {
             return CURL_WRITEFUNC_PAUSE;
         }
         transfer.lastActivity = Clock::now();
+        transfer.cache.bodyReceived(data, length);
         transfer.engine->deliverData(transfer, data, length);
         return length;
     }
@@ -409,6 +415,8 @@ static std::optional<URLError> configureEasy(SessionEngine::Transfer& transfer, 
     };
     for (const auto& [name, value] : request.allHTTPHeaderFields())
         append(value.empty() ? name + ";" : name + ": " + value);
+    for (const auto& [name, value] : transfer.cache.conditionalHeaders())
+        append(name + ": " + value);
     if (!request.valueForHTTPHeaderField("Expect"))
         append("Expect:"); // no 100-continue round trip before a body
     transfer.headerList = std::move(list);
@@ -605,6 +613,15 @@ void SessionEngine::beginHop(Transfer& transfer)
         complete(transfer, std::move(error));
         return;
     }
+    transfer.cache = CacheExchange(m_configuration.URLCache(), m_configuration.requestCachePolicy(), transfer.request);
+    if (transfer.cache.hasFreshResponse()) {
+        // Answered from the cache: the response and body go to the delegate
+        // as if they had come from the server, and nothing is fetched.
+        transfer.response = transfer.cache.storedResponse();
+        transfer.finishedCode = CURLE_OK;
+        askResponseDecision(transfer);
+        return;
+    }
     if (url.scheme != "https") {
         connect(transfer);
         return;
@@ -654,7 +671,8 @@ void SessionEngine::connect(Transfer& transfer)
 
 bool SessionEngine::onHeadersComplete(Transfer& transfer)
 {
-    transfer.response = HTTPURLResponse(transfer.request.url(), transfer.status, std::move(transfer.fields));
+    transfer.response = transfer.cache.responseReceived(
+        HTTPURLResponse(transfer.request.url(), transfer.status, std::move(transfer.fields)));
     transfer.fields.clear();
     auto location = transfer.response.valueForHTTPHeaderField("Location");
     std::string target = isRedirectStatus(transfer.status) && location
@@ -713,6 +731,8 @@ void SessionEngine::onResponseAnswered(uint64_t id, uint64_t generation, URLSess
     }
     transfer->phase = Phase::Streaming;
     transfer->lastActivity = Clock::now();
+    if (auto body = transfer->cache.takeStoredBody(); body && !body->empty())
+        deliverData(*transfer, reinterpret_cast<const char*>(body->data()), body->size());
     if (transfer->finishedCode)
         finishWithCurlCode(*transfer, *transfer->finishedCode);
     else if (transfer->receivePaused)
@@ -793,6 +813,8 @@ void SessionEngine::finishWithCurlCode(Transfer& transfer, CURLcode code)
 void SessionEngine::complete(Transfer& transfer, std::optional<URLError> error)
 {
     auto task = transfer.task;
+    if (!error)
+        transfer.cache.succeeded();
     // Destroys the transfer, detaching its easy handle from the multi handle.
     m_transfers.erase(task->taskIdentifier());
     postCompletion(std::move(task), std::move(error));

@@ -6,7 +6,8 @@
 // the transport uses sessions, one per download: each session is isolated, its
 // invalidation joins exactly its own thread, and no process-wide state exists.
 // Only http and https URLs are fetched; certificate and host verification are
-// always on; redirects are offered to the delegate hop by hop.
+// always on; redirects are offered to the delegate hop by hop; GET replies go
+// through the configuration's URL cache as HTTP caching allows.
 #pragma once
 
 #include "platform/foundation/DispatchQueue.h"

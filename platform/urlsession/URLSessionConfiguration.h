@@ -1,14 +1,20 @@
-// How a session runs its tasks: the idle time-out, the cache policy and any
-// extra certificate authority to trust besides the system's.
+// How a session runs its tasks: the idle time-out, the URL cache and its
+// policy, and any extra certificate authority to trust besides the system's.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace vorel::platform {
 
+class URLCache;
+
 enum class URLRequestCachePolicy {
-    // Every request goes to the server; the session adds no conditional
-    // headers of its own and keeps no cache. The only policy this layer has.
+    // The HTTP caching rules: a fresh kept reply answers a GET without the
+    // network, a stale one is revalidated, and storable replies are kept.
+    UseProtocolCachePolicy,
+    // Every request goes to the server with no conditional headers added; a
+    // storable reply is still kept for later requests.
     ReloadIgnoringLocalCacheData,
 };
 
@@ -27,6 +33,13 @@ public:
     URLRequestCachePolicy requestCachePolicy() const { return m_requestCachePolicy; }
     void setRequestCachePolicy(URLRequestCachePolicy policy) { m_requestCachePolicy = policy; }
 
+    // The cache the session's requests use: unless set, the shared cache as
+    // it is when each request goes out; null when set to none.
+    std::shared_ptr<platform::URLCache> URLCache() const;
+    // `cache` for every request of the session; null: nothing is looked up
+    // or kept.
+    void setURLCache(std::shared_ptr<platform::URLCache> cache);
+
     // A PEM file of certificate authorities trusted in addition to the system
     // store (tests trust their own authority this way). Verification of the
     // server's chain and host name stays on whatever is set here.
@@ -35,7 +48,9 @@ public:
 
 private:
     double m_timeoutIntervalForRequest { defaultTimeoutInterval };
-    URLRequestCachePolicy m_requestCachePolicy { URLRequestCachePolicy::ReloadIgnoringLocalCacheData };
+    URLRequestCachePolicy m_requestCachePolicy { URLRequestCachePolicy::UseProtocolCachePolicy };
+    bool m_usesSharedURLCache { true };
+    std::shared_ptr<platform::URLCache> m_URLCache;
     std::string m_additionalTrustedCAFile;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/alipay/AlipayClient.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/urlsession/URLCache.h"
 #include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/core/PLSdkContext.h"
@@ -152,6 +153,10 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
 
 void PLmsSDK::didFinishLaunching()
 {
+    // Replies of the SDK's GET requests and web pictures are kept across
+    // launches in the application's caches folder.
+    platform::URLCache::setSharedURLCache(std::make_shared<platform::URLCache>(
+        sharedCacheMemoryCapacity, sharedCacheDiskCapacity, sharedCacheDiskPath, PLSdkContext::current().paths()));
     // The helper button lives in the core, which knows nothing of the user
     // centre; the facade, above both, tells it what to open.
     TSQHelperBtn::setUserCentreOpener(&PLSuTabBarVC::presentUserCentre);

@@ -31,8 +31,15 @@ struct PLmsSDK {
     static constexpr uint32_t portraitOnly = 2;
     static constexpr uint32_t landscapeOnly = 24;
 
+    // The shared URL cache installed at launch: 4 MiB of memory and 32 MiB
+    // of disk in the caches folder's "nsurlcache".
+    static constexpr uint64_t sharedCacheMemoryCapacity = 4 * 1024 * 1024;
+    static constexpr uint64_t sharedCacheDiskCapacity = 32 * 1024 * 1024;
+    static constexpr const char* sharedCacheDiskPath = "nsurlcache";
+
     // Start-up of the SDK at the application's launch: what the SDK sets up
-    // once (the channel plug-in calls it from its start-up).
+    // once (the channel plug-in calls it from its start-up), the shared URL
+    // cache included.
     static void didFinishLaunching();
     // Opens the login window; its failures come as (integer code, message).
     static void loadLoginViewResultSuccessFailed(LoginSuccess success, LoginFailed failed);

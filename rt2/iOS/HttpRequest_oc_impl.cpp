@@ -215,6 +215,9 @@ void HttpRequest_oc_impl::download(HttpTask& task, DispatchQueue& queue)
     }
     auto configuration = URLSessionConfiguration::defaultSessionConfiguration();
     configuration.setRequestCachePolicy(URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
+    // The network manager keeps its own HTTP cache on disk; the game's
+    // downloads must not fill the shared URL cache as well.
+    configuration.setURLCache(nullptr);
     configuration.setTimeoutIntervalForRequest(m_request.timeoutInterval());
     configuration.setAdditionalTrustedCAFile(m_additionalTrustedCAFile);
     m_session = URLSession::sessionWithConfiguration(configuration, shared_from_this(), queue);

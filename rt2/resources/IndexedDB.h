@@ -7,9 +7,9 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "rt2/base/SqliteHandle.h"
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
-#include "rt2/resources/SqliteHandle.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,8 +4,8 @@
 // with FailedPrecondition and an empty key list, and ignores changes. Main thread only.
 #pragma once
 
+#include "rt2/base/SqliteHandle.h"
 #include "rt2/resources/LocalStorageBase.h"
-#include "rt2/resources/SqliteHandle.h"
 
 #include <string>
 

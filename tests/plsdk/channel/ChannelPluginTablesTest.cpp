@@ -1,7 +1,8 @@
 // The channel plug-in's answers that need no screen: the real-name table, the
 // channel type from the launch options or the bundle's configuration file
 // (plain or enciphered), the orientations of the bundle's information list,
-// the fixed facts, the held ids, and the role report.
+// the fixed facts, the held ids, the role report, and the shared URL cache the
+// launch installs.
 #include "platform/crypto/Des.h"
 #include "plsdk/channel/PLmsSDK.h"
 #include "tests/plsdk/channel/ChannelPluginTest.h"
@@ -170,6 +171,16 @@ TEST_F(ChannelPluginTables, FactsAndHeldValues)
     plugin->state().loginStateChange(odd);
     EXPECT_EQ(plugin->userId(), "u-1");
     EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(ChannelPluginTables, LaunchInstallsTheSharedURLCacheInTheCachesFolder)
+{
+    platform::URLCache::setSharedURLCache(nullptr);
+    init();
+    auto cache = platform::URLCache::sharedURLCache();
+    EXPECT_EQ(cache->memoryCapacity(), 4194304u);
+    EXPECT_EQ(cache->diskCapacity(), 33554432u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(data() / "Library" / "Caches" / "nsurlcache" / "Cache.db"));
 }
 
 TEST_F(ChannelPluginTables, RoleReportsNeedEveryFieldAndLogTheServersAnswer)

@@ -9,6 +9,7 @@
 #include "platform/channel/ChannelNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIViewController.h"
+#include "platform/urlsession/URLCache.h"
 #include "plsdk/channel/ChannelPlugin.h"
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/core/PLSDKResources.h"
@@ -61,6 +62,8 @@ protected:
         window->setRootViewController(nullptr);
         runLoop.runUntilIdle();
         aggregator.reset();
+        // The launch installed a shared cache in this test's data folder.
+        platform::URLCache::setSharedURLCache(nullptr);
         center.removeObserver(this);
         HelperScreenTest::TearDown();
     }

@@ -1,7 +1,7 @@
 // Names from scripts written as SQL identifiers, and what SQLite makes of them.
 #include "rt2/resources/SqlIdentifier.h"
+#include "rt2/base/SqliteHandle.h"
 #include "rt2/resources/IndexedDB.h"
-#include "rt2/resources/SqliteHandle.h"
 
 #include <gtest/gtest.h>
 #include <optional>

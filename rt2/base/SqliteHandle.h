@@ -1,6 +1,6 @@
 // Owning wrappers of SQLite's C handles, so that every connection and
-// statement is closed or finalized on every path. Main thread only, like the
-// stores that use them.
+// statement is closed or finalized on every path. A connection serves one
+// thread at a time; its owner keeps it so.
 #pragma once
 
 #include <memory>

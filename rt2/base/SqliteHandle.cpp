@@ -1,4 +1,4 @@
-#include "rt2/resources/SqliteHandle.h"
+#include "rt2/base/SqliteHandle.h"
 
 namespace vorel {
 
