@@ -2,7 +2,8 @@
 // context (headless) and in the host's window on an Xvfb display: the game's
 // frame alone (a clear, presented), the same under an unchanged SDK screen (a
 // 50 % dimming cover, a 300 × 270 card, ten labels and an image: after the
-// first frame the cover is a constant colour and the card one textured quad),
+// first frame the cover and the card's plain background are constant
+// colours, and only the cells with text or the image are sampled),
 // and under a toast that fades (only the toast's box is redrawn and
 // uploaded). One iteration is one frame ending in glFinish; headless, as in
 // the host, no frame is read, so none is composed. Also: building that screen

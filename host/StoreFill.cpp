@@ -43,7 +43,7 @@ void growBox(PixelBand& box, const uint8_t* pixels, int stride, PixelBand band, 
 
 } // namespace
 
-void StoreFill::components(float rgba[4]) const
+void storeColourComponents(uint32_t colour, float rgba[4])
 {
     uint8_t bytes[4];
     std::memcpy(bytes, &colour, sizeof bytes);

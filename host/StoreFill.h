@@ -1,7 +1,6 @@
 // StoreFill: the one colour that fills a window store's drawn area but for a
 // box, such as a screen-wide dimming cover under a card. The compositor
-// draws that colour as a constant over the game's frame and samples the
-// store only inside the box.
+// draws that colour as a constant and looks at the pixels only inside the box.
 #pragma once
 
 #include "platform/uikit/UIWindowBackingStore.h"
@@ -17,10 +16,10 @@ struct StoreFill {
     uint32_t colour { 0 };
     // Every pixel of `area` outside this box is `colour`; empty: all are.
     PixelBand box;
-
-    // Red, green, blue and alpha of the colour, from 0 to 1, premultiplied.
-    void components(float rgba[4]) const;
 };
+
+// Red, green, blue and alpha of a store's pixel `colour`, from 0 to 1, premultiplied.
+void storeColourComponents(uint32_t colour, float rgba[4]);
 
 // Finds the fill of `area` (inside the store) of `pixels`, rows `stride`
 // bytes apart: the colour of its top-left pixel, and the box of the pixels

@@ -289,6 +289,7 @@ void WindowCompositor::upload(Layer& layer, UIWindow& window, float scale)
     glBindTexture(GL_TEXTURE_2D, layer.texture);
     if (!store.pixels()) {
         layer.fill = {};
+        layer.patches.clear();
         return;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -300,6 +301,8 @@ void WindowCompositor::upload(Layer& layer, UIWindow& window, float scale)
         layer.width = store.width();
         layer.height = store.height();
         layer.fill = findStoreFill(store.pixels(), store.stride(), drawn);
+        layer.patches.clear();
+        cutStorePatches(store.pixels(), store.stride(), layer.fill.box, layer.patches);
         return;
     }
     if (band.isEmpty())
@@ -311,6 +314,8 @@ void WindowCompositor::upload(Layer& layer, UIWindow& window, float scale)
         layer.fill = findStoreFill(store.pixels(), store.stride(), drawn);
     else
         growStoreFill(layer.fill, store.pixels(), store.stride(), band);
+    layer.patches.clear();
+    cutStorePatches(store.pixels(), store.stride(), layer.fill.box, layer.patches);
     if (m_unpacksRows) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, store.stride() / 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, band.left, band.top, band.right - band.left, band.bottom - band.top, GL_RGBA,
@@ -349,9 +354,9 @@ bool WindowCompositor::hasChanges() const
 bool WindowCompositor::prepare(int width, int height)
 {
     ++m_compositeCount;
-    m_quads.clear();
-    m_base = {};
-    std::fill(std::begin(m_floor), std::end(m_floor), 0.0f);
+    m_draws.clear();
+    m_positions.clear();
+    m_texCoords.clear();
     const CGRect screen = UIScreen::mainScreen().bounds();
     if (width < 1 || height < 1 || !(screen.width > 0) || !(screen.height > 0))
         return false;
@@ -371,46 +376,26 @@ bool WindowCompositor::prepare(int width, int height)
         layer.used = false;
     const float scaleX = float(width) / screen.width;
     const float scaleY = float(height) / screen.height;
-    bool drawsAny = false;
+    bool lowest = true;
     for (UIWindow* window : windows) {
         if (!shows(*window, game))
             continue;
         Layer& layer = layerFor(*window);
         layer.used = true;
         upload(layer, *window, scaleX);
-        const PixelBand drawn = window->backingStore().drawnArea();
+        const PixelBand drawn = layer.fill.area;
         if (layer.width < 1 || layer.height < 1 || drawn.isEmpty())
             continue;
-        // A part of the store in its place: screen pixels, rows top-down.
+        // The store in its place: screen pixels, rows top-down.
         const CGRect frame = window->frame();
-        const auto quadOf = [&](PixelBand part) {
-            return Quad { layer.texture, frame.x * scaleX + float(part.left), frame.y * scaleY + float(part.top),
-                frame.x * scaleX + float(part.right), frame.y * scaleY + float(part.bottom),
-                float(part.left) / float(layer.width), float(part.top) / float(layer.height),
-                float(part.right) / float(layer.width), float(part.bottom) / float(layer.height) };
-        };
-        const Quad whole = quadOf(drawn);
-        const bool filled = sameBand(layer.fill.area, drawn);
-        if (!drawsAny) {
-            // The lowest window goes with the frame: a fill over the whole
-            // frame is its constant, and only the rest is read from the store.
-            const bool coversFrame
-                = whole.left <= 0 && whole.top <= 0 && whole.right >= float(width) && whole.bottom >= float(height);
-            if (coversFrame && filled) {
-                layer.fill.components(m_floor);
-                if (!layer.fill.box.isEmpty())
-                    m_base = quadOf(layer.fill.box);
-            } else {
-                m_base = whole;
-            }
-        } else if (filled && layer.fill.colour == 0) {
-            // Clear around its box: only the box changes the frame.
-            if (!layer.fill.box.isEmpty())
-                m_quads.push_back(quadOf(layer.fill.box));
-        } else {
-            m_quads.push_back(whole);
-        }
-        drawsAny = true;
+        const float x = frame.x * scaleX;
+        const float y = frame.y * scaleY;
+        // The lowest window goes with the frame: a fill over the whole frame
+        // is drawn over the frame around the box.
+        const bool coversFrame = x + float(drawn.left) <= 0 && y + float(drawn.top) <= 0
+            && x + float(drawn.right) >= float(width) && y + float(drawn.bottom) >= float(height);
+        addLayer(layer, x, y, lowest && coversFrame, width, height);
+        lowest = false;
     }
     std::erase_if(m_layers, [](const Layer& layer) {
         if (layer.used)
@@ -418,80 +403,133 @@ bool WindowCompositor::prepare(int width, int height)
         glDeleteTextures(1, &layer.texture);
         return true;
     });
-    return drawsAny;
+    return !m_draws.empty();
 }
 
-void WindowCompositor::drawQuad(const Quad& quad, int width, int height) const
+void WindowCompositor::addLayer(const Layer& layer, float x, float y, bool floorsFrame, int width, int height)
 {
-    const float left = clipX(quad.left, width);
-    const float right = clipX(quad.right, width);
-    const float top = clipY(quad.top, height);
-    const float bottom = clipY(quad.bottom, height);
-    const GLfloat positions[] = { left, top, right, top, left, bottom, right, bottom };
-    const GLfloat texCoords[] = { quad.s0, quad.t0, quad.s1, quad.t0, quad.s0, quad.t1, quad.s1, quad.t1 };
-    glBindTexture(GL_TEXTURE_2D, quad.texture);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, positions);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    const auto rectOf = [&](PixelBand part) {
+        return Rect { x + float(part.left), y + float(part.top), x + float(part.right), y + float(part.bottom),
+            float(part.left) / float(layer.width), float(part.top) / float(layer.height),
+            float(part.right) / float(layer.width), float(part.bottom) / float(layer.height) };
+    };
+    beginDraw(layer.texture, 0);
+    for (const StorePatch& patch : layer.patches) {
+        if (patch.sampled)
+            addRect(rectOf(patch.area), width, height);
+    }
+    endDraw();
+    // The fill's colour first, then the patches' colours, one draw each.
+    const auto drawColour = [&](uint32_t colour) {
+        beginDraw(0, colour);
+        if (colour == layer.fill.colour) {
+            const Rect box = rectOf(layer.fill.box);
+            if (floorsFrame)
+                addBands({ 0, 0, float(width), float(height) }, box, width, height);
+            else
+                addBands(rectOf(layer.fill.area), box, width, height);
+        }
+        for (const StorePatch& patch : layer.patches) {
+            if (!patch.sampled && patch.colour == colour)
+                addRect(rectOf(patch.area), width, height);
+        }
+        endDraw();
+    };
+    if (layer.fill.colour != 0)
+        drawColour(layer.fill.colour);
+    for (auto patch = layer.patches.begin(); patch != layer.patches.end(); ++patch) {
+        const uint32_t colour = patch->colour;
+        const bool isDrawn = colour == layer.fill.colour
+            || std::any_of(layer.patches.begin(), patch,
+                [&](const StorePatch& earlier) { return !earlier.sampled && earlier.colour == colour; });
+        if (!patch->sampled && !isDrawn)
+            drawColour(colour);
+    }
+}
+
+void WindowCompositor::beginDraw(GLuint texture, uint32_t colour)
+{
+    Draw draw;
+    draw.texture = texture;
+    draw.first = GLint(m_positions.size() / 2);
+    if (!texture) {
+        storeColourComponents(colour, draw.colour);
+        // Opaque: the colour replaces the frame's, which blending would read first.
+        draw.blends = draw.colour[3] < 1;
+    }
+    m_draws.push_back(draw);
+}
+
+void WindowCompositor::addRect(const Rect& rect, int width, int height)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    const float l = clipX(rect.left, width);
+    const float r = clipX(rect.right, width);
+    const float t = clipY(rect.top, height);
+    const float b = clipY(rect.bottom, height);
+    // Two triangles of one winding sharing a diagonal: a software renderer
+    // takes such a pair as one rectangle.
+    m_positions.insert(m_positions.end(), { l, t, r, t, l, b, r, t, r, b, l, b });
+    m_texCoords.insert(m_texCoords.end(),
+        { rect.s0, rect.t0, rect.s1, rect.t0, rect.s0, rect.t1, rect.s1, rect.t0, rect.s1, rect.t1, rect.s0, rect.t1 });
+    m_draws.back().count += 6;
+}
+
+void WindowCompositor::addBands(Rect outer, Rect box, int width, int height)
+{
+    if (box.right <= box.left || box.bottom <= box.top) {
+        addRect(outer, width, height);
+        return;
+    }
+    const float left = std::clamp(box.left, outer.left, outer.right);
+    const float right = std::clamp(box.right, outer.left, outer.right);
+    const float top = std::clamp(box.top, outer.top, outer.bottom);
+    const float bottom = std::clamp(box.bottom, outer.top, outer.bottom);
+    addRect({ outer.left, outer.top, outer.right, top }, width, height);
+    addRect({ outer.left, bottom, outer.right, outer.bottom }, width, height);
+    addRect({ outer.left, top, left, bottom }, width, height);
+    addRect({ right, top, outer.right, bottom }, width, height);
+}
+
+void WindowCompositor::endDraw()
+{
+    if (m_draws.back().count == 0)
+        m_draws.pop_back();
 }
 
 void WindowCompositor::draw(int width, int height)
 {
-    if (width < 1 || height < 1 || eglGetCurrentContext() != m_context || !m_storeProgram)
+    if (width < 1 || height < 1 || eglGetCurrentContext() != m_context || !m_storeProgram || m_draws.empty())
         return;
     SavedDrawState saved(m_unpacksRows);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (GLenum capability : { GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE })
         glDisable(capability);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_BLEND);
     glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-
-    // The floor colour around the base quad, in up to four bands whose
-    // edges are the quad's own; a clear floor changes nothing.
-    const bool hasFloor = std::any_of(std::begin(m_floor), std::end(m_floor), [](float c) { return c > 0; });
-    const float w = float(width);
-    const float h = float(height);
-    std::vector<GLfloat>& bands = m_bandVertices;
-    bands.clear();
-    const auto addBand = [&](float left, float top, float right, float bottom) {
-        if (right <= left || bottom <= top)
-            return;
-        const float l = clipX(left, width);
-        const float r = clipX(right, width);
-        const float t = clipY(top, height);
-        const float b = clipY(bottom, height);
-        bands.insert(bands.end(), { l, t, r, t, l, b, r, t, r, b, l, b });
-    };
-    if (hasFloor && !m_base.texture) {
-        addBand(0, 0, w, h);
-    } else if (hasFloor) {
-        const float left = std::clamp(m_base.left, 0.0f, w);
-        const float right = std::clamp(m_base.right, 0.0f, w);
-        const float top = std::clamp(m_base.top, 0.0f, h);
-        const float bottom = std::clamp(m_base.bottom, 0.0f, h);
-        addBand(0, 0, w, top);
-        addBand(0, bottom, w, h);
-        addBand(0, top, left, bottom);
-        addBand(right, top, w, bottom);
-    }
-    if (!bands.empty()) {
-        glUseProgram(m_colourProgram);
-        glUniform4fv(m_colourLocation, 1, m_floor);
-        glDisableVertexAttribArray(1);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, bands.data());
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(bands.size() / 2));
-        glEnableVertexAttribArray(1);
-    }
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, m_positions.data());
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, m_texCoords.data());
     glUseProgram(m_storeProgram);
     glUniform1i(m_samplerLocation, 0);
-    if (m_base.texture)
-        drawQuad(m_base, width, height);
-    for (const Quad& quad : m_quads)
-        drawQuad(quad, width, height);
+    for (const Draw& draw : m_draws) {
+        if (draw.texture) {
+            glUseProgram(m_storeProgram);
+            glBindTexture(GL_TEXTURE_2D, draw.texture);
+            glEnableVertexAttribArray(1);
+        } else {
+            glUseProgram(m_colourProgram);
+            glUniform4fv(m_colourLocation, 1, draw.colour);
+            glDisableVertexAttribArray(1);
+        }
+        if (draw.blends)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
+    }
 }
 
 } // namespace vorel

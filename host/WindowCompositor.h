@@ -1,11 +1,13 @@
 // WindowCompositor: draws the application's windows (the SDK's screens, the
-// alerts) over the game's frame with GL, each window's backing store as a
-// textured quad of the store's drawn area, lowest level first. A store is
-// redrawn and uploaded only where its views changed. Where the lowest
-// window's store holds one colour across the whole frame but for a box (a
-// dimming cover under a card), that colour is drawn as a constant and only
-// the box is read from the store: sampling a screen-wide texture is most of
-// what a software renderer spends on an unchanged screen.
+// alerts) over the game's frame with GL, lowest level first. A store is
+// redrawn and uploaded only where its views changed. Each store is drawn as
+// rectangles: where it holds one colour (a dimming cover, a card's plain
+// background) the colour is drawn as a constant, opaque colours without
+// blending, and only the rest (text, images, edges) is sampled from the
+// store's texture: on a software renderer a constant-colour rectangle costs
+// a fraction of a sampled one. Where the lowest window's store holds one
+// colour across the whole frame but for a box (a dimming cover under a
+// card), that colour is drawn over the frame around the box.
 // The window that holds the game's own view is left out: the runtime draws
 // the game, and the views overlay what sits on it.
 // REQUIRES: main thread only; prepare() and draw() run inside a frame's
@@ -13,6 +15,7 @@
 #pragma once
 
 #include "host/StoreFill.h"
+#include "host/StorePatches.h"
 #include "platform/eagl/EAGLDrawable.h"
 
 #include <EGL/egl.h>
@@ -55,10 +58,20 @@ private:
         int height { 0 };
         bool used { false };
         StoreFill fill;
+        // The fill's box cut into patches, kept until the store changes.
+        std::vector<StorePatch> patches;
     };
-    // A store's part drawn: target pixels (rows top-down) and store pixels.
-    struct Quad {
+    // One draw call: rectangles of the store's texture, or of one colour
+    // (premultiplied), with or without blending.
+    struct Draw {
         GLuint texture { 0 };
+        float colour[4] {};
+        bool blends { true };
+        GLint first { 0 };
+        GLsizei count { 0 };
+    };
+    // A rectangle in target pixels (rows top-down) and, sampled, in texture coordinates.
+    struct Rect {
         float left { 0 }, top { 0 }, right { 0 }, bottom { 0 };
         float s0 { 0 }, t0 { 0 }, s1 { 0 }, t1 { 0 };
     };
@@ -70,7 +83,14 @@ private:
     Layer& layerFor(const UIWindow& window);
     void upload(Layer& layer, UIWindow& window, float scale);
     void releaseAll();
-    void drawQuad(const Quad& quad, int width, int height) const;
+    // The draws of one window's layer whose store's origin is at (`x`, `y`)
+    // in the frame; `floorsFrame`: its fill colour goes over the whole frame.
+    void addLayer(const Layer& layer, float x, float y, bool floorsFrame, int width, int height);
+    void beginDraw(GLuint texture, uint32_t colour);
+    void addRect(const Rect& rect, int width, int height);
+    // The rectangles of `outer` around `box` (clipped to it): up to four.
+    void addBands(Rect outer, Rect box, int width, int height);
+    void endDraw();
 
     std::function<const UIWindow*()> m_gameWindow;
     // The context the GL objects below belong to.
@@ -81,14 +101,12 @@ private:
     GLuint m_storeProgram { 0 };
     GLint m_samplerLocation { -1 };
     std::vector<Layer> m_layers;
-    // What draw() draws, made by prepare(): the lowest window's colour over
-    // the whole frame but its base quad (premultiplied; clear for none), that
-    // quad (none when its texture is 0), and the quads over those.
-    float m_floor[4] {};
-    Quad m_base;
-    std::vector<Quad> m_quads;
-    // The vertices of the frame's bands around the base quad, kept between frames.
-    std::vector<GLfloat> m_bandVertices;
+    // What draw() draws, made by prepare(): the draws, and their vertices
+    // (two clip-space coordinates and two texture coordinates each), kept
+    // between frames.
+    std::vector<Draw> m_draws;
+    std::vector<GLfloat> m_positions;
+    std::vector<GLfloat> m_texCoords;
     // The context takes GL_UNPACK_ROW_LENGTH (OpenGL ES 3), so a changed part
     // narrower than the store uploads alone.
     bool m_unpacksRows { false };

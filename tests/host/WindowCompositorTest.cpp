@@ -1,7 +1,8 @@
 // The application's windows over the game's frames, on an offscreen Mesa
 // context presenting to a headless drawable, read back as a screenshot is:
-// a dimming cover with a card, a clear window with a block, a window the
-// size of its card and an alert over a cover; the windows go over the
+// a dimming cover with a card, a clear window with a block, a half-transparent
+// block whose line is sampled while the rest is drawn as a colour, a window
+// the size of its card and an alert over a cover; the windows go over the
 // game's frame once however often it is presented again; a store changed
 // since is drawn as it is now.
 #include "host/WindowCompositor.h"
@@ -34,6 +35,8 @@ constexpr Rgb dimmedByQuarter { 0, 115, 0 };
 constexpr Rgb white { 255, 255, 255 };
 constexpr Rgb red { 255, 0, 0 };
 constexpr Rgb blue { 0, 0, 255 };
+// Blue at half alpha over the game's green.
+constexpr Rgb blueOverGame { 0, 76, 128 };
 
 Rgb pixelAt(const PresentedFrame& frame, int x, int y)
 {
@@ -143,6 +146,24 @@ TEST_F(WindowCompositorTest, WindowsAreDrawnOverTheGamesFrame)
                 return screen;
             },
             { { 2, 2, game }, { 39, 8, game }, { 40, 4, red }, { 47, 11, red }, { 63, 47, game } } },
+        { "a half-transparent block with a line: a colour and a part sampled",
+            [] {
+                struct Screen {
+                    UIWindow window { CGRect { 0, 0, screenWidth, screenHeight } };
+                    UIView block { CGRect { 4, 4, 24, 20 } };
+                    UIView line { CGRect { 6, 6, 1, 6 } };
+                };
+                auto screen = std::make_shared<Screen>();
+                screen->block.setBackgroundColor({ 0, 0, 1, 0.5f });
+                screen->line.setBackgroundColor({ 1, 1, 1, 1 });
+                screen->block.addSubview(&screen->line);
+                screen->window.addSubview(&screen->block);
+                screen->window.setHidden(false);
+                return screen;
+            },
+            { { 3, 3, game }, { 4, 4, blueOverGame }, { 12, 12, blueOverGame }, { 10, 12, white },
+                { 10, 16, blueOverGame }, { 5, 22, blueOverGame }, { 25, 5, blueOverGame }, { 27, 23, blueOverGame },
+                { 28, 23, game }, { 27, 24, game } } },
         { "a window the size of its card",
             [] {
                 auto window = std::make_shared<UIWindow>(CGRect { 16, 12, 32, 24 });
