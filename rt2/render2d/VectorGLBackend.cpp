@@ -79,6 +79,19 @@ GLenum glBlendFactor(int32_t factor)
     }
 }
 
+// Whether two paints colour the same pixels: byte for byte the same, or one
+// colour each (no image, inner and outer colour the same), whatever the
+// transforms and extents that only a gradient or an image would read.
+bool samePixels(const VectorPaint& a, const VectorPaint& b)
+{
+    if (std::memcmp(&a, &b, sizeof a) == 0)
+        return true;
+    auto oneColour = [](const VectorPaint& paint) {
+        return paint.image == 0 && std::memcmp(&paint.innerColor, &paint.outerColor, sizeof paint.innerColor) == 0;
+    };
+    return oneColour(a) && oneColour(b) && std::memcmp(&a.innerColor, &b.innerColor, sizeof a.innerColor) == 0;
+}
+
 bool hasExtension(std::string_view name)
 {
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -292,27 +305,28 @@ bool VectorGLBackend::hasRoomFor(uint64_t vertices) const
 }
 
 bool VectorGLBackend::canMerge(CallType type, const VectorPaint& paint, const VectorCompositeOperation& composite,
-    const VectorScissor& scissor, float fringe) const
+    const VectorScissor& scissor, float fringe, float width) const
 {
     if (m_calls.empty())
         return false;
-    const DrawCall& last = m_calls.back();
-    const bool lastIsFill = last.type == CallType::Fill || last.type == CallType::ConvexFill;
-    const bool isFill = type == CallType::Fill || type == CallType::ConvexFill;
-    if (!(lastIsFill && isFill) && !(last.type == CallType::Stroke && type == CallType::Stroke))
+    // Separate fills blend one after the other where they overlap: only
+    // convex ones, which need no stencil, share a draw.
+    const CallType lastType = m_calls.back().type;
+    if (!(lastType == CallType::ConvexFill && type == CallType::ConvexFill)
+        && !(lastType == CallType::Stroke && type == CallType::Stroke))
         return false;
-    return std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0
-        && std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0
-        && std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe;
+    return samePixels(paint, m_lastPaint) && std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0
+        && std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe && width == m_lastWidth;
 }
 
-void VectorGLBackend::rememberMergeKey(
-    const VectorPaint& paint, const VectorCompositeOperation& composite, const VectorScissor& scissor, float fringe)
+void VectorGLBackend::rememberMergeKey(const VectorPaint& paint, const VectorCompositeOperation& composite,
+    const VectorScissor& scissor, float fringe, float width)
 {
     std::memcpy(&m_lastPaint, &paint, sizeof paint);
     m_lastComposite = composite;
     std::memcpy(&m_lastScissor, &scissor, sizeof scissor);
     m_lastFringe = fringe;
+    m_lastWidth = width;
 }
 
 void VectorGLBackend::appendPaths(const PathCache& cache, bool withFill, bool withStroke)
@@ -365,20 +379,9 @@ void VectorGLBackend::fill(const VectorPaint& paint, const VectorCompositeOperat
     const size_t callMark = m_calls.size(), pathMark = m_paths.size(), vertexMark = m_vertices.size(),
                  uniformMark = m_uniforms.size();
     try {
-        if (canMerge(type, paint, composite, scissor, fringe)) {
-            // Merged fills are one non-zero shape: a lone convex call turns
-            // into a stencilled fill, so that overlaps are covered once.
-            DrawCall& last = m_calls.back();
+        if (canMerge(type, paint, composite, scissor, fringe, fringe)) {
             appendPaths(cache, true, true);
-            if (last.type == CallType::ConvexFill) {
-                m_uniforms.insert(m_uniforms.begin() + last.uniformBlock, FragUniforms::stencil());
-                last.type = CallType::Fill;
-            }
-            last.pathCount += int32_t(cache.paths.size());
-            m_mergedBounds.minX = std::min(m_mergedBounds.minX, bounds.minX);
-            m_mergedBounds.minY = std::min(m_mergedBounds.minY, bounds.minY);
-            m_mergedBounds.maxX = std::max(m_mergedBounds.maxX, bounds.maxX);
-            m_mergedBounds.maxY = std::max(m_mergedBounds.maxY, bounds.maxY);
+            m_calls.back().pathCount += int32_t(cache.paths.size());
             return;
         }
         finalizeLastCall();
@@ -394,8 +397,8 @@ void VectorGLBackend::fill(const VectorPaint& paint, const VectorCompositeOperat
             m_uniforms.push_back(FragUniforms::stencil());
         m_uniforms.push_back(paintBlock);
         m_calls.push_back(call);
-        rememberMergeKey(paint, composite, scissor, fringe);
-        m_mergedBounds = bounds;
+        rememberMergeKey(paint, composite, scissor, fringe, fringe);
+        m_fillBounds = bounds;
     } catch (const std::bad_alloc&) {
         m_calls.resize(callMark);
         m_paths.resize(pathMark);
@@ -420,7 +423,7 @@ void VectorGLBackend::stroke(const VectorPaint& paint, const VectorCompositeOper
     const size_t callMark = m_calls.size(), pathMark = m_paths.size(), vertexMark = m_vertices.size(),
                  uniformMark = m_uniforms.size();
     try {
-        if (canMerge(CallType::Stroke, paint, composite, scissor, fringe)) {
+        if (canMerge(CallType::Stroke, paint, composite, scissor, fringe, strokeWidth)) {
             appendPaths(cache, false, true);
             m_calls.back().pathCount += int32_t(cache.paths.size());
             return;
@@ -441,7 +444,7 @@ void VectorGLBackend::stroke(const VectorPaint& paint, const VectorCompositeOper
             m_uniforms.push_back(secondBlock);
         }
         m_calls.push_back(call);
-        rememberMergeKey(paint, composite, scissor, fringe);
+        rememberMergeKey(paint, composite, scissor, fringe, strokeWidth);
     } catch (const std::bad_alloc&) {
         m_calls.resize(callMark);
         m_paths.resize(pathMark);
@@ -466,6 +469,31 @@ void VectorGLBackend::appendFans(DrawCall& call)
         }
         call.fanCount += 3 * (range.fillCount - 2);
     }
+}
+
+void VectorGLBackend::appendConvexTriangles(DrawCall& call)
+{
+    // Path after path, its fan and then its fringe, so that one draw blends
+    // them in the order of the fills. Odd triangles of the fringe's strip
+    // swap their first two corners to keep the strip's winding.
+    call.triangleFirst = int32_t(m_indices.size());
+    for (int32_t p = call.firstPath; p < call.firstPath + call.pathCount; p++) {
+        const PathRange& range = m_paths[size_t(p)];
+        const auto fan = uint32_t(range.fillFirst);
+        for (uint32_t i = 1; int64_t(i) + 1 < range.fillCount; i++)
+            m_indices.insert(m_indices.end(), { fan, fan + i, fan + i + 1 });
+        if (!edgeAntiAlias())
+            continue;
+        const auto strip = uint32_t(range.strokeFirst);
+        for (uint32_t i = 0; int64_t(i) + 2 < range.strokeCount; i++) {
+            const uint32_t at = strip + i;
+            if (i % 2 == 0)
+                m_indices.insert(m_indices.end(), { at, at + 1, at + 2 });
+            else
+                m_indices.insert(m_indices.end(), { at + 1, at, at + 2 });
+        }
+    }
+    call.triangleCount = int32_t(m_indices.size()) - call.triangleFirst;
 }
 
 void VectorGLBackend::appendStrip(DrawCall& call)
@@ -499,10 +527,12 @@ void VectorGLBackend::finalizeLastCall()
         return;
     DrawCall& call = m_calls.back();
     call.finalized = true;
-    if (call.type == CallType::Fill || call.type == CallType::ConvexFill) {
+    if (call.type == CallType::ConvexFill) {
+        appendConvexTriangles(call);
+    } else if (call.type == CallType::Fill) {
         appendFans(call);
         appendStrip(call);
-        const PathBounds& b = m_mergedBounds;
+        const PathBounds& b = m_fillBounds;
         call.coverFirst = int32_t(m_vertices.size());
         const Vertex cover[6] = { { b.minX, b.maxY, 0.5f, 1 }, { b.maxX, b.maxY, 0.5f, 1 }, { b.maxX, b.minY, 0.5f, 1 },
             { b.minX, b.maxY, 0.5f, 1 }, { b.maxX, b.minY, 0.5f, 1 }, { b.minX, b.minY, 0.5f, 1 } };

@@ -1,12 +1,14 @@
 // VectorGLBackend: draws what the vector renderer hands it with OpenGL ES 2.
 // During a frame it only records calls, path ranges, vertices and uniform
 // blocks; flush() uploads the vertices and indices once and issues the draws,
-// merging consecutive fills (and strokes) with the same paint, composite
-// operation, scissor and fringe into one draw, and consecutive images from one
-// source with one composite operation into one draw of many quads (each quad
-// carries its alpha in its vertices). Fills are non-zero stencil
-// fills; clipped drawing goes into a layer texture that is composited onto
-// the target through the stencil of the clip path. Each draw uses the program
+// merging consecutive convex fills (and strokes) with the same paint,
+// composite operation, scissor and fringe into one draw, and consecutive
+// images from one source with one composite operation into one draw of many
+// quads (each quad carries its alpha in its vertices). A fill of one convex
+// path is its fan and its fringe, drawn without the stencil; any other fill
+// is a non-zero stencil fill of its own, since separate fills blend one after
+// the other where they overlap. Clipped drawing goes into a layer texture
+// that is composited onto the target through the stencil of the clip path. Each draw uses the program
 // specialised for its paint (VectorGLPrograms), so that a fragment computes
 // only what it draws.
 //
@@ -97,6 +99,9 @@ private:
         std::array<GLenum, 4> blend {};
         int32_t fanFirst { 0 };
         int32_t fanCount { 0 };
+        // Convex fills: each path's fan and then its fringe, as triangles.
+        int32_t triangleFirst { 0 };
+        int32_t triangleCount { 0 };
         int32_t stripFirst { 0 };
         int32_t stripCount { 0 };
         int32_t quadFirst { 0 }; // image calls: their quads in m_imageVertices
@@ -153,12 +158,15 @@ private:
     void recordClipPush(const std::array<GLenum, 4>& blend, const std::vector<std::span<const Vertex>>& outlines);
     void checkError(const char* label) const;
     static std::array<GLenum, 4> blendFor(const VectorCompositeOperation&);
-    bool canMerge(
-        CallType, const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe) const;
-    void rememberMergeKey(const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe);
+    // `width` is the stroke width the uniforms fade the edges with (the fringe for fills).
+    bool canMerge(CallType, const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe,
+        float width) const;
+    void rememberMergeKey(
+        const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe, float width);
     void appendPaths(const PathCache&, bool withFill, bool withStroke);
     void finalizeLastCall();
     void appendFans(DrawCall&);
+    void appendConvexTriangles(DrawCall&);
     void appendStrip(DrawCall&);
     void ensureClipLayer();
 
@@ -234,7 +242,9 @@ private:
     VectorCompositeOperation m_lastComposite;
     VectorScissor m_lastScissor;
     float m_lastFringe { 0 };
-    PathBounds m_mergedBounds;
+    float m_lastWidth { 0 };
+    // The last fill's bounds: a stencilled fill's cover quad.
+    PathBounds m_fillBounds;
 };
 
 } // namespace vorel

@@ -161,12 +161,10 @@ void VectorGLBackend::drawFill(const DrawCall& call)
 
 void VectorGLBackend::drawConvexFill(const DrawCall& call)
 {
-    // One convex path: its fan and its half fringe, no stencil.
+    // Convex paths: their fans and half fringes, no stencil.
     setUniforms(call.uniformBlock, call.texture);
     checkError("convex fill");
-    drawIndices(GL_TRIANGLES, call.fanFirst, call.fanCount);
-    if (edgeAntiAlias())
-        drawIndices(GL_TRIANGLE_STRIP, call.stripFirst, call.stripCount);
+    drawIndices(GL_TRIANGLES, call.triangleFirst, call.triangleCount);
 }
 
 void VectorGLBackend::drawStroke(const DrawCall& call)

@@ -360,21 +360,54 @@ TEST_F(VectorGLTest, EveryCompositeCodeOverAKnownDestination)
     }
 }
 
-TEST_F(VectorGLTest, SamePaintFillRectsMergeIntoOneDraw)
+TEST_F(VectorGLTest, SeparateFillsBlendWhereTheyOverlap)
 {
+    // As in a browser, each fill call blends on its own: where two translucent
+    // fills overlap, the second goes over the first. Before, fills with the
+    // same paint were merged into one stencilled fill that covered the
+    // overlap once. Convex fills with one paint still share one draw; other
+    // fills are stencilled one by one; one path of two subpaths stays one
+    // non-zero shape, its overlap covered once.
     auto& backend = static_cast<VectorGLBackend&>(target->renderer->context().backend());
+    auto lShape = [](VectorRenderer& r, float dx, float dy) {
+        r.beginPath();
+        r.moveTo(8 + dx, 8 + dy);
+        r.lineTo(32 + dx, 8 + dy);
+        r.lineTo(32 + dx, 16 + dy);
+        r.lineTo(16 + dx, 16 + dy);
+        r.lineTo(16 + dx, 32 + dy);
+        r.lineTo(8 + dx, 32 + dy);
+        r.closePath();
+        r.fill();
+    };
     struct Case {
         const char* name;
-        uint32_t second;
+        std::function<void(VectorRenderer&)> scene;
+        int single[2]; // a pixel only the first fill covers
+        int overlap[2];
+        bool coveredTwice;
         size_t calls;
         uint32_t glDraws;
     } cases[] = {
-        // One convex fill: its fan and its fringe.
-        { "one rectangle", 0, 1, 2 },
-        // Merged: one stencilled fill (fans, fringes, cover), overlaps covered once.
-        { "two with the same paint", 0xff000080, 1, 3 },
-        { "two with different paints", 0x00ff0080, 2, 4 },
+        { "two rectangles", [](VectorRenderer& r) { r.fillRect(8, 8, 24, 24), r.fillRect(20, 20, 24, 24); }, { 12, 12 },
+            { 24, 24 }, true, 1, 1 },
+        { "two arcs",
+            [](VectorRenderer& r) {
+                r.beginPath(), r.arc(false, 20, 32, 12, 0, 2 * pi), r.fill();
+                r.beginPath(), r.arc(false, 36, 32, 12, 0, 2 * pi), r.fill();
+            },
+            { 10, 32 }, { 28, 32 }, true, 1, 1 },
+        // Stencil, fringe and cover passes for each.
+        { "two concave shapes", [&](VectorRenderer& r) { lShape(r, 0, 0), lShape(r, 4, 4); }, { 10, 10 }, { 14, 14 },
+            true, 2, 6 },
+        { "one path of two subpaths",
+            [](VectorRenderer& r) { r.beginPath(), r.rect(8, 8, 24, 24), r.rect(20, 20, 24, 24), r.fill(); },
+            { 12, 12 }, { 24, 24 }, false, 1, 3 },
     };
+    // Straight red at 128/255 over transparent, once and twice.
+    const float a = 128.0f / 255;
+    const int once = int(std::lround(a * 255));
+    const int twice = int(std::lround((a + a * (1 - a)) * 255));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         target->clear(0, 0, 0, 0);
@@ -382,25 +415,117 @@ TEST_F(VectorGLTest, SamePaintFillRectsMergeIntoOneDraw)
         const uint32_t before = GLStateCache::drawCallCount();
         draw([&](VectorRenderer& r) {
             r.setFillColor(0xff000080);
-            r.fillRect(8, 8, 24, 24);
-            if (c.second) {
-                r.setFillColor(c.second);
-                r.fillRect(20, 20, 24, 24);
-            }
+            c.scene(r);
             calls = backend.callCount();
         });
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(GLStateCache::drawCallCount() - before, c.glDraws);
+        const Pixel single = target->pixel(c.single[0], c.single[1]);
+        const Pixel overlap = target->pixel(c.overlap[0], c.overlap[1]);
+        EXPECT_NEAR(single[0], once, 1);
+        EXPECT_NEAR(single[3], once, 1);
+        const int expected = c.coveredTwice ? twice : once;
+        EXPECT_NEAR(overlap[0], expected, 1) << "the overlap";
+        EXPECT_NEAR(overlap[3], expected, 1) << "the overlap";
     }
-    // The last case drew two colours; redo the merged one and compare the overlap.
-    target->clear(0, 0, 0, 0);
-    draw([](VectorRenderer& r) {
-        r.setFillColor(0xff000080);
-        r.fillRect(8, 8, 24, 24);
-        r.fillRect(20, 20, 24, 24);
+}
+
+TEST_F(VectorGLTest, ConvexFillsInOneDrawHaveThePixelsOfOneDrawEach)
+{
+    // Translucent arcs, triangles and turned rectangles that overlap one
+    // another, drawn in one frame (one draw per run of one paint, fans and
+    // anti-aliased fringes in fill order) and again one frame per fill: the
+    // pixels must be the very same.
+    constexpr int fills = 60;
+    auto scene = [](VectorRenderer& r, int from, int to, bool twoPaints) {
+        for (int i = from; i < to; i++) {
+            r.setFillColor(twoPaints && i % 2 ? 0x2080ffa0 : 0xff602070);
+            const float x = float((i * 37) % 56) + 4.25f, y = float((i * 23) % 56) + 4.5f;
+            const float size = 3.0f + float(i % 5) * 1.7f;
+            switch (i % 3) {
+            case 0:
+                r.beginPath();
+                r.arc(false, x, y, size, 0, 2 * pi);
+                r.fill();
+                break;
+            case 1:
+                r.beginPath();
+                r.moveTo(x - size, y + size);
+                r.lineTo(x + size * 0.3f, y - size);
+                r.lineTo(x + size, y + size * 0.6f);
+                r.fill();
+                break;
+            default:
+                r.save();
+                r.translate(x, y);
+                r.rotate(float(i) * 0.41f);
+                r.fillRect(-size, -size * 0.5f, 2 * size, size);
+                r.restore();
+                break;
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        bool twoPaints;
+        size_t calls;
+    } cases[] = { { "one paint", false, 1 }, { "paints taking turns", true, fills } };
+    auto& backend = static_cast<VectorGLBackend&>(target->renderer->context().backend());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->clear(0.1f, 0.3f, 0.2f, 0.6f);
+        size_t calls = 0;
+        const uint32_t before = GLStateCache::drawCallCount();
+        draw([&](VectorRenderer& r) {
+            scene(r, 0, fills, c.twoPaints);
+            calls = backend.callCount();
+        });
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(GLStateCache::drawCallCount() - before, c.calls) << "one draw per call";
+        const std::vector<uint8_t> batched = target->pixels();
+
+        target->clear(0.1f, 0.3f, 0.2f, 0.6f);
+        for (int i = 0; i < fills; i++)
+            target->frame([&](VectorRenderer& r) { scene(r, i, i + 1, c.twoPaints); });
+        target->readBack();
+        const std::vector<uint8_t>& separate = target->pixels();
+        ASSERT_EQ(batched.size(), separate.size());
+        size_t differing = 0;
+        for (size_t k = 0; k < batched.size(); k++)
+            differing += batched[k] != separate[k];
+        EXPECT_EQ(differing, 0u) << "bytes that differ between one draw per run and one draw per fill";
+    }
+}
+
+TEST_F(VectorGLTest, StrokesOfOtherWidthsKeepTheirOwnEdges)
+{
+    // A stroke's edge fade comes from its width. Before, a stroke of another
+    // width with the same paint joined the previous stroke's draw and took
+    // its fade; now it is a draw of its own, with the pixels it has alone.
+    auto scene = [](VectorRenderer& r, int from, int to) {
+        const float widths[2] = { 1.5f, 7.0f };
+        for (int i = from; i < to; i++) {
+            r.setStrokeColor(0x20c0ffff);
+            r.setLineWidth(widths[i]);
+            r.beginPath();
+            r.moveTo(6, 12.3f + float(i) * 24);
+            r.lineTo(58, 20.6f + float(i) * 24);
+            r.stroke();
+        }
+    };
+    auto& backend = static_cast<VectorGLBackend&>(target->renderer->context().backend());
+    size_t calls = 0;
+    draw([&](VectorRenderer& r) {
+        scene(r, 0, 2);
+        calls = backend.callCount();
     });
-    EXPECT_EQ(target->pixel(24, 24), target->pixel(12, 12)) << "the overlap is not darker";
-    EXPECT_EQ(target->pixel(40, 40), target->pixel(12, 12));
+    EXPECT_EQ(calls, 2u);
+    const std::vector<uint8_t> together = target->pixels();
+    target->clear(0, 0, 0, 0);
+    for (int i = 0; i < 2; i++)
+        target->frame([&](VectorRenderer& r) { scene(r, i, i + 1); });
+    target->readBack();
+    EXPECT_EQ(together, target->pixels());
 }
 
 TEST_F(VectorGLTest, ImageRecordDrawsItsTextureAndReleasesIt)
@@ -599,7 +724,7 @@ TEST_F(VectorGLTest, NarrowIndicesDrawAndRestartBeforeTheLimit)
     context->setFillColor(0x00ff00ff);
     context->fillRect(48, 8, 8, 8);
     context->endFrame(false);
-    EXPECT_GT(GLStateCache::drawCallCount() - before, 3000u) << "every circle was drawn";
+    EXPECT_GT(GLStateCache::drawCallCount() - before, 1500u) << "every circle was drawn";
     target->readBack();
     EXPECT_EQ(target->pixel(16, 48), red) << "inside the clip, after the restart";
     EXPECT_EQ(target->pixel(48, 48), transparent) << "the clip still held after the restart";
@@ -655,8 +780,8 @@ TEST_F(VectorGLTest, ImageRunsDrawAsOneCallWithTheSamePixels)
         uint32_t glDraws;
     } cases[] = {
         { "one run", 0, 0, 1, 1 },
-        // Four runs and three convex fills of two draws each.
-        { "fills between", 40, 0, 7, 10 },
+        // Four runs and three convex fills of one draw each.
+        { "fills between", 40, 0, 7, 7 },
         { "composite changes", 40, 1, 3, 3 },
         { "another image", 30, 2, 8, 8 },
     };
