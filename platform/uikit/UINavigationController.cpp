@@ -51,13 +51,23 @@ void UINavigationController::showTop(UIViewController* previous)
             view->removeFromSuperview();
         previous->endAppearanceTransition();
     }
-    m_bar.setItem(top ? &top->navigationItem() : nullptr);
-    if (!top)
+    if (!top) {
+        m_bar.setItem(nullptr);
         return;
+    }
+    // The bar takes the item once the screen has loaded: a screen names
+    // itself and its bar buttons in viewDidLoad. (Taking it before the load
+    // left such a root screen's bar empty; pinned by
+    // UINavigationController.TheBarShowsWhatTheScreenNamesWhenItLoads.)
     UIView* view = top->view();
+    m_bar.setItem(&top->navigationItem());
     this->view()->insertSubviewAtIndex(view, 0);
     view->setNeedsLayout();
     this->view()->setNeedsLayout();
+    // A tab bar around the stack hides its bar for a screen pushed with
+    // hidesBottomBarWhenPushed, and shows it again once that screen is gone.
+    if (UIViewController* parent = parentViewController(); parent && parent->isViewLoaded())
+        parent->view()->setNeedsLayout();
     top->beginAppearanceTransition(true);
     this->view()->layoutIfNeeded();
     top->endAppearanceTransition();

@@ -3,6 +3,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILayout.h"
 #include "plsdk/core/NetWorkManager.h"
+#include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLBaseResponse.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
@@ -10,23 +11,11 @@
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
-#include "rt2/base/Unicode.h"
+#include "rt2/base/Wtf8.h"
 
 #include <map>
 
 namespace vorel {
-
-namespace {
-
-// A text's length as the system counts it: in UTF-16 units.
-size_t textLength(const std::string& text)
-{
-    size_t count = 0;
-    utf8ToUtf16(text.data(), ptrdiff_t(text.size()), &count);
-    return count;
-}
-
-} // namespace
 
 // Binds the layout file's outlets and actions to the dialog the file makes.
 class PLSuForgetViewWiring final : public UILayoutOwner {
@@ -102,12 +91,12 @@ void PLSuForgetView::doSendCode(UIButton&)
 
 bool PLSuForgetView::isOK()
 {
-    // Lengths count characters, as the player typed them.
-    if (textLength(m_numF->text()) != 11) {
+    // Lengths count UTF-16 units, as the system counts what the player typed.
+    if (utf16LengthOfWtf8(m_numF->text()) != 11) {
         toast(std::string("请输入正确的手机号"));
         return false;
     }
-    if (textLength(m_pwdF->text()) < 6) {
+    if (utf16LengthOfWtf8(m_pwdF->text()) < 6) {
         toast(std::string("密码不少于6位"));
         return false;
     }
@@ -122,16 +111,11 @@ void PLSuForgetView::doCommit()
 {
     if (!isOK())
         return;
-    JsonDocument parameters;
-    parameters.SetObject();
-    auto& allocator = parameters.GetAllocator();
-    for (const auto& [key, value] : { std::pair<const char*, std::string> { "phone", m_numF->text() },
-             { "yzm", m_codeF->text() }, { "password", m_pwdF->text() } })
-        parameters.AddMember(rapidjson::StringRef(key),
-            JsonValue(value.data(), rapidjson::SizeType(value.size()), allocator), allocator);
+    PLAccountApi::Parameters parameters;
+    parameters.add("phone", m_numF->text()).add("yzm", m_codeF->text()).add("password", m_pwdF->text());
     std::weak_ptr<const void> alive = lifetime();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-        "Sdkhome/forgetpassword", parameters,
+        "Sdkhome/forgetpassword", parameters.document(),
         [this, alive](const JsonValue& reply) {
             if (alive.expired())
                 return;

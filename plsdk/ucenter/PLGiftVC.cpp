@@ -32,14 +32,11 @@ PLGiftVC::~PLGiftVC()
 
 void PLGiftVC::loadView()
 {
-    m_layout = PLUcenterNibs::loadScene(sceneIdentifier, *this);
-    if (!m_layout || !m_layout->lastTopLevelView()) {
+    m_layout = PLScrollScene::loadScene(sceneIdentifier, *this);
+    if (UIView* scene = m_layout ? m_layout->lastTopLevelView() : nullptr)
+        setView(scene);
+    else
         UIViewController::loadView();
-        return;
-    }
-    if (auto* scroll = dynamic_cast<UIScrollView*>(m_layout->lastTopLevelView()))
-        PLScrollScene::adoptSubviews(*scroll);
-    setView(m_layout->lastTopLevelView());
 }
 
 void PLGiftVC::viewDidLoad()

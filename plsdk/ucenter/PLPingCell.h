@@ -7,7 +7,7 @@
 
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UIViewController.h"
-#include "plsdk/ucenter/PLPingRowViews.h"
+#include "plsdk/ucenter/PLPingReview.h"
 
 #include <memory>
 
@@ -20,33 +20,32 @@ public:
 
     using UITableViewCell::UITableViewCell;
 
-    const std::shared_ptr<PLPingModel>& model() const { return m_model; }
+    const std::shared_ptr<PLPingModel>& model() const { return m_review.model(); }
     // The row's review, shared with the page.
-    void setModel(std::shared_ptr<PLPingModel> model);
+    void setModel(std::shared_ptr<PLPingModel> model) { m_review.setModel(std::move(model), layoutFile()); }
     // The page that pushes the title explanation; held weakly.
-    void setMyVC(std::weak_ptr<UIViewController> page) { m_myVC = std::move(page); }
+    void setMyVC(std::weak_ptr<UIViewController> page) { m_review.setMyVC(std::move(page)); }
 
-    void doGoodBtnClick();
-    void goToWebVc();
+    void doGoodBtnClick() { m_review.like(); }
+    void goToWebVc() { m_review.openTitlePage(); }
 
     UIView* bgView() const { return m_bgView; }
-    const PLPingRowViews& views() const { return m_views; }
+    const PLPingRowViews& views() const { return m_review.views(); }
 
     void awakeFromNib() override;
     void layoutSubviews() override;
     bool hasOutlet(const std::string& name) const override;
     void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
-    bool hasConstraintOutlet(const std::string& name) const override { return name == "payPicLeft"; }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override;
+    std::function<void(UIButton&)> action(const std::string& name) override { return m_review.action(name); }
+    bool hasConstraintOutlet(const std::string& name) const override { return PLPingReview::hasConstraintOutlet(name); }
+    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override
+    {
+        m_review.setConstraintOutlet(name, constraint);
+    }
 
 private:
-    std::shared_ptr<PLPingModel> m_model;
-    std::weak_ptr<UIViewController> m_myVC;
     UIView* m_bgView { nullptr };
-    PLPingRowViews m_views;
-    // Expires with the cell: the like's reply checks it.
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    PLPingReview m_review;
 };
 
 } // namespace vorel

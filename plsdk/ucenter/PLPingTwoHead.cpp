@@ -28,16 +28,7 @@ PLPingTwoHead::~PLPingTwoHead()
 
 void PLPingTwoHead::awakeFromNib()
 {
-    m_views.awake([this] { goToWebVc(); });
-}
-
-void PLPingTwoHead::setModel(std::shared_ptr<PLPingModel> model)
-{
-    m_model = std::move(model);
-    if (!m_model)
-        return;
-    m_views.fillReview(*m_model);
-    m_views.fitText(m_layout.get());
+    m_review.awake();
 }
 
 void PLPingTwoHead::layoutSubviews()
@@ -46,55 +37,7 @@ void PLPingTwoHead::layoutSubviews()
     const CGRect box = bounds();
     if (UIView* content = m_layout ? m_layout->lastTopLevelView() : nullptr)
         content->setFrame(box);
-    // The text spans the header with the same margin on both sides.
-    if (UILabel* text = m_views.showL) {
-        CGRect frame = text->frame();
-        frame.width = box.width - 2 * frame.x;
-        text->setFrame(frame);
-    }
-    m_views.fitText(m_layout.get());
-}
-
-void PLPingTwoHead::doGoodBtnClick()
-{
-    std::weak_ptr<const char> alive = m_alive;
-    std::shared_ptr<PLPingModel> liked = m_model;
-    sendPingLike(liked, [this, alive, liked] {
-        if (alive.expired() || m_model != liked)
-            return;
-        m_views.fillLike(*liked);
-    });
-}
-
-void PLPingTwoHead::goToWebVc()
-{
-    const std::shared_ptr<UIViewController> page = m_myVC.lock();
-    pushPingWebPage(page.get(), PLPingRowViews::titlePageName, PLPingRowViews::titlePagePath);
-}
-
-bool PLPingTwoHead::hasOutlet(const std::string& name) const
-{
-    return name == "iconView" || name == "nameL" || name == "timeL" || name == "showL" || name == "goodL"
-        || name == "goodPic" || name == "goodBtn" || name == "goldView" || name == "goldPic" || name == "goldL"
-        || name == "vipPic" || name == "payPic";
-}
-
-void PLPingTwoHead::setOutlet(const std::string& name, UIView& view)
-{
-    m_views.setOutlet(name, view);
-}
-
-std::function<void(UIButton&)> PLPingTwoHead::action(const std::string& name)
-{
-    if (name == "doGoodBtnClick")
-        return [this](UIButton&) { doGoodBtnClick(); };
-    return nullptr;
-}
-
-void PLPingTwoHead::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
-{
-    if (name == "payPicLeft")
-        m_views.payPicLeft = &constraint;
+    m_review.spanText(box.width, m_layout.get());
 }
 
 } // namespace vorel

@@ -6,7 +6,7 @@
 
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UIViewController.h"
-#include "plsdk/ucenter/PLPingRowViews.h"
+#include "plsdk/ucenter/PLPingReview.h"
 
 #include <memory>
 
@@ -18,32 +18,32 @@ public:
     static std::unique_ptr<PLPingTwoHead> viewFromXib();
     ~PLPingTwoHead() override;
 
-    const std::shared_ptr<PLPingModel>& model() const { return m_model; }
-    void setModel(std::shared_ptr<PLPingModel> model);
+    const std::shared_ptr<PLPingModel>& model() const { return m_review.model(); }
+    void setModel(std::shared_ptr<PLPingModel> model) { m_review.setModel(std::move(model), m_layout.get()); }
     // Held weakly.
-    void setMyVC(std::weak_ptr<UIViewController> page) { m_myVC = std::move(page); }
+    void setMyVC(std::weak_ptr<UIViewController> page) { m_review.setMyVC(std::move(page)); }
 
-    void doGoodBtnClick();
-    void goToWebVc();
+    void doGoodBtnClick() { m_review.like(); }
+    void goToWebVc() { m_review.openTitlePage(); }
 
-    const PLPingRowViews& views() const { return m_views; }
+    const PLPingRowViews& views() const { return m_review.views(); }
 
     void awakeFromNib() override;
     void layoutSubviews() override;
 
 private:
     PLPingTwoHead() = default;
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
-    bool hasConstraintOutlet(const std::string& name) const override { return name == "payPicLeft"; }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override;
+    bool hasOutlet(const std::string& name) const override { return PLPingReview::hasOutlet(name); }
+    void setOutlet(const std::string& name, UIView& view) override { m_review.setOutlet(name, view); }
+    std::function<void(UIButton&)> action(const std::string& name) override { return m_review.action(name); }
+    bool hasConstraintOutlet(const std::string& name) const override { return PLPingReview::hasConstraintOutlet(name); }
+    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override
+    {
+        m_review.setConstraintOutlet(name, constraint);
+    }
 
     std::unique_ptr<UILayout> m_layout;
-    std::shared_ptr<PLPingModel> m_model;
-    std::weak_ptr<UIViewController> m_myVC;
-    PLPingRowViews m_views;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    PLPingReview m_review;
 };
 
 } // namespace vorel

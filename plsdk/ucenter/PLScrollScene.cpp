@@ -1,9 +1,19 @@
 #include "plsdk/ucenter/PLScrollScene.h"
 
+#include "plsdk/ucenter/PLUcenterNibs.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace vorel {
+
+std::unique_ptr<UILayout> PLScrollScene::loadScene(const std::string& identifier, UILayoutOwner& owner)
+{
+    std::unique_ptr<UILayout> layout = PLUcenterNibs::loadScene(identifier, owner);
+    if (auto* scroll = dynamic_cast<UIScrollView*>(layout ? layout->lastTopLevelView() : nullptr))
+        adoptSubviews(*scroll);
+    return layout;
+}
 
 void PLScrollScene::adoptSubviews(UIScrollView& scrollView)
 {

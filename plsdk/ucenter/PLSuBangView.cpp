@@ -1,44 +1,27 @@
 #include "plsdk/ucenter/PLSuBangView.h"
 
-#include "plsdk/core/NetWorkManager.h"
-#include "plsdk/core/PLBaseResponse.h"
+#include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLNibWiring.h"
-#include "plsdk/core/PLReplyFields.h"
-#include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
-#include "plsdk/core/TSQMessage.h"
+#include "plsdk/ucenter/PLUcenterNibs.h"
 #include "rt2/base/Unicode.h"
+#include "rt2/base/Wtf8.h"
 
 namespace vorel {
 
-namespace {
-
-// A text's length as the player typed it: in UTF-16 units, as the system counts.
-size_t textLength(const std::string& text)
-{
-    size_t count = 0;
-    utf8ToUtf16(text.data(), ptrdiff_t(text.size()), &count);
-    return count;
-}
-
-} // namespace
-
 std::shared_ptr<PLSuBangView> PLSuBangView::viewFromXib(std::string& error)
 {
-    static const bool registered = [] {
-        UIViewClassRegistry::shared().registerClass("PLSuBangView", [] { return std::make_unique<PLSuBangView>(); });
-        return true;
-    }();
-    (void)registered;
+    PLUcenterNibs::registerClasses();
     PLNibWiring wiring({ "numF", "codeF", "codeBtn" }, { "doSendCode:", "doCommit", "doClose" });
     auto dialog = PLNibWiring::load<PLSuBangView>("PLSuBangView", wiring, error);
     if (!dialog)
         return nullptr;
     dialog->m_numF = wiring.outlet<UITextField>("numF");
-    dialog->m_codeF = wiring.outlet<UITextField>("codeF");
-    dialog->m_codeButton = wiring.outlet<PLSmsCodeButton>("codeBtn");
-    if (!dialog->m_numF || !dialog->m_codeF || !dialog->m_codeButton) {
-        PLNibWiring::fail("PLSuBangView: the layout lacks a field or the code button", error);
+    const std::string missing = "PLSuBangView: the layout lacks a field or the code button";
+    if (!dialog->wireCode(wiring, missing, error))
+        return nullptr;
+    if (!dialog->m_numF) {
+        PLNibWiring::fail(missing, error);
         return nullptr;
     }
     PLSuBangView* view = dialog.get();
@@ -62,11 +45,6 @@ std::string PLSuBangView::maskedPhone(const std::string& phone)
     return head + "****" + tail;
 }
 
-void PLSuBangView::toast(const std::optional<std::string>& text)
-{
-    TSQMessage::showMessageWithSuperView(text, *this, PLSdkContext::current().runLoop());
-}
-
 void PLSuBangView::endEditing()
 {
     m_numF->resignFirstResponder();
@@ -80,8 +58,9 @@ void PLSuBangView::doSendCode(UIButton&)
 
 bool PLSuBangView::isOK()
 {
-    // Any 11 characters pass: the server decides whether they make a number.
-    if (textLength(m_numF->text()) != 11) {
+    // Any 11 characters pass, counted in UTF-16 units as the system counts
+    // what the player typed: the server decides whether they make a number.
+    if (utf16LengthOfWtf8(m_numF->text()) != 11) {
         toast(std::string("请输入正确的手机号"));
         return false;
     }
@@ -99,36 +78,17 @@ void PLSuBangView::doCommit()
     endEditing();
     ShareVale& share = ShareVale::sharedInstance();
     const std::string phone = m_numF->text();
-    JsonDocument parameters;
-    parameters.SetObject();
-    auto& allocator = parameters.GetAllocator();
-    for (const auto& [key, value] : { std::pair<const char*, std::string> { "username", share.userName().value_or("") },
-             { "tel", phone }, { "newcode", m_codeF->text() }, { "cpsId", share.chanelid().value_or("") },
-             { "appid", share.appID().value_or("") } })
-        parameters.AddMember(rapidjson::StringRef(key),
-            JsonValue(value.data(), rapidjson::SizeType(value.size()), allocator), allocator);
-    std::weak_ptr<const void> alive = lifetime();
-    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-        bindPath, parameters,
-        [this, alive, phone](const JsonValue& reply) {
-            if (alive.expired())
-                return;
-            if (!reply.IsObject()) {
-                toast(std::string(platformServerErrorMessage));
-                return;
-            }
-            if (!replyStatusIs(reply, "a", 1)) {
-                toast(replyText(reply, "b"));
-                return;
-            }
-            if (m_backBlock)
-                m_backBlock(maskedPhone(phone));
-            doClose();
-        },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
-                toast(std::string(platformServerErrorMessage));
-        });
+    PLAccountApi::Parameters parameters;
+    parameters.add("username", share.userName())
+        .add("tel", phone)
+        .add("newcode", m_codeF->text())
+        .add("cpsId", share.chanelid())
+        .add("appid", share.appID());
+    post(bindPath, parameters.document(), [this, phone] {
+        if (m_backBlock)
+            m_backBlock(maskedPhone(phone));
+        doClose();
+    });
 }
 
 void PLSuBangView::doClose()
@@ -136,9 +96,7 @@ void PLSuBangView::doClose()
     endEditing();
     m_numF->setText("");
     m_codeF->setText("");
-    if (m_isShowCover && superview())
-        superview()->removeFromSuperview();
-    removeFromSuperview();
+    removeWithCover();
 }
 
 bool PLSuBangView::textFieldShouldReturn(UITextField& field)

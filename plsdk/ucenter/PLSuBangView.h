@@ -7,9 +7,7 @@
 #pragma once
 
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UITextField.h"
-#include "platform/uikit/UIView.h"
-#include "plsdk/core/PLSmsCodeButton.h"
+#include "plsdk/ucenter/PLSuPhoneDialog.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +16,7 @@
 
 namespace vorel {
 
-class PLSuBangView : public UIView, public UITextFieldDelegate {
+class PLSuBangView : public PLSuPhoneDialog {
 public:
     static constexpr const char* bindPath = "Sdkhome/bdtel";
 
@@ -31,11 +29,7 @@ public:
     static std::string maskedPhone(const std::string& phone);
 
     UITextField* numF() const { return m_numF; }
-    UITextField* codeF() const { return m_codeF; }
-    PLSmsCodeButton* codeButton() const { return m_codeButton; }
     void setBackBlock(std::function<void(const std::string& maskedPhone)> block) { m_backBlock = std::move(block); }
-    bool isShowCover() const { return m_isShowCover; }
-    void setIsShowCover(bool cover) { m_isShowCover = cover; }
 
     void doSendCode(UIButton& button);
     void doCommit();
@@ -47,13 +41,9 @@ public:
     void touchesBegan(const std::vector<UITouch>& touches) override;
 
 private:
-    void toast(const std::optional<std::string>& text);
     void endEditing();
 
     UITextField* m_numF { nullptr };
-    UITextField* m_codeF { nullptr };
-    PLSmsCodeButton* m_codeButton { nullptr };
-    bool m_isShowCover { false };
     std::function<void(const std::string&)> m_backBlock;
 };
 

@@ -8,9 +8,7 @@
 #pragma once
 
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UITextField.h"
-#include "platform/uikit/UIView.h"
-#include "plsdk/core/PLSmsCodeButton.h"
+#include "plsdk/ucenter/PLSuPhoneDialog.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +17,7 @@
 
 namespace vorel {
 
-class PLSuJieView : public UIView, public UITextFieldDelegate {
+class PLSuJieView : public PLSuPhoneDialog {
 public:
     static constexpr const char* unbindPath = "Sdkhome/jiebang";
 
@@ -27,11 +25,7 @@ public:
     // file does not load or lacks the field or the code button.
     static std::shared_ptr<PLSuJieView> viewFromXib(std::string& error);
 
-    UITextField* codeF() const { return m_codeF; }
-    PLSmsCodeButton* codeButton() const { return m_codeButton; }
     void setBackBlock(std::function<void()> block) { m_backBlock = std::move(block); }
-    bool isShowCover() const { return m_isShowCover; }
-    void setIsShowCover(bool cover) { m_isShowCover = cover; }
 
     void doGetCode(UIButton& button);
     void doCommit();
@@ -41,11 +35,6 @@ public:
     void touchesBegan(const std::vector<UITouch>& touches) override;
 
 private:
-    void toast(const std::optional<std::string>& text);
-
-    UITextField* m_codeF { nullptr };
-    PLSmsCodeButton* m_codeButton { nullptr };
-    bool m_isShowCover { false };
     std::function<void()> m_backBlock;
 };
 

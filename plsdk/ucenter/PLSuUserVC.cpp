@@ -23,6 +23,7 @@
 #include "plsdk/core/UIImageViewExtension.h"
 #include "plsdk/core/UIViewExtension.h"
 #include "plsdk/core/ViewFromXib.h"
+#include "plsdk/ucenter/PLScrollScene.h"
 #include "plsdk/ucenter/PLSuBangView.h"
 #include "plsdk/ucenter/PLSuBillVC.h"
 #include "plsdk/ucenter/PLSuCouponVC.h"
@@ -47,6 +48,10 @@ constexpr const char* placeholderImage = "pl_noPic.png";
 constexpr UIColor darkGrey { 1 / 3.f, 1 / 3.f, 1 / 3.f, 1 };
 constexpr float vipPayPicLeft = 60;
 constexpr float plainPayPicLeft = 5;
+// Below the last card.
+constexpr float contentBottomGap = 20;
+// The scene's width: a phone's.
+constexpr float sceneWidth = 375;
 
 const JsonValue& emptyObject()
 {
@@ -122,6 +127,12 @@ void PLSuUserVC::loadView()
         UIViewController::loadView();
         return;
     }
+    // The cards scroll: the layout file puts them in the scroll view itself.
+    // (Left there, they stayed put and the settings, logout and close below
+    // the screen's edge could not be reached; pinned by
+    // PLSuUserVCTest.TheCardsScrollToTheLastOne.)
+    if (m_scrollView)
+        PLScrollScene::adoptSubviews(*m_scrollView);
     // The settings card's outlet hides the controller's own setter by name.
     UIViewController::setView(m_scene->lastTopLevelView());
 }
@@ -129,12 +140,8 @@ void PLSuUserVC::loadView()
 void PLSuUserVC::viewDidLoad()
 {
     // Nothing here adjusts the scroll view's insets by itself: the content starts at the top.
-    if (m_scrollView) {
-        float bottom = 0;
-        for (const UIView* content : m_scrollView->subviews())
-            bottom = std::max(bottom, UIViewExtension::bottom(*content));
-        m_scrollView->setContentSize({ m_scrollView->bounds().width, bottom + 20 });
-    }
+    if (m_scrollView)
+        PLScrollScene::fitContentHeight(*m_scrollView, contentBottomGap);
     if (m_versionL)
         m_versionL->setText(PLSdkContext::current().settings().sdkVersion);
     if (m_onePic)
@@ -175,6 +182,20 @@ void PLSuUserVC::viewWillDisappear(bool)
 {
     if (UINavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, true);
+}
+
+void PLSuUserVC::viewWillLayoutSubviews()
+{
+    // The scene is a column as wide as a phone: on a wider screen it stands
+    // in the middle under a header across the whole width. The scroll view
+    // takes the page's height, above the tab bar, so that the content
+    // reaches logout on any screen.
+    const CGRect box = view()->bounds();
+    const float column = std::min(box.width, sceneWidth);
+    if (m_scrollView)
+        m_scrollView->setFrame({ (box.width - column) / 2, 0, column, box.height });
+    if (m_onePic)
+        UIViewExtension::setWidth(*m_onePic, box.width);
 }
 
 void PLSuUserVC::viewDidLayoutSubviews()

@@ -1,6 +1,9 @@
 #include "plsdk/ucenter/PLUcenterNibs.h"
 
 #include "plsdk/core/NSStringURLEncode.h"
+#include "plsdk/ucenter/PLShowLabel.h"
+#include "plsdk/ucenter/PLSuBangView.h"
+#include "plsdk/ucenter/PLSuJieView.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
@@ -12,11 +15,24 @@ std::filesystem::path PLUcenterNibs::nibPath(const std::string& name)
 
 std::unique_ptr<UILayout> PLUcenterNibs::loadScene(const std::string& identifier, UILayoutOwner& owner)
 {
+    registerClasses();
     std::string error;
     auto layout = UILayout::loadScene(nibPath(storyboardName), identifier, &owner, error);
     if (!layout)
         log(LogLevel::Error, "PLUcenterNibs: %s", error.c_str());
     return layout;
+}
+
+void PLUcenterNibs::registerClasses()
+{
+    static const bool registered = [] {
+        UIViewClassRegistry& registry = UIViewClassRegistry::shared();
+        registry.registerClass("PLShowLabel", [] { return std::make_unique<PLShowLabel>(); });
+        registry.registerClass("PLSuBangView", [] { return std::make_unique<PLSuBangView>(); });
+        registry.registerClass("PLSuJieView", [] { return std::make_unique<PLSuJieView>(); });
+        return true;
+    }();
+    (void)registered;
 }
 
 } // namespace vorel

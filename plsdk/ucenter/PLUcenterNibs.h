@@ -1,5 +1,6 @@
-// The user centre's layout files in the SDK bundle: cell nibs by name and
-// the scenes of its storyboard "PLSuTabBarVC".
+// The user centre's layout files in the SDK bundle: cell nibs by name, the
+// scenes of its storyboard "PLSuTabBarVC", and the user centre's own view
+// classes that those files name.
 // REQUIRES: the SDK's run-loop thread.
 #pragma once
 
@@ -18,6 +19,11 @@ struct PLUcenterNibs {
     static std::filesystem::path nibPath(const std::string& name);
     // The scene `identifier` of the storyboard wired to `owner`; null (logged) when it does not load.
     static std::unique_ptr<UILayout> loadScene(const std::string& identifier, UILayoutOwner& owner);
+    // Registers the user centre's view classes with the layout files' class
+    // registry ("PLShowLabel", "PLSuBangView", "PLSuJieView"); once, however
+    // often it is called. loadScene calls it; a view loading its own nib
+    // calls it first.
+    static void registerClasses();
 };
 
 } // namespace vorel

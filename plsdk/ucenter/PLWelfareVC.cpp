@@ -48,19 +48,11 @@ PLWelfareVC::~PLWelfareVC()
 
 void PLWelfareVC::loadView()
 {
-    static const bool registered = [] {
-        UIViewClassRegistry::shared().registerClass("PLShowLabel", [] { return std::make_unique<PLShowLabel>(); });
-        return true;
-    }();
-    (void)registered;
-    m_layout = PLUcenterNibs::loadScene(sceneIdentifier, *this);
-    if (!m_layout || !m_layout->lastTopLevelView()) {
+    m_layout = PLScrollScene::loadScene(sceneIdentifier, *this);
+    if (UIView* scene = m_layout ? m_layout->lastTopLevelView() : nullptr)
+        setView(scene);
+    else
         UIViewController::loadView();
-        return;
-    }
-    if (auto* scroll = dynamic_cast<UIScrollView*>(m_layout->lastTopLevelView()))
-        PLScrollScene::adoptSubviews(*scroll);
-    setView(m_layout->lastTopLevelView());
 }
 
 void PLWelfareVC::viewDidLoad()

@@ -2,9 +2,9 @@
 // run loop the page is pushed on a navigation controller in an SDK window
 // over the game and fills its card from the loopback platform API; a tap
 // sent down the host's touch path on the bookings shortcut opens the booking
-// list, and back on the page the home data load again; a tap on the phone
-// row opens the bind dialog on the dimming cover, which the screenshot shows
-// darkening the page's purple header around the dialog.
+// list, and back on the page the home data load again; scrolled down to the
+// phone row, a tap there opens the bind dialog on the dimming cover, which
+// the screenshot shows darkening the page's purple header around the dialog.
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WallClock.h"
@@ -128,8 +128,11 @@ TEST(UserHomeHost, TheHomePageReloadsOnReturnAndDimsUnderItsDialog)
             case Step::TapPhone: {
                 sdkWindow->layoutIfNeeded();
                 UIView* row = home->view()->findViewByIdentifier("PLSuUserVC.showBangView");
-                if (!row)
+                if (!row || !home->infoView())
                     return finish();
+                // The cards scroll: the phone row's card to the top of the
+                // short headless screen first, as a player would.
+                home->scrollView()->setContentOffset({ 0, home->infoView()->frame().y - 20 });
                 tap(*row);
                 step = Step::Settle;
                 ticks = 0;

@@ -386,6 +386,70 @@ TEST(UINavigationController, PushesAndPopsUnderItsBar)
     EXPECT_EQ((CGRect { 0, 0, 320, 480 }), first->view()->frame());
 }
 
+// A screen that names itself and its back button in viewDidLoad, as the
+// SDK's screens do.
+class SelfNamingController : public UIViewController {
+public:
+    explicit SelfNamingController(std::string title)
+        : m_title(std::move(title))
+    {
+    }
+    void viewDidLoad() override
+    {
+        navigationItem().setTitle(m_title);
+        auto back = std::make_shared<UIBarButtonItem>();
+        back->customView = &m_back;
+        navigationItem().setLeftBarButtonItem(std::move(back));
+    }
+    UIView& back() { return m_back; }
+
+private:
+    std::string m_title;
+    UIView m_back { CGRect { 0, 0, 25, 25 } };
+};
+
+TEST(UINavigationController, TheBarShowsWhatTheScreenNamesWhenItLoads)
+{
+    UIScreen::mainScreen().setBounds({ 0, 0, 320, 480 });
+    UIApplication::sharedApplication().setWindowSafeAreaInsets({});
+    auto root = std::make_shared<SelfNamingController>("福利");
+    auto navigation = std::make_shared<UINavigationController>(root);
+    navigation->view()->layoutIfNeeded();
+    EXPECT_EQ("福利", navigation->navigationBar().titleLabel().text()) << "the root screen";
+    EXPECT_EQ(&navigation->navigationBar(), root->back().superview());
+
+    auto pushed = std::make_shared<SelfNamingController>("礼包");
+    navigation->pushViewController(pushed, false);
+    EXPECT_EQ("礼包", navigation->navigationBar().titleLabel().text()) << "a pushed screen";
+    EXPECT_EQ(&navigation->navigationBar(), pushed->back().superview());
+    navigation->popViewController(false);
+    EXPECT_EQ("福利", navigation->navigationBar().titleLabel().text());
+}
+
+TEST(UITabBarController, HidesItsBarUnderAScreenPushedWithoutIt)
+{
+    UIScreen::mainScreen().setBounds({ 0, 0, 320, 480 });
+    UIApplication::sharedApplication().setWindowSafeAreaInsets({});
+    std::vector<std::string> log;
+    auto navigation = std::make_shared<UINavigationController>(std::make_shared<RecordingController>(log, "home"));
+    UITabBarController tabs;
+    tabs.setViewControllers({ navigation });
+    tabs.view()->layoutIfNeeded();
+    EXPECT_FALSE(tabs.tabBar().isHidden());
+
+    auto detail = std::make_shared<RecordingController>(log, "detail");
+    detail->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(detail, false);
+    tabs.view()->layoutIfNeeded();
+    EXPECT_TRUE(tabs.tabBar().isHidden()) << "the pushed screen has the whole height";
+    EXPECT_EQ((CGRect { 0, 0, 320, 480 }), navigation->view()->frame());
+
+    navigation->popViewController(false);
+    tabs.view()->layoutIfNeeded();
+    EXPECT_FALSE(tabs.tabBar().isHidden()) << "back on the root screen";
+    EXPECT_EQ((CGRect { 0, 0, 320, 431 }), navigation->view()->frame());
+}
+
 TEST(UITabBarController, ShowsOneScreenAboveItsTabBar)
 {
     UIScreen::mainScreen().setBounds({ 0, 0, 320, 480 });

@@ -64,6 +64,19 @@ TEST_F(PLSuCouponVCTest, CardsShowTheirCouponAndAClaimCollapsesOnlyItsRowOnSucce
     EXPECT_EQ("12.01-12.31", card->timeL()->text());
     ASSERT_NE(nullptr, card->bgPic()->image());
     EXPECT_EQ((UIEdgeInsets { 0, 36, 0, 179 }), card->bgPic()->image()->capInsets());
+    // The card's stretched middle has the amount's colour: the texts start in
+    // its right cap, where the picture is light. (They once started in the
+    // middle, on orange.)
+    const UIImage& picture = *card->bgPic()->image();
+    const CGRect box = card->bgPic()->frame();
+    for (const UILabel* text : { card->showL(), card->timeL() }) {
+        SCOPED_TRACE(text->text());
+        const float fromRight = box.x + box.width - text->frame().x;
+        ASSERT_LE(fromRight, picture.capInsets().right);
+        const size_t column = size_t(float(picture.width()) - fromRight);
+        const uint8_t* under = &picture.pixels()[(size_t(picture.height() / 2) * size_t(picture.width()) + column) * 4];
+        EXPECT_GT(under[1], 200) << "light, not the amount's orange";
+    }
     EXPECT_EQ((std::vector<float> { 110, 110, 110 }), heights(*screen));
     EXPECT_EQ(RefreshState::NoMoreData, screen->tableView().refreshFooter()->state());
 

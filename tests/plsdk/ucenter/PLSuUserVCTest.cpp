@@ -141,6 +141,26 @@ TEST_F(PLSuUserVCTest, LoadsOnOpeningAndOnEveryReturn)
     EXPECT_EQ(2, logouts);
 }
 
+TEST_F(PLSuUserVCTest, TheCardsScrollToTheLastOne)
+{
+    open(plainPlayer);
+    UIScrollView* scroll = page->scrollView();
+    ASSERT_TRUE(scroll && page->userView() && page->setView());
+    for (UIView* card : { page->userView(), page->couponView(), page->btnsView(), page->infoView(), page->setView() }) {
+        SCOPED_TRACE(card->identifier());
+        EXPECT_EQ(&scroll->contentView(), card->superview()) << "cards move with the content";
+    }
+    UIView* logout = page->view()->findViewByIdentifier("PLSuUserVC.logout");
+    ASSERT_TRUE(logout);
+    const CGRect last = logout->frame();
+    EXPECT_FLOAT_EQ(last.y + last.height + 20, scroll->contentSize().height) << "the content ends below logout";
+    EXPECT_EQ(page->view()->bounds(), scroll->frame()) << "the scroll view takes the page's height above the tab bar";
+
+    const float before = page->setView()->convertRectToWindow(page->setView()->bounds()).y;
+    scroll->setContentOffset({ 0, 100 });
+    EXPECT_FLOAT_EQ(before - 100, page->setView()->convertRectToWindow(page->setView()->bounds()).y);
+}
+
 TEST_F(PLSuUserVCTest, ShowsTheReply)
 {
     open(boundPlayer);

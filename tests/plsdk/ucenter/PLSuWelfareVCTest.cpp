@@ -172,6 +172,9 @@ TEST_F(PLSuWelfareVCTest, PagesLoadOnceWhenFirstReachedBySwipeOrButton)
     server.replyJson("Server/lists2", R"({"auto":false,"lists":[],"now_page":1,"total_page":1})");
     auto tab = push(std::make_shared<PLSuWelfareVC>());
     EXPECT_EQ("福利", tab->navigationItem().title());
+    EXPECT_EQ("福利", navigation->navigationBar().titleLabel().text()) << "the bar shows the tab's name";
+    ASSERT_TRUE(navigation->navigationBar().item() && navigation->navigationBar().item()->leftBarButtonItem());
+    EXPECT_EQ(&navigation->navigationBar(), tab->backBtn().superview()->superview()) << "and its back button";
     EXPECT_EQ(UIColorExtension::colorWithHexString("#F9F9F9"), tab->view()->backgroundColor());
     const CGRect top = tab->topView().frame();
     EXPECT_EQ((CGRect { 32, 85, 311, 36 }), top);

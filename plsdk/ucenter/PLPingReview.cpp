@@ -1,0 +1,68 @@
+#include "plsdk/ucenter/PLPingReview.h"
+
+namespace vorel {
+
+void PLPingReview::setModel(std::shared_ptr<PLPingModel> model, const UILayout* layout)
+{
+    m_model = std::move(model);
+    if (!m_model)
+        return;
+    m_views.fillReview(*m_model);
+    m_views.fitText(layout);
+}
+
+bool PLPingReview::hasOutlet(const std::string& name)
+{
+    // The cell's nib and the header's name three views differently (see PLPingRowViews::setOutlet).
+    return name == "iconView" || name == "nameL" || name == "timeL" || name == "showL" || name == "goodBtn"
+        || name == "numberL" || name == "goodL" || name == "goodIcon" || name == "goodPic" || name == "goldView"
+        || name == "goldPicView" || name == "goldPic" || name == "goldL" || name == "vipPic" || name == "payPic";
+}
+
+void PLPingReview::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
+{
+    if (name == "payPicLeft")
+        m_views.payPicLeft = &constraint;
+}
+
+std::function<void(UIButton&)> PLPingReview::action(const std::string& name)
+{
+    if (name == "doGoodBtnClick")
+        return [this](UIButton&) { like(); };
+    return nullptr;
+}
+
+void PLPingReview::awake()
+{
+    m_views.awake([this] { openTitlePage(); });
+}
+
+void PLPingReview::spanText(float width, const UILayout* layout)
+{
+    if (UILabel* text = m_views.showL) {
+        CGRect frame = text->frame();
+        frame.width = width - 2 * frame.x;
+        text->setFrame(frame);
+    }
+    m_views.fitText(layout);
+}
+
+void PLPingReview::like()
+{
+    std::weak_ptr<const char> alive = m_alive;
+    std::shared_ptr<PLPingModel> liked = m_model;
+    sendPingLike(liked, [this, alive, liked] {
+        // The row may show another review by now: that one stays as it is.
+        if (alive.expired() || m_model != liked)
+            return;
+        m_views.fillLike(*liked);
+    });
+}
+
+void PLPingReview::openTitlePage()
+{
+    const std::shared_ptr<UIViewController> page = m_myVC.lock();
+    pushPingWebPage(page.get(), PLPingRowViews::titlePageName, PLPingRowViews::titlePagePath);
+}
+
+} // namespace vorel
