@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace vorel {
 
@@ -111,6 +112,16 @@ struct UIEdgeInsets {
     float bottom { 0 };
     float right { 0 };
     bool operator==(const UIEdgeInsets&) const = default;
+};
+
+// Edges of a rectangle, combined as bits.
+enum UIRectEdge : uint8_t {
+    UIRectEdgeNone = 0,
+    UIRectEdgeTop = 1 << 0,
+    UIRectEdgeLeft = 1 << 1,
+    UIRectEdgeBottom = 1 << 2,
+    UIRectEdgeRight = 1 << 3,
+    UIRectEdgeAll = UIRectEdgeTop | UIRectEdgeLeft | UIRectEdgeBottom | UIRectEdgeRight,
 };
 
 } // namespace vorel

@@ -36,8 +36,12 @@ void UINavigationController::viewWillLayoutSubviews()
     const float bar = m_bar.isHidden() ? 0 : barAreaHeight();
     m_bar.setFrame({ 0, 0, box.width, barAreaHeight() });
     m_bar.layoutSubviews();
-    if (UIViewController* top = topViewController())
-        top->view()->setFrame({ 0, bar, box.width, box.height - bar });
+    if (UIViewController* top = topViewController()) {
+        if (top->edgesForExtendedLayout() & UIRectEdgeTop)
+            top->view()->setFrame(box);
+        else
+            top->view()->setFrame({ 0, bar, box.width, box.height - bar });
+    }
 }
 
 void UINavigationController::showTop(UIViewController* previous)

@@ -113,6 +113,14 @@ void UITabBarController::setShadowImage(std::shared_ptr<const UIImage> image)
         shown->setNeedsLayout();
 }
 
+UIViewController* UITabBarController::shownScreen() const
+{
+    UIViewController* selected = selectedViewController();
+    auto* navigation = dynamic_cast<UINavigationController*>(selected);
+    UIViewController* top = navigation ? navigation->topViewController() : nullptr;
+    return top ? top : selected;
+}
+
 bool UITabBarController::isTabBarHidden() const
 {
     auto* navigation = dynamic_cast<UINavigationController*>(selectedViewController());
@@ -146,8 +154,10 @@ void UITabBarController::viewWillLayoutSubviews()
         m_buttons[i]->setFrame({ each * float(i), 0, each, buttonHeight });
     m_background.setFrame(m_tabBar.bounds());
     m_shadow.setFrame({ 0, 0, box.width, m_shadow.image() ? m_shadow.image()->size().height : 0 });
-    if (UIViewController* shown = selectedViewController())
-        shown->view()->setFrame({ 0, 0, box.width, hidden ? box.height : box.height - height });
+    if (UIViewController* shown = selectedViewController()) {
+        const bool under = hidden || (shownScreen()->edgesForExtendedLayout() & UIRectEdgeBottom);
+        shown->view()->setFrame({ 0, 0, box.width, under ? box.height : box.height - height });
+    }
 }
 
 } // namespace vorel

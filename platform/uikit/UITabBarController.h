@@ -46,6 +46,9 @@ public:
 private:
     void rebuildButtons();
     bool isTabBarHidden() const;
+    // The screen on show: the top of a selected navigation stack, else the
+    // selected controller.
+    UIViewController* shownScreen() const;
 
     UIView m_tabBar;
     UIImageView m_background;

@@ -11,6 +11,7 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITabBarItem.h"
 
@@ -73,6 +74,15 @@ public:
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBarWhenPushed; }
     void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
 
+    // The bars a screen's view runs under: a navigation controller gives a
+    // screen that extends under the top its whole height (the bar drawn over
+    // it), and a tab bar controller lets a screen that extends under the
+    // bottom run under the tab bar. Screens laid out in whole-screen
+    // positions (a top bar's height from the top) say so; the default keeps a
+    // view between the bars.
+    UIRectEdge edgesForExtendedLayout() const { return m_edgesForExtendedLayout; }
+    void setEdgesForExtendedLayout(UIRectEdge edges) { m_edgesForExtendedLayout = edges; }
+
     // Appearance: will on begin, did on end (containers call these).
     void beginAppearanceTransition(bool appearing);
     void endAppearanceTransition();
@@ -109,6 +119,7 @@ private:
     std::shared_ptr<UIViewController> m_presented;
     UIViewController* m_presenting { nullptr };
     bool m_hidesBottomBarWhenPushed { false };
+    UIRectEdge m_edgesForExtendedLayout { UIRectEdgeNone };
     bool m_appeared { false };
     bool m_appearing { false };
 };

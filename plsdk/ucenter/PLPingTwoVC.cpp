@@ -12,6 +12,8 @@ namespace vorel {
 
 PLPingTwoVC::PLPingTwoVC()
 {
+    // Laid out in whole-screen positions, under the bars.
+    setEdgesForExtendedLayout(UIRectEdgeAll);
     m_inputDelegate.inputViewDidClickSendButton = [this](PLInputView& bar) { inputViewDidClickSendButton(bar); };
 }
 

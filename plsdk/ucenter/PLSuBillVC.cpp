@@ -31,7 +31,11 @@ const BillKind& kindOf(bool isPtb, bool isStars)
 
 } // namespace
 
-PLSuBillVC::PLSuBillVC() = default;
+PLSuBillVC::PLSuBillVC()
+{
+    // Laid out in whole-screen positions, under the bars.
+    setEdgesForExtendedLayout(UIRectEdgeAll);
+}
 
 PLSuBillVC::~PLSuBillVC()
 {

@@ -30,7 +30,11 @@ void addText(JsonDocument& body, const char* key, const std::optional<std::strin
 
 } // namespace
 
-PLSuCouponVC::PLSuCouponVC() = default;
+PLSuCouponVC::PLSuCouponVC()
+{
+    // Laid out in whole-screen positions, under the bars.
+    setEdgesForExtendedLayout(UIRectEdgeAll);
+}
 
 PLSuCouponVC::~PLSuCouponVC()
 {

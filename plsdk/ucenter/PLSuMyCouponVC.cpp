@@ -32,7 +32,11 @@ std::unique_ptr<UIButton> makeTabButton(const char* title, int64_t tag, CGRect f
 
 } // namespace
 
-PLSuMyCouponVC::PLSuMyCouponVC() = default;
+PLSuMyCouponVC::PLSuMyCouponVC()
+{
+    // Laid out in whole-screen positions, under the bars.
+    setEdgesForExtendedLayout(UIRectEdgeAll);
+}
 
 PLSuMyCouponVC::~PLSuMyCouponVC()
 {

@@ -25,6 +25,8 @@ protected:
     explicit PLSuBookingListVC(const char* path)
         : m_path(path)
     {
+        // Laid out in whole-screen positions, under the bars.
+        setEdgesForExtendedLayout(UIRectEdgeAll);
     }
     // The title, the cell nib, the row height and the first page.
     void setUpList(const char* title);

@@ -23,6 +23,8 @@ const char* const holderIdentifiers[] = { "PLSuStrategyVC.page0", "PLSuStrategyV
 
 PLSuStrategyVC::PLSuStrategyVC()
 {
+    // Laid out in whole-screen positions, under the bars.
+    setEdgesForExtendedLayout(UIRectEdgeAll);
     addChildViewController(std::make_shared<PLStrategyVC>());
     addChildViewController(std::make_shared<PLPingVC>());
     m_shown.assign(childViewControllers().size(), false);

@@ -28,6 +28,12 @@ UIColor purple()
 
 } // namespace
 
+PLSuWelfareVC::PLSuWelfareVC()
+{
+    // Laid out in whole-screen positions, under the bars.
+    setEdgesForExtendedLayout(UIRectEdgeAll);
+}
+
 PLSuWelfareVC::~PLSuWelfareVC()
 {
     if (m_scrollView) {

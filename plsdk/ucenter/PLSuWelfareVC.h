@@ -20,6 +20,7 @@ public:
     static constexpr int64_t firstTag = 10;
     static constexpr size_t pageCount = 4;
 
+    PLSuWelfareVC();
     ~PLSuWelfareVC() override;
 
     // Made on first use.

@@ -18,6 +18,12 @@
 
 namespace vorel {
 
+PLUserMsgVC::PLUserMsgVC()
+{
+    // Laid out in whole-screen positions, under the bars.
+    setEdgesForExtendedLayout(UIRectEdgeAll);
+}
+
 void PLUserMsgVC::viewDidLoad()
 {
     PLRefreshViewController::viewDidLoad();

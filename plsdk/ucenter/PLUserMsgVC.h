@@ -18,6 +18,8 @@ public:
     static constexpr const char* listPath = "Mynews/listnews";
     static constexpr const char* readPath = "Mynews/news";
 
+    PLUserMsgVC();
+
     const std::function<void()>& refreshBlock() const { return m_refreshBlock; }
     void setRefreshBlock(std::function<void()> block) { m_refreshBlock = std::move(block); }
     // The messages shown, in order.

@@ -450,6 +450,36 @@ TEST(UITabBarController, HidesItsBarUnderAScreenPushedWithoutIt)
     EXPECT_EQ((CGRect { 0, 0, 320, 431 }), navigation->view()->frame());
 }
 
+TEST(UITabBarController, AScreenLaidOutUnderTheBarsRunsUnderBoth)
+{
+    UIScreen::mainScreen().setBounds({ 0, 0, 320, 480 });
+    UIApplication::sharedApplication().setWindowSafeAreaInsets({});
+    std::vector<std::string> log;
+    auto home = std::make_shared<RecordingController>(log, "home");
+    auto navigation = std::make_shared<UINavigationController>(home);
+    UITabBarController tabs;
+    tabs.setViewControllers({ navigation });
+    tabs.view()->layoutIfNeeded();
+    EXPECT_EQ((CGRect { 0, 0, 320, 431 }), navigation->view()->frame()) << "above the tab bar";
+    EXPECT_EQ((CGRect { 0, 64, 320, 367 }), home->view()->frame()) << "between the bars";
+
+    auto whole = std::make_shared<RecordingController>(log, "whole");
+    whole->setEdgesForExtendedLayout(UIRectEdgeAll);
+    navigation->pushViewController(whole, false);
+    tabs.view()->layoutIfNeeded();
+    EXPECT_FALSE(tabs.tabBar().isHidden());
+    EXPECT_EQ((CGRect { 0, 0, 320, 480 }), navigation->view()->frame()) << "under the tab bar";
+    EXPECT_EQ((CGRect { 0, 0, 320, 480 }), whole->view()->frame()) << "under the navigation bar";
+    ASSERT_GE(navigation->view()->subviews().size(), 2u);
+    EXPECT_EQ(whole->view(), navigation->view()->subviews().front()) << "the bar is drawn over the screen";
+    EXPECT_EQ(&tabs.tabBar(), tabs.view()->subviews().back()) << "the tab bar is drawn over the screen";
+
+    navigation->popViewController(false);
+    tabs.view()->layoutIfNeeded();
+    EXPECT_EQ((CGRect { 0, 0, 320, 431 }), navigation->view()->frame());
+    EXPECT_EQ((CGRect { 0, 64, 320, 367 }), home->view()->frame());
+}
+
 TEST(UITabBarController, ShowsOneScreenAboveItsTabBar)
 {
     UIScreen::mainScreen().setBounds({ 0, 0, 320, 480 });

@@ -55,7 +55,8 @@ TEST_F(PLSuCouponVCTest, CardsShowTheirCouponAndAClaimCollapsesOnlyItsRowOnSucce
         list.fields)
         << "one page: no page key";
     EXPECT_EQ("抵扣券领取", screen->navTitleL()->text());
-    EXPECT_EQ((CGRect { 0, 131, 375, 667 - 64 - 131 - 72 }), screen->tableView().frame());
+    EXPECT_EQ((CGRect { 0, 131, 375, 667 - 131 - 72 }), screen->tableView().frame())
+        << "the screen runs under the bars";
     auto* card = cellAt<PLSuCouponCell>(*screen, 0);
     ASSERT_NE(nullptr, card);
     EXPECT_EQ("10", card->moneyL()->text());
