@@ -3,18 +3,11 @@
 // one page (request, reply, rows appended, table reloaded and laid out)
 // when the list already shows 0, 1,000 or 1,980 rows. A reload should cost
 // the rows in view, so the three should be near one another.
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/ManualWallClock.h"
-#include "platform/foundation/RunLoop.h"
+#include "bench/SdkBenchContext.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
-#include "plsdk/core/PLSDKResources.h"
-#include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/ucenter/PLSuBillVC.h"
-#include "tests/support/PlatformApiServer.h"
-#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,17 +36,9 @@ std::string pageOf20()
 
 void BM_BillFooterPage(benchmark::State& state)
 {
-    test::PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
-    server.replyJson("Userexpand/getptblog", pageOf20());
-    test::TempDir data;
-    ManualClock clock;
-    RunLoop loop { clock };
-    ManualWallClock wallClock { 1700000000 };
-    PlatformSettings settings;
-    settings.baseURL = server.baseURL();
-    UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
-    PLSdkContext::start(loop, wallClock, ApplicationPaths(VOREL_HOST_BUNDLE, data.path()), settings);
-    PLSDKResources::setApplicationBundle(VOREL_HOST_BUNDLE);
+    bench::SdkBenchContext sdk { VOREL_HOST_BUNDLE };
+    sdk.server().replyJson("Userexpand/getptblog", pageOf20());
+    RunLoop& loop = sdk.loop();
     ShareVale::sharedInstance().setUserName("player8");
     {
         UIWindow window({ 0, 0, 375, 667 });
@@ -81,8 +66,6 @@ void BM_BillFooterPage(benchmark::State& state)
         state.counters["cells"] = double(screen->tableView().cellCount());
         navigation->view()->removeFromSuperview();
     }
-    PLSdkContext::stop();
-    PLSDKResources::setApplicationBundle({});
 }
 BENCHMARK(BM_BillFooterPage)->Arg(0)->Arg(1000)->Arg(1980)->Unit(benchmark::kMillisecond);
 

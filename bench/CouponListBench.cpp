@@ -1,15 +1,9 @@
 // The coupon picker with 500 coupons: from the reply's text to the first
 // laid-out table (the reply parsed, the coupons made, the rows in view given
 // their cells from the row layout), on the SDK bundle's own layouts.
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/ManualWallClock.h"
-#include "platform/uikit/UIScreen.h"
+#include "bench/SdkBenchContext.h"
 #include "platform/uikit/UIWindow.h"
-#include "plsdk/core/PLSDKResources.h"
-#include "plsdk/core/PLSdkContext.h"
 #include "plsdk/pay/PLCouponsVC.h"
-#include "tests/support/PlatformApiServer.h"
-#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,18 +25,8 @@ std::string replyOf(int coupons)
 
 void couponListFromReply(benchmark::State& state)
 {
-    test::PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
-    server.replyJson("pay/getcoupons", R"({"code":0})");
-    test::TempDir folder;
-    ManualClock clock;
-    RunLoop runLoop { clock };
-    ManualWallClock wallClock { 1700000000 };
-    PlatformSettings settings;
-    settings.baseURL = server.baseURL();
-    PLSdkContext::start(
-        runLoop, wallClock, ApplicationPaths(folder.path() / "bundle", folder.path() / "data"), settings);
-    PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
-    UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+    bench::SdkBenchContext sdk { VOREL_HOST_BUNDLE };
+    sdk.server().replyJson("pay/getcoupons", R"({"code":0})");
     UIWindow window { CGRect { 0, 0, 375, 667 } };
     auto host = std::make_shared<UIViewController>();
     window.setRootViewController(host.get());
@@ -65,13 +49,10 @@ void couponListFromReply(benchmark::State& state)
             state.SkipWithError("the list was not laid out");
         host->dismissViewController(false);
         picker.reset();
-        runLoop.runUntilIdle();
+        sdk.loop().runUntilIdle();
         state.ResumeTiming();
     }
     window.setRootViewController(nullptr);
-    PLSDKResources::setApplicationBundle({});
-    UIScreen::mainScreen().reset();
-    PLSdkContext::stop();
 }
 
 BENCHMARK(couponListFromReply)->Arg(500)->Unit(benchmark::kMillisecond);

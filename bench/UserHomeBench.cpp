@@ -2,18 +2,11 @@
 // API: from the request to the filled labels (the reply decoded, the card,
 // balances, rows and badges set), laid out in a window. The time includes
 // the loopback server's part of the round trip.
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/ManualWallClock.h"
-#include "platform/foundation/RunLoop.h"
+#include "bench/SdkBenchContext.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
-#include "plsdk/core/PLSDKResources.h"
-#include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/ucenter/PLSuUserVC.h"
-#include "tests/support/PlatformApiServer.h"
-#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,19 +16,11 @@ namespace {
 
 void BM_UserHomeReload(benchmark::State& state)
 {
-    test::PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
-    server.replyJson(PLSuUserVC::homePath, R"({"a":1,"b":"","c":{"uinfo":{"avatar":"","vippic":"","paypic":"",
+    bench::SdkBenchContext sdk { VOREL_HOST_BUNDLE };
+    sdk.server().replyJson(PLSuUserVC::homePath, R"({"a":1,"b":"","c":{"uinfo":{"avatar":"","vippic":"","paypic":"",
         "nicename":"逍遥","user_login":"player8","money":"120","djq":"5","starcoin":"30","ismobile":1,
         "mobile":"139****0001","id_card":1,"weidu":"3"},"coupon":{"money":"12","count":3}}})");
-    test::TempDir data;
-    ManualClock clock;
-    RunLoop loop { clock };
-    ManualWallClock wallClock { 1700000000 };
-    PlatformSettings settings;
-    settings.baseURL = server.baseURL();
-    UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
-    PLSdkContext::start(loop, wallClock, ApplicationPaths(VOREL_HOST_BUNDLE, data.path()), settings);
-    PLSDKResources::setApplicationBundle(VOREL_HOST_BUNDLE);
+    RunLoop& loop = sdk.loop();
     ShareVale::sharedInstance().setUserName("player8");
     {
         UIWindow window({ 0, 0, 375, 667 });
@@ -57,12 +42,9 @@ void BM_UserHomeReload(benchmark::State& state)
             }
             window.layoutIfNeeded();
         }
-        state.counters["requests"] = double(server.requests().size());
+        state.counters["requests"] = double(sdk.server().requests().size());
         navigation->view()->removeFromSuperview();
     }
-    PLSdkContext::stop();
-    PLSDKResources::setApplicationBundle({});
-    UIScreen::mainScreen().reset();
 }
 BENCHMARK(BM_UserHomeReload)->Unit(benchmark::kMillisecond);
 

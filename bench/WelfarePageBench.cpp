@@ -2,15 +2,9 @@
 // reply's text to the laid-out page (the reply parsed, the rows made, the
 // text measured, the sections sized and the rows in view given their cells
 // from the row layout), on the SDK bundle's own layouts.
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/ManualWallClock.h"
-#include "platform/uikit/UIScreen.h"
+#include "bench/SdkBenchContext.h"
 #include "platform/uikit/UIWindow.h"
-#include "plsdk/core/PLSDKResources.h"
-#include "plsdk/core/PLSdkContext.h"
 #include "plsdk/ucenter/PLWelfareVC.h"
-#include "tests/support/PlatformApiServer.h"
-#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,18 +27,8 @@ std::string replyOf(int levels, size_t textBytes)
 
 void welfarePageFromReply(benchmark::State& state)
 {
-    test::PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
-    server.replyJson("Sdkdetail/fuli", R"({"a":0})");
-    test::TempDir folder;
-    ManualClock clock;
-    RunLoop runLoop { clock };
-    ManualWallClock wallClock { 1700000000 };
-    PlatformSettings settings;
-    settings.baseURL = server.baseURL();
-    PLSdkContext::start(
-        runLoop, wallClock, ApplicationPaths(folder.path() / "bundle", folder.path() / "data"), settings);
-    PLSDKResources::setApplicationBundle(VOREL_SDK_APP_BUNDLE);
-    UIScreen::mainScreen().setBounds({ 0, 0, 375, 667 });
+    bench::SdkBenchContext sdk { VOREL_HOST_BUNDLE };
+    sdk.server().replyJson("Sdkdetail/fuli", R"({"a":0})");
     UIWindow window { CGRect { 0, 0, 375, 667 } };
     auto host = std::make_shared<UIViewController>();
     window.setRootViewController(host.get());
@@ -69,13 +53,10 @@ void welfarePageFromReply(benchmark::State& state)
             state.SkipWithError("the page was not laid out");
         host->dismissViewController(false);
         page.reset();
-        runLoop.runUntilIdle();
+        sdk.loop().runUntilIdle();
         state.ResumeTiming();
     }
     window.setRootViewController(nullptr);
-    PLSDKResources::setApplicationBundle({});
-    UIScreen::mainScreen().reset();
-    PLSdkContext::stop();
 }
 
 BENCHMARK(welfarePageFromReply)->Arg(200)->Unit(benchmark::kMillisecond);
