@@ -12,7 +12,6 @@
 #include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
 #include <algorithm>
-#include <cstring>
 
 namespace vorel {
 
@@ -297,15 +296,13 @@ GLuint EAGLContext::shownFrameTarget(DrawableTie& tie)
 bool EAGLContext::canBlitFramebuffer()
 {
     if (m_blitSupport == BlitSupport::Unknown) {
-        // The blit is core in OpenGL ES 3, and has no extension on Mesa.
-        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        constexpr const char prefix[] = "OpenGL ES ";
-        const bool es3 = version && std::strncmp(version, prefix, sizeof(prefix) - 1) == 0
-            && version[sizeof(prefix) - 1] >= '3' && version[sizeof(prefix) - 1] <= '9';
-        m_blitSupport = es3 ? BlitSupport::Present : BlitSupport::Absent;
-        if (!es3)
+        const bool blit = hasFramebufferBlit();
+        m_blitSupport = blit ? BlitSupport::Present : BlitSupport::Absent;
+        if (!blit) {
+            const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
             log(LogLevel::Warning, "EAGL: no framebuffer blit (%s): frames reach the window as pixels",
                 version ? version : "no version");
+        }
     }
     return m_blitSupport == BlitSupport::Present;
 }

@@ -3,6 +3,7 @@
 #include "platform/eagl/ExtensionList.h"
 
 #include <GLES2/gl2.h>
+#include <cstring>
 
 namespace vorel {
 
@@ -25,6 +26,14 @@ bool hasExtension(const char* list, std::string_view name)
 bool hasGLExtension(std::string_view name)
 {
     return hasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+}
+
+bool hasFramebufferBlit()
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    constexpr const char prefix[] = "OpenGL ES ";
+    return version && std::strncmp(version, prefix, sizeof(prefix) - 1) == 0 && version[sizeof(prefix) - 1] >= '3'
+        && version[sizeof(prefix) - 1] <= '9';
 }
 
 } // namespace vorel

@@ -2,6 +2,10 @@
 // buffer, program, attribute pointers); the enable flags and the blend and
 // clear state are set once at init, so a later user's change to them (blending
 // on the screen, say) applies to the blit too.
+//
+// Unscaled, the quad samples every texel at its centre, so a framebuffer blit
+// gives the same pixels; on Mesa's software rasteriser it is a plain copy of
+// rows, several times cheaper than shading the quad.
 #include "rt2/graphics/DrawingBuffer.h"
 
 #include "rt2/base/Log.h"
@@ -11,6 +15,7 @@
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"
 
+#include <GLES3/gl3.h>
 #include <algorithm>
 #include <string>
 
@@ -68,8 +73,15 @@ void DrawingBuffer::draw()
     // record stays equal to GL (DrawingBuffer.OffsetPastTheMiddleDrawsNothing).
     const int64_t width = std::max<int64_t>(0, int64_t(ScreenMetrics::getScreenWidth()) - 2 * int64_t(offsetX));
     const int64_t height = std::max<int64_t>(0, int64_t(ScreenMetrics::getScreenHeight()) - 2 * int64_t(offsetY));
-    GLStateCache::viewport(
-        offsetX, offsetY, clampToInteger<GLsizei>(double(width)), clampToInteger<GLsizei>(double(height)));
+    const GLsizei viewportWidth = clampToInteger<GLsizei>(double(width));
+    const GLsizei viewportHeight = clampToInteger<GLsizei>(double(height));
+    GLStateCache::viewport(offsetX, offsetY, viewportWidth, viewportHeight);
+    // The letterbox stays clear.
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (blitGivesTheQuadsPixels(viewportWidth, viewportHeight)) {
+        blit(offsetX, offsetY, viewportWidth, viewportHeight);
+        return;
+    }
 
     const DrawingBufferProgram& program = m_context.drawingBufferProgram();
     GLStateCache::activeTexture(GL_TEXTURE0);
@@ -82,9 +94,42 @@ void DrawingBuffer::draw()
     if (program.coordLocation >= 0)
         GLStateCache::vertexAttribPointer(GLuint(program.coordLocation), 2, GL_FLOAT, GL_FALSE, vertexStride,
             reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
-
-    glClear(GL_COLOR_BUFFER_BIT);
     GLStateCache::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+// A blit skips blending, the depth, stencil and coverage tests and culling;
+// the scissor test applies to both.
+bool DrawingBuffer::blitGivesTheQuadsPixels(GLsizei viewportWidth, GLsizei viewportHeight) const
+{
+    if (!m_context.hasFramebufferBlit() || !m_texture || viewportWidth < 1 || viewportWidth != m_textureWidth
+        || viewportHeight != m_textureHeight)
+        return false;
+    const GLStateRecord& record = m_context.stateCache().record();
+    const auto enabled = [&](GLCapability capability) { return record.enabled[size_t(capability)]; };
+    if (enabled(GLCapability::Blend) || enabled(GLCapability::DepthTest) || enabled(GLCapability::StencilTest)
+        || enabled(GLCapability::SampleAlphaToCoverage) || enabled(GLCapability::SampleCoverage))
+        return false;
+    if (record.colorMask != std::array<bool, 4> { true, true, true, true })
+        return false;
+    // Both quads wind counter-clockwise.
+    return !enabled(GLCapability::CullFace) || (record.cullFaceMode == GL_BACK && record.frontFace == GL_CCW);
+}
+
+void DrawingBuffer::blit(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    if (!m_blitSource)
+        m_blitSource = GLFramebuffer::generate();
+    // Attached every frame: the texture may have been made again under the same name.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_blitSource.get());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+    // A flipped texture's row 0 is the top of the image, at the viewport's highest row.
+    const GLint top = y + height;
+    glBlitFramebuffer(
+        0, 0, width, height, x, m_flipped ? top : y, x + width, m_flipped ? y : top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // It stands for the quad in the frame's draw calls.
+    GLStateCache::countDrawCall();
+    // The record holds one framebuffer for both targets.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_context.stateCache().record().framebuffer);
 }
 
 GLShader DrawingBuffer::createShader(GLenum type, std::string_view source)

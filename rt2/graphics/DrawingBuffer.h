@@ -1,8 +1,9 @@
 // DrawingBuffer: copies a texture (a 2D canvas's, or a WebGL context's backing
-// texture) onto a GLContext's default framebuffer at present time, as a
-// textured quad inside the letterbox that the ScreenMetrics offset leaves
-// around the canvas. A GLContext makes at most one, on its first
-// drawingBuffer() call, and owns it.
+// texture) onto a GLContext's default framebuffer at present time, inside the
+// letterbox that the ScreenMetrics offset leaves around the canvas: as a
+// framebuffer blit where that gives the quad's pixels (unscaled, state that a
+// blit would skip left as init set it), else as a textured quad. A GLContext
+// makes at most one, on its first drawingBuffer() call, and owns it.
 #pragma once
 
 #include "platform/eagl/GLHandle.h"
@@ -24,7 +25,14 @@ public:
     DrawingBuffer(const DrawingBuffer&) = delete;
     DrawingBuffer& operator=(const DrawingBuffer&) = delete;
 
-    void setTexture(GLuint texture) { m_texture = texture; }
+    // `texture` with its size in texels (0 x 0 when unknown: it is then drawn
+    // as a quad).
+    void setTexture(GLuint texture, GLsizei width, GLsizei height)
+    {
+        m_texture = texture;
+        m_textureWidth = width;
+        m_textureHeight = height;
+    }
     GLuint texture() const { return m_texture; }
     bool isFlipped() const { return m_flipped; }
 
@@ -39,10 +47,15 @@ public:
 
 private:
     void init();
+    bool blitGivesTheQuadsPixels(GLsizei viewportWidth, GLsizei viewportHeight) const;
+    void blit(GLint x, GLint y, GLsizei width, GLsizei height);
 
     GLContext& m_context;
     GLuint m_texture { 0 };
+    GLsizei m_textureWidth { 0 };
+    GLsizei m_textureHeight { 0 };
     GLBuffer m_vbo;
+    GLFramebuffer m_blitSource; // the texture attached, made on the first blit
     bool m_flipped;
 };
 

@@ -55,9 +55,11 @@ GLContext::GLContext(GLContext* parent, uint32_t attributes, std::unique_ptr<EAG
     if (m_parent) {
         m_maxTextureSize = m_parent->m_maxTextureSize;
         m_packedDepthStencil = m_parent->m_packedDepthStencil;
+        m_framebufferBlit = m_parent->m_framebufferBlit;
     } else {
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
         m_packedDepthStencil = hasGLExtension("GL_OES_packed_depth_stencil");
+        m_framebufferBlit = vorel::hasFramebufferBlit();
     }
 
     m_defaultFramebuffer = GLFramebuffer::generate();
@@ -171,12 +173,12 @@ void GLContext::setScreenViewport(bool force)
     m_scissorOnScreen = false;
 }
 
-DrawingBuffer* GLContext::drawingBuffer(GLuint texture, bool flipped)
+DrawingBuffer* GLContext::drawingBuffer(GLuint texture, GLsizei width, GLsizei height, bool flipped)
 {
     if (!m_drawingBuffer)
         m_drawingBuffer = std::make_unique<DrawingBuffer>(*this, flipped);
     m_drawingBufferInUse = true;
-    m_drawingBuffer->setTexture(texture);
+    m_drawingBuffer->setTexture(texture, width, height);
     return m_drawingBuffer.get();
 }
 

@@ -78,10 +78,11 @@ public:
     void setViewportOnScreen(bool onScreen) { m_viewportOnScreen = onScreen; }
     void setScissorOnScreen(bool onScreen) { m_scissorOnScreen = onScreen; }
 
-    // The blitter that copies `texture` over the screen at present time, made
-    // on the first call with `flipped` (which fixes its orientation); marks
-    // the drawing buffer in use for this frame. Owned by the context.
-    DrawingBuffer* drawingBuffer(GLuint texture, bool flipped);
+    // The blitter that copies `texture` (`width` x `height` texels) over the
+    // screen at present time, made on the first call with `flipped` (which
+    // fixes its orientation); marks the drawing buffer in use for this frame.
+    // Owned by the context.
+    DrawingBuffer* drawingBuffer(GLuint texture, GLsizei width, GLsizei height, bool flipped);
     // The root's program for every drawing buffer of the tree, made on first use.
     DrawingBufferProgram& drawingBufferProgram();
 
@@ -100,6 +101,7 @@ public:
 
     int maxTextureSize() const { return m_maxTextureSize; }
     bool hasPackedDepthStencil() const { return m_packedDepthStencil; }
+    bool hasFramebufferBlit() const { return m_framebufferBlit; }
     uint32_t attributes() const { return m_attributes; }
     GLContext* parent() const { return m_parent; }
     EAGLContext& platformContext() const { return *m_platformContext; }
@@ -117,6 +119,7 @@ private:
     bool m_drawingBufferInUse { false };
     int m_maxTextureSize { 0 };
     bool m_packedDepthStencil { false };
+    bool m_framebufferBlit { false };
     GLFramebuffer m_defaultFramebuffer;
     GLRenderbuffer m_ownStencilRenderbuffer; // a child's
     std::unique_ptr<EAGLContext> m_platformContext;

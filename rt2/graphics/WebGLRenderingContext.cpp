@@ -256,7 +256,8 @@ void WebGLRenderingContext::drawToDrawingBuffer()
     }
     screen->setOwner(this);
     if (m_backingTexture)
-        screen->drawingBuffer(m_backingTexture->name(), false);
+        screen->drawingBuffer(
+            m_backingTexture->name(), GLsizei(m_backingTexture->width()), GLsizei(m_backingTexture->height()), false);
 }
 
 void WebGLRenderingContext::presentOffscreenFrame()
@@ -265,7 +266,8 @@ void WebGLRenderingContext::presentOffscreenFrame()
         return;
     GLContext* screen = runtime().screenContext;
     screen->setOwner(this);
-    screen->drawingBuffer(m_backingTexture->name(), false);
+    screen->drawingBuffer(
+        m_backingTexture->name(), GLsizei(m_backingTexture->width()), GLsizei(m_backingTexture->height()), false);
 }
 
 bool WebGLRenderingContext::isOnScreen() const

@@ -61,7 +61,8 @@ void presentMainCanvas(NativeContext& context)
             context2D->flushIfDirty();
             if (context.glContext) {
                 context.glContext->setOwner(context2D);
-                context.glContext->drawingBuffer(context2D->texture(), true);
+                context.glContext->drawingBuffer(
+                    context2D->texture(), GLsizei(context2D->width()), GLsizei(context2D->height()), true);
             }
         } else if (auto* webgl = dynamic_cast<WebGLRenderingContext*>(rendering)) {
             webgl->presentOffscreenFrame();

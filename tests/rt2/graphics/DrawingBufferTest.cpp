@@ -1,7 +1,11 @@
 #include "rt2/graphics/DrawingBuffer.h"
 #include "rt2/graphics/DrawingBufferProgram.h"
 #include "rt2/graphics/GLContext.h"
+#include "rt2/graphics/GLStateCache.h"
 #include "tests/rt2/graphics/ScreenContextFixture.h"
+
+#include <functional>
+#include <vector>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -32,10 +36,33 @@ protected:
         return { v[0], v[1], v[2], v[3] };
     }
 
-    void presentFrame(GLuint texture, bool flipped)
+    // A width x height texture of distinct texels: red and green from x and
+    // y, blue from both, alpha opaque.
+    GLTexture makePatternTexture(int width, int height)
+    {
+        std::vector<uint8_t> texels(size_t(width) * size_t(height) * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                uint8_t* texel = &texels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                texel[0] = uint8_t(x * 2);
+                texel[1] = uint8_t(y * 3);
+                texel[2] = uint8_t((x * 7 + y * 11) % 256);
+                texel[3] = 255;
+            }
+        }
+        GLTexture texture = GLTexture::generate();
+        GLStateCache::bindTexture(GL_TEXTURE_2D, texture.get());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+        return texture;
+    }
+
+    void presentFrame(GLuint texture, bool flipped, GLsizei width = 2, GLsizei height = 2)
     {
         m_screen->setDrawingBufferInUse(false);
-        m_screen->drawingBuffer(texture, flipped);
+        m_screen->drawingBuffer(texture, width, height, flipped);
         m_screen->present();
         m_screen->swapBuffers();
     }
@@ -146,7 +173,7 @@ TEST_F(DrawingBufferTest, EveryContextOfTheTreeSharesTheRootsProgram)
     EXPECT_GE(program.coordLocation, 0);
     auto child = GLContext::create(m_screen.get(), GLContext::Alpha);
     ASSERT_TRUE(child);
-    child->drawingBuffer(0, false);
+    child->drawingBuffer(0, 0, 0, false);
     EXPECT_EQ(&child->drawingBufferProgram(), &program);
     EXPECT_EQ(m_screen->drawingBufferProgram().program.get(), program.program.get());
     child = nullptr;
@@ -168,5 +195,98 @@ TEST_F(DrawingBufferTest, BlendingSetByAnotherUserAppliesToTheBlit)
     GLStateCache::blendFunc(GL_ZERO, GL_ONE);
     presentFrame(texture.get(), true);
     EXPECT_EQ(presentedPixel(10, 10), letterbox);
+    m_screen->setOwner(nullptr);
+}
+
+TEST_F(DrawingBufferTest, UnscaledTextureIsCopiedWithTheQuadsPixels)
+{
+    struct {
+        const char* name;
+        int canvasWidth, canvasHeight, left, top;
+    } layouts[] = {
+        { "the whole screen", screenWidth, screenHeight, 0, 0 },
+        { "letterboxed", 60, 50, 20, 15 },
+    };
+    for (const auto& layout : layouts) {
+        for (bool flipped : { true, false }) {
+            SCOPED_TRACE(testing::Message() << layout.name << (flipped ? ", flipped" : ", not flipped"));
+            ScreenMetrics::setCanvasWidth(float(layout.canvasWidth));
+            ScreenMetrics::setCanvasHeight(float(layout.canvasHeight));
+            ScreenMetrics::setCanvasStyleWidth(float(layout.canvasWidth));
+            ScreenMetrics::setCanvasStyleHeight(float(layout.canvasHeight));
+            ScreenMetrics::setCanvasStyleLeft(float(layout.left));
+            ScreenMetrics::setCanvasStyleTop(float(layout.top));
+            m_screen = iOSGLContext::create();
+            ASSERT_TRUE(m_screen && m_screen->attachDrawableStorage(m_drawable));
+            ASSERT_TRUE(m_screen->hasFramebufferBlit()) << "Mesa gives OpenGL ES 3 contexts";
+            m_screen->setOwner(&m_owner);
+            GLTexture texture = makePatternTexture(layout.canvasWidth, layout.canvasHeight);
+            // The first frame makes the drawing buffer, which sets the state it relies on.
+            presentFrame(texture.get(), flipped, layout.canvasWidth, layout.canvasHeight);
+
+            // Blending that keeps the source sends the frame through the quad.
+            GLStateCache::enable(GL_BLEND);
+            GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+            presentFrame(texture.get(), flipped, layout.canvasWidth, layout.canvasHeight);
+            const std::vector<uint8_t> shaded = m_drawable.lastPresentedFrame().pixels;
+            EXPECT_NE(m_screen->stateCache().record().program, 0u);
+
+            GLStateCache::disable(GL_BLEND);
+            GLStateCache::useProgram(0);
+            const uint32_t drawsBefore = GLStateCache::drawCallCount();
+            presentFrame(texture.get(), flipped, layout.canvasWidth, layout.canvasHeight);
+            EXPECT_EQ(m_screen->stateCache().record().program, 0u) << "copied, not shaded";
+            EXPECT_EQ(GLStateCache::lastFrameDrawCallCount(), drawsBefore + 1) << "the copy counts as the quad";
+            EXPECT_EQ(m_drawable.lastPresentedFrame().pixels, shaded);
+
+            // The corner texels, to pin the orientation and the placement.
+            const int right = layout.left + layout.canvasWidth - 1;
+            const int bottom = layout.top + layout.canvasHeight - 1;
+            const uint8_t lastRow = uint8_t((layout.canvasHeight - 1) * 3);
+            EXPECT_EQ(presentedPixel(layout.left, layout.top)[1], flipped ? 0 : lastRow);
+            EXPECT_EQ(presentedPixel(right, bottom)[1], flipped ? lastRow : 0);
+            EXPECT_EQ(presentedPixel(right, bottom)[0], uint8_t((layout.canvasWidth - 1) * 2));
+            if (layout.left > 0) {
+                EXPECT_EQ(presentedPixel(layout.left - 1, layout.top), letterbox);
+            }
+            m_screen->setOwner(nullptr);
+        }
+    }
+}
+
+TEST_F(DrawingBufferTest, StateACopyWouldSkipKeepsTheQuad)
+{
+    ScreenMetrics::setCanvasWidth(screenWidth);
+    ScreenMetrics::setCanvasHeight(screenHeight);
+    m_screen->setOwner(&m_owner);
+    GLTexture texture = makePatternTexture(screenWidth, screenHeight);
+    presentFrame(texture.get(), true, screenWidth, screenHeight);
+    struct {
+        const char* name;
+        std::function<void()> set;
+        std::function<void()> reset;
+        Rgba expected; // at the top-left pixel, whose texel is (0, 0, 0, 255)
+    } cases[] = {
+        { "blending that keeps the destination",
+            [] {
+                GLStateCache::enable(GL_BLEND);
+                GLStateCache::blendFunc(GL_ZERO, GL_ONE);
+            },
+            [] { GLStateCache::disable(GL_BLEND); }, letterbox },
+        { "the alpha channel masked", [] { GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); },
+            [] { GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }, Rgba { 0, 0, 0, 0 } },
+        { "front faces culled", [] { GLStateCache::cullFace(GL_FRONT); }, [] { GLStateCache::cullFace(GL_BACK); },
+            letterbox },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        presentFrame(texture.get(), true, screenWidth, screenHeight);
+        c.reset();
+        EXPECT_EQ(presentedPixel(0, 0), c.expected);
+        EXPECT_EQ(presentedPixel(50, 40)[3], c.expected[3]);
+    }
+    presentFrame(texture.get(), true, screenWidth, screenHeight);
+    EXPECT_EQ(presentedPixel(0, 0), (Rgba { 0, 0, 0, 255 }));
     m_screen->setOwner(nullptr);
 }

@@ -261,7 +261,7 @@ TEST_F(GLContextTest, PresentMovesAndZeroesTheDrawCallCount)
         for (uint32_t i = 0; i < c.drawsBefore; ++i)
             GLStateCache::countDrawCall();
         if (c.usesDrawingBuffer)
-            m_screen->drawingBuffer(texture.get(), true);
+            m_screen->drawingBuffer(texture.get(), 0, 0, true);
         m_screen->present();
         EXPECT_EQ(GLStateCache::lastFrameDrawCallCount(), c.lastFrame);
         EXPECT_EQ(GLStateCache::drawCallCount(), c.running);
@@ -271,11 +271,11 @@ TEST_F(GLContextTest, PresentMovesAndZeroesTheDrawCallCount)
 
 TEST_F(GLContextTest, FirstDrawingBufferCallFixesTheOrientation)
 {
-    DrawingBuffer* buffer = m_screen->drawingBuffer(7, false);
+    DrawingBuffer* buffer = m_screen->drawingBuffer(7, 1, 1, false);
     ASSERT_TRUE(buffer);
     EXPECT_TRUE(m_screen->isDrawingBufferInUse());
     EXPECT_FALSE(buffer->isFlipped());
-    EXPECT_EQ(m_screen->drawingBuffer(9, true), buffer);
+    EXPECT_EQ(m_screen->drawingBuffer(9, 1, 1, true), buffer);
     EXPECT_FALSE(buffer->isFlipped());
     EXPECT_EQ(buffer->texture(), 9u);
 }

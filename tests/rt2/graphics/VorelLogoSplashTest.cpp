@@ -391,7 +391,7 @@ TEST_F(VorelLogoSplashTest, ReshowsInTheCornerOverTheGameFrame)
     m_screen->setOwner(&m_owner);
     auto presentGameFrame = [&] {
         m_screen->setDrawingBufferInUse(false);
-        m_screen->drawingBuffer(gameTexture.get(), true);
+        m_screen->drawingBuffer(gameTexture.get(), 1, 1, true);
         m_screen->present();
         GLStateCache::enable(GL_BLEND);
         GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

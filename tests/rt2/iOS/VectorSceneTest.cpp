@@ -61,7 +61,7 @@ TEST(VectorScene, DrawnOnTheSharedContextAndPresented)
         target.frame([&](VectorRenderer& r) { replayVectorScene((*scene)["steps"], r); });
 
         // A 2D canvas's first row is its top: the drawing buffer flips it.
-        screen.drawingBuffer(target.texture(), true);
+        screen.drawingBuffer(target.texture(), width, height, true);
         context->presentMainCanvas();
         screen.swapBuffers();
 
