@@ -110,6 +110,8 @@ public:
     }
     void clip(const VectorCompositeOperation&, const PathCache&) override { }
     void clipPop() override { }
+    // Rectangles over the whole frame are tessellated too: that is what is measured.
+    bool clearTarget(const VectorColor&) override { return false; }
     void text(
         std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&) override
     {

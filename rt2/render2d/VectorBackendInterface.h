@@ -51,6 +51,10 @@ public:
     // The union of the paths' clip vertices limits drawing until clipPop().
     virtual void clip(const VectorCompositeOperation&, const PathCache&) = 0;
     virtual void clipPop() = 0;
+    // The whole target becomes `premultiplied`, covering what was recorded
+    // before it. False, with nothing recorded, where the backend cannot
+    // (a clip is in force): the caller then fills.
+    virtual bool clearTarget(const VectorColor& premultiplied) = 0;
     // The backend takes the records.
     virtual void text(
         std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&)

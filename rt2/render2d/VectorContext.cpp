@@ -76,6 +76,8 @@ void VectorContext::beginFrame(float width, float height, float devicePixelRatio
     m_tolerances.distance = 0.01f / devicePixelRatio;
     m_tolerances.fringeWidth = 1.0f / devicePixelRatio;
     m_devicePixelRatio = devicePixelRatio;
+    m_frameWidth = width;
+    m_frameHeight = height;
     m_backend->viewport(width, height, devicePixelRatio);
 }
 
@@ -508,9 +510,43 @@ void VectorContext::clip()
     m_backend->clip(state().compositeOperation, m_cache);
 }
 
+// A game that paints its whole canvas each frame starts with such a
+// rectangle; a software rasteriser clears a frame several times faster than
+// it blends one.
+bool VectorContext::replacesFrame(
+    float x, float y, float w, float h, const VectorPaint& paint, const VectorCompositeOperation& composite) const
+{
+    const VectorState& s = state();
+    if (paint.image != 0 || s.scissor.extent[0] >= -0.5f || !(m_frameWidth > 0 && m_frameHeight > 0))
+        return false;
+    const VectorColor& color = paint.innerColor;
+    const bool opaque = color.a >= 1.0f;
+    const auto keepsSource = [&](int32_t factor) { return factor == BlendOne || (factor == BlendSrcAlpha && opaque); };
+    const auto dropsDestination
+        = [&](int32_t factor) { return factor == BlendZero || (factor == BlendOneMinusSrcAlpha && opaque); };
+    if (!keepsSource(composite.srcRGB) || !keepsSource(composite.srcAlpha) || !dropsDestination(composite.dstRGB)
+        || !dropsDestination(composite.dstAlpha))
+        return false;
+    // Axis-aligned transforms only; a NaN fails every comparison.
+    const VectorTransform& t = s.transform;
+    if (t[1] != 0 || t[2] != 0)
+        return false;
+    float x0, y0, x1, y1;
+    transformPoint(x0, y0, t, x, y);
+    transformPoint(x1, y1, t, x + w, y + h);
+    return std::min(x0, x1) <= 0 && std::min(y0, y1) <= 0 && std::max(x0, x1) >= m_frameWidth
+        && std::max(y0, y1) >= m_frameHeight;
+}
+
 void VectorContext::fillRectangle(
     float x, float y, float w, float h, const VectorPaint& paint, const VectorCompositeOperation& composite)
 {
+    if (replacesFrame(x, y, w, h, paint, composite)) {
+        const VectorColor& c = paint.innerColor;
+        const float alpha = std::clamp(c.a, 0.0f, 1.0f);
+        if (m_backend->clearTarget({ c.r * alpha, c.g * alpha, c.b * alpha, alpha }))
+            return;
+    }
     const VectorTransform& t = state().transform;
     const float corners[4][2] = { { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
     try {

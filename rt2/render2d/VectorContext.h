@@ -108,6 +108,9 @@ private:
     void releaseUnusedGradients();
     VectorPaint fillPaintForDrawing() const;
     void fillRectangle(float x, float y, float w, float h, const VectorPaint&, const VectorCompositeOperation&);
+    // Whether the rectangle, in the current transform, covers the whole frame
+    // with `paint` so that nothing under it shows: then it is a clear.
+    bool replacesFrame(float x, float y, float w, float h, const VectorPaint&, const VectorCompositeOperation&) const;
 
     std::unique_ptr<VectorBackendInterface> m_backend;
     bool m_edgeAntiAlias { false };
@@ -120,6 +123,8 @@ private:
     PathCache m_scratchCache;
     TessellationTolerances m_tolerances;
     float m_devicePixelRatio { 1 };
+    float m_frameWidth { 0 };
+    float m_frameHeight { 0 };
     std::vector<int32_t> m_gradientTextures; // textures of the gradient paints made and not yet released
     int32_t m_flattenedCommands { 0 };
     // The current path lost commands or points: logged once per path.

@@ -687,6 +687,31 @@ void VectorGLBackend::clipPop()
     }
 }
 
+bool VectorGLBackend::clearTarget(const VectorColor& premultiplied)
+{
+    // A clip draws into its layer, which a clear would not reach as a fill does.
+    int32_t clipDepth = 0;
+    for (const DrawCall& call : m_calls) {
+        if (call.type == CallType::ClipPush)
+            clipDepth++;
+        else if (call.type == CallType::ClipPop && clipDepth > 0)
+            clipDepth--;
+    }
+    if (clipDepth > 0)
+        return false;
+    try {
+        finalizeLastCall();
+        DrawCall call;
+        call.type = CallType::Clear;
+        call.clearColor = { premultiplied.r, premultiplied.g, premultiplied.b, premultiplied.a };
+        call.finalized = true;
+        m_calls.push_back(call);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 void VectorGLBackend::text(std::unique_ptr<TextCmd> record, const VectorCompositeOperation& composite,
     const VectorPaint& paint, const VectorScissor& scissor)
 {

@@ -65,6 +65,7 @@ public:
         float strokeWidth, const PathCache&) override;
     void clip(const VectorCompositeOperation&, const PathCache&) override;
     void clipPop() override;
+    bool clearTarget(const VectorColor& premultiplied) override;
     void text(
         std::unique_ptr<TextCmd>, const VectorCompositeOperation&, const VectorPaint&, const VectorScissor&) override;
     void image(
@@ -85,7 +86,8 @@ private:
         ClipPush = 5,
         ClipPop = 6,
         Text = 7,
-        Image = 8
+        Image = 8,
+        Clear = 9
     };
 
     struct DrawCall {
@@ -106,6 +108,7 @@ private:
         int32_t stripCount { 0 };
         int32_t quadFirst { 0 }; // image calls: their quads in m_imageVertices
         int32_t quadCount { 0 };
+        std::array<GLfloat, 4> clearColor {}; // Clear calls: premultiplied
         bool finalized { false };
     };
 
@@ -189,6 +192,7 @@ private:
     void drawClipPush(const DrawCall&);
     void drawClipPop();
     void drawText(const DrawCall&);
+    void drawClear(const DrawCall&);
     void drawImage(const DrawCall&);
     void compositeClipLayer();
     void resetFrame();

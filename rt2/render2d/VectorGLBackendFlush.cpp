@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <new>
+#include <span>
 
 namespace vorel {
 
@@ -266,6 +268,14 @@ void VectorGLBackend::drawClipPop()
     }
 }
 
+void VectorGLBackend::drawClear(const DrawCall& call)
+{
+    // The flush has turned the scissor off and every colour channel on.
+    const auto& color = call.clearColor;
+    GLStateCache::clearColor(color[0], color[1], color[2], color[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void VectorGLBackend::drawText(const DrawCall& call)
 {
     std::unique_ptr<TextCmd>& record = m_textRecords[size_t(call.record)];
@@ -364,8 +374,13 @@ void VectorGLBackend::flush(bool yDown)
         }
         m_arraySource = ArraySource::Paths;
 
-        for (const DrawCall& call : m_calls) {
-            if (call.type != CallType::ClipPop)
+        // What the last clear covers is not drawn: no clip was in force
+        // at it, so the calls before it push and pop their clips in pairs.
+        const auto lastClear = std::find_if(
+            m_calls.rbegin(), m_calls.rend(), [](const DrawCall& call) { return call.type == CallType::Clear; });
+        const auto firstDrawn = lastClear == m_calls.rend() ? m_calls.begin() : std::prev(lastClear.base());
+        for (const DrawCall& call : std::span(firstDrawn, m_calls.end())) {
+            if (call.type != CallType::ClipPop && call.type != CallType::Clear)
                 setBlend(call.blend);
             switch (call.type) {
             case CallType::Text:
@@ -399,6 +414,9 @@ void VectorGLBackend::flush(bool yDown)
                 break;
             case CallType::Image:
                 drawImage(call);
+                break;
+            case CallType::Clear:
+                drawClear(call);
                 break;
             }
             if (m_clipLayer && m_clipLayer->active && call.type != CallType::ClipPush && call.type != CallType::ClipPop)

@@ -61,6 +61,9 @@ public:
         record("clip", {}, composite, 0, cache);
     }
     void clipPop() override { note("clipPop"); }
+    // Recorded as the fill it stands for, so that what a context hands over
+    // does not depend on the size of the frame.
+    bool clearTarget(const VectorColor&) override { return false; }
     void text(std::unique_ptr<TextCmd>, const VectorCompositeOperation& composite, const VectorPaint& paint,
         const VectorScissor&) override
     {

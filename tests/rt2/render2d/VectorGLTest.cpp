@@ -1006,3 +1006,103 @@ TEST_F(VectorGLTest, SpecialisedProgramsDrawTheGeneralProgramsPixels)
     EXPECT_EQ(differing, 0u);
     EXPECT_GT(drawn, general.size() / 2) << "the scene covers most of the target";
 }
+
+TEST_F(VectorGLTest, RectanglesOverTheWholeFrameClearIt)
+{
+    // A rectangle that covers the frame with a paint that hides what is under
+    // it is drawn as a clear, and what came before it in the frame is not
+    // drawn at all. The pixels are those of the same rectangle filled as a path.
+    constexpr int copy = 9;
+    const auto underneath = [](VectorRenderer& r) {
+        r.setFillColor(0x00ff00ff);
+        r.fillRect(4, 4, 20, 20);
+        r.beginPath(), r.arc(false, 40, 40, 10, 0, 2 * pi), r.fill();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(VectorRenderer&)> setUp;
+        float rect[4];
+        bool cleared;
+    } cases[] = {
+        { "opaque, the frame exactly", [](VectorRenderer& r) { r.setFillColor(0x3060c0ff); }, { 0, 0, size, size },
+            true },
+        { "opaque, past the frame under a scale",
+            [](VectorRenderer& r) {
+                r.setFillColor(0xff8000ff);
+                r.setTransform(2, 0, 0, -2, -10, 100);
+            },
+            { 0, 0, 40, 50 }, true },
+        { "translucent under copy",
+            [](VectorRenderer& r) {
+                r.setFillColor(0x80404080);
+                r.setCompositeOperation(copy);
+            },
+            { -5, -5, 80, 80 }, true },
+        { "translucent, blended over", [](VectorRenderer& r) { r.setFillColor(0xff000080); }, { 0, 0, size, size },
+            false },
+        { "opaque under a global alpha",
+            [](VectorRenderer& r) {
+                r.setFillColor(0xff0000ff);
+                r.setGlobalAlpha(0.5f);
+            },
+            { 0, 0, size, size }, false },
+        { "one column short", [](VectorRenderer& r) { r.setFillColor(0x3060c0ff); }, { 0, 0, size - 1, size }, false },
+        // Its two corners span the frame, but the top right corner is left out.
+        { "rotated", [](VectorRenderer& r) { r.setFillColor(0x3060c0ff), r.rotate(0.1f); }, { 0, 0, 80, 70 }, false },
+        { "inside a clip",
+            [](VectorRenderer& r) {
+                r.beginPath(), r.rect(0, 0, 32, 64), r.clip();
+                r.setFillColor(0x3060c0ff);
+            },
+            { 0, 0, size, size }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float* rect = c.rect;
+        target->clear(0, 0, 1, 1);
+        draw([&](VectorRenderer& r) {
+            underneath(r);
+            c.setUp(r);
+            r.beginPath(), r.rect(rect[0], rect[1], rect[2], rect[3]), r.fill();
+        });
+        std::vector<Pixel> filled;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++)
+                filled.push_back(target->pixel(x, y));
+
+        target->clear(0, 0, 1, 1);
+        uint32_t draws = 0;
+        draw([&](VectorRenderer& r) {
+            underneath(r);
+            c.setUp(r);
+            const uint32_t before = GLStateCache::drawCallCount();
+            r.fillRect(rect[0], rect[1], rect[2], rect[3]);
+            r.context().endFrame(false);
+            draws = GLStateCache::drawCallCount() - before;
+            r.context().beginFrame(float(size), float(size), 1);
+        });
+        int mismatches = 0;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++)
+                if (target->pixel(x, y) != filled[size_t(y * size + x)] && mismatches++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+        EXPECT_EQ(mismatches, 0);
+        if (c.cleared)
+            EXPECT_EQ(draws, 0u) << "neither the rectangle nor what it covers is drawn";
+        else
+            EXPECT_GE(draws, 2u) << "what is under the rectangle and the rectangle are drawn";
+    }
+
+    // What follows the clear in the frame is drawn over it.
+    target->clear(0, 0, 0, 0);
+    draw([](VectorRenderer& r) {
+        r.setFillColor(0xff0000ff);
+        r.fillRect(0, 0, size, size);
+        r.setFillColor(0x0000ffff);
+        r.fillRect(8, 8, 8, 8);
+        r.clearRect(40, 40, 8, 8);
+    });
+    EXPECT_EQ(target->pixel(2, 2), red);
+    EXPECT_EQ(target->pixel(10, 10), blue);
+    EXPECT_EQ(target->pixel(44, 44), transparent);
+}
