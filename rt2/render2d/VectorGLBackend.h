@@ -7,7 +7,9 @@
 // quads (each quad carries its alpha in its vertices). A fill of one convex
 // path is its fan and its fringe, drawn without the stencil; any other fill
 // is a non-zero stencil fill of its own, since separate fills blend one after
-// the other where they overlap. Clipped drawing goes into a layer texture
+// the other where they overlap. A circle comes as an ellipse quad, a convex
+// fill of two triangles whose fragments work out their coverage; it merges
+// with the other convex fills. Clipped drawing goes into a layer texture
 // that is composited onto the target through the stencil of the clip path. Each draw uses the program
 // specialised for its paint (VectorGLPrograms), so that a fragment computes
 // only what it draws.
@@ -50,6 +52,8 @@ public:
     ~VectorGLBackend() override;
 
     bool edgeAntiAlias() const override { return m_flags & EdgeAntiAlias; }
+    // With edge anti-aliasing where the fragment shaders have derivatives.
+    bool analyticEllipses() const override { return m_ellipses; }
     bool create() override;
     int32_t createTexture(
         VectorTextureType, int32_t width, int32_t height, int32_t imageFlags, const uint8_t* pixels) override;
@@ -106,6 +110,7 @@ private:
         int32_t stripCount { 0 };
         int32_t quadFirst { 0 }; // image calls: their quads in m_imageVertices
         int32_t quadCount { 0 };
+        bool ellipses { false }; // convex fills: some paths are ellipse quads
         bool finalized { false };
     };
 
@@ -171,7 +176,7 @@ private:
     void ensureClipLayer();
 
     void setBlend(const std::array<GLenum, 4>&);
-    void setUniforms(int32_t block, GLuint texture);
+    void setUniforms(int32_t block, GLuint texture, bool ellipses = false);
     void bindTexture(GLuint texture);
     void setStencilMask(GLuint mask);
     void setStencilFunc(GLenum func, GLint ref, GLuint mask);
@@ -199,6 +204,7 @@ private:
     GLuint m_targetFramebuffer;
     GLuint m_stencilRenderbuffer;
     GLenum m_indexType { GL_UNSIGNED_SHORT };
+    bool m_ellipses { false };
 
     VectorGLPrograms m_programs;
     bool m_flushYDown { false };
