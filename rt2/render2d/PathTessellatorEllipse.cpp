@@ -5,10 +5,11 @@
 // the cost of the pixels it covers. As a quad it is two triangles, and each
 // fragment finds its own coverage from its unit-circle coordinates.
 //
-// The polygon flatten() made is inscribed in the circle, so it covered a
-// little less (up to 0.09 px of radius at the tolerance of 0.25): the ellipse
-// is narrowed by that much, which keeps the edges where they were and where a
-// browser that flattens its arcs puts them.
+// The polygon flatten() made of arc()'s cubics is inscribed in them, so it
+// covered a little less than the circle (up to 0.09 px of radius at the
+// tolerance of 0.25, for radii up to a few hundred): the ellipse is narrowed
+// to the same area, which keeps the edges where they were and where a browser
+// that flattens its arcs puts them.
 #include "rt2/render2d/PathTessellator.h"
 
 #include <cmath>

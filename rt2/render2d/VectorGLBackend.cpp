@@ -133,7 +133,7 @@ void VectorGLBackend::checkError(const char* label) const
 bool VectorGLBackend::create()
 {
     checkError("init");
-    m_ellipses = edgeAntiAlias() && hasExtension("GL_OES_standard_derivatives");
+    m_ellipses = edgeAntiAlias() && !(m_flags & FlattenCircles) && hasExtension("GL_OES_standard_derivatives");
     if (!m_programs.create(edgeAntiAlias(), m_flags & GeneralProgram, m_ellipses))
         return false;
     checkError("uniform locations");

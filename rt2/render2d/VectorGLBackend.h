@@ -42,8 +42,17 @@ public:
     // form used where OES_element_index_uint is missing, for its tests.
     // GeneralProgram draws everything with the general program instead of
     // the one specialised for each draw: the reference the specialised
-    // programs' pixels are held to.
-    enum Flags : int32_t { EdgeAntiAlias = 1, StencilStrokes = 2, Debug = 4, NarrowIndices = 8, GeneralProgram = 16 };
+    // programs' pixels are held to. FlattenCircles takes no ellipse quads,
+    // so that circles are flattened as where OES_standard_derivatives is
+    // missing: the reference the ellipse quads' pixels are held to.
+    enum Flags : int32_t {
+        EdgeAntiAlias = 1,
+        StencilStrokes = 2,
+        Debug = 4,
+        NarrowIndices = 8,
+        GeneralProgram = 16,
+        FlattenCircles = 32
+    };
 
     // `targetFramebuffer` is the 2D target's framebuffer, `stencilRenderbuffer`
     // the stencil buffer it shares with the clip layer. Nothing GL happens

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -247,4 +248,46 @@ TEST(PathTessellator, NonFiniteCoordinatesStayBounded)
     PathTessellator tessellator(f.cache, {});
     EXPECT_TRUE(tessellator.expandStroke(inf, VectorLineCap::Round, VectorLineJoin::Round, 10));
     EXPECT_TRUE(tessellator.expandFill(1, VectorLineJoin::Miter, 2.4f));
+}
+
+TEST(PathTessellator, EllipsesItCannotCoverLeaveTheCacheAlone)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float cx, cy;
+        std::array<float, 4> axes;
+        bool made;
+    } cases[] = {
+        { "a circle of radius 10", 20, 20, { 10, 0, 0, 10 }, true },
+        { "a turned ellipse", 20, 20, { 6, 8, -2.4f, 1.8f }, true },
+        { "a NaN centre", nan, 20, { 10, 0, 0, 10 }, false },
+        { "an infinite axis", 20, 20, { inf, 0, 0, 10 }, false },
+        { "a NaN axis", 20, 20, { 10, 0, 0, nan }, false },
+        { "axes along one line", 20, 20, { 10, 0, 20, 0 }, false },
+        { "zero axes", 20, 20, { 0, 0, 0, 0 }, false },
+        { "a minor semi-axis under half a pixel", 20, 20, { 10, 0, 0, 0.45f }, false },
+        { "a major semi-axis past the largest", 20, 20, { PathTessellator::maxEllipseRadius + 1, 0, 0, 10 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flattened f;
+        f.flatten({ 0, 0, 0, 1, 8, 0, 1, 8, 8, 1, 0, 8, 3 });
+        ASSERT_EQ(f.cache.paths.size(), 1u);
+        EXPECT_EQ(PathTessellator(f.cache, {}).expandEllipse(c.cx, c.cy, c.axes), c.made);
+        ASSERT_EQ(f.cache.paths.size(), 1u);
+        EXPECT_EQ(f.cache.paths[0].ellipse, c.made);
+        if (!c.made) {
+            EXPECT_EQ(f.cache.paths[0].count, 4) << "the square is still the path";
+            continue;
+        }
+        EXPECT_EQ(f.cache.paths[0].fillCount, 4);
+        EXPECT_TRUE(f.cache.points.empty());
+        const PathBounds& b = f.cache.bounds;
+        EXPECT_LT(b.minX, c.cx - 1);
+        EXPECT_GT(b.maxX, c.cx + 1);
+        EXPECT_LT(b.minY, c.cy - 1);
+        EXPECT_GT(b.maxY, c.cy + 1);
+    }
 }
