@@ -67,11 +67,14 @@ public:
     // centre + axes * (unit circle), axes being the columns (a, b) and (c, d),
     // its vertices carrying their unit-circle coordinates (PathCache.h) for a
     // backend that works out the coverage per fragment, with a fringe's ramp.
-    // The ellipse is first narrowed by the area flatten() would cut off its
-    // circle, so that it covers what the flattened arc covered. False, and
-    // nothing made, when the coverage could not be worked out well: a semi-axis
-    // under half a fringe or over maxEllipseRadius, or values not finite.
-    bool expandEllipse(float cx, float cy, const std::array<float, 4>& axes);
+    // `commands` are the circle's path in device space as arc() writes it: the
+    // ellipse is narrowed to the area of the polygon flatten() makes of them
+    // (its vertices on the ellipse), so that its coverage adds up to what the
+    // flattened path covered. False, and nothing made, when the coverage could
+    // not be worked out well: a semi-axis under half a fringe (once narrowed)
+    // or over maxEllipseRadius, or values not finite.
+    bool expandEllipse(
+        float cx, float cy, const std::array<float, 4>& axes, const float* commands, int32_t commandCount);
 
     // Segments per half circle of a round cap or join at half width `w`.
     static int32_t roundCapSegments(float w, float tessellationTolerance);

@@ -507,7 +507,8 @@ bool VectorContext::fillCircle(const VectorPaint& paint)
         return false;
     try {
         PathTessellator tessellator(m_scratchCache, m_tolerances);
-        if (!tessellator.expandEllipse(m_circle->cx, m_circle->cy, m_circle->axes))
+        if (!tessellator.expandEllipse(
+                m_circle->cx, m_circle->cy, m_circle->axes, m_commands.data(), int32_t(m_circle->commandEnd)))
             return false;
     } catch (const std::bad_alloc&) {
         return false;

@@ -81,12 +81,13 @@ float scissorMask(vec2 p) {
 
 #ifdef ELLIPSES
 // An ellipse quad's fragment at unit-circle point q, which moves by qdx and
-// qdy a pixel: its distance to the ellipse in pixels to first order (the
-// value of |q|^2 - 1 over its gradient), then the fringe's ramp, from 1 half
-// a pixel inside to 0 half a pixel outside.
+// qdy a pixel: its distance to the ellipse in pixels, |q| - 1 over the
+// gradient of |q| (exact for circles, first order for ellipses), then the
+// fringe's ramp, from 1 half a pixel inside to 0 half a pixel outside.
 float ellipseCoverage(vec2 q, vec2 qdx, vec2 qdy) {
-    vec2 gradient = 2.0 * vec2(dot(qdx, q), dot(qdy, q));
-    float distance = (dot(q, q) - 1.0) / max(length(gradient), 1e-20);
+    float rho = length(q);
+    float gradient = length(vec2(dot(qdx, q), dot(qdy, q))) / max(rho, 1e-6);
+    float distance = (rho - 1.0) / max(gradient, 1e-20);
     return clamp(0.5 - distance, 0.0, 1.0);
 }
 #endif

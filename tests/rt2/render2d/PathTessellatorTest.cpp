@@ -250,6 +250,27 @@ TEST(PathTessellator, NonFiniteCoordinatesStayBounded)
     EXPECT_TRUE(tessellator.expandFill(1, VectorLineJoin::Miter, 2.4f));
 }
 
+// A circle's commands as arc() writes them: a move and four cubics, about
+// (cx, cy) along the axes (a, b) and (c, d).
+std::vector<float> circleCommands(float cx, float cy, const std::array<float, 4>& axes)
+{
+    const float kappa = 0.5522847f;
+    std::vector<float> commands { 0, cx + axes[0], cy + axes[1] };
+    for (int quarter = 1; quarter <= 4; quarter++) {
+        const float c0 = std::cos(float(quarter - 1) * 1.5707964f), s0 = std::sin(float(quarter - 1) * 1.5707964f);
+        const float c1 = std::cos(float(quarter) * 1.5707964f), s1 = std::sin(float(quarter) * 1.5707964f);
+        auto point = [&](float u, float v) {
+            commands.push_back(cx + axes[0] * u + axes[2] * v);
+            commands.push_back(cy + axes[1] * u + axes[3] * v);
+        };
+        commands.push_back(2);
+        point(c0 - s0 * kappa, s0 + c0 * kappa);
+        point(c1 + s1 * kappa, s1 - c1 * kappa);
+        point(c1, s1);
+    }
+    return commands;
+}
+
 TEST(PathTessellator, EllipsesItCannotCoverLeaveTheCacheAlone)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -275,7 +296,10 @@ TEST(PathTessellator, EllipsesItCannotCoverLeaveTheCacheAlone)
         Flattened f;
         f.flatten({ 0, 0, 0, 1, 8, 0, 1, 8, 8, 1, 0, 8, 3 });
         ASSERT_EQ(f.cache.paths.size(), 1u);
-        EXPECT_EQ(PathTessellator(f.cache, {}).expandEllipse(c.cx, c.cy, c.axes), c.made);
+        const std::vector<float> commands = circleCommands(c.cx, c.cy, c.axes);
+        EXPECT_EQ(
+            PathTessellator(f.cache, {}).expandEllipse(c.cx, c.cy, c.axes, commands.data(), int32_t(commands.size())),
+            c.made);
         ASSERT_EQ(f.cache.paths.size(), 1u);
         EXPECT_EQ(f.cache.paths[0].ellipse, c.made);
         if (!c.made) {

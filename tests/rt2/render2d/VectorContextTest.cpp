@@ -508,9 +508,10 @@ TEST_F(VectorContextTest, EllipseQuadsBoundTheTransformedCircle)
 TEST_F(VectorContextTest, EllipseQuadCoversTheAreaOfTheFlattenedCircle)
 {
     // The quad's circle is narrowed to the area of the polygon flattening
-    // makes of arc()'s cubics (where its edges were before, and where a
-    // browser that flattens arcs puts them): compared with the points of the
-    // flattened circle.
+    // makes (where its edges were before, and where a browser that flattens
+    // arcs puts them), its points put on the circle (arc()'s cubics bulge out
+    // by up to 0.027 % of the radius: not that), less the pi / 12 a fringe's
+    // ramp adds to the coverage of any convex shape.
     auto flatBackend = std::make_unique<RecordingVectorBackend>(false);
     RecordingVectorBackend& flat = *flatBackend;
     auto flatContext = VectorContext::create(std::move(flatBackend));
@@ -523,7 +524,13 @@ TEST_F(VectorContextTest, EllipseQuadCoversTheAreaOfTheFlattenedCircle)
         flatContext->arc(false, 32, 32, r, 0.4f, 0.4f + 2 * pi);
         flatContext->fill();
         const RecordedDraw& polygon = flat.draws.back();
-        const float flatArea = fillArea(polygon.vertices, 0, polygon.paths[0].fillCount);
+        std::vector<Vertex> onCircle;
+        for (int32_t i = 0; i < polygon.paths[0].fillCount; i++) {
+            const Vertex& p = polygon.vertices[size_t(i)];
+            const double length = std::hypot(double(p.x) - 32, double(p.y) - 32);
+            onCircle.push_back({ float(32 + (p.x - 32) * r / length), float(32 + (p.y - 32) * r / length), 0, 0 });
+        }
+        const double area = fillArea(onCircle, 0, int32_t(onCircle.size())) - pi / 12;
 
         m_context->beginPath();
         m_context->arc(false, 32, 32, r, 0.4f, 0.4f + 2 * pi);
@@ -533,9 +540,9 @@ TEST_F(VectorContextTest, EllipseQuadCoversTheAreaOfTheFlattenedCircle)
         const std::array<float, 2> centre = quadMap(quad.vertices, 0, 0);
         const std::array<float, 2> edge = quadMap(quad.vertices, 1, 0);
         const double narrowed = std::hypot(edge[0] - centre[0], edge[1] - centre[1]);
-        EXPECT_NEAR(pi * narrowed * narrowed / flatArea, 1.0, 1e-4);
-        // The cubics of arc() bulge out by up to 0.027 % of the radius.
-        EXPECT_NEAR(narrowed, r, 0.1 + 3e-4 * r);
+        EXPECT_NEAR(pi * narrowed * narrowed, area, 2e-4 * area);
+        EXPECT_LT(narrowed, r);
+        EXPECT_GT(narrowed, r - 0.15f);
     }
 }
 
