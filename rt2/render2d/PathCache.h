@@ -29,7 +29,8 @@ struct PathPoint {
 
 // x, y in device pixels; u runs across a stroke or fringe (0 left edge, 1
 // right edge, 0.5 centre and plain fills); v is 0 only on the outer ends of
-// butt and square caps.
+// butt and square caps. An ellipse quad's vertices carry instead the point's
+// unit-circle coordinates plus ellipseCoordinateOffset in u and v.
 struct Vertex {
     float x { 0 };
     float y { 0 };
@@ -37,6 +38,10 @@ struct Vertex {
     float v { 0 };
 };
 static_assert(sizeof(Vertex) == 16);
+
+// Shifts an ellipse quad's unit-circle coordinates past the [0, 1] of fills
+// and fringes, so that one draw can hold both and its fragments tell them apart.
+constexpr float ellipseCoordinateOffset = 5.0f;
 
 enum class PathWinding : int32_t { CounterClockwise = 1, Clockwise = 2 };
 
@@ -54,6 +59,9 @@ struct VectorPath {
     int32_t clipVertexCount { 0 };
     PathWinding winding { PathWinding::CounterClockwise };
     bool convex { false };
+    // The fill vertices are the four corners of an ellipse's bounding quad
+    // (PathTessellator::expandEllipse): the fragments work out the coverage.
+    bool ellipse { false };
 };
 
 struct PathBounds {

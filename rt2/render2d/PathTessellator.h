@@ -10,6 +10,7 @@
 #include "rt2/render2d/PathCache.h"
 #include "rt2/render2d/VectorTypes.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +58,23 @@ public:
     bool expandStroke(float w, VectorLineCap, VectorLineJoin, float miterLimit);
     // Every path's points as clip vertices, no fill or stroke ranges.
     bool buildClipGeometry();
+
+    // The largest semi-axis expandEllipse() takes, in device pixels: past it
+    // the unit-circle coordinates of a float no longer place the edge to a
+    // fraction of a pixel.
+    static constexpr float maxEllipseRadius = 16384;
+    // Replaces the cache's paths with one: the bounding quad of the ellipse
+    // centre + axes * (unit circle), axes being the columns (a, b) and (c, d),
+    // its vertices carrying their unit-circle coordinates (PathCache.h) for a
+    // backend that works out the coverage per fragment, with a fringe's ramp.
+    // `commands` are the circle's path in device space as arc() writes it: the
+    // ellipse is narrowed to the area of the polygon flatten() makes of them
+    // (its vertices on the ellipse), so that its coverage adds up to what the
+    // flattened path covered. False, and nothing made, when the coverage could
+    // not be worked out well: a semi-axis under half a fringe (once narrowed)
+    // or over maxEllipseRadius, or values not finite.
+    bool expandEllipse(
+        float cx, float cy, const std::array<float, 4>& axes, const float* commands, int32_t commandCount);
 
     // Segments per half circle of a round cap or join at half width `w`.
     static int32_t roundCapSegments(float w, float tessellationTolerance);

@@ -31,6 +31,9 @@ public:
 
     // Whether the context is to make anti-aliasing fringes.
     virtual bool edgeAntiAlias() const = 0;
+    // Whether fill() draws ellipse quads (VectorPath::ellipse), working out
+    // their coverage itself; a context flattens its circles for a backend that does not.
+    virtual bool analyticEllipses() const { return false; }
     // Builds the backend's GL objects; false when that fails.
     virtual bool create() = 0;
     // A texture of `width` x `height` from `pixels` (may be null); its id, 0 on failure.
@@ -41,7 +44,7 @@ public:
     virtual bool deleteTexture(int32_t id) = 0;
     virtual void viewport(float width, float height, float devicePixelRatio) = 0;
     virtual void flush(bool yDown) = 0;
-    // The paths' fill and fringe vertices, covered within `bounds`.
+    // The paths' fill and fringe vertices, covered within `bounds`; or one ellipse quad.
     virtual void fill(const VectorPaint&, const VectorCompositeOperation&, const VectorScissor&, float fringe,
         const PathBounds& bounds, const PathCache&)
         = 0;

@@ -35,6 +35,17 @@ void multiplyAlpha(VectorPaint& paint, float alpha)
     paint.outerColor.a *= alpha;
 }
 
+// Whether a transparent source leaves the destination as it was. Only then
+// may a fill draw pixels its shape does not cover, as an ellipse quad does
+// around its ellipse: copy, source-in and the like would clear them.
+bool keepsUncoveredPixels(const VectorCompositeOperation& op)
+{
+    auto keeps = [](int32_t factor) {
+        return factor == BlendOne || factor == BlendOneMinusSrcAlpha || factor == BlendOneMinusSrcColor;
+    };
+    return keeps(op.dstRGB) && keeps(op.dstAlpha);
+}
+
 } // namespace
 
 std::unique_ptr<VectorContext> VectorContext::create(std::unique_ptr<VectorBackendInterface> backend)
@@ -83,6 +94,17 @@ void VectorContext::beginFrame(float width, float height, float devicePixelRatio
 
 void VectorContext::endFrame(bool yDown)
 {
+    // A circle filled as a quad is flattened now, so that it stays the
+    // current path in the next frame as every filled path does.
+    if (m_circle && m_circle->filled && size_t(m_flattenedCommands) < m_circle->commandEnd) {
+        try {
+            PathTessellator tessellator(m_cache, m_tolerances);
+            tessellator.flatten(m_commands.data(), m_flattenedCommands, int32_t(m_circle->commandEnd));
+        } catch (const std::bad_alloc&) {
+            m_cache.clear();
+        }
+    }
+    m_circle.reset();
     m_commands.clear();
     m_flattenedCommands = 0;
     m_backend->flush(yDown);
@@ -333,6 +355,7 @@ void VectorContext::appendCommands(const float* values, size_t count)
 
 void VectorContext::beginPath()
 {
+    m_circle.reset();
     m_commands.clear();
     m_cache.clear();
     m_flattenedCommands = 0;
@@ -381,6 +404,8 @@ void VectorContext::closePath()
 
 void VectorContext::arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1)
 {
+    // Nothing before it, not even paths kept from an earlier frame.
+    const bool startsPath = m_commands.empty() && m_cache.paths.empty();
     float da = a1 - a0;
     if (!anticlockwise) {
         if (std::fabs(da) >= twoPi)
@@ -434,6 +459,21 @@ void VectorContext::arc(bool anticlockwise, float cx, float cy, float r, float a
         ptany = tany;
     }
     appendCommands(values, count);
+    if (!startsPath || m_commands.size() != count || !(r > 0) || !std::isfinite(r) || !(std::fabs(da) > pi))
+        return;
+    // The whole circle: a turn that ends where it began, as closely as
+    // flattening merges points (2 pi written as 6.283185 falls short by a
+    // hair, and its path is the same).
+    const float gapX = m_commands[count - 2] - m_commands[1];
+    const float gapY = m_commands[count - 1] - m_commands[2];
+    if (gapX * gapX + gapY * gapY < m_tolerances.distance * m_tolerances.distance) {
+        const VectorTransform& t = top().transform;
+        PathCircle circle;
+        transformPoint(circle.cx, circle.cy, t, cx, cy);
+        circle.axes = { t[0] * r, t[1] * r, t[2] * r, t[3] * r };
+        circle.commandEnd = count;
+        m_circle = circle;
+    }
 }
 
 void VectorContext::flattenCurrentPath()
@@ -453,9 +493,39 @@ VectorPaint VectorContext::fillPaintForDrawing() const
     return paint;
 }
 
+bool VectorContext::isLoneCircle() const
+{
+    if (!m_circle)
+        return false;
+    const size_t size = m_commands.size();
+    return size == m_circle->commandEnd
+        || (size == m_circle->commandEnd + 1 && int32_t(m_commands.back()) == CommandClose);
+}
+
+bool VectorContext::fillCircle(const VectorPaint& paint)
+{
+    if (!m_edgeAntiAlias || !isLoneCircle() || !m_backend->analyticEllipses()
+        || !keepsUncoveredPixels(state().compositeOperation))
+        return false;
+    try {
+        PathTessellator tessellator(m_scratchCache, m_tolerances);
+        if (!tessellator.expandEllipse(
+                m_circle->cx, m_circle->cy, m_circle->axes, m_commands.data(), int32_t(m_circle->commandEnd)))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_backend->fill(paint, state().compositeOperation, state().scissor, m_tolerances.fringeWidth, m_scratchCache.bounds,
+        m_scratchCache);
+    m_circle->filled = true;
+    return true;
+}
+
 void VectorContext::fill()
 {
     const VectorPaint paint = fillPaintForDrawing();
+    if (fillCircle(paint))
+        return;
     try {
         flattenCurrentPath();
         PathTessellator tessellator(m_cache, m_tolerances);

@@ -2,7 +2,9 @@
 // stack of 32 drawing states, the current path as commands already in device
 // space, and two caches of flattened paths (the current path's and a scratch
 // one for fillRect and clearRect). Drawing operations tessellate at once and
-// hand the result to the backend, which draws the frame at endFrame().
+// hand the result to the backend, which draws the frame at endFrame(). A
+// path that is one whole circle is filled as an ellipse quad instead where
+// the backend can draw one (PathTessellator::expandEllipse).
 //
 // Outside a frame (beginFrame .. endFrame) the owner calls no drawing operation.
 // REQUIRES: main thread only, inside the GL context the backend was made in.
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorel {
@@ -111,6 +114,11 @@ private:
     // Whether the rectangle, in the current transform, covers the whole frame
     // with `paint` so that nothing under it shows: then it is a clear.
     bool replacesFrame(float x, float y, float w, float h, const VectorPaint&, const VectorCompositeOperation&) const;
+    // The current path is one whole circle and nothing else.
+    bool isLoneCircle() const;
+    // Fills the current path as an ellipse quad where it is a lone circle the
+    // backend can draw that way; false when it is to be flattened instead.
+    bool fillCircle(const VectorPaint&);
 
     std::unique_ptr<VectorBackendInterface> m_backend;
     bool m_edgeAntiAlias { false };
@@ -127,6 +135,17 @@ private:
     float m_frameHeight { 0 };
     std::vector<int32_t> m_gradientTextures; // textures of the gradient paints made and not yet released
     int32_t m_flattenedCommands { 0 };
+    // A full-turn arc() that began the path, with its centre and axes in
+    // device space; the path is that circle while no command but a close
+    // follows it.
+    struct PathCircle {
+        float cx { 0 };
+        float cy { 0 };
+        std::array<float, 4> axes {};
+        size_t commandEnd { 0 }; // the commands' size after the arc
+        bool filled { false }; // drawn as a quad, its commands not flattened
+    };
+    std::optional<PathCircle> m_circle;
     // The current path lost commands or points: logged once per path.
     bool m_pathCutLogged { false };
 };

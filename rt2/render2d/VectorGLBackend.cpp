@@ -133,7 +133,8 @@ void VectorGLBackend::checkError(const char* label) const
 bool VectorGLBackend::create()
 {
     checkError("init");
-    if (!m_programs.create(edgeAntiAlias(), m_flags & GeneralProgram))
+    m_ellipses = edgeAntiAlias() && !(m_flags & FlattenCircles) && hasExtension("GL_OES_standard_derivatives");
+    if (!m_programs.create(edgeAntiAlias(), m_flags & GeneralProgram, m_ellipses))
         return false;
     checkError("uniform locations");
     m_vertexBuffer = GLBuffer::generate();
@@ -379,9 +380,11 @@ void VectorGLBackend::fill(const VectorPaint& paint, const VectorCompositeOperat
     const size_t callMark = m_calls.size(), pathMark = m_paths.size(), vertexMark = m_vertices.size(),
                  uniformMark = m_uniforms.size();
     try {
+        const bool ellipse = cache.paths[0].ellipse;
         if (canMerge(type, paint, composite, scissor, fringe, fringe)) {
             appendPaths(cache, true, true);
             m_calls.back().pathCount += int32_t(cache.paths.size());
+            m_calls.back().ellipses |= ellipse;
             return;
         }
         finalizeLastCall();
@@ -392,6 +395,7 @@ void VectorGLBackend::fill(const VectorPaint& paint, const VectorCompositeOperat
         call.pathCount = int32_t(cache.paths.size());
         call.blend = blendFor(composite);
         call.uniformBlock = int32_t(m_uniforms.size());
+        call.ellipses = ellipse;
         appendPaths(cache, true, true);
         if (type == CallType::Fill)
             m_uniforms.push_back(FragUniforms::stencil());

@@ -7,7 +7,9 @@
 // quads (each quad carries its alpha in its vertices). A fill of one convex
 // path is its fan and its fringe, drawn without the stencil; any other fill
 // is a non-zero stencil fill of its own, since separate fills blend one after
-// the other where they overlap. Clipped drawing goes into a layer texture
+// the other where they overlap. A circle comes as an ellipse quad, a convex
+// fill of two triangles whose fragments work out their coverage; it merges
+// with the other convex fills. Clipped drawing goes into a layer texture
 // that is composited onto the target through the stencil of the clip path. Each draw uses the program
 // specialised for its paint (VectorGLPrograms), so that a fragment computes
 // only what it draws.
@@ -40,8 +42,17 @@ public:
     // form used where OES_element_index_uint is missing, for its tests.
     // GeneralProgram draws everything with the general program instead of
     // the one specialised for each draw: the reference the specialised
-    // programs' pixels are held to.
-    enum Flags : int32_t { EdgeAntiAlias = 1, StencilStrokes = 2, Debug = 4, NarrowIndices = 8, GeneralProgram = 16 };
+    // programs' pixels are held to. FlattenCircles takes no ellipse quads,
+    // so that circles are flattened as where OES_standard_derivatives is
+    // missing: the reference the ellipse quads' pixels are held to.
+    enum Flags : int32_t {
+        EdgeAntiAlias = 1,
+        StencilStrokes = 2,
+        Debug = 4,
+        NarrowIndices = 8,
+        GeneralProgram = 16,
+        FlattenCircles = 32
+    };
 
     // `targetFramebuffer` is the 2D target's framebuffer, `stencilRenderbuffer`
     // the stencil buffer it shares with the clip layer. Nothing GL happens
@@ -50,6 +61,8 @@ public:
     ~VectorGLBackend() override;
 
     bool edgeAntiAlias() const override { return m_flags & EdgeAntiAlias; }
+    // With edge anti-aliasing where the fragment shaders have derivatives.
+    bool analyticEllipses() const override { return m_ellipses; }
     bool create() override;
     int32_t createTexture(
         VectorTextureType, int32_t width, int32_t height, int32_t imageFlags, const uint8_t* pixels) override;
@@ -109,6 +122,7 @@ private:
         int32_t quadFirst { 0 }; // image calls: their quads in m_imageVertices
         int32_t quadCount { 0 };
         std::array<GLfloat, 4> clearColor {}; // Clear calls: premultiplied
+        bool ellipses { false }; // convex fills: some paths are ellipse quads
         bool finalized { false };
     };
 
@@ -174,7 +188,7 @@ private:
     void ensureClipLayer();
 
     void setBlend(const std::array<GLenum, 4>&);
-    void setUniforms(int32_t block, GLuint texture);
+    void setUniforms(int32_t block, GLuint texture, bool ellipses = false);
     void bindTexture(GLuint texture);
     void setStencilMask(GLuint mask);
     void setStencilFunc(GLenum func, GLint ref, GLuint mask);
@@ -203,6 +217,7 @@ private:
     GLuint m_targetFramebuffer;
     GLuint m_stencilRenderbuffer;
     GLenum m_indexType { GL_UNSIGNED_SHORT };
+    bool m_ellipses { false };
 
     VectorGLPrograms m_programs;
     bool m_flushYDown { false };

@@ -33,10 +33,10 @@ void VectorGLBackend::bindTexture(GLuint texture)
     m_boundTexture = texture;
 }
 
-void VectorGLBackend::setUniforms(int32_t block, GLuint texture)
+void VectorGLBackend::setUniforms(int32_t block, GLuint texture, bool ellipses)
 {
     const FragUniforms& uniforms = m_uniforms[size_t(block)];
-    VectorGLProgram& program = m_programs.programFor(uniforms);
+    VectorGLProgram& program = m_programs.programFor(uniforms, ellipses);
     GLStateCache::useProgram(program.name());
     program.setView(m_viewSize, m_flushYDown);
     glUniform4fv(program.fragLocation(), FragUniforms::vec4Count, uniforms.values.data());
@@ -163,8 +163,8 @@ void VectorGLBackend::drawFill(const DrawCall& call)
 
 void VectorGLBackend::drawConvexFill(const DrawCall& call)
 {
-    // Convex paths: their fans and half fringes, no stencil.
-    setUniforms(call.uniformBlock, call.texture);
+    // Convex paths: their fans and half fringes, or ellipse quads, no stencil.
+    setUniforms(call.uniformBlock, call.texture, call.ellipses);
     checkError("convex fill");
     drawIndices(GL_TRIANGLES, call.triangleFirst, call.triangleCount);
 }

@@ -5,6 +5,7 @@
 
 #include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
+#include "rt2/render2d/PathCache.h"
 
 #include <algorithm>
 #include <string>
@@ -39,6 +40,9 @@ void main(void) {
 )GLSL";
 
 constexpr const char* fragmentShaderBody = R"GLSL(
+#ifdef ELLIPSES
+#extension GL_OES_standard_derivatives : enable
+#endif
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -75,6 +79,19 @@ float scissorMask(vec2 p) {
     return clamp(sc.x, 0.0, 1.0) * clamp(sc.y, 0.0, 1.0);
 }
 
+#ifdef ELLIPSES
+// An ellipse quad's fragment at unit-circle point q, which moves by qdx and
+// qdy a pixel: its distance to the ellipse in pixels, |q| - 1 over the
+// gradient of |q| (exact for circles, first order for ellipses), then the
+// fringe's ramp, from 1 half a pixel inside to 0 half a pixel outside.
+float ellipseCoverage(vec2 q, vec2 qdx, vec2 qdy) {
+    float rho = length(q);
+    float gradient = length(vec2(dot(qdx, q), dot(qdy, q))) / max(rho, 1e-6);
+    float distance = (rho - 1.0) / max(gradient, 1e-20);
+    return clamp(0.5 - distance, 0.0, 1.0);
+}
+#endif
+
 vec4 convertTexel(vec4 color) {
     if (texType == 1)
         color = vec4(color.xyz * color.w, color.w);
@@ -108,6 +125,15 @@ void main(void) {
 #endif
 #if defined(EDGE_AA) && (PAINT_TYPE < 0 || PAINT_TYPE == 0 || PAINT_TYPE == 1 || PAINT_TYPE == 4)
     float strokeAlpha = min(1.0, (1.0 - abs(ftcoord.x * 2.0 - 1.0)) * strokeMult) * min(1.0, ftcoord.y);
+#ifdef ELLIPSES
+    // Derivatives take the four fragments of a block together: outside the
+    // branch. Fans and fringes have u in [0, 1], ellipse quads 2 and more.
+    vec2 q = ftcoord - ELLIPSE_OFFSET;
+    vec2 qdx = dFdx(q);
+    vec2 qdy = dFdy(q);
+    if (ftcoord.x > 1.5)
+        strokeAlpha = ellipseCoverage(q, qdx, qdy);
+#endif
     if (strokeAlpha < strokeThr)
         discard;
 #else
@@ -161,6 +187,8 @@ std::string variantDefines(bool edgeAntiAlias, const VectorProgramVariant& varia
     // The general program's type is -1: it reads the type from its uniforms.
     std::string defines = edgeAntiAlias ? "#define EDGE_AA 1\n" : "";
     defines += "#define PAINT_TYPE " + std::to_string(variant.general ? -1 : int32_t(variant.type)) + "\n";
+    if (variant.ellipses)
+        defines += "#define ELLIPSES 1\n#define ELLIPSE_OFFSET " + std::to_string(ellipseCoordinateOffset) + "\n";
     if (variant.general)
         return defines;
     if (variant.scissor)
@@ -188,13 +216,14 @@ GLShader compile(GLenum type, const char* kind, const std::string& defines, cons
 
 } // namespace
 
-VectorProgramVariant VectorProgramVariant::of(const FragUniforms& block)
+VectorProgramVariant VectorProgramVariant::of(const FragUniforms& block, bool ellipses)
 {
     VectorProgramVariant variant;
     const int32_t type = std::clamp(int32_t(block.values[43]), 0, 7);
     variant.type = VectorShaderType(type);
     variant.scissor = block.hasScissor();
     variant.solid = variant.type == VectorShaderType::FillGradient && block.isSolidColor();
+    variant.ellipses = ellipses;
     return variant;
 }
 
@@ -202,7 +231,7 @@ int VectorProgramVariant::index() const
 {
     if (general)
         return 0;
-    return 1 + (int32_t(type) * 2 + (scissor ? 1 : 0)) * 2 + (solid ? 1 : 0);
+    return 1 + ((int32_t(type) * 2 + (scissor ? 1 : 0)) * 2 + (solid ? 1 : 0)) * 2 + (ellipses ? 1 : 0);
 }
 
 bool VectorGLProgram::create(bool edgeAntiAlias, const VectorProgramVariant& variant)
@@ -253,24 +282,26 @@ void VectorGLProgram::setView(const float viewSize[2], bool flipY)
     }
 }
 
-bool VectorGLPrograms::create(bool edgeAntiAlias, bool generalOnly)
+bool VectorGLPrograms::create(bool edgeAntiAlias, bool generalOnly, bool ellipses)
 {
     m_edgeAntiAlias = edgeAntiAlias;
     m_generalOnly = generalOnly;
+    m_ellipses = ellipses;
     auto general = std::make_unique<VectorGLProgram>();
     VectorProgramVariant variant;
     variant.general = true;
+    variant.ellipses = ellipses;
     if (!general->create(edgeAntiAlias, variant))
         return false;
     m_programs[0] = std::move(general);
     return true;
 }
 
-VectorGLProgram& VectorGLPrograms::programFor(const FragUniforms& block)
+VectorGLProgram& VectorGLPrograms::programFor(const FragUniforms& block, bool ellipses)
 {
     if (m_generalOnly)
         return *m_programs[0];
-    const VectorProgramVariant variant = VectorProgramVariant::of(block);
+    const VectorProgramVariant variant = VectorProgramVariant::of(block, ellipses && m_ellipses);
     const int index = variant.index();
     if (!m_programs[size_t(index)] && !m_failed[size_t(index)]) {
         auto program = std::make_unique<VectorGLProgram>();

@@ -2,6 +2,10 @@
 // canvas pixels to clip space (canvas row 0 to framebuffer row 0); its
 // fragment shader draws one paint type (VectorProgramVariant), or, as the
 // general program, any of the eight types chosen per draw by FragUniforms.
+// Programs for draws with ellipse quads tell their fragments from those of
+// fans and fringes by their coordinates (PathCache.h) and cover them by
+// their distance to the ellipse, which takes the derivatives of
+// OES_standard_derivatives.
 // Attribute 0 is the position, 1 the texture coordinate, and 2 an alpha per
 // vertex that only image quads supply.
 //
@@ -22,19 +26,22 @@ namespace vorel {
 // What a program is specialised for. The specialised ones compute only what
 // their type draws: the clip's mask only with `scissor`, the box gradient only
 // when the paint is not `solid` (one colour), the stroke fade and its discard
-// only for the types that stroke or fill paths. The general program computes
-// all of it for every fragment and branches on the type.
+// only for the types that stroke or fill paths, the ellipse coverage only
+// with `ellipses`. The general program computes all of it for every fragment
+// and branches on the type.
 struct VectorProgramVariant {
     bool general { false };
     VectorShaderType type { VectorShaderType::FillGradient };
     bool scissor { false };
     bool solid { false };
+    bool ellipses { false };
 
-    // The variant that draws `block` with the same pixels as the general program.
-    static VectorProgramVariant of(const FragUniforms& block);
-    // 0 for the general program, then one slot per type, scissor and solid.
+    // The variant that draws `block` with the same pixels as the general
+    // program, for a draw with ellipse quads among its paths when `ellipses`.
+    static VectorProgramVariant of(const FragUniforms& block, bool ellipses);
+    // 0 for the general program, then one slot per type, scissor, solid and ellipses.
     int index() const;
-    static constexpr int count = 1 + 8 * 2 * 2;
+    static constexpr int count = 1 + 8 * 2 * 2 * 2;
 };
 
 class VectorGLProgram {
@@ -64,14 +71,18 @@ private:
 class VectorGLPrograms {
 public:
     // Builds the general program, which also stands in for a variant that
-    // does not build. With `generalOnly`, every draw uses it.
-    bool create(bool edgeAntiAlias, bool generalOnly);
-    // The program for `block`, built on first use. REQUIRES: create() succeeded.
-    VectorGLProgram& programFor(const FragUniforms& block);
+    // does not build. With `generalOnly`, every draw uses it. With
+    // `ellipses`, draws may hold ellipse quads.
+    // REQUIRES: `ellipses` only where OES_standard_derivatives is offered.
+    bool create(bool edgeAntiAlias, bool generalOnly, bool ellipses);
+    // The program for `block` in a draw with ellipse quads when `ellipses`,
+    // built on first use. REQUIRES: create() succeeded.
+    VectorGLProgram& programFor(const FragUniforms& block, bool ellipses);
 
 private:
     bool m_edgeAntiAlias { false };
     bool m_generalOnly { false };
+    bool m_ellipses { false };
     std::array<std::unique_ptr<VectorGLProgram>, VectorProgramVariant::count> m_programs;
     std::array<bool, VectorProgramVariant::count> m_failed {};
 };

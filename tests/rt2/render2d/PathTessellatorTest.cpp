@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -247,4 +248,70 @@ TEST(PathTessellator, NonFiniteCoordinatesStayBounded)
     PathTessellator tessellator(f.cache, {});
     EXPECT_TRUE(tessellator.expandStroke(inf, VectorLineCap::Round, VectorLineJoin::Round, 10));
     EXPECT_TRUE(tessellator.expandFill(1, VectorLineJoin::Miter, 2.4f));
+}
+
+// A circle's commands as arc() writes them: a move and four cubics, about
+// (cx, cy) along the axes (a, b) and (c, d).
+std::vector<float> circleCommands(float cx, float cy, const std::array<float, 4>& axes)
+{
+    const float kappa = 0.5522847f;
+    std::vector<float> commands { 0, cx + axes[0], cy + axes[1] };
+    for (int quarter = 1; quarter <= 4; quarter++) {
+        const float c0 = std::cos(float(quarter - 1) * 1.5707964f), s0 = std::sin(float(quarter - 1) * 1.5707964f);
+        const float c1 = std::cos(float(quarter) * 1.5707964f), s1 = std::sin(float(quarter) * 1.5707964f);
+        auto point = [&](float u, float v) {
+            commands.push_back(cx + axes[0] * u + axes[2] * v);
+            commands.push_back(cy + axes[1] * u + axes[3] * v);
+        };
+        commands.push_back(2);
+        point(c0 - s0 * kappa, s0 + c0 * kappa);
+        point(c1 + s1 * kappa, s1 - c1 * kappa);
+        point(c1, s1);
+    }
+    return commands;
+}
+
+TEST(PathTessellator, EllipsesItCannotCoverLeaveTheCacheAlone)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float cx, cy;
+        std::array<float, 4> axes;
+        bool made;
+    } cases[] = {
+        { "a circle of radius 10", 20, 20, { 10, 0, 0, 10 }, true },
+        { "a turned ellipse", 20, 20, { 6, 8, -2.4f, 1.8f }, true },
+        { "a NaN centre", nan, 20, { 10, 0, 0, 10 }, false },
+        { "an infinite axis", 20, 20, { inf, 0, 0, 10 }, false },
+        { "a NaN axis", 20, 20, { 10, 0, 0, nan }, false },
+        { "axes along one line", 20, 20, { 10, 0, 20, 0 }, false },
+        { "zero axes", 20, 20, { 0, 0, 0, 0 }, false },
+        { "a minor semi-axis under half a pixel", 20, 20, { 10, 0, 0, 0.45f }, false },
+        { "a major semi-axis past the largest", 20, 20, { PathTessellator::maxEllipseRadius + 1, 0, 0, 10 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flattened f;
+        f.flatten({ 0, 0, 0, 1, 8, 0, 1, 8, 8, 1, 0, 8, 3 });
+        ASSERT_EQ(f.cache.paths.size(), 1u);
+        const std::vector<float> commands = circleCommands(c.cx, c.cy, c.axes);
+        EXPECT_EQ(
+            PathTessellator(f.cache, {}).expandEllipse(c.cx, c.cy, c.axes, commands.data(), int32_t(commands.size())),
+            c.made);
+        ASSERT_EQ(f.cache.paths.size(), 1u);
+        EXPECT_EQ(f.cache.paths[0].ellipse, c.made);
+        if (!c.made) {
+            EXPECT_EQ(f.cache.paths[0].count, 4) << "the square is still the path";
+            continue;
+        }
+        EXPECT_EQ(f.cache.paths[0].fillCount, 4);
+        EXPECT_TRUE(f.cache.points.empty());
+        const PathBounds& b = f.cache.bounds;
+        EXPECT_LT(b.minX, c.cx - 1);
+        EXPECT_GT(b.maxX, c.cx + 1);
+        EXPECT_LT(b.minY, c.cy - 1);
+        EXPECT_GT(b.maxY, c.cy + 1);
+    }
 }

@@ -29,6 +29,7 @@ public:
     }
 
     bool edgeAntiAlias() const override { return m_antiAlias; }
+    bool analyticEllipses() const override { return ellipses; }
     bool create() override { return createSucceeds; }
     int32_t createTexture(
         VectorTextureType, int32_t width, int32_t height, int32_t flags, const uint8_t* pixels) override
@@ -84,6 +85,7 @@ public:
     };
 
     bool createSucceeds { true };
+    bool ellipses { false }; // takes ellipse quads
     int32_t lastTextureId { 0 };
     std::vector<Texture> textures;
     std::vector<int32_t> deletedTextures;

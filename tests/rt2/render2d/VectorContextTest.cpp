@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -317,4 +320,273 @@ TEST_F(VectorContextTest, TextAndImageRecordsPassThrough)
     EXPECT_EQ(m_backend->draws[0].kind, "text");
     EXPECT_EQ(m_backend->draws[1].kind, "image");
     EXPECT_NEAR(m_backend->draws[1].paint.innerColor.a, 0xcc / 255.0 * 0.5, 1e-6);
+}
+
+namespace {
+
+// A quad's area by the formula finishPaths() orients flattened paths with:
+// positive for every fill drawn without the stencil.
+float fillArea(const std::vector<Vertex>& v, int32_t first, int32_t count)
+{
+    float area = 0;
+    for (int32_t i = first + 2; i < first + count; i++) {
+        const Vertex& a = v[size_t(first)];
+        const Vertex& b = v[size_t(i - 1)];
+        const Vertex& c = v[size_t(i)];
+        area += (c.x - a.x) * (b.y - a.y) - (b.x - a.x) * (c.y - a.y);
+    }
+    return area * 0.5f;
+}
+
+// The device point of unit-circle point (qx, qy), by the affine map the
+// first three corners of an ellipse quad give.
+std::array<float, 2> quadMap(const std::vector<Vertex>& v, float qx, float qy)
+{
+    auto q = [&](int i, bool y) { return (y ? v[size_t(i)].v : v[size_t(i)].u) - ellipseCoordinateOffset; };
+    // Solve p = c + m * q from corners 0, 1, 2.
+    const float q1x = q(1, false) - q(0, false), q1y = q(1, true) - q(0, true);
+    const float q2x = q(2, false) - q(0, false), q2y = q(2, true) - q(0, true);
+    const float det = q1x * q2y - q2x * q1y;
+    const float p1x = v[1].x - v[0].x, p1y = v[1].y - v[0].y;
+    const float p2x = v[2].x - v[0].x, p2y = v[2].y - v[0].y;
+    const float m00 = (p1x * q2y - p2x * q1y) / det, m01 = (p2x * q1x - p1x * q2x) / det;
+    const float m10 = (p1y * q2y - p2y * q1y) / det, m11 = (p2y * q1x - p1y * q2x) / det;
+    const float dx = qx - q(0, false), dy = qy - q(0, true);
+    return { v[0].x + m00 * dx + m01 * dy, v[0].y + m10 * dx + m11 * dy };
+}
+
+} // namespace
+
+TEST_F(VectorContextTest, OnlyALoneWholeCircleIsFilledAsAnEllipseQuad)
+{
+    m_backend->ellipses = true;
+    struct Case {
+        const char* name;
+        std::function<void(VectorContext&)> path;
+        bool quad;
+    } cases[] = {
+        { "a full turn", [](VectorContext& c) { c.arc(false, 30, 30, 10, 0, 2 * pi); }, true },
+        { "a full turn counter-clockwise", [](VectorContext& c) { c.arc(true, 30, 30, 10, 1, 1 - 2 * pi); }, true },
+        { "more than a turn", [](VectorContext& c) { c.arc(false, 30, 30, 10, 0, 10); }, true },
+        { "2 pi to six decimals", [](VectorContext& c) { c.arc(false, 30, 30, 10, 0, 6.283185f); }, true },
+        { "a turn, closed", [](VectorContext& c) { c.arc(false, 30, 30, 10, 0, 2 * pi), c.closePath(); }, true },
+        { "a turn short by a visible gap", [](VectorContext& c) { c.arc(false, 30, 30, 10, 0, 6.28f); }, false },
+        { "three quarters", [](VectorContext& c) { c.arc(false, 30, 30, 10, 0, 1.5f * pi); }, false },
+        { "a half, closed", [](VectorContext& c) { c.arc(false, 30, 30, 10, 0, pi), c.closePath(); }, false },
+        { "a move first", [](VectorContext& c) { c.moveTo(30, 30), c.arc(false, 30, 30, 10, 0, 2 * pi); }, false },
+        { "a line after", [](VectorContext& c) { c.arc(false, 30, 30, 10, 0, 2 * pi), c.lineTo(0, 0); }, false },
+        { "closed, then a line",
+            [](VectorContext& c) { c.arc(false, 30, 30, 10, 0, 2 * pi), c.closePath(), c.lineTo(0, 0); }, false },
+        { "two circles",
+            [](VectorContext& c) { c.arc(false, 20, 20, 10, 0, 2 * pi), c.arc(false, 40, 40, 10, 0, 2 * pi); }, false },
+        { "a rectangle first", [](VectorContext& c) { c.rect(0, 0, 4, 4), c.arc(false, 30, 30, 10, 0, 2 * pi); },
+            false },
+        { "radius 0", [](VectorContext& c) { c.arc(false, 30, 30, 0, 0, 2 * pi); }, false },
+        { "a negative radius", [](VectorContext& c) { c.arc(false, 30, 30, -10, 0, 2 * pi); }, false },
+        { "a NaN radius", [](VectorContext& c) { c.arc(false, 30, 30, std::nanf(""), 0, 2 * pi); }, false },
+        { "an infinite centre",
+            [](VectorContext& c) { c.arc(false, std::numeric_limits<float>::infinity(), 30, 10, 0, 2 * pi); }, false },
+        { "under half a pixel", [](VectorContext& c) { c.arc(false, 30, 30, 0.3f, 0, 2 * pi); }, false },
+        { "over the largest radius", [](VectorContext& c) { c.arc(false, 30, 30, 20000, 0, 2 * pi); }, false },
+        { "flattened to a line", [](VectorContext& c) { c.scale(1, 0), c.arc(false, 30, 30, 10, 0, 2 * pi); }, false },
+        { "lighter", [](VectorContext& c) { c.setCompositeOperation(8), c.arc(false, 30, 30, 10, 0, 2 * pi); }, true },
+        { "xor", [](VectorContext& c) { c.setCompositeOperation(10), c.arc(false, 30, 30, 10, 0, 2 * pi); }, true },
+        // These change pixels a transparent source reaches: a quad's corners would show.
+        { "copy", [](VectorContext& c) { c.setCompositeOperation(9), c.arc(false, 30, 30, 10, 0, 2 * pi); }, false },
+        { "source-in", [](VectorContext& c) { c.setCompositeOperation(1), c.arc(false, 30, 30, 10, 0, 2 * pi); },
+            false },
+        { "destination-in", [](VectorContext& c) { c.setCompositeOperation(5), c.arc(false, 30, 30, 10, 0, 2 * pi); },
+            false },
+        { "destination-atop", [](VectorContext& c) { c.setCompositeOperation(7), c.arc(false, 30, 30, 10, 0, 2 * pi); },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_context->beginFrame(64, 64, 1);
+        m_context->beginPath();
+        c.path(*m_context);
+        m_context->fill();
+        m_context->endFrame(false);
+        ASSERT_EQ(m_backend->draws.back().kind, "flush");
+        const RecordedDraw& draw = m_backend->draws[m_backend->draws.size() - 2];
+        if (draw.kind != "fill") {
+            EXPECT_FALSE(c.quad) << "nothing was filled";
+            continue;
+        }
+        ASSERT_FALSE(draw.paths.empty());
+        EXPECT_EQ(draw.paths[0].ellipse, c.quad);
+        if (c.quad) {
+            EXPECT_EQ(draw.paths.size(), 1u);
+            EXPECT_EQ(draw.paths[0].fillCount, 4);
+            EXPECT_EQ(draw.paths[0].strokeCount, 0);
+            EXPECT_TRUE(draw.paths[0].convex);
+        }
+    }
+
+    // A backend without ellipse quads, or without anti-aliasing, gets every circle flattened.
+    for (bool antiAlias : { true, false }) {
+        auto backend = std::make_unique<RecordingVectorBackend>(antiAlias);
+        backend->ellipses = !antiAlias;
+        RecordingVectorBackend& recorded = *backend;
+        auto context = VectorContext::create(std::move(backend));
+        ASSERT_TRUE(context);
+        context->beginFrame(64, 64, 1);
+        context->arc(false, 30, 30, 10, 0, 2 * pi);
+        context->fill();
+        ASSERT_EQ(recorded.draws.size(), 1u);
+        EXPECT_FALSE(recorded.draws[0].paths[0].ellipse);
+        EXPECT_GT(recorded.draws[0].paths[0].fillCount, 8);
+    }
+}
+
+TEST_F(VectorContextTest, EllipseQuadsBoundTheTransformedCircle)
+{
+    // The quad's corners carry unit-circle coordinates that an affine map
+    // takes to their positions: the centre to the transformed centre, the
+    // unit circle to the transformed circle less under a tenth of a pixel;
+    // every side one pixel beyond the ellipse; and the winding of the
+    // flattened fills, whatever the transform mirrors.
+    m_backend->ellipses = true;
+    struct Case {
+        const char* name;
+        VectorTransform t;
+    } cases[] = {
+        { "identity", { 1, 0, 0, 1, 0, 0 } },
+        { "turned and scaled",
+            { 1.2f * std::cos(0.7f), 1.2f * std::sin(0.7f), -1.2f * std::sin(0.7f), 1.2f * std::cos(0.7f), 3, -2 } },
+        { "stretched", { 2.5f, 0, 0, 0.6f, 1, 1 } },
+        { "skewed", { 1, 0, 0.8f, 1, 0, 0 } },
+        { "mirrored", { -1, 0, 0, 1, 64, 0 } },
+        { "mirrored and turned", { 0, 1, 1, 0, 0, 0 } },
+    };
+    const float cx = 30.25f, cy = 28.5f, r = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_context->beginPath();
+        m_context->setTransform(c.t[0], c.t[1], c.t[2], c.t[3], c.t[4], c.t[5]);
+        m_context->arc(false, cx, cy, r, 0, 2 * pi);
+        m_context->fill();
+        const RecordedDraw& draw = m_backend->draws.back();
+        ASSERT_TRUE(draw.paths[0].ellipse);
+        const std::vector<Vertex>& v = draw.vertices;
+        EXPECT_GT(fillArea(v, 0, 4), 0) << "wound as the flattened fills";
+
+        const std::array<float, 2> fourth
+            = quadMap(v, v[3].u - ellipseCoordinateOffset, v[3].v - ellipseCoordinateOffset);
+        EXPECT_NEAR(fourth[0], v[3].x, 1e-3f);
+        EXPECT_NEAR(fourth[1], v[3].y, 1e-3f);
+        const std::array<float, 2> centre = quadMap(v, 0, 0);
+        EXPECT_NEAR(centre[0], c.t[0] * cx + c.t[2] * cy + c.t[4], 1e-3f);
+        EXPECT_NEAR(centre[1], c.t[1] * cx + c.t[3] * cy + c.t[5], 1e-3f);
+        for (int k = 0; k < 16; k++) {
+            const float a = float(k) * pi / 8;
+            const std::array<float, 2> drawn = quadMap(v, std::cos(a), std::sin(a));
+            const float ex = c.t[0] * (cx + r * std::cos(a)) + c.t[2] * (cy + r * std::sin(a)) + c.t[4];
+            const float ey = c.t[1] * (cx + r * std::cos(a)) + c.t[3] * (cy + r * std::sin(a)) + c.t[5];
+            const float inward
+                = std::hypot(ex - centre[0], ey - centre[1]) - std::hypot(drawn[0] - centre[0], drawn[1] - centre[1]);
+            EXPECT_GE(inward, 0.0f) << "angle " << a;
+            EXPECT_LT(inward, 0.1f) << "angle " << a;
+        }
+        // Each side of the quad lies a pixel beyond the ellipse's tangent parallel to it.
+        for (int side = 0; side < 4; side++) {
+            const Vertex& p0 = v[size_t(side)];
+            const Vertex& p1 = v[size_t((side + 1) % 4)];
+            const float length = std::hypot(p1.x - p0.x, p1.y - p0.y);
+            float nearest = 1e9f;
+            for (int k = 0; k < 720; k++) {
+                const float a = float(k) * pi / 360;
+                const std::array<float, 2> e = quadMap(v, std::cos(a), std::sin(a));
+                nearest = std::min(
+                    nearest, std::fabs((p1.x - p0.x) * (e[1] - p0.y) - (p1.y - p0.y) * (e[0] - p0.x)) / length);
+            }
+            EXPECT_NEAR(nearest, 1.0f, 0.01f) << "side " << side;
+        }
+    }
+}
+
+TEST_F(VectorContextTest, EllipseQuadCoversTheAreaOfTheFlattenedCircle)
+{
+    // The quad's circle is narrowed to the area of the polygon flattening
+    // makes (where its edges were before, and where a browser that flattens
+    // arcs puts them), its points put on the circle (arc()'s cubics bulge out
+    // by up to 0.027 % of the radius: not that), less the pi / 12 a fringe's
+    // ramp adds to the coverage of any convex shape.
+    auto flatBackend = std::make_unique<RecordingVectorBackend>(false);
+    RecordingVectorBackend& flat = *flatBackend;
+    auto flatContext = VectorContext::create(std::move(flatBackend));
+    ASSERT_TRUE(flatContext);
+    m_backend->ellipses = true;
+    for (float r : { 0.8f, 1.0f, 2.5f, 4.0f, 10.0f, 10.3f, 20.5f, 29.0f, 100.0f, 1000.0f, 16000.0f }) {
+        SCOPED_TRACE(r);
+        flatContext->beginFrame(64, 64, 1);
+        flatContext->beginPath();
+        flatContext->arc(false, 32, 32, r, 0.4f, 0.4f + 2 * pi);
+        flatContext->fill();
+        const RecordedDraw& polygon = flat.draws.back();
+        std::vector<Vertex> onCircle;
+        for (int32_t i = 0; i < polygon.paths[0].fillCount; i++) {
+            const Vertex& p = polygon.vertices[size_t(i)];
+            const double length = std::hypot(double(p.x) - 32, double(p.y) - 32);
+            onCircle.push_back({ float(32 + (p.x - 32) * r / length), float(32 + (p.y - 32) * r / length), 0, 0 });
+        }
+        const double area = fillArea(onCircle, 0, int32_t(onCircle.size())) - pi / 12;
+
+        m_context->beginPath();
+        m_context->arc(false, 32, 32, r, 0.4f, 0.4f + 2 * pi);
+        m_context->fill();
+        const RecordedDraw& quad = m_backend->draws.back();
+        ASSERT_TRUE(quad.paths[0].ellipse);
+        const std::array<float, 2> centre = quadMap(quad.vertices, 0, 0);
+        const std::array<float, 2> edge = quadMap(quad.vertices, 1, 0);
+        const double narrowed = std::hypot(edge[0] - centre[0], edge[1] - centre[1]);
+        EXPECT_NEAR(pi * narrowed * narrowed, area, 2e-4 * area);
+        EXPECT_LT(narrowed, r);
+        EXPECT_GT(narrowed, r - 0.15f);
+    }
+}
+
+TEST_F(VectorContextTest, ACircleFilledAsAQuadStaysTheCurrentPath)
+{
+    m_backend->ellipses = true;
+    m_context->arc(false, 30, 30, 10, 0, 2 * pi);
+    m_context->fill();
+    ASSERT_TRUE(m_backend->draws.back().paths[0].ellipse);
+    m_context->stroke();
+    EXPECT_GT(m_backend->draws.back().paths[0].count, 8) << "the stroke has the flattened circle";
+
+    // Extended after the fill, the path is flattened whole.
+    m_context->beginPath();
+    m_context->arc(false, 30, 30, 10, 0, 2 * pi);
+    m_context->fill();
+    m_context->moveTo(0, 0);
+    m_context->lineTo(5, 0);
+    m_context->lineTo(0, 5);
+    m_context->fill();
+    ASSERT_EQ(m_backend->draws.back().paths.size(), 2u);
+    EXPECT_FALSE(m_backend->draws.back().paths[0].ellipse);
+    EXPECT_GT(m_backend->draws.back().paths[0].count, 8);
+
+    // A frame ends and the next fills the path without a beginPath: as any
+    // filled path, the circle is still there, flattened now.
+    m_context->beginPath();
+    m_context->arc(false, 30, 30, 10, 0, 2 * pi);
+    m_context->fill();
+    m_context->endFrame(false);
+    m_context->beginFrame(64, 64, 1);
+    m_context->fill();
+    const RecordedDraw& next = m_backend->draws.back();
+    ASSERT_EQ(next.kind, "fill");
+    ASSERT_EQ(next.paths.size(), 1u);
+    EXPECT_FALSE(next.paths[0].ellipse);
+    EXPECT_GT(next.paths[0].count, 8);
+    EXPECT_NEAR(next.vertices[0].x, 30, 10.5f);
+
+    // A circle that was never filled goes with its frame, as any path's commands do.
+    m_context->beginPath();
+    m_context->arc(false, 30, 30, 10, 0, 2 * pi);
+    m_context->endFrame(false);
+    m_context->beginFrame(64, 64, 1);
+    m_context->fill();
+    EXPECT_TRUE(m_backend->draws.back().paths.empty()) << "no path, nothing filled";
 }

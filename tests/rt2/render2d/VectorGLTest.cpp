@@ -1,6 +1,7 @@
 // The renderer on Mesa: a 64 x 64 target on the shared 2D context, drawn and
 // read back, against references computed here from the geometry and from the
 // gradient and blend formulas.
+#include "RecordingVectorBackend.h"
 #include "VectorCanvasTarget.h"
 
 #include "rt2/render2d/GradientBake.h"
@@ -8,6 +9,8 @@
 #include "tests/rt2/graphics/ImageFixtures.h"
 #include "tests/rt2/graphics/ScreenContextFixture.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -84,6 +87,29 @@ protected:
     {
         const int texel = std::clamp(int(std::floor(std::clamp(t, 0.0f, 1.0f) * 1024)), 0, 1023);
         return int(float(texel) * (1.0f / 1024) * 255);
+    }
+
+    // A context drawing into the target whose backend flattens every circle:
+    // the reference for ellipse quads. Null when it cannot be made.
+    std::unique_ptr<VectorContext> flatteningContext()
+    {
+        GLContext& gl = m_shared->context();
+        return VectorContext::create(
+            std::make_unique<VectorGLBackend>(VectorRenderer::backendFlags | VectorGLBackend::FlattenCircles, false,
+                gl.defaultFramebuffer(), gl.createStencilBuffer()));
+    }
+
+    // The target's pixels after `scene`, drawn by `context` over a clear of `background`.
+    std::vector<uint8_t> drawnBy(
+        VectorContext& context, const std::function<void(VectorContext&)>& scene, const float background[4])
+    {
+        target->clear(background[0], background[1], background[2], background[3]);
+        GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_shared->context().defaultFramebuffer());
+        context.beginFrame(size, size, 1);
+        scene(context);
+        context.endFrame(false);
+        target->readBack();
+        return target->pixels();
     }
 
     std::unique_ptr<VectorCanvasTarget> target;
@@ -1105,4 +1131,294 @@ TEST_F(VectorGLTest, RectanglesOverTheWholeFrameClearIt)
     EXPECT_EQ(target->pixel(2, 2), red);
     EXPECT_EQ(target->pixel(10, 10), blue);
     EXPECT_EQ(target->pixel(44, 44), transparent);
+}
+
+TEST_F(VectorGLTest, EllipseQuadsDrawTheFlattenedCirclesPixels)
+{
+    // Whole circles are drawn as ellipse quads whose fragments work out their
+    // coverage; the same scenes with every circle flattened are the reference.
+    // Inside and outside the pixels are the same; on the edge a polygon's
+    // fringe and the distance to the ellipse differ by a few levels, never by
+    // much, and the quad covers the flattened circle's area. Circles the quad
+    // does not take are drawn flattened by both, byte for byte.
+    const std::vector<uint8_t> radial = blackToWhite({ 32, 32, 2, 32, 32, 22 });
+    auto circle = [](float cx, float cy, float r) {
+        return [=](VectorContext& c) {
+            c.setFillColor(0x2060e0ff);
+            c.beginPath();
+            c.arc(false, cx, cy, r, 0, 2 * pi);
+            c.fill();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(VectorContext&)> scene;
+        bool quad;
+    } cases[] = {
+        { "a circle", circle(32.3f, 31.6f, 20.5f), true },
+        { "a small circle", circle(20.5f, 40.25f, 4.3f), true },
+        { "translucent",
+            [](VectorContext& c) {
+                c.setFillColor(0xff802080);
+                c.beginPath();
+                c.arc(true, 30, 33, 15, 1, -6);
+                c.fill();
+            },
+            true },
+        { "turned and scaled",
+            [&](VectorContext& c) {
+                c.translate(32, 32), c.rotate(0.5f), c.scale(1.5f, 1.5f), circle(0.2f, 0.1f, 12)(c);
+            },
+            true },
+        { "stretched", [&](VectorContext& c) { c.translate(32, 32), c.scale(2.2f, 0.7f), circle(0, 0, 13)(c); }, true },
+        { "skewed", [&](VectorContext& c) { c.transform(1, 0, 0.6f, 1, 10, 8), circle(20, 25, 14)(c); }, true },
+        { "mirrored", [&](VectorContext& c) { c.translate(64, 0), c.scale(-1, 1), circle(30, 30, 18)(c); }, true },
+        { "a radial gradient",
+            [&](VectorContext& c) {
+                c.setFillPaint(1, radial.data(), radial.size());
+                c.beginPath();
+                c.arc(false, 32, 32, 21, 0, 2 * pi);
+                c.fill();
+            },
+            true },
+        { "inside a clip",
+            [&](VectorContext& c) {
+                c.beginPath();
+                c.rect(10, 6, 30, 44);
+                c.clip();
+                circle(32, 30, 22)(c);
+            },
+            true },
+        { "past the largest radius", circle(40 - 20000, 32, 20000), false },
+        { "under half a pixel", circle(20.5f, 20.5f, 0.3f), false },
+        { "copy", [&](VectorContext& c) { c.setCompositeOperation(9), circle(32, 32, 20)(c); }, false },
+        { "destination-in", [&](VectorContext& c) { c.setCompositeOperation(5), circle(32, 32, 20)(c); }, false },
+    };
+    std::unique_ptr<VectorContext> flattening = flatteningContext();
+    ASSERT_TRUE(flattening);
+    const float background[4] = { 0.1f, 0.3f, 0.2f, 0.6f };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> quads = drawnBy(target->renderer->context(), c.scene, background);
+        const std::vector<uint8_t> flat = drawnBy(*flattening, c.scene, background);
+        ASSERT_EQ(quads.size(), flat.size());
+        int largest = 0;
+        size_t differing = 0;
+        int64_t sums[4] = {};
+        for (size_t k = 0; k < quads.size(); k++) {
+            const int difference = int(quads[k]) - int(flat[k]);
+            largest = std::max(largest, std::abs(difference));
+            differing += difference != 0;
+            sums[k % 4] += difference;
+        }
+        if (!c.quad) {
+            EXPECT_EQ(differing, 0u) << "flattened by both";
+            continue;
+        }
+        EXPECT_GT(differing, 0u) << "drawn as a quad";
+        EXPECT_LE(largest, 40) << "the largest difference of a channel";
+        for (int channel = 0; channel < 4; channel++)
+            EXPECT_LT(std::abs(sums[channel]), 2 * 255) << "channel " << channel << ": the area differs";
+    }
+}
+
+TEST_F(VectorGLTest, CircleEdgeCoverageAtKnownPixels)
+{
+    // A circle of radius 20 about the pixel centre (32.5, 32.5), however the
+    // transform makes it: 255 inside, 0 outside, and on the edge (centres
+    // 20 from the middle, the circle's edge 20 less what flattening cuts off
+    // it) a little under half.
+    struct Case {
+        const char* name;
+        std::function<void(VectorRenderer&)> place; // then a circle of radius `r` at the origin
+        float r;
+    } cases[] = {
+        { "plain", [](VectorRenderer& r) { r.translate(32.5f, 32.5f); }, 20 },
+        { "turned", [](VectorRenderer& r) { r.translate(32.5f, 32.5f), r.rotate(0.4f); }, 20 },
+        { "scaled up", [](VectorRenderer& r) { r.translate(32.5f, 32.5f), r.scale(2, 2); }, 10 },
+        { "scaled down", [](VectorRenderer& r) { r.translate(32.5f, 32.5f), r.scale(0.25f, 0.25f); }, 80 },
+        { "mirrored", [](VectorRenderer& r) { r.translate(32.5f, 32.5f), r.scale(1, -1); }, 20 },
+    };
+    const int inside[][2] = { { 32, 32 }, { 51, 32 }, { 13, 32 }, { 32, 51 }, { 32, 13 }, { 45, 45 } };
+    const int edge[][2] = { { 52, 32 }, { 12, 32 }, { 32, 52 }, { 32, 12 } };
+    const int outside[][2] = { { 53, 32 }, { 11, 32 }, { 32, 53 }, { 32, 11 }, { 47, 47 }, { 1, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->clear(0, 0, 0, 0);
+        draw([&](VectorRenderer& r) {
+            r.setFillColor(0x0000ffff);
+            c.place(r);
+            r.beginPath();
+            r.arc(false, 0, 0, c.r, 0, 2 * pi);
+            r.fill();
+        });
+        for (const auto& p : inside)
+            EXPECT_EQ(target->pixel(p[0], p[1]), blue) << "inside at " << p[0] << "," << p[1];
+        for (const auto& p : outside)
+            EXPECT_EQ(target->pixel(p[0], p[1]), transparent) << "outside at " << p[0] << "," << p[1];
+        for (const auto& p : edge) {
+            const Pixel got = target->pixel(p[0], p[1]);
+            EXPECT_GE(got[3], 100) << "edge at " << p[0] << "," << p[1];
+            EXPECT_LE(got[3], 124) << "edge at " << p[0] << "," << p[1];
+            EXPECT_EQ(got[2], got[3]) << "premultiplied blue";
+        }
+    }
+}
+
+TEST_F(VectorGLTest, PartialArcsKeepTheirShape)
+{
+    // Only a whole circle may be drawn as one: a part of a turn is closed by
+    // its chord, and a circle after a move keeps the move's line.
+    struct Case {
+        const char* name;
+        std::function<void(VectorRenderer&)> path;
+        std::vector<std::array<int, 2>> covered;
+        std::vector<std::array<int, 2>> empty;
+    } cases[] = {
+        { "three quarters", [](VectorRenderer& r) { r.arc(false, 32, 32, 20, 0, 1.5f * pi); },
+            { { 20, 44 }, { 44, 44 }, { 20, 20 }, { 40, 26 } }, { { 45, 19 }, { 48, 22 } } },
+        { "a half", [](VectorRenderer& r) { r.arc(false, 32, 32, 20, 0, pi); }, { { 32, 44 }, { 20, 36 } },
+            { { 32, 20 }, { 44, 28 } } },
+        { "a half counter-clockwise", [](VectorRenderer& r) { r.arc(true, 32, 32, 20, 0, pi); },
+            { { 32, 20 }, { 44, 28 } }, { { 32, 44 }, { 20, 36 } } },
+        { "all but a fifth of a turn", [](VectorRenderer& r) { r.arc(false, 32, 32, 20, 0, 1.6f * pi); },
+            { { 20, 44 }, { 32, 20 } }, { { 47, 21 } } },
+        { "a move to the centre first",
+            [](VectorRenderer& r) {
+                r.moveTo(32, 32);
+                r.arc(false, 32, 32, 20, 0, 2 * pi);
+            },
+            { { 32, 32 }, { 45, 19 }, { 20, 44 } }, { { 53, 32 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->clear(0, 0, 0, 0);
+        draw([&](VectorRenderer& r) {
+            r.setFillColor(0xff0000ff);
+            r.beginPath();
+            c.path(r);
+            r.fill();
+        });
+        for (const auto& p : c.covered)
+            EXPECT_EQ(target->pixel(p[0], p[1]), red) << "covered at " << p[0] << "," << p[1];
+        for (const auto& p : c.empty)
+            EXPECT_EQ(target->pixel(p[0], p[1]), transparent) << "empty at " << p[0] << "," << p[1];
+    }
+}
+
+TEST_F(VectorGLTest, TranslucentCirclesBlendEachOnItsOwn)
+{
+    // Overlapping translucent circles: each fill goes over what the ones
+    // before it left, in order, whether they share a draw (one colour) or
+    // not. References from source-over on premultiplied colour.
+    struct Circle {
+        float cx, cy, r;
+    };
+    const Circle circles[3] = { { 24, 30, 14 }, { 40, 30, 14 }, { 32, 40, 8 } };
+    struct Case {
+        const char* name;
+        uint32_t colours[3];
+        size_t calls;
+    } cases[] = {
+        { "three colours", { 0xff000080, 0x0000ff80, 0x00ff0080 }, 3 },
+        { "one colour, one draw", { 0xff000080, 0xff000080, 0xff000080 }, 1 },
+    };
+    const int probes[][2] = { { 14, 30 }, { 50, 30 }, { 32, 26 }, { 32, 37 }, { 32, 4 } };
+    auto& backend = static_cast<VectorGLBackend&>(target->renderer->context().backend());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->clear(0, 0, 0, 0);
+        size_t calls = 0;
+        draw([&](VectorRenderer& r) {
+            for (int i = 0; i < 3; i++) {
+                r.setFillColor(c.colours[i]);
+                r.beginPath();
+                r.arc(false, circles[i].cx, circles[i].cy, circles[i].r, 0, 2 * pi);
+                r.fill();
+            }
+            calls = backend.callCount();
+        });
+        EXPECT_EQ(calls, c.calls);
+        for (const auto& p : probes) {
+            float expected[4] = { 0, 0, 0, 0 };
+            for (int i = 0; i < 3; i++) {
+                const Circle& k = circles[i];
+                if (std::hypot(float(p[0]) + 0.5f - k.cx, float(p[1]) + 0.5f - k.cy) > k.r - 1)
+                    continue;
+                const uint32_t rgba = c.colours[i];
+                const float a = float(rgba & 0xff) / 255;
+                const float source[4] = { float(rgba >> 24) / 255 * a, float((rgba >> 16) & 0xff) / 255 * a,
+                    float((rgba >> 8) & 0xff) / 255 * a, a };
+                for (int channel = 0; channel < 4; channel++)
+                    expected[channel] = source[channel] + expected[channel] * (1 - a);
+            }
+            const Pixel got = target->pixel(p[0], p[1]);
+            for (int channel = 0; channel < 4; channel++)
+                EXPECT_NEAR(got[channel], expected[channel] * 255, 2)
+                    << "at " << p[0] << "," << p[1] << " channel " << channel;
+        }
+    }
+}
+
+TEST_F(VectorGLTest, SmallCirclesAndHugeOnesFollowTheirCircle)
+{
+    // Down to a radius under a pixel a circle's coverage adds up to the area
+    // of its flattened polygon (a little less than the circle's), wherever its
+    // centre falls on the pixels, but for what sampling a shape of a few
+    // pixels at their centres gives or takes; and the edge of a circle of
+    // radius 5,000 crossing the target is where the circle is, to a tenth of
+    // a pixel.
+    auto recording = std::make_unique<RecordingVectorBackend>(false);
+    RecordingVectorBackend& flattened = *recording;
+    auto flattening = VectorContext::create(std::move(recording));
+    ASSERT_TRUE(flattening);
+    for (float r : { 0.8f, 1.0f, 1.5f, 3.0f }) {
+        // The flattened polygon of the circle, its points put on the circle.
+        flattening->beginFrame(size, size, 1);
+        flattening->beginPath();
+        flattening->arc(false, 0, 0, r, 0, 2 * pi);
+        flattening->fill();
+        const std::vector<Vertex>& points = flattened.draws.back().vertices;
+        const int32_t count = flattened.draws.back().paths[0].fillCount;
+        double polygon = 0;
+        for (int32_t i = 0; i < count; i++) {
+            const Vertex& a = points[size_t(i)];
+            const Vertex& b = points[size_t((i + 1) % count)];
+            polygon += 0.5 * r * r * std::fabs(a.x * b.y - b.x * a.y) / (std::hypot(a.x, a.y) * std::hypot(b.x, b.y));
+        }
+        for (const auto& centre : { std::array<float, 2> { 20, 20 }, { 30.5f, 30.5f }, { 40.25f, 20.7f } }) {
+            SCOPED_TRACE(testing::Message() << "radius " << r << " at " << centre[0] << "," << centre[1]);
+            target->clear(0, 0, 0, 0);
+            draw([&](VectorRenderer& renderer) {
+                renderer.setFillColor(0xffffffff);
+                renderer.beginPath();
+                renderer.arc(false, centre[0], centre[1], r, 0, 2 * pi);
+                renderer.fill();
+            });
+            double covered = 0;
+            for (size_t k = 3; k < target->pixels().size(); k += 4)
+                covered += target->pixels()[k] / 255.0;
+            EXPECT_NEAR(covered, polygon, 0.12 * polygon);
+        }
+    }
+
+    const float cx = 52.5f - 5000, cy = 32.25f, r = 5000;
+    target->clear(0, 0, 0, 0);
+    draw([&](VectorRenderer& renderer) {
+        renderer.setFillColor(0xffffffff);
+        renderer.beginPath();
+        renderer.arc(false, cx, cy, r, 0, 2 * pi);
+        renderer.fill();
+    });
+    expectPixels(
+        [&](float x, float y) -> std::optional<Pixel> {
+            const float d = float(std::hypot(double(x) - cx, double(y) - cy) - r);
+            if (d < -0.75f)
+                return Pixel { 255, 255, 255, 255 };
+            if (d > 0.6f)
+                return transparent;
+            const int alpha = int(std::lround(std::clamp(0.5f - d, 0.0f, 1.0f) * 255));
+            return Pixel { alpha, alpha, alpha, alpha };
+        },
+        30);
 }
