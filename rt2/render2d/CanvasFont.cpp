@@ -5,7 +5,6 @@
 #include "rt2/render2d/FontFamilyMap.h"
 #include "rt2/render2d/TextBitmap.h"
 #include "rt2/render2d/TextMeasure.h"
-#include "rt2/render2d/TextTexture.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/Network.h"
 #include "rt2/resources/ResourceCache.h"
@@ -16,17 +15,18 @@ namespace vorel {
 
 namespace {
 
-// A text record of the font system: it draws itself with its face through
-// the shared text bitmap and texture.
+// A text record of the font system: it sets itself in its face.
 class FontTextCmd final : public TextCmd {
 public:
-    void draw() override
+    bool render(TextBitmap& bitmap, TextQuad& quad) const override
     {
         if (!face)
-            return;
-        ensureTextTexture();
-        rasterizeText(*face, text, color, stroke != 0, textBitmap());
-        drawTextQuad(*this);
+            return false;
+        rasterizeText(*face, text, color, stroke != 0, bitmap);
+        if (bitmap.width < 1 || bitmap.height < 1)
+            return false;
+        quad = placeBitmap(bitmap);
+        return true;
     }
 };
 

@@ -159,7 +159,7 @@ void clearFontCaches()
 {
     FontCaches& caches = fontCaches();
     caches.faces.clear();
-    releaseTextTexture();
+    releaseTextTextures();
     caches.files.clear();
 }
 

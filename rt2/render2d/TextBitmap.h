@@ -1,6 +1,6 @@
 // TextBitmap: the one RGBA bitmap every 2D text is rasterised into before it
-// is uploaded into the shared text texture, and rasterizeText, which sets a
-// line of text into it.
+// goes into its flush's text atlas (or, too big for one, up into a texture of
+// its own), and rasterizeText, which sets a line of text into it.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -23,7 +23,7 @@ struct TextBitmap {
     bool hasPixels { false };
     bool baselineKnown { false };
     // The largest width and height the bitmap takes (the GL maximum texture
-    // size once the text texture exists): text past it is cut off.
+    // size once text has been drawn): text past it is cut off.
     int32_t maxDimension { 4096 };
 
     // Makes the bitmap `width` x `height` (each cut at maxDimension), growing

@@ -1,14 +1,17 @@
 // TextCmd: one fillText or strokeText call, made by the 2D context's font and
-// handed to the vector renderer, which carries it to the end of the frame and
-// then has it draw itself (rasterise the line into the shared text texture
-// and draw its quad) between the vector draws recorded around it.
+// handed to the vector renderer, which carries it to the end of the frame.
+// At the flush, each text of the flush renders itself into the text bitmap
+// and says where that bitmap lands on the canvas; the backend gathers the
+// bitmaps into one atlas and draws the texts from it, between the vector
+// draws recorded around them.
 //
 // The font side owns rasterisation: it makes the records, through a subclass
-// that implements draw() with its font face. The renderer only orders them.
+// that implements render() with its font face. The renderer only orders them.
 #pragma once
 
 #include "rt2/render2d/VectorTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,16 +19,27 @@
 namespace vorel {
 
 class FontFace;
+struct TextBitmap;
+
+// Where a text's bitmap lands on the canvas: (x, y) of its left-bottom,
+// left-top, right-bottom and right-top corners, in that order.
+using TextQuad = std::array<float, 8>;
 
 class TextCmd {
 public:
     virtual ~TextCmd() = default;
 
-    // Draws the text with the renderer's program and uniforms set for it:
-    // sample unit 0 at the vertex (u, v), times the paint's alpha.
-    // REQUIRES: called by the backend's flush, inside the 2D GL context; any
-    // GL state it changes goes through GLStateCache.
-    virtual void draw() = 0;
+    // Sets the text into `bitmap` (premultiplied RGBA, rows top-down) and
+    // places the bitmap on the canvas in `quad`; false when there is nothing
+    // to draw. The backend draws the bitmap sampled LINEAR, clamped at its
+    // edges, times the paint's alpha.
+    // REQUIRES: called by the backend's flush, once.
+    virtual bool render(TextBitmap& bitmap, TextQuad& quad) const = 0;
+
+    // Where the font puts a bitmap of this text: aligned and set on its
+    // baseline at (x, y), scaled down by `scale`, then multiplied by
+    // `transform`. REQUIRES: `face` is set and `bitmap` is this text's.
+    TextQuad placeBitmap(const TextBitmap& bitmap) const;
 
     std::shared_ptr<const FontFace> face;
     uint32_t color { 0 }; // 0x00RRGGBB: the packed colour shifted right by 8

@@ -1,177 +1,125 @@
-// One bitmap and one texture serve every text of every canvas: a text is
-// rasterised and uploaded just before its quad is drawn, so texts of one frame
-// never need room side by side. Each upload after the first goes into a new
-// texture name: replacing the pixels of a texture that recorded drawing still
-// reads made the GL driver finish all that drawing first (a software
-// rasteriser waits for its threads), once per text; with a new texture the
-// drawing goes on, and the old texture goes when the driver is done with it.
+// Every upload goes into a texture of its own, under a new name: replacing
+// the pixels of a texture that recorded drawing still reads made the GL
+// driver finish all that drawing first (a software rasteriser waits for its
+// threads). With new textures the drawing goes on, and the old textures go
+// when the driver is done with them. One flush's texts share one atlas page,
+// so that is one upload per flush, not one per text.
 #include "rt2/render2d/TextTexture.h"
 
 #include "platform/eagl/EAGLContext.h"
 #include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
-#include "rt2/render2d/FontFace.h"
+#include "rt2/render2d/TextAtlas.h"
 #include "rt2/render2d/TextBitmap.h"
-#include "rt2/render2d/TextCmd.h"
 
-#include <GLES2/gl2.h>
 #include <algorithm>
-#include <array>
+#include <memory>
+#include <vector>
 
 namespace vorel {
 
 namespace {
 
-struct TextTexture {
-    GLuint name { 0 };
-    bool drawnFrom { false }; // a quad was drawn from the texture's pixels
-    // The share group the texture belongs to; it can only be deleted there.
+struct TextTextures {
+    std::vector<GLuint> names; // made since the last flush's uploads began
+    // The share group the names belong to; they can only be deleted there.
     std::weak_ptr<EAGLSharegroup> sharegroup;
+    bool limitsKnown { false }; // the bitmap and atlas follow the group's GL limit
     TextBitmap bitmap;
-    // The quad's four vertices (x, y, u, v): left-bottom, left-top,
-    // right-bottom, right-top of the bitmap.
-    std::array<float, 16> quad { 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0 };
+    TextAtlas atlas;
 };
 
-TextTexture& textTexture()
+TextTextures& textTextures()
 {
-    static TextTexture texture;
-    return texture;
+    static TextTextures textures;
+    return textures;
 }
 
-GLuint makeTexture()
+// Deletes `names` in the current share group, keeping the state cache from
+// holding one bound (GL unbinds it, and a later texture may get the same name).
+void deleteTextures(std::vector<GLuint>& names)
 {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    GLStateCache::bindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return name;
-}
-
-// Deletes `name` in the current share group, keeping the state cache from
-// holding it bound (GL unbinds it, and a later texture may get the same name).
-void deleteTexture(GLuint name)
-{
-    if (GLStateCache::boundTexture(0, GL_TEXTURE_2D) == name)
+    if (names.empty())
+        return;
+    const GLuint bound = GLStateCache::boundTexture(0, GL_TEXTURE_2D);
+    if (std::find(names.begin(), names.end(), bound) != names.end())
         GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &name);
+    glDeleteTextures(GLsizei(names.size()), names.data());
+    names.clear();
 }
 
 } // namespace
 
 TextBitmap& textBitmap()
 {
-    return textTexture().bitmap;
+    return textTextures().bitmap;
 }
 
-void ensureTextTexture()
+TextAtlas& textAtlas()
 {
-    TextTexture& texture = textTexture();
-    // A name from another share group (one that is gone, when a context was
-    // dropped without the runtime reset) names no texture here: drawing with
-    // it showed text as opaque black boxes (pinned by
+    return textTextures().atlas;
+}
+
+void beginTextUploads()
+{
+    TextTextures& textures = textTextures();
+    // Names from another share group (one that is gone, when a context was
+    // dropped without the runtime reset) name no texture here: drawing with
+    // them showed text as opaque black boxes (pinned by
     // NativeRenderSceneTest.TheNextContextDrawsTheSceneAfterOneDroppedWithoutAStop).
     EAGLContext* current = EAGLContext::currentContext();
-    if (texture.name && current && texture.sharegroup.lock() != current->sharegroup())
-        texture.name = 0;
-    if (!texture.name) {
+    if (current && textures.sharegroup.lock() != current->sharegroup()) {
+        textures.names.clear();
+        textures.limitsKnown = false;
+        textures.sharegroup = current->sharegroup();
+    }
+    deleteTextures(textures.names);
+    if (!textures.limitsKnown) {
         GLint maxSize = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-        texture.bitmap = {};
-        texture.bitmap.maxDimension = std::max(maxSize, 1);
-        texture.name = makeTexture();
-        texture.drawnFrom = false;
-        if (current)
-            texture.sharegroup = current->sharegroup();
+        maxSize = std::max(maxSize, 1);
+        textures.bitmap.maxDimension = maxSize;
+        textures.atlas.setMaxSize(std::min(textures.atlas.maxSize(), int32_t(maxSize)));
+        textures.limitsKnown = true;
     }
-    GLStateCache::bindTexture(GL_TEXTURE_2D, texture.name);
 }
 
-void drawTextQuad(const TextCmd& record)
+GLuint uploadTextTexture(const uint8_t* pixels, int32_t width, int32_t height)
 {
-    TextTexture& texture = textTexture();
-    const TextBitmap& bitmap = texture.bitmap;
-    if (bitmap.width < 1 || bitmap.height < 1 || !texture.name || !record.face)
-        return;
-    if (texture.drawnFrom) {
-        deleteTexture(texture.name);
-        texture.name = makeTexture();
-    }
-    texture.drawnFrom = true;
-    GLStateCache::bindTexture(GL_TEXTURE_2D, texture.name);
-    {
-        ScopedPixelAlignment alignment(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-            bitmap.hasPixels ? bitmap.pixels.get() : nullptr);
-    }
-
-    const double scale = record.scale;
-    const double quadWidth = bitmap.width / scale;
-    const double quadHeight = bitmap.height / scale;
-    double x0 = record.x;
-    if (record.align == 2)
-        x0 -= quadWidth;
-    else if (record.align == 1)
-        x0 -= quadWidth / 2;
-    const double baseline = bitmap.baseline / scale;
-    const double ascent = record.face->ascent() / scale;
-    const double descent = record.face->descent() / scale;
-    double top = record.y - baseline;
-    switch (record.baseline) {
-    case 1: // top
-    case 2: // hanging
-        top = record.y - (baseline - ascent);
-        break;
-    case 3: // middle
-        top = record.y - (baseline + (descent - ascent) / 2);
-        break;
-    case 4: // ideographic
-    case 5: // bottom
-        top = record.y - (descent + baseline);
-        break;
-    default: // alphabetic
-        break;
-    }
-
-    const VectorTransform& t = record.transform;
-    const double corners[4][2]
-        = { { x0, top + quadHeight }, { x0, top }, { x0 + quadWidth, top + quadHeight }, { x0 + quadWidth, top } };
-    for (int i = 0; i < 4; ++i) {
-        const double x = corners[i][0];
-        const double y = corners[i][1];
-        texture.quad[size_t(i) * 4] = float(double(t[0]) * x + double(t[2]) * y + double(t[4]));
-        texture.quad[size_t(i) * 4 + 1] = float(double(t[1]) * x + double(t[3]) * y + double(t[5]));
-    }
-    GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, texture.quad.data());
-    GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, texture.quad.data() + 2);
-    // A mirroring transform turns the quad over.
-    GLStateCache::disable(GL_CULL_FACE);
-    static constexpr GLushort quadIndices[6] = { 2, 1, 0, 1, 2, 3 };
-    GLStateCache::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quadIndices);
-    GLStateCache::enable(GL_CULL_FACE);
+    TextTextures& textures = textTextures();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (!name)
+        return 0;
+    textures.names.push_back(name);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ScopedPixelAlignment alignment(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return name;
 }
 
-bool releaseTextTexture()
+bool releaseTextTextures()
 {
-    TextTexture& texture = textTexture();
-    if (!texture.name)
-        return false;
-    const std::shared_ptr<EAGLSharegroup> group = texture.sharegroup.lock();
+    TextTextures& textures = textTextures();
+    const bool hadTextures = !textures.names.empty();
+    const std::shared_ptr<EAGLSharegroup> group = textures.sharegroup.lock();
     EAGLContext* current = EAGLContext::currentContext();
     if (group && current && current->sharegroup() == group) {
-        deleteTexture(texture.name);
-    } else if (group) {
-        vorel::log(LogLevel::Warning, "Text texture: its GL share group is not current; the texture stays with it");
+        deleteTextures(textures.names);
+    } else if (group && hadTextures) {
+        vorel::log(LogLevel::Warning, "Text textures: their GL share group is not current; the textures stay with it");
     }
-    texture.name = 0;
-    texture.drawnFrom = false;
-    texture.sharegroup.reset();
-    texture.bitmap = {};
-    return true;
+    textures.names.clear();
+    textures.sharegroup.reset();
+    textures.limitsKnown = false;
+    textures.bitmap = {};
+    textures.atlas.release();
+    return hadTextures;
 }
 
 } // namespace vorel

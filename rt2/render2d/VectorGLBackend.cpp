@@ -29,8 +29,8 @@ constexpr uint64_t maxWideVertices = uint64_t(1) << 26;
 constexpr uint64_t maxShortVertices = uint64_t(1) << 16;
 // Cover quad and clip-layer quad that a call may add at finalisation.
 constexpr uint64_t extraVertices = 12;
-// The longest run of image quads one draw takes: its 16-bit indices reach
-// 4 x 16,384 - 1. A longer run goes on in a new call.
+// The longest run of image or text quads one draw takes: its 16-bit indices
+// reach 4 x 16,384 - 1. A longer run goes on in a new call.
 constexpr int32_t maxQuadsPerDraw = 16384;
 
 // What an image record draws from, for merging: the image or texture object
@@ -140,6 +140,7 @@ bool VectorGLBackend::create()
     m_vertexBuffer = GLBuffer::generate();
     m_indexBuffer = GLBuffer::generate();
     m_imageVertexBuffer = GLBuffer::generate();
+    m_textVertexBuffer = GLBuffer::generate();
     m_quadIndexBuffer = GLBuffer::generate();
     m_indexType
         = !(m_flags & NarrowIndices) && hasExtension("GL_OES_element_index_uint") ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
@@ -716,21 +717,44 @@ bool VectorGLBackend::clearTarget(const VectorColor& premultiplied)
     return true;
 }
 
+bool VectorGLBackend::canMergeText(const FragUniforms& block, const std::array<GLenum, 4>& blend) const
+{
+    if (m_calls.empty())
+        return false;
+    const DrawCall& last = m_calls.back();
+    return last.type == CallType::Text && last.blend == blend && last.quadCount < maxQuadsPerDraw
+        && m_uniforms[size_t(last.uniformBlock)].values == block.values;
+}
+
+// Before, every text was a call of its own, uploaded into a texture of its
+// own and drawn alone: 100 uploads and draws for 100 fillText. Now the texts
+// of a flush share one atlas texture, and consecutive texts with one
+// composite operation, alpha and scissor share one call, drawn as one draw
+// of their quads. Their uniforms hold only what the text program reads (the
+// paint's alpha and the scissor): a text's colour is in its bitmap. Pinned by
+// TextAtlasGLTest.
 void VectorGLBackend::text(std::unique_ptr<TextCmd> record, const VectorCompositeOperation& composite,
     const VectorPaint& paint, const VectorScissor& scissor)
 {
     if (!record)
         return;
+    const std::array<GLenum, 4> blend = blendFor(composite);
+    FragUniforms block;
+    convertPaint(block, VectorPaint::solid({ 0, 0, 0, paint.innerColor.a }), scissor, 1, 1, -1, {});
+    block.setShaderType(VectorShaderType::Text);
     const size_t callMark = m_calls.size(), uniformMark = m_uniforms.size(), recordMark = m_textRecords.size();
     try {
+        if (canMergeText(block, blend)) {
+            m_textRecords.push_back(std::move(record));
+            m_calls.back().quadCount++;
+            return;
+        }
         finalizeLastCall();
-        FragUniforms block;
-        convertPaint(block, paint, scissor, 1, 1, -1, {});
-        block.setShaderType(VectorShaderType::Text);
         DrawCall call;
         call.type = CallType::Text;
         call.record = int32_t(m_textRecords.size());
-        call.blend = blendFor(composite);
+        call.quadCount = 1;
+        call.blend = blend;
         call.uniformBlock = int32_t(m_uniforms.size());
         call.finalized = true;
         m_textRecords.push_back(std::move(record));

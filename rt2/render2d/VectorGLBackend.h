@@ -4,7 +4,9 @@
 // merging consecutive convex fills (and strokes) with the same paint,
 // composite operation, scissor and fringe into one draw, and consecutive
 // images from one source with one composite operation into one draw of many
-// quads (each quad carries its alpha in its vertices). A fill of one convex
+// quads (each quad carries its alpha in its vertices), and consecutive texts
+// with one composite operation, alpha and scissor into one draw of their
+// quads from the flush's text atlas. A fill of one convex
 // path is its fan and its fringe, drawn without the stencil; any other fill
 // is a non-zero stencil fill of its own, since separate fills blend one after
 // the other where they overlap. A circle comes as an ellipse quad, a convex
@@ -23,6 +25,7 @@
 
 #include "platform/eagl/GLHandle.h"
 #include "rt2/render2d/FragUniforms.h"
+#include "rt2/render2d/TextQuads.h"
 #include "rt2/render2d/VectorBackendInterface.h"
 #include "rt2/render2d/VectorGLProgram.h"
 
@@ -105,7 +108,7 @@ private:
 
     struct DrawCall {
         CallType type { CallType::Fill };
-        int32_t record { -1 }; // text or image record index
+        int32_t record { -1 }; // image record index; text calls: their first record
         GLuint texture { 0 };
         int32_t firstPath { 0 };
         int32_t pathCount { 0 };
@@ -120,7 +123,7 @@ private:
         int32_t stripFirst { 0 };
         int32_t stripCount { 0 };
         int32_t quadFirst { 0 }; // image calls: their quads in m_imageVertices
-        int32_t quadCount { 0 };
+        int32_t quadCount { 0 }; // image and text calls: the quads (records) they draw
         std::array<GLfloat, 4> clearColor {}; // Clear calls: premultiplied
         bool ellipses { false }; // convex fills: some paths are ellipse quads
         bool finalized { false };
@@ -136,7 +139,7 @@ private:
     };
 
     // How the vertex attributes are fed during a flush.
-    enum class ArraySource { Paths, ClientMemory, ImageQuads };
+    enum class ArraySource { Paths, Texts, ImageQuads };
 
     struct PathRange {
         int32_t fillFirst { 0 };
@@ -192,6 +195,7 @@ private:
     void bindTexture(GLuint texture);
     void setStencilMask(GLuint mask);
     void setStencilFunc(GLenum func, GLint ref, GLuint mask);
+    bool canMergeText(const FragUniforms&, const std::array<GLenum, 4>& blend) const;
     bool canMergeImage(const ImageCmd&, const std::array<GLenum, 4>& blend) const;
     void appendImageQuad(const ImageCmd&, float alpha);
 
@@ -200,6 +204,9 @@ private:
     void bindVertexArrays();
     void useArraySource(ArraySource);
     void uploadImageQuads();
+    void uploadTextQuads();
+    // Grows the shared quad indices to the longest image or text run.
+    void uploadQuadIndices();
     void drawFill(const DrawCall&);
     void drawConvexFill(const DrawCall&);
     void drawStroke(const DrawCall&);
@@ -236,10 +243,14 @@ private:
     std::vector<uint16_t> m_shortIndices;
     std::vector<FragUniforms> m_uniforms;
     std::vector<std::unique_ptr<TextCmd>> m_textRecords;
+    // The flush's texts as quads; their vertices go up once per flush.
+    TextQuads m_textQuads;
+    GLBuffer m_textVertexBuffer;
     std::vector<std::unique_ptr<ImageCmd>> m_imageRecords;
     // Four corners per image quad, uploaded once per flush; each image call
     // draws its run from its own offset, so its indices are the same pattern
-    // for every run (m_quadIndexBuffer, grown to the longest run drawn yet).
+    // for every run (m_quadIndexBuffer, grown to the longest run drawn yet;
+    // text runs draw with it too).
     std::vector<ImageVertex> m_imageVertices;
     GLBuffer m_imageVertexBuffer;
     GLBuffer m_quadIndexBuffer;

@@ -2,7 +2,7 @@
 // indices, then each recorded call's passes in order. Every pass sets the
 // state it depends on; the backend's caches (texture, stencil mask and
 // function, blend) are reset at the start and kept in step after code outside
-// the backend (text records, image uploads) touched the texture binding.
+// the backend (text uploads, image uploads) touched the texture binding.
 #include "rt2/render2d/VectorGLBackend.h"
 
 #include "rt2/graphics/GLStateCache.h"
@@ -89,10 +89,10 @@ void VectorGLBackend::useArraySource(ArraySource source)
     case ArraySource::Paths:
         bindVertexArrays();
         break;
-    case ArraySource::ClientMemory:
-        // Text records draw their quads from client memory.
-        GLStateCache::bindBuffer(GL_ARRAY_BUFFER, 0);
-        GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    case ArraySource::Texts:
+        // The pointers are set per draw, at its first quad.
+        GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_textVertexBuffer.get());
+        GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndexBuffer.get());
         break;
     case ArraySource::ImageQuads:
         // The pointers are set per call, at the call's first quad.
@@ -111,9 +111,26 @@ void VectorGLBackend::uploadImageQuads()
     GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_imageVertexBuffer.get());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_imageVertices.size() * sizeof(ImageVertex)), m_imageVertices.data(),
         GL_STREAM_DRAW);
+}
+
+void VectorGLBackend::uploadTextQuads()
+{
+    if (m_textRecords.empty())
+        return;
+    m_textQuads.prepare(m_textRecords);
+    checkError("text uploads");
+    // The uploads bound their textures through the state cache.
+    m_boundTexture = GLStateCache::boundTexture(0, GL_TEXTURE_2D);
+    const std::vector<Vertex>& vertices = m_textQuads.vertices();
+    GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_textVertexBuffer.get());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+}
+
+void VectorGLBackend::uploadQuadIndices()
+{
     int32_t longestRun = 0;
     for (const DrawCall& call : m_calls)
-        if (call.type == CallType::Image)
+        if (call.type == CallType::Image || call.type == CallType::Text)
             longestRun = std::max(longestRun, call.quadCount);
     if (longestRun <= m_quadIndexCapacity)
         return;
@@ -278,15 +295,32 @@ void VectorGLBackend::drawClear(const DrawCall& call)
 
 void VectorGLBackend::drawText(const DrawCall& call)
 {
-    std::unique_ptr<TextCmd>& record = m_textRecords[size_t(call.record)];
-    if (!record)
-        return;
-    setUniforms(call.uniformBlock, 0);
-    record->draw();
-    checkError("textCmd");
-    record.reset();
-    // The record binds its own texture through the state cache.
-    m_boundTexture = GLStateCache::boundTexture(0, GL_TEXTURE_2D);
+    // One draw per stretch of the run's quads that share a texture (all of
+    // them, unless the atlas filled up or a text needed a texture of its own),
+    // in the run's order. Mirroring transforms turn quads over: no culling.
+    GLStateCache::disable(GL_CULL_FACE);
+    bool uniformsSet = false;
+    const int32_t end = call.record + call.quadCount;
+    for (int32_t first = call.record; first < end;) {
+        const GLuint texture = m_textQuads.texture(size_t(first));
+        int32_t count = 1;
+        while (first + count < end && m_textQuads.texture(size_t(first + count)) == texture)
+            ++count;
+        if (texture) {
+            if (!uniformsSet)
+                setUniforms(call.uniformBlock, texture);
+            uniformsSet = true;
+            bindTexture(texture);
+            const size_t at = size_t(first) * 4 * sizeof(Vertex);
+            auto pointer = [at](size_t member) { return reinterpret_cast<const void*>(uintptr_t(at + member)); };
+            GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), pointer(offsetof(Vertex, x)));
+            GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), pointer(offsetof(Vertex, u)));
+            GLStateCache::drawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+        first += count;
+    }
+    GLStateCache::enable(GL_CULL_FACE);
+    checkError("text quads");
 }
 
 void VectorGLBackend::drawImage(const DrawCall& call)
@@ -354,8 +388,11 @@ void VectorGLBackend::flush(bool yDown)
         m_stencilFuncMask = 0xffffffff;
         m_blend.fill(GL_INVALID_ENUM);
 
-        // One upload of the frame's vertices and indices, and one of its image quads.
+        // One upload of the frame's vertices and indices, one of its image
+        // quads, and one of its texts (their atlas and their quads).
         uploadImageQuads();
+        uploadTextQuads();
+        uploadQuadIndices();
         GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer.get());
         glBufferData(
             GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
@@ -384,7 +421,7 @@ void VectorGLBackend::flush(bool yDown)
                 setBlend(call.blend);
             switch (call.type) {
             case CallType::Text:
-                useArraySource(ArraySource::ClientMemory);
+                useArraySource(ArraySource::Texts);
                 break;
             case CallType::Image:
                 useArraySource(ArraySource::ImageQuads);

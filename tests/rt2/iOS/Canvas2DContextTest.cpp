@@ -445,4 +445,50 @@ TEST_F(Canvas2DContext, TextDrawsInTheFillColour)
     EXPECT_EQ(-1, c->cutTextToWidth("HH", 1));
 }
 
+TEST_F(Canvas2DContext, TextsOnBothSidesOfAReadBackKeepTheirPixels)
+{
+    // getImageData flushes: the texts before it come from that flush's text
+    // atlas, those after it from the next flush's, which replaces the first
+    // flush's texture. The same texts drawn in one flush are the reference.
+    auto draw = [&](bool readBetween) {
+        ObjectRef<CanvasRenderingContext2D> c = CanvasRenderingContext2D::create(runtime(), 64, 40);
+        EXPECT_TRUE(c);
+        c->setFontPath("sans-serif");
+        c->setFontInfo(16, false, false);
+        c->setTextBaseline("top");
+        c->setFillColor(0xff0000ff);
+        c->fillText("AB", 2, 2);
+        c->setFillColor(0x0000ffff);
+        c->fillText("CD", 34, 2);
+        if (readBetween) {
+            EXPECT_TRUE(pixelNear(pixel(*c, 0, 39), transparent));
+        }
+        c->setFillColor(0x00ff00ff);
+        c->fillText("EF", 2, 21);
+        c->setGlobalAlpha(0.5f);
+        c->fillText("GH", 34, 21);
+        c->setGlobalAlpha(1);
+        c->setFillColor(0xffffffff);
+        c->fillRect(0, 0, 6, 6);
+        return pixelsOf(*c);
+    };
+    const std::vector<uint8_t> oneFlush = draw(false);
+    const std::vector<uint8_t> twoFlushes = draw(true);
+    EXPECT_EQ(oneFlush, twoFlushes);
+    // Each text in its own colour, in its own quarter.
+    struct Quarter {
+        int left, top;
+        Pixel ink;
+    } quarters[] = { { 0, 0, red }, { 32, 0, blue }, { 0, 20, green }, { 32, 20, { 0, 128, 0, 128 } } };
+    for (const Quarter& quarter : quarters) {
+        SCOPED_TRACE(testing::Message() << "quarter at " << quarter.left << "," << quarter.top);
+        int inked = 0;
+        for (int y = quarter.top; y < quarter.top + 20; ++y)
+            for (int x = quarter.left; x < quarter.left + 32; ++x)
+                inked += pixelNear(pixelAt(twoFlushes, 64, x, y), quarter.ink, 3);
+        EXPECT_GT(inked, 10);
+    }
+    EXPECT_EQ(white, pixelAt(twoFlushes, 64, 3, 3)) << "the fill drawn last covers the text";
+}
+
 } // namespace

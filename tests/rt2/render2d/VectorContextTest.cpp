@@ -310,7 +310,7 @@ TEST_F(VectorContextTest, GradientPaints)
 TEST_F(VectorContextTest, TextAndImageRecordsPassThrough)
 {
     struct CountingText final : TextCmd {
-        void draw() override { }
+        bool render(TextBitmap&, TextQuad&) const override { return false; }
     };
     m_context->setFillColor(0x336699cc);
     m_context->setGlobalAlpha(0.5f);

@@ -5,6 +5,7 @@
 #include "VectorCanvasTarget.h"
 
 #include "rt2/render2d/GradientBake.h"
+#include "rt2/render2d/TextBitmap.h"
 #include "rt2/render2d/VectorGLBackend.h"
 #include "tests/rt2/graphics/ImageFixtures.h"
 #include "tests/rt2/graphics/ScreenContextFixture.h"
@@ -584,35 +585,23 @@ TEST_F(VectorGLTest, ImageRecordDrawsItsTextureAndReleasesIt)
 
 TEST_F(VectorGLTest, TextRecordDrawsBetweenTheCallsAroundIt)
 {
-    // A record as the fonts make them: it draws its own quad from client
-    // memory with the uniforms the backend set (texel times paint alpha).
-    struct QuadText final : TextCmd {
-        explicit QuadText(GLuint texture)
-            : texture(texture)
+    // A record that renders one white texel and places it over (8, 40) to
+    // (24, 56); the backend draws it with the text uniforms (texel times
+    // paint alpha).
+    struct WhiteText final : TextCmd {
+        bool render(TextBitmap& bitmap, TextQuad& quad) const override
         {
+            if (!bitmap.resize(1, 1))
+                return false;
+            std::fill_n(bitmap.pixels.get(), 4, uint8_t(255));
+            quad = { 8, 56, 8, 40, 24, 56, 24, 40 };
+            return true;
         }
-        void draw() override
-        {
-            static const float quad[16] = { 8, 56, 0, 1, 8, 40, 0, 0, 24, 56, 1, 1, 24, 40, 1, 0 };
-            GLStateCache::bindTexture(GL_TEXTURE_2D, texture);
-            GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
-            GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
-            GLStateCache::disable(GL_CULL_FACE);
-            GLStateCache::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            GLStateCache::enable(GL_CULL_FACE);
-        }
-        GLuint texture;
     };
-    GLTexture texture = GLTexture::generate();
-    GLStateCache::bindTexture(GL_TEXTURE_2D, texture.get());
-    const uint8_t white[4] = { 255, 255, 255, 255 };
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
     draw([&](VectorRenderer& r) {
         r.setFillColor(0xff0000ff);
         r.fillRect(0, 32, 32, 32);
-        r.drawText(std::make_unique<QuadText>(texture.get()));
+        r.drawText(std::make_unique<WhiteText>());
         r.fillRect(16, 48, 4, 4); // over the text
     });
     EXPECT_EQ(target->pixel(12, 44), (Pixel { 255, 255, 255, 255 })) << "text over the first fill";
@@ -905,33 +894,27 @@ TEST_F(VectorGLTest, SpecialisedProgramsDrawTheGeneralProgramsPixels)
     // text and image quads) must come out the same but for rounding: Mesa
     // compiles each program its own way (simple texture shaders take its
     // fixed-point path), which moves a channel by one at most.
-    struct QuadText final : TextCmd {
-        explicit QuadText(GLuint texture)
-            : texture(texture)
-        {
-        }
-        void draw() override
-        {
-            static const float quad[16] = { 30, 62, 0, 1, 30, 46, 0, 0, 62, 62, 1, 1, 62, 46, 1, 0 };
-            GLStateCache::bindTexture(GL_TEXTURE_2D, texture);
-            GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
-            GLStateCache::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
-            GLStateCache::disable(GL_CULL_FACE);
-            GLStateCache::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            GLStateCache::enable(GL_CULL_FACE);
-        }
-        GLuint texture;
-    };
     std::vector<uint8_t> texels;
     for (int y = 0; y < 16; y++)
         for (int x = 0; x < 16; x++)
             texels.insert(
                 texels.end(), { uint8_t(x * 16), uint8_t(y * 16), uint8_t(200 - x * 8), uint8_t(40 + y * 13) });
-    GLTexture glyphs = GLTexture::generate();
-    GLStateCache::bindTexture(GL_TEXTURE_2D, glyphs.get());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+    // A record that renders those texels and places them over (30, 46) to (62, 62).
+    struct TexelText final : TextCmd {
+        explicit TexelText(const std::vector<uint8_t>& texels)
+            : texels(texels)
+        {
+        }
+        bool render(TextBitmap& bitmap, TextQuad& quad) const override
+        {
+            if (!bitmap.resize(16, 16))
+                return false;
+            std::copy(texels.begin(), texels.end(), bitmap.pixels.get());
+            quad = { 30, 62, 30, 46, 62, 62, 62, 46 };
+            return true;
+        }
+        const std::vector<uint8_t>& texels;
+    };
     const std::string png = stbPng(texels, 16, 16, 4);
     ObjectRef<Image> image = Image::create();
     ASSERT_TRUE(image->setEncodedData(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
@@ -988,7 +971,7 @@ TEST_F(VectorGLTest, SpecialisedProgramsDrawTheGeneralProgramsPixels)
         c.fillRect(10, 10, 30, 30);
         c.setCompositeOperation(0);
         c.setGlobalAlpha(0.7f);
-        c.drawText(std::make_unique<QuadText>(glyphs.get()));
+        c.drawText(std::make_unique<TexelText>(texels));
         for (int i = 0; i < 6; i++) {
             auto record = std::make_unique<ImageCmd>();
             record->image = image;
