@@ -4,6 +4,7 @@
 
 #include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
+#include "rt2/graphics/TextureSampling.h"
 
 namespace vorel {
 
@@ -30,10 +31,7 @@ Shared2dContext::Shared2dContext(std::unique_ptr<GLContext> context)
     m_texture = GLTexture::generate();
     GLStateCache::activeTexture(GL_TEXTURE0);
     GLStateCache::bindTexture(GL_TEXTURE_2D, m_texture.get());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setLinearClampedSampling();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, placeholderSize, placeholderSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture.get(), 0);

@@ -13,6 +13,7 @@
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ImageCodec.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
+#include "rt2/graphics/TextureSampling.h"
 #include "rt2/graphics/VorelLogoData.h"
 
 #include <array>
@@ -302,10 +303,7 @@ void VorelLogoSplash::setUpTexture()
     } else {
         log(LogLevel::Error, "VorelSplash decode logo failed");
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setLinearClampedSampling();
 }
 
 bool VorelLogoSplash::setUpProgram()

@@ -17,6 +17,7 @@
 #include "rt2/graphics/DefaultFramebufferBinding.h"
 #include "rt2/graphics/GLBatchContextEntry.h"
 #include "rt2/graphics/ImageCacheManager.h"
+#include "rt2/graphics/TextureSampling.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>
@@ -146,10 +147,7 @@ void WebGLRenderingContext::attachGLContext(GLContext* context)
     m_backingTexture = WebGLTexture::create(m_objectHome);
     GLStateCache::bindTextureObject(GL_TEXTURE_2D, m_backingTexture.get());
     GLStateCache::bindTexture(GL_TEXTURE_2D, m_backingTexture->name());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setLinearClampedSampling();
     // The size recorded before the attach applies at once, as a resize would;
     // without it the offscreen buffers would have no viewport and no stencil.
     m_glContext->setSize(int(m_width), int(m_height));

@@ -18,6 +18,7 @@
 #include "rt2/graphics/PixelStoreLayout.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
 #include "rt2/graphics/TempFilePath.h"
+#include "rt2/graphics/TextureSampling.h"
 #include "rt2/graphics/UnpackedPixels.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 
@@ -632,10 +633,7 @@ ObjectRef<WebGLTexture> WebGLRenderingContext::createTextureObject()
     GLStateCache::activeTexture(GL_TEXTURE0);
     const GLuint previous = m_glContext->stateCache().boundTextureName(GL_TEXTURE_2D);
     GLStateCache::bindTexture(GL_TEXTURE_2D, texture->name());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setLinearClampedSampling();
     GLStateCache::bindTexture(GL_TEXTURE_2D, previous);
     copyToTexture(texture->name(), GL_TEXTURE_2D, 0, GL_RGBA);
     GLStateCache::activeTexture(GL_TEXTURE0 + previousUnit);

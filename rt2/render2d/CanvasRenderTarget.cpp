@@ -5,6 +5,7 @@
 
 #include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
+#include "rt2/graphics/TextureSampling.h"
 
 #include <algorithm>
 
@@ -95,10 +96,7 @@ void CanvasRenderTarget::ensureFramebuffer()
     if (!m_colorTexture) {
         glGenTextures(1, &m_colorTexture);
         GLStateCache::bindTexture(GL_TEXTURE_2D, m_colorTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        setLinearClampedSampling();
     } else
         GLStateCache::bindTexture(GL_TEXTURE_2D, m_colorTexture);
     GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);

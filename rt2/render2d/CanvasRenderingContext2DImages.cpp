@@ -10,6 +10,7 @@
 #include "rt2/graphics/ImagePixels.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
 #include "rt2/graphics/TempFilePath.h"
+#include "rt2/graphics/TextureSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,10 +212,7 @@ void CanvasRenderingContext2D::putImageData(std::span<const uint8_t> pixels, int
         ScopedPixelAlignment alignment(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setLinearClampedSampling();
     auto record = std::make_unique<ImageCmd>();
     record->texture = GLint(name);
     drawTexturedQuad(*quad, float(left) / float(width), float(top) / float(height), float(right) / float(width),
@@ -384,10 +382,7 @@ ObjectRef<WebGLTexture> CanvasRenderingContext2D::createTextureObject()
         m_textureObject = wrapTexture(name);
         GLStateCache::activeTexture(GL_TEXTURE0);
         GLStateCache::bindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        setLinearClampedSampling();
         GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
         copyToTexture(name, GL_TEXTURE_2D, 0, GL_RGBA);
         m_textureCopyValid = true;

@@ -6,6 +6,7 @@
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ImageCodec.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
+#include "rt2/graphics/TextureSampling.h"
 
 #include <algorithm>
 
@@ -32,10 +33,7 @@ GLuint makeImageTexture(Image& image)
     GLuint name = 0;
     glGenTextures(1, &name);
     GLStateCache::bindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setLinearClampedSampling();
     {
         ScopedPixelAlignment alignment(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels.get());

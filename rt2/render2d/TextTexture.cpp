@@ -10,6 +10,7 @@
 #include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
+#include "rt2/graphics/TextureSampling.h"
 #include "rt2/render2d/TextAtlas.h"
 #include "rt2/render2d/TextBitmap.h"
 
@@ -94,10 +95,7 @@ GLuint uploadTextTexture(const uint8_t* pixels, int32_t width, int32_t height)
         return 0;
     textures.names.push_back(name);
     GLStateCache::bindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setLinearClampedSampling();
     ScopedPixelAlignment alignment(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return name;

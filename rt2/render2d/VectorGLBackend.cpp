@@ -7,6 +7,7 @@
 #include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
+#include "rt2/graphics/TextureSampling.h"
 #include "rt2/render2d/ImageCmd.h"
 #include "rt2/render2d/TextCmd.h"
 
@@ -563,10 +564,7 @@ void VectorGLBackend::ensureClipLayer()
     m_clipLayer->height = height;
     GLStateCache::bindTexture(GL_TEXTURE_2D, m_clipLayer->texture.get());
     if (!made) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        setLinearClampedSampling();
     }
     {
         ScopedPixelAlignment alignment(GL_UNPACK_ALIGNMENT, 1);
