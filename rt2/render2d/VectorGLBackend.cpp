@@ -712,6 +712,9 @@ bool VectorGLBackend::clearTarget(const VectorColor& premultiplied)
     } catch (const std::bad_alloc&) {
         return false;
     }
+    // The texts it covers are never drawn, so they need no rasterising either.
+    for (std::unique_ptr<TextCmd>& record : m_textRecords)
+        record.reset();
     return true;
 }
 

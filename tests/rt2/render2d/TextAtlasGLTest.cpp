@@ -327,4 +327,38 @@ TEST_F(TextAtlasGLTest, TextsShareOneTextureUntilTheAtlasIsFull)
     EXPECT_FLOAT_EQ(5, vertices[4 * 4 + 2].y);
 }
 
+// A block text that counts how often it is rendered.
+struct CountedText final : TextCmd {
+    explicit CountedText(int& renders)
+        : renders(renders)
+    {
+    }
+    bool render(TextBitmap& bitmap, TextQuad& quad) const override
+    {
+        ++renders;
+        return BlockText(12, 6).render(bitmap, quad);
+    }
+    int& renders;
+};
+
+TEST_F(TextAtlasGLTest, TextsUnderAClearOfTheWholeFrameAreNotRasterised)
+{
+    int covered = 0;
+    int shown = 0;
+    target->clear(0, 0, 0, 0);
+    target->frame([&](VectorRenderer& renderer) {
+        for (int i = 0; i < 3; ++i)
+            renderer.drawText(std::make_unique<CountedText>(covered));
+        renderer.setFillColor(0x000000ff);
+        renderer.fillRect(0, 0, size, size);
+        renderer.drawText(std::make_unique<CountedText>(shown));
+    });
+    target->readBack();
+    EXPECT_EQ(0, covered);
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(200, target->pixel(2, 2)[1]) << "the text after the clear is drawn over it";
+    EXPECT_EQ(255, target->pixel(40, 40)[3]);
+    EXPECT_EQ(0, target->pixel(40, 40)[1]);
+}
+
 } // namespace
