@@ -112,6 +112,7 @@ bool URLCacheDiskStore::rebuild(const char* reason)
     m_db.reset();
     m_usage = 0;
     m_lastUse = 0;
+    m_rebuilds++;
     std::error_code ignored;
     for (const char* suffix : { "", "-journal", "-wal", "-shm" })
         std::filesystem::remove(m_file.string() + suffix, ignored);
@@ -211,6 +212,7 @@ void URLCacheDiskStore::store(const std::string& key, const CachedURLResponse& r
     if (!m_db)
         return;
     const uint64_t cost = response.cost();
+    const uint64_t rebuilds = m_rebuilds;
     if (!execute("BEGIN IMMEDIATE"))
         return;
     auto change = [&] {
@@ -256,8 +258,10 @@ void URLCacheDiskStore::store(const std::string& key, const CachedURLResponse& r
         return result;
     };
     const int result = change();
-    if (!m_db)
-        return; // a damaged store was rebuilt on the way
+    // A store found damaged on the way was thrown away (and the reply with
+    // it): the new one has no transaction to end.
+    if (!m_db || m_rebuilds != rebuilds)
+        return;
     if (result == SQLITE_DONE && execute("COMMIT")) {
         m_usage += cost <= m_capacity ? cost : 0;
         return;

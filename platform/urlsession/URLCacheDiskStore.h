@@ -57,6 +57,7 @@ private:
     SqliteDatabase m_db;
     uint64_t m_usage { 0 };
     int64_t m_lastUse { 0 };
+    uint64_t m_rebuilds { 0 }; // how often the file was thrown away
 };
 
 } // namespace vorel::platform

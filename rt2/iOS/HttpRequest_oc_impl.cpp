@@ -214,7 +214,6 @@ void HttpRequest_oc_impl::download(HttpTask& task, DispatchQueue& queue)
         return;
     }
     auto configuration = URLSessionConfiguration::defaultSessionConfiguration();
-    configuration.setRequestCachePolicy(URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
     // The network manager keeps its own HTTP cache on disk; the game's
     // downloads must not fill the shared URL cache as well.
     configuration.setURLCache(nullptr);
