@@ -246,7 +246,8 @@ int HostApplication::run(FILE* messages)
     // the game's.
     std::unique_ptr<PlatformSdkHost> platformSdk;
     if (!settings->platformBaseUrl.empty() && m_options.channelConfiguration.empty()) {
-        platformSdk = std::make_unique<PlatformSdkHost>(*paths, settings->platformBaseUrl);
+        platformSdk
+            = std::make_unique<PlatformSdkHost>(*paths, settings->platformBaseUrl, settings->platformRequestDeadline);
         std::fprintf(messages, "Signing in at %s\n", settings->platformBaseUrl.c_str());
     }
     ChannelAggregator aggregator(center,

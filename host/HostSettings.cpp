@@ -4,6 +4,8 @@
 
 #include "rt2/base/Json.h"
 
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +33,17 @@ bool isBaseUrl(const std::string& text)
     return (http || https) && text.back() == '/';
 }
 
+// A positive, finite number of seconds written out in full ("30", "1.5").
+std::optional<double> parseSeconds(const std::string& text)
+{
+    double seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds)
+        || !(seconds > 0))
+        return std::nullopt;
+    return seconds;
+}
+
 bool apply(HostSettings& settings, const std::string& key, const std::string& value, std::string& error)
 {
     if (key == "entryBaseUrl") {
@@ -45,6 +58,13 @@ bool apply(HostSettings& settings, const std::string& key, const std::string& va
             return false;
         }
         settings.platformBaseUrl = value;
+    } else if (key == "platformRequestDeadline") {
+        auto seconds = parseSeconds(value);
+        if (!seconds) {
+            error = "platformRequestDeadline must be a positive number of seconds, not \"" + value + "\"";
+            return false;
+        }
+        settings.platformRequestDeadline = seconds;
     } else if (key == "productKey") {
         if (!isDigits(value, 8)) {
             error = "productKey must be 8 decimal digits";

@@ -5,7 +5,8 @@
 //   {"entryBaseUrl": "https://games.example/mygame/",
 //    "platformBaseUrl": "https://api.plinto.example/", "productKey": "12345678", "productCode":
 //    "12345678901234567890123456789012", "showFPS": "false", "appName": "vorel", "appId": "vorel.host",
-//    "appVersionName": "2.0.0", "appVersionCode": "1", "deviceIdiom": "phone"}
+//    "appVersionName": "2.0.0", "appVersionCode": "1", "deviceIdiom": "phone",
+//    "platformRequestDeadline": "30"}
 // The app* settings are the bundle's information the game reads as the
 // options "app.name", "app.id", "app.verName" and "app.verCode".
 // An empty entry base URL means the bundled example game. The device idiom
@@ -31,6 +32,9 @@ struct HostSettings {
     // platform SDK's channel plug-in signs the player in; empty: the
     // channel stand-in of "channel.json".
     std::string platformBaseUrl;
+    // Seconds any platform request may take in all (a positive number);
+    // nullopt: the SDK's own deadline.
+    std::optional<double> platformRequestDeadline;
     std::string productKey; // 8 decimal digits
     std::string productCode; // 32 decimal digits
     std::string phoneEntryPage { "index.html" };

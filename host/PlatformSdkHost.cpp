@@ -39,11 +39,14 @@ private:
 
 } // namespace
 
-PlatformSdkHost::PlatformSdkHost(const ApplicationPaths& paths, const std::string& platformBaseUrl)
+PlatformSdkHost::PlatformSdkHost(
+    const ApplicationPaths& paths, const std::string& platformBaseUrl, std::optional<double> requestDeadline)
     : m_wallClock(WallClock::createSystem())
 {
     PlatformSettings settings;
     settings.baseURL = platformBaseUrl;
+    if (requestDeadline)
+        settings.requestDeadline = *requestDeadline;
     PLSdkContext::start(RunLoop::main(), *m_wallClock, paths, std::move(settings));
     PLSDKResources::setApplicationBundle(paths.bundle());
     m_overlay = std::make_unique<SdkOverlayWindow>();

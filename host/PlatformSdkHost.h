@@ -15,6 +15,7 @@
 #include "platform/uikit/UIWindow.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vorel {
@@ -24,7 +25,10 @@ class NotificationCenter;
 
 class PlatformSdkHost {
 public:
-    PlatformSdkHost(const ApplicationPaths& paths, const std::string& platformBaseUrl);
+    // `requestDeadline`: seconds any platform request may take in all;
+    // nullopt: the SDK's own.
+    PlatformSdkHost(
+        const ApplicationPaths& paths, const std::string& platformBaseUrl, std::optional<double> requestDeadline);
     ~PlatformSdkHost();
     PlatformSdkHost(const PlatformSdkHost&) = delete;
     PlatformSdkHost& operator=(const PlatformSdkHost&) = delete;

@@ -10,9 +10,18 @@
 // same pause holds back a fast server while the delegate queue still has more
 // than a few megabytes to deliver, so memory stays bounded for big downloads.
 //
-// The time-out is an idle time-out, as the platform's request time-out is: it
-// fires when no byte moved for the interval while we wait on the server. Time
-// spent waiting on the delegate does not count.
+// Two time-outs, as on the platform. The request time-out is an idle one: it
+// fires when no byte moved for the interval while we wait on the server, and
+// time spent waiting on the delegate does not count. The resource time-out is
+// the task's total, from resume, whatever moves meanwhile: a server dripping
+// a byte now and then cannot hold a task open past it.
+//
+// libcurl sends a request again on a new connection when a reused one ends
+// without a byte of reply, although the server may have read it and acted on
+// it. A request that must not go out twice (anything but GET, HEAD, OPTIONS
+// and TRACE) therefore never takes a pooled connection: on a connection of its
+// own libcurl does not retry, so the failure is the answer, and no dead pooled
+// connection can swallow it either. That connection is closed after it.
 #include "platform/urlsession/SessionEngine.h"
 
 #include "platform/urlsession/CacheExchange.h"
@@ -58,6 +67,7 @@ struct SessionEngine::Transfer {
     Phase phase { Phase::Challenge };
     Clock::duration idleTimeout {};
     Clock::time_point lastActivity {};
+    Clock::time_point deadline {};
 
     // The current hop. Declared in this order so the easy handle is detached
     // first, then freed, then what it points into.
@@ -116,6 +126,18 @@ static std::string_view trim(std::string_view text)
         return {};
     auto end = text.find_last_not_of(blanks);
     return text.substr(start, end - start + 1);
+}
+
+// Methods whose request the server may get twice without harm.
+static bool mayBeResent(const std::string& method)
+{
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE";
+}
+
+static Clock::duration durationOf(double seconds)
+{
+    seconds = std::min(seconds, 1e9); // keeps the conversion in range
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 static bool isRedirectStatus(int32_t status)
@@ -358,6 +380,10 @@ static std::optional<URLError> configureEasy(SessionEngine::Transfer& transfer, 
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::progress);
     set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
+    if (!mayBeResent(request.HTTPMethod())) {
+        set(CURLOPT_FRESH_CONNECT, 1L);
+        set(CURLOPT_FORBID_REUSE, 1L);
+    }
     if (!ok)
         return URLError::make(URLErrorCode::Unknown, "libcurl refused the transfer options");
     if (!trustedCAFile.empty()) {
@@ -497,7 +523,7 @@ void SessionEngine::run()
         int running = 0;
         curl_multi_perform(m_multi.get(), &running);
         readMessages();
-        expireIdleTransfers();
+        expireTransfers();
         curl_multi_poll(m_multi.get(), nullptr, 0, int(pollWaitMilliseconds()), nullptr);
     }
 }
@@ -527,27 +553,32 @@ void SessionEngine::readMessages()
     }
 }
 
-void SessionEngine::expireIdleTransfers()
+void SessionEngine::expireTransfers()
 {
     const auto now = Clock::now();
-    std::vector<Transfer*> expired;
+    std::vector<std::pair<Transfer*, URLError>> expired;
     for (auto& [id, transfer] : m_transfers) {
-        if (transfer->isWaitingOnServer() && now - transfer->lastActivity >= transfer->idleTimeout)
-            expired.push_back(transfer.get());
+        if (now >= transfer->deadline)
+            expired.emplace_back(transfer.get(), URLError::make(URLErrorCode::TimedOut, "timed out (total time-out)"));
+        else if (transfer->isWaitingOnServer() && now - transfer->lastActivity >= transfer->idleTimeout)
+            expired.emplace_back(transfer.get(), URLError::make(URLErrorCode::TimedOut));
     }
-    for (Transfer* transfer : expired)
-        complete(*transfer, URLError::make(URLErrorCode::TimedOut));
+    for (auto& [transfer, error] : expired)
+        complete(*transfer, std::move(error));
 }
 
 long SessionEngine::pollWaitMilliseconds() const
 {
     const auto now = Clock::now();
     long wait = maxPollMilliseconds;
-    for (const auto& [id, transfer] : m_transfers) {
-        if (!transfer->isWaitingOnServer())
-            continue;
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer->lastActivity + transfer->idleTimeout - now);
+    auto until = [&](Clock::time_point when) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now);
         wait = std::clamp<long>(long(left.count()), 0, wait);
+    };
+    for (const auto& [id, transfer] : m_transfers) {
+        until(transfer->deadline);
+        if (transfer->isWaitingOnServer())
+            until(transfer->lastActivity + transfer->idleTimeout);
     }
     return wait;
 }
@@ -565,8 +596,8 @@ void SessionEngine::start(std::shared_ptr<URLSessionDataTask> task)
     transfer->request = transfer->task->originalRequest();
     double seconds = transfer->request.timeoutInterval() > 0 ? transfer->request.timeoutInterval()
                                                              : m_configuration.timeoutIntervalForRequest();
-    seconds = std::min(seconds, 1e9); // keeps the conversion below in range
-    transfer->idleTimeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    transfer->idleTimeout = durationOf(seconds);
+    transfer->deadline = Clock::now() + durationOf(m_configuration.timeoutIntervalForResource());
     Transfer& started = *transfer;
     m_transfers.emplace(started.task->taskIdentifier(), std::move(transfer));
     beginHop(started);

@@ -45,7 +45,8 @@ private:
     void run();
     void runCommands();
     void readMessages();
-    void expireIdleTransfers();
+    // Fails the transfers past their total or idle time-out.
+    void expireTransfers();
     long pollWaitMilliseconds() const;
 
     void start(std::shared_ptr<URLSessionDataTask> task);

@@ -1,4 +1,4 @@
-// Session configuration: keeps the time-out meaningful and resolves the
+// Session configuration: keeps the time-outs meaningful and resolves the
 // shared cache late, so that sessions made before the application installs
 // its cache use it too.
 #include "platform/urlsession/URLSessionConfiguration.h"
@@ -11,6 +11,11 @@ void URLSessionConfiguration::setTimeoutIntervalForRequest(double seconds)
 {
     // `!(seconds > 0)` also catches NaN.
     m_timeoutIntervalForRequest = !(seconds > 0) ? defaultTimeoutInterval : seconds;
+}
+
+void URLSessionConfiguration::setTimeoutIntervalForResource(double seconds)
+{
+    m_timeoutIntervalForResource = !(seconds > 0) ? defaultResourceTimeoutInterval : seconds;
 }
 
 std::shared_ptr<platform::URLCache> URLSessionConfiguration::URLCache() const

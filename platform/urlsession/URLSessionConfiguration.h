@@ -1,5 +1,5 @@
-// How a session runs its tasks: the idle time-out, the URL cache and its
-// policy, and any extra certificate authority to trust besides the system's.
+// How a session runs its tasks: the idle and total time-outs, the URL cache
+// and its policy, and any extra certificate authority to trust besides the system's.
 #pragma once
 
 #include <memory>
@@ -21,6 +21,7 @@ enum class URLRequestCachePolicy {
 class URLSessionConfiguration {
 public:
     static constexpr double defaultTimeoutInterval = 60;
+    static constexpr double defaultResourceTimeoutInterval = 7 * 24 * 3600;
 
     static URLSessionConfiguration defaultSessionConfiguration() { return {}; }
 
@@ -29,6 +30,12 @@ public:
     // 0, negative or NaN means the default (60 s): a task never waits without
     // limit unless the caller asks for a long interval explicitly.
     void setTimeoutIntervalForRequest(double seconds);
+
+    // Seconds a task may take in all, from its resume to its last byte,
+    // however steadily data moves and however long the delegate takes.
+    double timeoutIntervalForResource() const { return m_timeoutIntervalForResource; }
+    // 0, negative or NaN means the default (7 days).
+    void setTimeoutIntervalForResource(double seconds);
 
     URLRequestCachePolicy requestCachePolicy() const { return m_requestCachePolicy; }
     void setRequestCachePolicy(URLRequestCachePolicy policy) { m_requestCachePolicy = policy; }
@@ -48,6 +55,7 @@ public:
 
 private:
     double m_timeoutIntervalForRequest { defaultTimeoutInterval };
+    double m_timeoutIntervalForResource { defaultResourceTimeoutInterval };
     URLRequestCachePolicy m_requestCachePolicy { URLRequestCachePolicy::UseProtocolCachePolicy };
     bool m_usesSharedURLCache { true };
     std::shared_ptr<platform::URLCache> m_URLCache;

@@ -14,7 +14,7 @@ NetWorkManager& NetWorkManager::sharedInstance()
 NetWorkManager::NetWorkManager(PLSdkContext& context)
     : m_context(context)
     , m_session(std::make_unique<platform::CompletionSession>(
-          platform::URLSessionConfiguration::defaultSessionConfiguration(), context.mainQueue(), maxReplyBytes))
+          platformSessionConfiguration(context.settings()), context.mainQueue(), maxReplyBytes))
 {
 }
 

@@ -1,6 +1,7 @@
 // NetWorkManager: the platform API client for scrambled requests. The
 // parameters go as a DecodeGzipBase64 body ("Content-Type: text/html") with
-// the settings' time-out; the reply is decoded the same way. A reply counts
+// the settings' idle time-out and total deadline; the reply is decoded the
+// same way. A reply counts
 // only when the transfer succeeded with a 2xx status and the body decodes to
 // a value: anything else (a time-out, an error status, a body that does not
 // decode) reaches the failure callback, never success with nothing.

@@ -21,6 +21,13 @@ std::string mediaType(std::string_view contentType)
 
 } // namespace
 
+platform::URLSessionConfiguration platformSessionConfiguration(const PlatformSettings& settings)
+{
+    auto configuration = platform::URLSessionConfiguration::defaultSessionConfiguration();
+    configuration.setTimeoutIntervalForResource(settings.requestDeadline);
+    return configuration;
+}
+
 std::optional<platform::URLError> platformReplyFailure(
     const platform::DataTaskResult& result, std::initializer_list<std::string_view> accepted)
 {

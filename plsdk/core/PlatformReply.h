@@ -1,9 +1,11 @@
-// What both platform API clients make of a finished transfer before reading
-// its body: a transport failure, a status outside 2xx or a content type the
-// client does not read are failures, each as one URL error.
+// What both platform API clients share: the session their requests run in,
+// and what they make of a finished transfer before reading its body: a
+// transport failure, a status outside 2xx or a content type the client does
+// not read are failures, each as one URL error.
 #pragma once
 
 #include "platform/urlsession/CompletionSession.h"
+#include "plsdk/core/PlatformSettings.h"
 #include "rt2/base/Json.h"
 
 #include <functional>
@@ -18,6 +20,10 @@ namespace vorel {
 // main queue, unless the client is gone first.
 using PlatformSuccess = std::function<void(const rapidjson::Value& reply)>;
 using PlatformFailure = std::function<void(const platform::URLError& error)>;
+
+// The clients' session configuration: the default one, with the settings'
+// request deadline as the total time-out of every request.
+platform::URLSessionConfiguration platformSessionConfiguration(const PlatformSettings& settings);
 
 // The failure of `result`, or nullopt when its body is to be read: no error,
 // a 2xx status and, when the reply names a content type, one of `accepted`.

@@ -53,6 +53,19 @@ void take(const JsonValue& overrides, const char* key, std::string& target,
     log(LogLevel::Error, "Platform setting \"%s\" is malformed; the built-in value stays", key);
 }
 
+// Replaces `target` with the positive, finite number under `key`.
+void takeSeconds(const JsonValue& overrides, const char* key, double& target)
+{
+    auto member = overrides.FindMember(key);
+    if (member == overrides.MemberEnd())
+        return;
+    if (member->value.IsNumber() && std::isfinite(member->value.GetDouble()) && member->value.GetDouble() > 0) {
+        target = member->value.GetDouble();
+        return;
+    }
+    log(LogLevel::Error, "Platform setting \"%s\" is malformed; the built-in value stays", key);
+}
+
 } // namespace
 
 bool PlatformSettings::isValidKeyAlphabet(std::string_view alphabet)
@@ -92,13 +105,8 @@ PlatformSettings PlatformSettings::fromDictionary(const JsonValue& overrides)
     take(overrides, "chatAddress", settings.chatAddress, isHttpUrl);
     take(overrides, "channelName", settings.channelName, anyText);
     take(overrides, "sdkVersion", settings.sdkVersion, anyText);
-    auto timeout = overrides.FindMember("requestTimeout");
-    if (timeout != overrides.MemberEnd()) {
-        if (timeout->value.IsNumber() && std::isfinite(timeout->value.GetDouble()) && timeout->value.GetDouble() > 0)
-            settings.requestTimeout = timeout->value.GetDouble();
-        else
-            log(LogLevel::Error, "Platform setting \"requestTimeout\" is malformed; the built-in value stays");
-    }
+    takeSeconds(overrides, "requestTimeout", settings.requestTimeout);
+    takeSeconds(overrides, "requestDeadline", settings.requestDeadline);
     return settings;
 }
 

@@ -3,7 +3,7 @@
 // sign, the DES key of the channel configuration, the box app's scheme,
 // identifier and download page, the web-pay referer, the customer-service
 // chat address, the channel's display name, the SDK version text and the
-// request time-out. Each has a built-in default and may be replaced from a
+// request time-outs. Each has a built-in default and may be replaced from a
 // dictionary (the host's configuration); a value that is not of the right
 // form is logged (by name, never by value) and the default kept.
 #pragma once
@@ -40,12 +40,15 @@ struct PlatformSettings {
     std::string sdkVersion { "V2.71" };
     // Seconds a scrambled request may go without data moving.
     double requestTimeout { 10 };
+    // Seconds any platform request may take in all, however steadily its
+    // reply arrives; past it the request fails.
+    double requestDeadline { 30 };
 
     // The defaults with the values of `overrides` (an object whose keys are
     // the member names above: "baseURL", "keyAlphabet", "appKey", "desKey",
     // "boxAppScheme", "boxAppIdentifier", "boxDownloadPage", "webPayReferer",
-    // "chatAddress", "channelName", "sdkVersion" as texts, "requestTimeout" as
-    // a number). Unknown keys are ignored.
+    // "chatAddress", "channelName", "sdkVersion" as texts, "requestTimeout"
+    // and "requestDeadline" as positive numbers). Unknown keys are ignored.
     static PlatformSettings fromDictionary(const JsonValue& overrides);
 
     static bool isValidKeyAlphabet(std::string_view alphabet);

@@ -42,7 +42,7 @@ TSQZamNetTool& TSQZamNetTool::sharedTool()
 TSQZamNetTool::TSQZamNetTool(PLSdkContext& context)
     : m_context(context)
     , m_session(std::make_unique<platform::CompletionSession>(
-          platform::URLSessionConfiguration::defaultSessionConfiguration(), context.mainQueue(), maxReplyBytes))
+          platformSessionConfiguration(context.settings()), context.mainQueue(), maxReplyBytes))
 {
 }
 

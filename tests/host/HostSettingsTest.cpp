@@ -17,12 +17,13 @@ TEST(HostSettings, FileThenOverrides)
     std::string error;
     auto settings = HostSettings::load(file,
         { { "productKey", "87654321" }, { "showFPS", "true" }, { "deviceIdiom", "tablet" },
-            { "platformBaseUrl", "http://127.0.0.1:8123/api/" } },
+            { "platformBaseUrl", "http://127.0.0.1:8123/api/" }, { "platformRequestDeadline", "1.5" } },
         error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->entryBaseUrl, "https://games.example/g/");
     EXPECT_EQ(settings->productKey, "87654321");
     EXPECT_EQ(settings->platformBaseUrl, "http://127.0.0.1:8123/api/");
+    EXPECT_EQ(settings->platformRequestDeadline, 1.5);
     EXPECT_EQ(settings->productCode, "12345678901234567890123456789012");
     EXPECT_EQ(settings->loadingImageName, "bg");
     EXPECT_TRUE(settings->showFPS);
@@ -33,6 +34,7 @@ TEST(HostSettings, FileThenOverrides)
     ASSERT_TRUE(withoutFile) << error;
     EXPECT_EQ(withoutFile->entryBaseUrl, "");
     EXPECT_EQ(withoutFile->platformBaseUrl, "") << "no platform: the channel stand-in";
+    EXPECT_FALSE(withoutFile->platformRequestDeadline) << "the SDK's own deadline";
     EXPECT_FALSE(withoutFile->showFPS);
     EXPECT_EQ(withoutFile->deviceIdiom, UserInterfaceIdiom::Phone) << "a phone unless the settings say otherwise";
 }
@@ -77,6 +79,16 @@ TEST(HostSettings, RefusesValuesOfTheWrongForm)
         { { { "platformBaseUrl", "ftp://api.example/" } },
             "platformBaseUrl must be an http or https URL ending in \"/\", not \"ftp://api.example/\"" },
         { { { "productKy", "1" } }, "unknown setting \"productKy\"" },
+        { { { "platformRequestDeadline", "0" } },
+            "platformRequestDeadline must be a positive number of seconds, not \"0\"" },
+        { { { "platformRequestDeadline", "-5" } },
+            "platformRequestDeadline must be a positive number of seconds, not \"-5\"" },
+        { { { "platformRequestDeadline", "30s" } },
+            "platformRequestDeadline must be a positive number of seconds, not \"30s\"" },
+        { { { "platformRequestDeadline", "inf" } },
+            "platformRequestDeadline must be a positive number of seconds, not \"inf\"" },
+        { { { "platformRequestDeadline", "" } },
+            "platformRequestDeadline must be a positive number of seconds, not \"\"" },
         { { { "showFPS", "yes" } }, "showFPS must be \"true\" or \"false\"" },
         { { { "appName", "" } }, "appName must not be empty" },
         { { { "deviceIdiom", "pad" } }, "deviceIdiom must be \"phone\" or \"tablet\"" },

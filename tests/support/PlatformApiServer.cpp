@@ -365,6 +365,12 @@ TestResponse PlatformApiServer::respond(const RecordedRequest& request)
         response.fault = TestResponse::Fault::StallAfter;
     if (reply.fault == ApiReply::Fault::Drop)
         response.fault = TestResponse::Fault::DropAfter;
+    if (reply.fault == ApiReply::Fault::Reset)
+        response.fault = TestResponse::Fault::ResetWithoutReply;
+    if (reply.fault == ApiReply::Fault::Drip) {
+        response.fault = TestResponse::Fault::TrickleAfter;
+        response.trickleMilliseconds = 1000;
+    }
     return response;
 }
 

@@ -27,7 +27,13 @@ namespace vorel::test {
 enum class ApiTransport { Scrambled, Form, WebPage };
 
 struct ApiReply {
-    enum class Fault { None, Stall, Drop };
+    enum class Fault {
+        None,
+        Stall, // the headers and no body until released
+        Drop, // the headers, then the connection closes
+        Reset, // the request is read, then the connection reset without a reply
+        Drip, // the headers, then the body one byte a second
+    };
 
     // The reply's JSON text, encoded as the path's transport sends replies.
     std::string json;

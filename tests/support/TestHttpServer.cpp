@@ -100,6 +100,7 @@ struct TestHttpServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stallReleased;
     uint64_t releaseCount { 0 };
+    size_t connectionCount { 0 };
     bool stopping { false };
     std::map<std::string, TestHandler> routes;
     std::vector<RecordedRequest> received;
@@ -108,15 +109,20 @@ struct TestHttpServer::Impl {
 
     void serveConnection(tcp::socket& socket)
     {
+        size_t connection = 0;
+        {
+            std::lock_guard lock(mutex);
+            connection = ++connectionCount;
+        }
         if (!listener.tls()) {
-            serve(socket);
+            serve(socket, connection);
             return;
         }
         ssl::stream<tcp::socket&> stream(socket, *listener.tls());
         boost::system::error_code error;
         stream.handshake(ssl::stream_base::server, error);
         if (!error)
-            serve(stream);
+            serve(stream, connection);
     }
 
     TestResponse respond(const RecordedRequest& request)
@@ -136,10 +142,10 @@ struct TestHttpServer::Impl {
         return response;
     }
 
-    template <typename Stream> void serve(Stream& stream)
+    template <typename Stream> void serve(Stream& stream, size_t connection)
     {
         boost::beast::flat_buffer buffer;
-        for (;;) {
+        for (size_t served = 1;; ++served) {
             http::request_parser<http::string_body> parser;
             parser.body_limit(256 << 20);
             boost::system::error_code error;
@@ -153,6 +159,8 @@ struct TestHttpServer::Impl {
             for (const auto& field : message)
                 request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
             request.body = message.body();
+            request.connection = connection;
+            request.onConnection = served;
             TestResponse response = respond(request);
             if (!send(stream, request, response, message.version(), message.keep_alive()) || !message.keep_alive())
                 return;
@@ -164,6 +172,14 @@ struct TestHttpServer::Impl {
     bool send(
         Stream& stream, const RecordedRequest& request, const TestResponse& response, unsigned version, bool keepAlive)
     {
+        if (response.fault == TestResponse::Fault::ResetWithoutReply) {
+            // No lingering: closing the socket then sends a reset, not a FIN.
+            boost::system::error_code ignored;
+            boost::beast::get_lowest_layer(stream).set_option(net::socket_base::linger(true, 0), ignored);
+            return false;
+        }
+        const bool wholeBody
+            = response.fault == TestResponse::Fault::None || response.fault == TestResponse::Fault::CloseAfterReply;
         http::response<http::empty_body> head(http::status(response.status), version);
         bool hasLength = false;
         for (const auto& [name, value] : response.headers) {
@@ -173,7 +189,7 @@ struct TestHttpServer::Impl {
         const bool bodyless = response.status == 204 || response.status == 304 || response.status < 200;
         if (!hasLength && !bodyless && response.fault != TestResponse::Fault::Endless)
             head.set(http::field::content_length, std::to_string(response.body.size()));
-        head.keep_alive(keepAlive && response.fault == TestResponse::Fault::None);
+        head.keep_alive(keepAlive && wholeBody);
         http::response_serializer<http::empty_body> serializer(head);
         boost::system::error_code error;
         http::write_header(stream, serializer, error);
@@ -183,8 +199,7 @@ struct TestHttpServer::Impl {
             return response.fault == TestResponse::Fault::None;
 
         std::string_view body = response.body;
-        size_t first
-            = response.fault == TestResponse::Fault::None ? body.size() : std::min(response.faultOffset, body.size());
+        size_t first = wholeBody ? body.size() : std::min(response.faultOffset, body.size());
         net::write(stream, net::buffer(body.data(), first), error);
         if (error)
             return false;
@@ -192,6 +207,8 @@ struct TestHttpServer::Impl {
         case TestResponse::Fault::None:
             return true;
         case TestResponse::Fault::DropAfter:
+        case TestResponse::Fault::ResetWithoutReply:
+        case TestResponse::Fault::CloseAfterReply:
             return false;
         case TestResponse::Fault::StallAfter: {
             std::unique_lock lock(mutex);

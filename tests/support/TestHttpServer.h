@@ -1,9 +1,10 @@
 // A loopback HTTP/1.1 server for network tests, plain or over TLS, on
 // 127.0.0.1 with an ephemeral port. Tests register routes (a fixed response or
-// a handler), then read back every request the server received. Responses can
-// honour "Range", drop the connection, stall or trickle part-way through the
-// body, or never end; a stalled response waits until the test releases it or
-// the server stops, so no test depends on how long anything takes. Stopping joins every thread.
+// a handler), then read back every request the server received, with the
+// connection it came on. Responses can honour "Range", drop the connection,
+// stall or trickle part-way through the body, never end, reset the connection
+// instead of answering, or close a connection they said would stay open; a stalled response waits until the test
+// releases it or the server stops, so no test depends on how long anything takes. Stopping joins every thread.
 #pragma once
 
 #include "tests/support/TestCertificateAuthority.h"
@@ -26,6 +27,10 @@ struct RecordedRequest {
     std::string target;
     TestHeaders headers;
     std::string body;
+    // The connection it came on (1 for the server's first, and so on), and
+    // its place there (1 for the connection's first request).
+    size_t connection { 0 };
+    size_t onConnection { 0 };
 
     // The first header of that name (any case), or nullopt.
     std::optional<std::string> header(std::string_view name) const;
@@ -38,6 +43,8 @@ struct TestResponse {
         StallAfter, // send `faultOffset` body bytes, then wait for release or stop
         TrickleAfter, // send `faultOffset` body bytes, then one byte every `trickleMilliseconds`
         Endless, // no length: send the body over and over until the client or the server closes
+        ResetWithoutReply, // the request was read; reset the connection before a byte of reply
+        CloseAfterReply, // the whole response, said to keep the connection open; then close it
     };
 
     unsigned status { 200 };

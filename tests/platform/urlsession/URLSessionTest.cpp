@@ -7,10 +7,12 @@
 #include "tests/support/TestHttpServer.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vorel::test {
@@ -295,16 +297,56 @@ TEST_F(URLSessionTest, StalledTransferTimesOut)
 
 TEST_F(URLSessionTest, ZeroOrNegativeTimeOutMeansTheDefault)
 {
+    const double week = 7 * 24 * 3600;
     struct {
         double given;
-        double used;
-    } cases[] = { { 0, 60 }, { -5, 60 }, { std::nan(""), 60 }, { 0.25, 0.25 }, { 86400, 86400 } };
+        double usedForRequest;
+        double usedForResource;
+    } cases[] = { { 0, 60, week }, { -5, 60, week }, { std::nan(""), 60, week }, { 0.25, 0.25, 0.25 },
+        { 86400, 86400, 86400 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
         URLSessionConfiguration config;
         config.setTimeoutIntervalForRequest(c.given);
-        EXPECT_EQ(config.timeoutIntervalForRequest(), c.used);
+        config.setTimeoutIntervalForResource(c.given);
+        EXPECT_EQ(config.timeoutIntervalForRequest(), c.usedForRequest);
+        EXPECT_EQ(config.timeoutIntervalForResource(), c.usedForResource);
     }
+}
+
+// A byte every tenth of a second never trips the idle time-out; the total
+// one ends the task, once, and nothing arrives after.
+TEST_F(URLSessionTest, ADripFailsAtTheTotalTimeOut)
+{
+    TestResponse drip = TestResponse::withBody(std::string(1000, 'd'));
+    drip.fault = TestResponse::Fault::TrickleAfter;
+    drip.faultOffset = 2;
+    server.route("/drip", drip);
+    server.route("/quick", TestResponse::withBody("quick"));
+    configuration.setTimeoutIntervalForRequest(0.5);
+    configuration.setTimeoutIntervalForResource(1.5);
+
+    DelegateLog quick = get("/quick");
+    EXPECT_FALSE(quick.completions.at(0));
+
+    delegate = std::make_shared<RecordingDelegate>();
+    const auto started = std::chrono::steady_clock::now();
+    DelegateLog log = get("/drip");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    ASSERT_EQ(log.completions.size(), 1u);
+    EXPECT_EQ(codeOf(log), URLErrorCode::TimedOut);
+    EXPECT_GE(took, 1.5);
+    EXPECT_LT(took, 8.0);
+    EXPECT_GT(log.body.size(), 5u) << "the drip moved data past the idle time-out";
+    EXPECT_LT(log.body.size(), 1000u);
+    // Three more drips' worth: the finished task gets no more calls.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    drain(queue);
+    DelegateLog after = delegate->log();
+    EXPECT_EQ(after.completions.size(), 1u);
+    EXPECT_EQ(after.body, log.body);
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST_F(URLSessionTest, CancelCompletesExactlyOnceAsCancelled)

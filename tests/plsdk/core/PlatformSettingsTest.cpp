@@ -18,6 +18,7 @@ TEST(PlatformSettings, BuiltInValuesAreValid)
     PlatformSettings settings;
     EXPECT_EQ(settings.sdkVersion, "V2.71");
     EXPECT_EQ(settings.requestTimeout, 10);
+    EXPECT_EQ(settings.requestDeadline, 30);
     EXPECT_TRUE(PlatformSettings::isValidKeyAlphabet(settings.keyAlphabet));
     EXPECT_TRUE(PlatformSettings::isValidAppKey(settings.appKey));
     EXPECT_EQ(settings.desKey.size(), 9u);
@@ -27,12 +28,15 @@ TEST(PlatformSettings, BuiltInValuesAreValid)
 TEST(PlatformSettings, GoodOverridesAreTaken)
 {
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!?";
-    auto settings = PlatformSettings::fromDictionary(json(R"({"baseURL":"http://127.0.0.1:8080/api/","keyAlphabet":")"
-        + alphabet + R"(","appKey":"abcdefghijkl","requestTimeout":2.5,"channelName":"渠道","unknown":1})"));
+    auto settings
+        = PlatformSettings::fromDictionary(json(R"({"baseURL":"http://127.0.0.1:8080/api/","keyAlphabet":")" + alphabet
+            + R"(","appKey":"abcdefghijkl","requestTimeout":2.5,"requestDeadline":12,"channelName":"渠道",)"
+              R"("unknown":1})"));
     EXPECT_EQ(settings.baseURL, "http://127.0.0.1:8080/api/");
     EXPECT_EQ(settings.keyAlphabet, alphabet);
     EXPECT_EQ(settings.appKey, "abcdefghijkl");
     EXPECT_EQ(settings.requestTimeout, 2.5);
+    EXPECT_EQ(settings.requestDeadline, 12);
     EXPECT_EQ(settings.channelName, "渠道");
 }
 
@@ -56,6 +60,10 @@ TEST(PlatformSettings, MalformedValuesAreLoggedAndTheDefaultKept)
         { "desKey", "\"eightchr\"" },
         { "requestTimeout", "0" },
         { "requestTimeout", "\"10\"" },
+        { "requestDeadline", "0" },
+        { "requestDeadline", "-30" },
+        { "requestDeadline", "\"30\"" },
+        { "requestDeadline", "null" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -66,6 +74,7 @@ TEST(PlatformSettings, MalformedValuesAreLoggedAndTheDefaultKept)
         EXPECT_EQ(settings.baseURL, PlatformSettings {}.baseURL);
         EXPECT_EQ(settings.desKey, PlatformSettings {}.desKey);
         EXPECT_EQ(settings.requestTimeout, PlatformSettings {}.requestTimeout);
+        EXPECT_EQ(settings.requestDeadline, PlatformSettings {}.requestDeadline);
         EXPECT_NE(log.text().find(c.key), std::string::npos);
         // The log names the setting, never its value.
         if (c.value.size() > 4) {
