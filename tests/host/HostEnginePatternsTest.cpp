@@ -98,5 +98,99 @@ TEST(HostEnginePatterns, A2DCanvasSizedByItsMarkupAndClearedWithTransparent)
     EXPECT_EQ((Rgba { 255, 0, 0, 255 }), run.pixel(700, 500)) << "the bottom-right quarter, red";
 }
 
+// A physics engine's renderer (matter-js) deep-extends its options into its
+// defaults, copying only plain objects: the page's body, the canvas and its
+// context and the engine stay themselves, so the canvas joins the body, is
+// the screen and shows what every frame draws.
+TEST(HostEnginePatterns, ADeepExtendKeepsNativeObjectsAndTheirCanvasIsShown)
+{
+    const PageRun run = runPage("deep-extend");
+    ASSERT_EQ(0, run.host.exitCode) << run.host.output;
+    const std::string& output = run.host.output;
+    EXPECT_NE(std::string::npos, output.find("deep extend kept: true,true,true,true")) << output;
+    EXPECT_NE(std::string::npos, output.find("deep extend merged: 400,300,#14151f,false")) << output;
+    EXPECT_NE(std::string::npos, output.find("deep extend drew 10 frames, clock true")) << output;
+    EXPECT_EQ(std::string::npos, output.find("JS:ERROR")) << output;
+    ASSERT_TRUE(run.image) << output;
+    EXPECT_EQ((Rgba { 20, 21, 31, 255 }), run.pixel(50, 50)) << "the background";
+    EXPECT_EQ((Rgba { 255, 0, 0, 255 }), run.pixel(400, 300)) << "the red square in the middle";
+    EXPECT_EQ((Rgba { 20, 21, 31, 255 }), run.pixel(750, 550)) << "the background";
+}
+
+// Each class of native objects: its prototype leads back to its constructor
+// without being enumerated, the constructor bears the class's name, and its
+// objects answer `constructor` and `instanceof` with it.
+TEST(HostEnginePatterns, NativeObjectsKnowTheirConstructor)
+{
+    const PageRun run = runPage("native-classes");
+    ASSERT_EQ(0, run.host.exitCode) << run.host.output;
+    const std::string& output = run.host.output;
+    struct Row {
+        const char* name;
+        bool hasObject;
+    };
+    const Row rows[] = {
+        { "Node", false },
+        { "Text", true },
+        { "HTMLElement", true },
+        { "HTMLAnchorElement", true },
+        { "HTMLCanvasElement", true },
+        { "HTMLVideoElement", true },
+        { "HTMLInputElement", true },
+        { "HTMLTextAreaElement", true },
+        { "HTMLScriptElement", true },
+        { "DomParser", true },
+        { "CanvasRenderingContext2D", true },
+        { "WebGLRenderingContext", true },
+        { "WebGLObject", false },
+        { "WebGLBuffer", true },
+        { "WebGLFramebuffer", true },
+        { "WebGLProgram", true },
+        { "WebGLRenderbuffer", true },
+        { "WebGLShader", true },
+        { "WebGLTexture", true },
+        { "WebGLExtension", false },
+        { "WebGLCompressedTextureETC1", false },
+        { "WebGLCompressedTexturePVRTC", false },
+        { "OES_texture_float", true },
+        { "OES_standard_derivatives", true },
+        { "GLBatch", true },
+        { "BatchObject", true },
+        { "Image", true },
+        { "NativeAudio", true },
+        { "NativeVideo", true },
+        { "WebSocket", true },
+        { "TextInput", true },
+        { "indexedDB", false },
+        { "NrNode", true },
+        { "NativeBitmapData", true },
+        { "NativeFilter", true },
+        { "NativeRenderBuffer", true },
+    };
+    for (const Row& row : rows) {
+        const std::string line
+            = std::string("class ") + row.name + ": true,true,true," + (row.hasObject ? "true,true" : "none");
+        EXPECT_NE(std::string::npos, output.find(line + "\n")) << line << "\n" << output;
+    }
+    EXPECT_NE(std::string::npos,
+        output.find("window classes: true,true,true,HTMLElement,HTMLCanvasElement,CanvasRenderingContext2D,"
+                    "WebGLRenderingContext"))
+        << output;
+    EXPECT_EQ(std::string::npos, output.find("JS:ERROR")) << output;
+}
+
+// The window's functions called without a receiver at the top level act on
+// the window: listeners added bare or through `window` hear events
+// dispatched either way, and a bare remove takes one off.
+TEST(HostEnginePatterns, TheWindowsFunctionsCalledBareActOnTheWindow)
+{
+    const PageRun run = runPage("bare-listeners");
+    ASSERT_EQ(0, run.host.exitCode) << run.host.output;
+    const std::string& output = run.host.output;
+    EXPECT_NE(std::string::npos, output.find("bare listeners: bare boot 7,window boot,blur true\n")) << output;
+    EXPECT_NE(std::string::npos, output.find("bare functions: vorel,number,,,timeout,number")) << output;
+    EXPECT_EQ(std::string::npos, output.find("JS:ERROR")) << output;
+}
+
 } // namespace
 } // namespace vorel::test

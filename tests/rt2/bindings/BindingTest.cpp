@@ -302,4 +302,33 @@ TEST_F(Binding, ConstructorsAndProperties)
     EXPECT_EQ(nullptr, jsObjectOrNull(ctx(), eval("3")));
 }
 
+// A class's constructor is what JavaScript makes of a class: the prototype
+// leads back to it without being enumerated, it bears the class's name, and
+// the class's objects answer `constructor` and `instanceof` with it.
+TEST_F(Binding, ConstructorsAreLinkedToTheirPrototypes)
+{
+    JSConstructor thing = makeJSConstructor(ctx(), test::TestObject::jsClass(), "Thing", throwNotConstructor);
+    setGlobal("Thing", thing.constructor);
+    auto object = test::TestObject::create();
+    expose("thing", object.get());
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        { "Thing.prototype.constructor === Thing", "true" },
+        { "Object.keys(Thing.prototype).indexOf('constructor')", "-1" },
+        { "Object.getOwnPropertyDescriptor(Thing.prototype, 'constructor').writable", "true" },
+        { "Thing.name", "Thing" },
+        { "Object.keys(Thing).length", "0" },
+        { "thing.constructor === Thing", "true" },
+        { "thing.constructor === Object", "false" },
+        { "thing instanceof Thing", "true" },
+        { "({}).constructor === Object", "true" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(c.expected, jsValueToStdString(ctx(), eval(c.expression)));
+    }
+}
+
 } // namespace

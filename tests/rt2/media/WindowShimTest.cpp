@@ -54,6 +54,28 @@ TEST_F(WindowShim, FiringOrderOfPropertiesListenersAndHandleEvent)
             " f.type, e.type === 'x'].join()"));
 }
 
+// As in browsers, the event functions called without a receiver act on the
+// window: bare at the top level, and when taken off another event target.
+TEST_F(WindowShim, EventFunctionsCalledWithoutAReceiverActOnTheWindow)
+{
+    startPage(simplePage);
+    eval(R"(
+        var heard = [];
+        function onBlur(e) { heard.push('blur ' + (e.target === window)); }
+        addEventListener('blur', onBlur);
+        window.addEventListener('boot', function () { heard.push('window boot'); });
+        var detached = document.addEventListener;
+        detached('boot', function () { heard.push('detached boot'); });
+        dispatchEvent(new Event('boot'));
+        window.dispatchEvent(new Event('blur'));
+        removeEventListener('blur', onBlur);
+        dispatchEvent.call(null, new Event('blur'));
+        document.dispatchEvent(new Event('boot'));
+    )");
+    EXPECT_EQ("window boot,detached boot,blur true", evalString("heard.join()"));
+    EXPECT_EQ("true", evalString("String(dispatchEvent(new Event('none')))"));
+}
+
 TEST_F(WindowShim, HtmlLoadedFiresTheDocumentEventsInOrder)
 {
     startPage("", R"(

@@ -48,15 +48,22 @@ function hasListener(target, type) {
     return list !== null && list.length > 0;
 }
 
+// The object a method acts on: as in browsers, a call without a receiver (a
+// page's bare addEventListener(...) at the top level) acts on the window.
+function receiverOf(self) {
+    return self === undefined || self === null ? global : self;
+}
+
 function addEventListener(type, listener) {
     if (listener === null)
         return;
     if (typeof listener !== "function" && typeof listener !== "object")
         throw new Error("TypeError: Type error");
-    var table = tables.get(this);
+    var target = receiverOf(this);
+    var table = tables.get(target);
     if (table === undefined) {
         table = Object.create(null);
-        tables.set(this, table);
+        tables.set(target, table);
     }
     var list = table[type] || (table[type] = []);
     // As in browsers, the same listener is registered once.
@@ -65,7 +72,7 @@ function addEventListener(type, listener) {
 }
 
 function removeEventListener(type, listener) {
-    var list = listenersOf(this, type);
+    var list = listenersOf(receiverOf(this), type);
     if (list === null)
         return;
     var index = list.indexOf(listener);
@@ -125,7 +132,7 @@ function fireDeferred(target, event, skipOnProperty) {
 }
 
 function dispatchEvent(event) {
-    fire(this, event, false);
+    fire(receiverOf(this), event, false);
     return true;
 }
 
