@@ -32,7 +32,7 @@ import urllib.parse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAGES = os.path.join(ROOT, "bench", "sidebyside")
-DEFAULT_PAGES = ["canvas2d.html?n=1000", "canvas2d.html?n=5000", "webgl-draws.html?n=5000",
+DEFAULT_PAGES = ["fill.html", "canvas2d.html?n=1000", "canvas2d.html?n=5000", "webgl-draws.html?n=5000",
                  "webgl-sprites.html?n=20000"]
 
 
