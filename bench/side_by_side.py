@@ -13,6 +13,11 @@ Chromium (Debian's `chromium`, VOREL_SETUP_BROWSER=1 tools/setup.sh) runs
 with its defaults for headless GL (SwiftShader) and without its frame-rate
 limit. Not a test: nothing here fails on a slow frame.
 
+Each round also runs the page's memory floor (build/bench/memory_floor: the
+page's scripts drawing its frame on the same driver and script engine with
+nothing else), and each page's line gives the runtime's peak PSS over the
+floor's.
+
   python3 bench/side_by_side.py [--rounds 3] [--pages canvas2d.html?n=1000 ...]
 """
 import argparse
@@ -32,7 +37,7 @@ import urllib.parse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAGES = os.path.join(ROOT, "bench", "sidebyside")
-DEFAULT_PAGES = ["canvas2d.html?n=1000", "canvas2d.html?n=5000", "webgl-draws.html?n=5000",
+DEFAULT_PAGES = ["fill.html", "canvas2d.html?n=1000", "canvas2d.html?n=5000", "webgl-draws.html?n=5000",
                  "webgl-sprites.html?n=20000"]
 
 
@@ -127,10 +132,27 @@ def run_once(command, run, results, timeout):
     return fps, peak / 1024.0
 
 
+def run_floor(command, timeout):
+    """Frame rate and peak PSS (MiB) of the memory floor, which prints its rate and exits."""
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    peak, deadline = 0, time.monotonic() + timeout
+    try:
+        while time.monotonic() < deadline and process.poll() is None:
+            peak = max(peak, pss_kib([process.pid]))
+            time.sleep(0.05)
+    finally:
+        if process.poll() is None:
+            process.kill()
+        output = process.communicate()[0]
+    match = re.search(r"frames per second: ([0-9.]+)", output)
+    return (float(match.group(1)) if match else None), peak / 1024.0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--host", default=os.path.join(ROOT, "build", "host", "vorel-host"))
     parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--floor", default=os.path.join(ROOT, "build", "bench", "memory_floor"))
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--pages", nargs="*", default=DEFAULT_PAGES)
@@ -140,6 +162,9 @@ def main():
     browser = args.chromium if os.access(args.chromium, os.X_OK) else None
     if not browser:
         print(f"no {args.chromium}: the runtime's frame rates only")
+    floor = args.floor if os.access(args.floor, os.X_OK) else None
+    if not floor:
+        print(f"no {args.floor}: no memory floor")
 
     results = Results()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(results))
@@ -160,9 +185,9 @@ def main():
     try:
         print(f"load: {open('/proc/loadavg').read().split()[:3]} on {os.cpu_count()} cores")
         print(f"{'page':28} {'round':>5} {'runtime fps':>12} {'chromium fps':>13} {'ratio':>6}"
-              f" {'runtime MiB':>12} {'chromium MiB':>13}")
+              f" {'runtime MiB':>12} {'chromium MiB':>13} {'floor MiB':>10}")
         for page in args.pages:
-            ratios, runtime_pss, browser_pss = [], [], []
+            ratios, runtime_pss, browser_pss, floor_pss = [], [], [], []
             for round_index in range(args.rounds):
                 measured = {}
                 order = ["runtime", "chromium"] if round_index % 2 == 0 else ["chromium", "runtime"]
@@ -184,13 +209,20 @@ def main():
                         ratios.append(ratio)
                     line += f" {browser_fps or 0:>13.1f} {ratio or 0:>6.2f} {pss:>12.0f} {b_pss:>13.0f}"
                 else:
-                    line += f" {'':>13} {'':>6} {pss:>12.0f}"
+                    line += f" {'':>13} {'':>6} {pss:>12.0f} {'':>13}"
+                if floor:
+                    _, f_pss = run_floor([floor, PAGES, page], args.timeout)
+                    floor_pss.append(f_pss)
+                    line += f" {f_pss:>10.0f}"
                 print(line, flush=True)
             if ratios:
                 memory = max(runtime_pss) / max(browser_pss) if max(browser_pss) else 0
                 print(f"{page:28} median frame-rate ratio {statistics.median(ratios):.2f}, "
                       f"peak PSS {max(runtime_pss):.0f} against {max(browser_pss):.0f} MiB ({memory:.2f})",
                       flush=True)
+            if floor_pss and max(floor_pss):
+                print(f"{page:28} peak PSS {max(runtime_pss):.0f} MiB against the floor's {max(floor_pss):.0f} MiB "
+                      f"({max(runtime_pss) / max(floor_pss):.2f})", flush=True)
         print(f"load: {open('/proc/loadavg').read().split()[:3]}")
     finally:
         server.shutdown()

@@ -2,7 +2,7 @@
 // knows their exact lengths), FFmpeg for the rest.
 #include "platform/audio/AudioFileReader.h"
 
-#include "platform/audio/FFmpegAudioReader.h"
+#include "platform/audio/FFmpegModule.h"
 #include "platform/audio/SndfileAudioReader.h"
 
 namespace vorel {
@@ -15,9 +15,11 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path, 
         return reader;
     }
     long ffmpegError = 0;
-    if (auto reader = FFmpegAudioReader::open(path, ffmpegError)) {
-        error = 0;
-        return reader;
+    if (const FFmpegModuleTable* ffmpeg = FFmpegModule::table()) {
+        if (auto reader = ffmpeg->openAudio(path, ffmpegError)) {
+            error = 0;
+            return reader;
+        }
     }
     // libsndfile's code says more for the common failures (no such file).
     error = sndfileError ? sndfileError : ffmpegError;

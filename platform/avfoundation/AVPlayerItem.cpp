@@ -3,7 +3,8 @@
 // item went away meanwhile.
 #include "platform/avfoundation/AVPlayerItem.h"
 
-#include "platform/audio/FFmpegAudioReader.h"
+#include "platform/audio/AudioFileReader.h"
+#include "platform/audio/FFmpegModule.h"
 #include "platform/avfoundation/MediaFile.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -41,7 +42,8 @@ std::shared_ptr<AVPlayerItem> AVPlayerItem::createWithPath(const std::string& pa
             file = MediaFile::open(path, error);
         if (file && file->hasSoundTrack()) {
             long ignoredCode = 0; // a sound track that cannot be decoded leaves the video silent
-            soundTrack = FFmpegAudioReader::open(path, ignoredCode);
+            // The file opened, so FFmpeg is there.
+            soundTrack = FFmpegModule::table()->openAudio(path, ignoredCode);
         }
         std::lock_guard guard(link->lock);
         if (!link->item)

@@ -1,15 +1,10 @@
-// The module is loaded with RTLD_LOCAL, so that its libraries' symbols never
-// take the place of the program's, and RTLD_NOW, so that a module that does
-// not fit this system fails here, whole, instead of at its first call.
 #include "platform/webkit/WebKitModule.h"
 
+#include "platform/foundation/PluginModule.h"
 #include "platform/foundation/RunLoop.h"
 #include "rt2/base/Log.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
-#include <filesystem>
-#include <system_error>
 
 namespace vorel {
 
@@ -18,11 +13,6 @@ namespace {
 // About twice a frame at 60 Hz: WebKit's painting and input stay within a frame.
 constexpr double pumpInterval = 1.0 / 120;
 
-struct CloseLibrary {
-    void operator()(void* handle) const { dlclose(handle); }
-};
-using LibraryHandle = std::unique_ptr<void, CloseLibrary>;
-
 std::weak_ptr<RunLoop::Timer> s_pump;
 
 const WebKitModuleTable* loadedTable()
@@ -30,66 +20,25 @@ const WebKitModuleTable* loadedTable()
     static const WebKitModuleTable* table = [] {
         const std::vector<std::string> paths = WebKitModule::searchPaths();
         const WebKitModuleTable* found = WebKitModule::load(paths);
-        if (!found) {
-            std::string looked;
-            for (const std::string& path : paths)
-                looked += (looked.empty() ? "" : ", ") + path;
+        if (!found)
             log(LogLevel::Warning, "WebKitModule: no WebKit module loads (looked for %s); web views show addresses",
-                looked.c_str());
-        }
+                PluginModule::describe(paths).c_str());
         return found;
     }();
     return table;
-}
-
-std::string lastLoadError()
-{
-    const char* error = dlerror();
-    return error ? error : "unknown error";
 }
 
 } // namespace
 
 std::vector<std::string> WebKitModule::searchPaths()
 {
-    std::vector<std::string> paths;
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        paths.push_back(program.parent_path() / VOREL_WEBKIT_MODULE_NAME);
-    paths.emplace_back(VOREL_WEBKIT_MODULE_PATH);
-    return paths;
+    return PluginModule::searchPaths(VOREL_WEBKIT_MODULE_NAME, VOREL_WEBKIT_MODULE_PATH);
 }
 
 const WebKitModuleTable* WebKitModule::load(const std::vector<std::string>& paths)
 {
-    for (const std::string& path : paths) {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error))
-            continue;
-        LibraryHandle library(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
-        if (!library) {
-            log(LogLevel::Error, "WebKitModule: cannot load %s: %s", path.c_str(), lastLoadError().c_str());
-            continue;
-        }
-        const auto* table = static_cast<const WebKitModuleTable*>(dlsym(library.get(), webKitModuleSymbol));
-        if (!table) {
-            log(LogLevel::Error, "WebKitModule: %s has no %s", path.c_str(), webKitModuleSymbol);
-            continue;
-        }
-        if (table->version != WebKitModuleTable::currentVersion || !table->startGtk || !table->iterate
-            || !table->makeView) {
-            log(LogLevel::Error, "WebKitModule: %s is of another build (version %u, this build's %u)", path.c_str(),
-                table->version, WebKitModuleTable::currentVersion);
-            continue;
-        }
-        log(LogLevel::Info, "WebKitModule: loaded %s", path.c_str());
-        // Kept for the life of the process: views made by it may live until
-        // the end, and GTK cannot be unloaded once started.
-        (void)library.release();
-        return table;
-    }
-    return nullptr;
+    return PluginModule::loadTable<WebKitModuleTable>("WebKitModule", paths, webKitModuleSymbol,
+        [](const WebKitModuleTable& table) { return table.startGtk && table.iterate && table.makeView; });
 }
 
 bool WebKitModule::hasDisplay()

@@ -22,6 +22,7 @@ using vorel::test::expectTheExampleScene;
 using vorel::test::HostRun;
 using vorel::test::pixelsOfColour;
 using vorel::test::quietMemoryEvents;
+using vorel::test::quoted;
 using vorel::test::readFile;
 using vorel::test::readPng;
 using vorel::test::runHost;
@@ -30,6 +31,7 @@ using vorel::test::TestHttpServer;
 using vorel::test::TestResponse;
 using vorel::test::ToneSpec;
 using vorel::test::writeFile;
+using vorel::test::writeM4a;
 using vorel::test::writeWav;
 using vorel::test::writeZip;
 using vorel::test::XvfbDisplay;
@@ -256,13 +258,27 @@ TEST(HostExecutable, ReportsFailuresInItsExitCode)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
-// Sound in the real host: a page downloads a WAV from the game's server
-// into the HTTP cache, as the page shims do, and plays the cached file
-// through vorel_native.NativeAudio to its end on the machine's output
-// (OpenAL's silent null output where there is no sound card).
-TEST(HostExecutable, PlaysADownloadedSound)
+namespace {
+
+// What the dynamic linker logged of a run (LD_DEBUG=files) into the files
+// `folder`/ld.*: each library it loaded, at start or later.
+std::string librariesLoadedBy(const std::filesystem::path& folder)
 {
-    TempDir dir;
+    std::string loaded;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with("ld."))
+            loaded += readFile(entry.path());
+    }
+    return loaded;
+}
+
+// A game whose page downloads `sound` from the game's server into the HTTP
+// cache, as the page shims do, and plays the cached file through
+// vorel_native.NativeAudio to its end; run for 120 frames, with the dynamic
+// linker logging what it loads into `dir`/ld.*.
+HostRun playDownloadedSound(
+    const TempDir& dir, const std::string& sound, bool (*write)(const std::string&, const ToneSpec&))
+{
     const auto bundle = dir.path() / "bundle";
     const auto programBundle = std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
     std::filesystem::create_directories(bundle / "game");
@@ -270,31 +286,63 @@ TEST(HostExecutable, PlaysADownloadedSound)
         std::filesystem::copy_file(programBundle / name, bundle / name);
     writeFile(
         bundle / "game" / "index.html", "<!DOCTYPE html><html><body><script src=\"game.js\"></script></body></html>");
-    writeFile(bundle / "game" / "game.js", R"JS(
+    writeFile(bundle / "game" / "game.js",
+        R"JS(
 var audio = new vorel_native.NativeAudio();
 audio.setCallbackObject({
     onCanplay: function () { console.error('audio: canplay'); audio.play(); },
     onEnd: function () { console.error('audio: end'); },
     onError: function () { console.error('audio: error'); }
 });
-vorel_native.loadResource('ding.wav', {
+vorel_native.loadResource(')JS"
+            + sound + R"JS(', {
     onSuccess: function (url, path) { audio.load(path); },
     onError: function (error) { console.error('audio: download failed ' + error); }
 });
 )JS");
     ToneSpec tone;
     tone.frames = 2205;
-    ASSERT_TRUE(writeWav((bundle / "game" / "ding.wav").string(), tone));
+    if (!write((bundle / "game" / sound).string(), tone))
+        return {};
+    return runHost("LD_DEBUG=files LD_DEBUG_OUTPUT=" + quoted((dir.path() / "ld").string()),
+        { "--headless", "--frames", "120", "--bundle", bundle.string(), "--data", (dir.path() / "data").string() });
+}
 
-    HostRun run = runHost(
-        "", { "--headless", "--frames", "120", "--bundle", bundle.string(), "--data", (dir.path() / "data").string() });
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const size_t canplay = run.output.find("audio: canplay");
-    const size_t end = run.output.find("audio: end");
-    EXPECT_NE(canplay, std::string::npos) << run.output;
-    EXPECT_NE(end, std::string::npos) << run.output;
-    EXPECT_LT(canplay, end);
-    EXPECT_EQ(run.output.find("audio: error"), std::string::npos) << run.output;
+} // namespace
+
+// Sound in the real host, played to its end on the machine's output (OpenAL's
+// silent null output where there is no sound card): a WAV, which libsndfile
+// reads, and AAC, which only FFmpeg does. FFmpeg is in a plug-in the host
+// loads for the AAC only: a run with no video and no such sound maps none of
+// it.
+TEST(HostExecutable, PlaysADownloadedSound)
+{
+    const struct {
+        const char* sound;
+        bool (*write)(const std::string&, const ToneSpec&);
+        bool loadsFFmpeg;
+    } cases[] = {
+        { "ding.wav", writeWav, false },
+        { "ding.m4a", writeM4a, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sound);
+        TempDir dir;
+        HostRun run = playDownloadedSound(dir, c.sound, c.write);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const size_t canplay = run.output.find("audio: canplay");
+        const size_t end = run.output.find("audio: end");
+        EXPECT_NE(canplay, std::string::npos) << run.output;
+        EXPECT_NE(end, std::string::npos) << run.output;
+        EXPECT_LT(canplay, end);
+        EXPECT_EQ(run.output.find("audio: error"), std::string::npos) << run.output;
+
+        const std::string loaded = librariesLoadedBy(dir.path());
+        // The log names what the linker loads: the sound library is there.
+        EXPECT_NE(loaded.find("libsndfile.so"), std::string::npos) << loaded;
+        for (const char* library : { "vorel_platform_ffmpeg.so", "libavformat.so", "libavcodec.so", "libswscale.so" })
+            EXPECT_EQ(c.loadsFFmpeg, loaded.find(library) != std::string::npos) << library;
+    }
 }
 
 // A browser page from a loopback server, unmodified (three seconds of frames,

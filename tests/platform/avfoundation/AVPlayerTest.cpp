@@ -1,4 +1,4 @@
-// The video stand-in: probing files with FFmpeg, the player's clock on a run
+// The video stand-in: probing files with FFmpeg (in its plug-in), the player's clock on a run
 // loop driven by hand, the end notification, and frames drawn for the window.
 #include "platform/avfoundation/AVPlayer.h"
 #include "platform/avfoundation/AVPlayerItem.h"
@@ -7,6 +7,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/MappedLibraries.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestVideo.h"
 
@@ -53,6 +54,8 @@ TEST_F(AVPlayerTest, ItemIsReadyWithTheContainersDuration)
     EXPECT_NEAR(2.0, item->duration(), 0.05);
     ASSERT_NE(nullptr, item->file());
     EXPECT_EQ(64, item->file()->width());
+    // Opened by FFmpeg in its plug-in.
+    EXPECT_TRUE(isMapped(mappedLibraries(), "vorel_platform_ffmpeg.so"));
 }
 
 TEST_F(AVPlayerTest, FilesThatCannotBePlayedFail)

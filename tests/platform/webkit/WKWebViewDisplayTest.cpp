@@ -15,8 +15,8 @@
 #include "platform/uikit/UIWindowBackingStore.h"
 #include "platform/webkit/SDLWebInput.h"
 #include "platform/webkit/WKWebView.h"
-#include "tests/platform/webkit/MappedLibraries.h"
 #include "tests/platform/webkit/WebViewTestDelegate.h"
+#include "tests/support/MappedLibraries.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/XvfbDisplay.h"
 

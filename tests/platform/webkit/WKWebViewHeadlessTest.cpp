@@ -6,8 +6,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/webkit/WKWebView.h"
-#include "tests/platform/webkit/MappedLibraries.h"
 #include "tests/platform/webkit/WebViewTestDelegate.h"
+#include "tests/support/MappedLibraries.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <cstdlib>

@@ -6,8 +6,8 @@
 // where the build put it.
 #include "platform/webkit/WebKitModule.h"
 
-#include "tests/platform/webkit/MappedLibraries.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MappedLibraries.h"
 #include "tests/support/TempDir.h"
 
 #include <fstream>

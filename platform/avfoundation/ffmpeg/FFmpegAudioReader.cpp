@@ -2,7 +2,7 @@
 // own size, so converted samples wait in a small buffer until read. Seeking asks
 // the demuxer for the last packet a little before the target and then drops the
 // decoded samples up to the exact frame, so a seek lands where the caller asked.
-#include "platform/audio/FFmpegAudioReader.h"
+#include "platform/avfoundation/ffmpeg/FFmpegAudioReader.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
