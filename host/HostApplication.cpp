@@ -117,6 +117,11 @@ bool showsTheGame(const AppDelegate& delegate)
 
 } // namespace
 
+const PresentedFrame& HostApplication::presentedFrameNow() const
+{
+    return m_window ? m_window->lastPresentedFrame() : m_drawable.lastPresentedFrame();
+}
+
 int HostApplication::run(FILE* messages)
 {
     std::fprintf(messages, "vorel runtime %.*s (build %.*s)\n", int(runtimeVersion.size()), runtimeVersion.data(),
@@ -176,6 +181,7 @@ int HostApplication::run(FILE* messages)
         const int width = sized ? m_options.screenWidth : windowWidth;
         const int height = sized ? m_options.screenHeight : windowHeight;
         window = HostWindow::open(applicationName, width, height);
+        m_window = window.get();
         if (window)
             std::fprintf(messages, "Showing the game in a %dx%d window\n", width, height);
         else
@@ -341,6 +347,7 @@ int HostApplication::run(FILE* messages)
     UIAlertPresenter::setDefault(nullptr);
     UIPasteboard::setGeneral(nullptr);
     m_lastFrame = window ? window->lastPresentedFrame() : m_drawable.lastPresentedFrame();
+    m_window = nullptr;
     if (window && window->isClosed())
         std::fprintf(messages, "The window was closed\n");
 

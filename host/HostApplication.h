@@ -17,6 +17,8 @@
 
 namespace vorel {
 
+class HostWindow;
+
 class HostApplication {
 public:
     static constexpr int headlessWidth = 640;
@@ -41,6 +43,9 @@ public:
     // The frame the screen (the window or the offscreen drawable) last
     // presented, taken when run() returns; empty when none was presented.
     const PresentedFrame& lastPresentedFrame() const { return m_lastFrame; }
+    // While run() runs (on its main run loop): the frame the screen presented
+    // last so far; empty before the first. Afterwards lastPresentedFrame().
+    const PresentedFrame& presentedFrameNow() const;
     // The alerts still shown when run() returned, headless; in a window they
     // are views in windows of their own (ViewAlertPresenter).
     HeadlessAlertPresenter& alerts() { return m_alerts; }
@@ -52,6 +57,8 @@ public:
 private:
     HostOptions m_options;
     HeadlessDrawable m_drawable { headlessWidth, headlessHeight };
+    // The window while run() shows the game in one.
+    HostWindow* m_window { nullptr };
     PresentedFrame m_lastFrame;
     HeadlessAlertPresenter m_alerts;
     std::string m_entryUrl;

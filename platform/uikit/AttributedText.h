@@ -15,7 +15,7 @@ namespace vorel {
 
 struct AttributedTextRun {
     std::string text;
-    UIColor color;
+    UIColor color { UIColor::blackColor() };
     // A line through the run's middle (a price no longer asked).
     bool strikethrough { false };
     // None: the label's font.

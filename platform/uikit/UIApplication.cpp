@@ -65,8 +65,10 @@ void UIApplication::addWindow(UIWindow* window)
 void UIApplication::removeWindow(UIWindow* window)
 {
     std::erase(m_windows, window);
+    // As on the platform, the key passes on rather than vanishing: screens
+    // shown over the key window still find one after a window of the SDK goes.
     if (m_keyWindow == window)
-        m_keyWindow = nullptr;
+        m_keyWindow = topWindow();
 }
 
 void UIApplication::windowLevelDidChange(UIWindow*)

@@ -71,7 +71,9 @@ public:
     // in the order they were made); a window joins when it is made and
     // leaves when it is destroyed.
     const std::vector<UIWindow*>& windows() const { return m_windows; }
-    // The window that takes typing and that screens are shown over; null when none.
+    // The window that takes typing and that screens are shown over; null when
+    // none. When the key window is destroyed, the topmost remaining shown
+    // window (topWindow()) becomes key.
     UIWindow* keyWindow() const { return m_keyWindow; }
     // The topmost visible window with an area; null when none.
     UIWindow* topWindow() const;

@@ -1,5 +1,6 @@
 // UIColor: a colour as red, green, blue and alpha, each from 0 to 1, alpha
-// not premultiplied.
+// not premultiplied. A colour made without values is clear, as a colour
+// nobody chose shows nothing; one made of three values is opaque.
 #pragma once
 
 namespace vorel {
@@ -8,7 +9,16 @@ struct UIColor {
     float red { 0 };
     float green { 0 };
     float blue { 0 };
-    float alpha { 1 };
+    float alpha { 0 };
+
+    constexpr UIColor() = default;
+    constexpr UIColor(float redValue, float greenValue, float blueValue, float alphaValue = 1)
+        : red(redValue)
+        , green(greenValue)
+        , blue(blueValue)
+        , alpha(alphaValue)
+    {
+    }
     bool operator==(const UIColor&) const = default;
 
     static UIColor clearColor() { return { 0, 0, 0, 0 }; }

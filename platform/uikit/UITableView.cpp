@@ -67,6 +67,9 @@ UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::strin
     if (auto pooled = m_pool.find(identifier); pooled != m_pool.end() && !pooled->second.empty()) {
         UITableViewCell* cell = pooled->second.back();
         pooled->second.pop_back();
+        // Shown again before the data source has it, which may hide its row;
+        // one dequeued while the table asks for no cell stays with the pool's.
+        cell->setHidden(!m_layingOut);
         cell->prepareForReuse();
         m_dequeued.push_back(cell);
         return cell;
@@ -87,7 +90,7 @@ UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::strin
         } else
             log(LogLevel::Error, "UITableView: the cell \"%s\" does not load: %s", identifier.c_str(), error.c_str());
     }
-    made->setHidden(true);
+    made->setHidden(!m_layingOut);
     contentView().insertSubviewAtIndex(made.get(), 0);
     m_cells.push_back(std::move(made));
     m_dequeued.push_back(m_cells.back().get());
@@ -376,7 +379,6 @@ UITableViewCell* UITableView::cellFromDataSource(NSIndexPath indexPath)
             recycle(other);
     }
     m_dequeued.clear();
-    cell->setHidden(false);
     cell->setSelected(m_selected == indexPath);
     return cell;
 }

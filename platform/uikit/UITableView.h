@@ -10,7 +10,9 @@
 // hands it out again before making a new one; cells come from a layout file
 // or a factory registered for the identifier. Pooled cells stay in the
 // content view, hidden, so a touch that began on one still reaches the
-// table; hidden views are neither drawn nor hit.
+// table; hidden views are neither drawn nor hit. A dequeued cell comes
+// shown, so a data source may hide the cell of a row and the table keeps it
+// so. A cell draws nothing outside its row: a row of height 0 shows nothing.
 // REQUIRES: main thread only.
 #pragma once
 

@@ -25,6 +25,11 @@ float lowestBottom(const UIView& view)
 UITableViewCell::UITableViewCell(std::string reuseIdentifier)
     : m_reuseIdentifier(std::move(reuseIdentifier))
 {
+    // A row draws only within its height: a row collapsed to 0 shows none of
+    // its content over the next one.
+    CALayerStyle clipped;
+    clipped.masksToBounds = true;
+    m_contentView.setLayer(clipped);
     addSubview(&m_contentView);
 }
 

@@ -1,10 +1,8 @@
 // UITableViewCell: one row of a table. Its content lies in contentView(),
-// which fills the cell. A cell made from a layout file holds that layout: the
-// file's last top-level view is placed in the content view, and the cell is
-// the layout's owner (a cell class with outlets overrides the owner's
-// methods). The table keeps every cell it makes and hands back a cell that
-// left the view, by its reuse identifier, after prepareForReuse().
-// REQUIRES: main thread only.
+// which fills the cell and cuts what it holds at the cell's bounds. A cell made from a layout file holds that layout:
+// the file's last top-level view is placed in the content view, and the cell is the layout's owner (a cell class with
+// outlets overrides the owner's methods). The table keeps every cell it makes and hands back a cell that left the view,
+// by its reuse identifier, after prepareForReuse(). REQUIRES: main thread only.
 #pragma once
 
 #include "platform/uikit/UILayout.h"

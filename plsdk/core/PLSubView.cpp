@@ -100,7 +100,7 @@ std::shared_ptr<PLSubView> PLSubView::viewFromXib(std::string& error)
     PLSubView* subView = view.get();
     wiring.bind([subView](const std::string&, UIButton&) { subView->addSub(); });
     UITableView& table = *view->m_tableView;
-    table.setBackgroundColor(UIColor {});
+    table.setBackgroundColor(UIColor::clearColor());
     table.registerNib(*PLSDKResources::sdkBundle() / "PLSubViewCell.json", PLSubViewCell::reuseId,
         [] { return std::make_unique<PLSubViewCell>(); });
     table.setRowHeight(rowHeight);

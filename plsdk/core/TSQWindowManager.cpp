@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "rt2/base/Log.h"
 
@@ -32,6 +33,15 @@ UIWindow* TSQWindowManager::topWindow()
             return *window;
     }
     return key ? key : application.topWindow();
+}
+
+UIViewController* TSQWindowManager::topScreen()
+{
+    UIWindow* window = topWindow();
+    UIViewController* screen = window ? window->rootViewController() : nullptr;
+    while (screen && screen->presentedViewController())
+        screen = screen->presentedViewController();
+    return screen;
 }
 
 } // namespace vorel

@@ -8,11 +8,16 @@
 
 namespace vorel {
 
+class UIViewController;
 class UIWindow;
 
 struct TSQWindowManager {
     // Null only when the application has no shown window with an area.
     static UIWindow* topWindow();
+    // What the SDK's full screens (pay centre, user centre) are presented
+    // from: the top window's root screen, or the last screen presented over
+    // it; null when the top window has no root screen.
+    static UIViewController* topScreen();
 };
 
 } // namespace vorel

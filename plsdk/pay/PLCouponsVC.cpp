@@ -86,8 +86,12 @@ void PLCouponsVC::couponsDidLoad(const JsonValue& reply)
     if (data == reply.MemberEnd() || !data->value.IsArray())
         return;
     for (const JsonValue& coupon : data->value.GetArray()) {
-        if (coupon.IsObject())
-            m_dataSource.emplace_back(coupon);
+        if (!coupon.IsObject())
+            continue;
+        const PLCouponsModel& model = m_dataSource.emplace_back(coupon);
+        if (!model.value())
+            log(LogLevel::Warning, "PLCouponsVC: coupon %s has the value \"%s\", which is no amount: not usable",
+                model.cid.c_str(), model.coupon_money.c_str());
     }
     if (m_tableView)
         m_tableView->reloadData();

@@ -58,13 +58,37 @@ std::string discountLine(const PLDiscount& discount)
     return "（" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "折）";
 }
 
-// A balance of the reply as the screen shows it: a decimal of the reply
-// with `places` places, "0" for a missing or malformed one.
-std::string balanceText(const JsonValue& reply, const char* key, int places)
+constexpr const char* unknownBalance = "未知";
+
+// Digits with an optional sign and fraction ("12.345", "-3"): a number as a
+// person reads it, with no exponent, blanks, "NaN" or "inf".
+bool isDecimalText(std::string_view text)
 {
-    const std::optional<std::string> text = replyText(reply, key);
-    const std::optional<PLMoney> money = text ? PLMoney::fromText(*text) : std::nullopt;
-    return money.value_or(PLMoney()).textWithPlaces(places);
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "0" : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return digits(whole) && digits(fraction);
+}
+
+// A balance of the reply as the screen shows it: the decimal received,
+// padded to `places` places (8.5 is "8.50") but never rounded or clamped,
+// so 12.345 and -3 show as they came; nullopt for a missing value or one
+// that is no number.
+std::optional<std::string> balanceText(const JsonValue& reply, const char* key, int places)
+{
+    std::optional<std::string> text = replyText(reply, key);
+    if (!text || !isDecimalText(*text))
+        return std::nullopt;
+    const size_t point = text->find('.');
+    const size_t received = point == std::string::npos ? 0 : text->size() - point - 1;
+    if (received < size_t(places))
+        *text += (point == std::string::npos ? "." : "") + std::string(size_t(places) - received, '0');
+    return text;
 }
 
 PLNewPayVC::Order& order()
@@ -108,17 +132,15 @@ void PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNamePro
             current.failure(badAmountMessage, "1", amount);
         return;
     }
-    UIWindow* window = UIApplication::sharedApplication().keyWindow();
-    UIViewController* root = window ? window->rootViewController() : nullptr;
+    // Over the top window, as the user centre, and over whatever SDK screen
+    // is up already, so that the pay centre shows.
+    UIViewController* root = TSQWindowManager::topScreen();
     if (!root) {
         log(LogLevel::Error, "PLNewPayVC: no screen to show the pay centre over");
         if (current.failure)
             current.failure(failedStatus, "1", amount);
         return;
     }
-    // Over whatever SDK screen is up already, so that the pay centre shows.
-    while (root->presentedViewController())
-        root = root->presentedViewController();
     TSQHelperBtn::hide();
     auto screen = std::make_shared<PLNewPayVC>();
     sharedOpenScreen() = screen.get();
@@ -198,13 +220,13 @@ std::string PLNewPayVC::calculateMoneyMoney1Way(
     const std::optional<PLMoney> first = PLMoney::fromText(money);
     if (!first) {
         log(LogLevel::Error, "PLNewPayVC: \"%s\" is no amount", money.c_str());
-        return "0";
+        return {};
     }
     if (way == "*") {
         const std::optional<PLDiscount> factor = PLDiscount::fromText(money1);
         if (!factor) {
             log(LogLevel::Error, "PLNewPayVC: \"%s\" is no discount", money1.c_str());
-            return "0";
+            return {};
         }
         return first->discounted(*factor).text();
     }
@@ -212,7 +234,7 @@ std::string PLNewPayVC::calculateMoneyMoney1Way(
     if (way != "-" || !second) {
         log(LogLevel::Error, "PLNewPayVC: cannot work out \"%s\" %s \"%s\"", money.c_str(), way.c_str(),
             money1.c_str());
-        return "0";
+        return {};
     }
     return PLMoney::fromHundredths(first->hundredths() - second->hundredths()).text();
 }
@@ -314,12 +336,32 @@ void PLNewPayVC::payWaysDidLoad(const JsonValue& reply)
             offer(style);
         }
     }
-    if (m_remainPtbL)
-        m_remainPtbL->setText("（余额:" + balanceText(reply, "ttb", 0) + "平台币）");
-    if (m_remainDjqL)
-        m_remainDjqL->setText("（余额:" + balanceText(reply, "djq", 2) + "元）");
-    if (m_remainXinL)
-        m_remainXinL->setText("（余额:" + balanceText(reply, "xingbi", 2) + "元）");
+    // A balance that is missing or no number is shown as unknown, and its
+    // way cannot be chosen: the player would pay blind.
+    const struct {
+        UILabel* label;
+        const char* key;
+        int places;
+        const char* unit;
+        uint64_t style;
+    } balances[] = { { m_remainPtbL, "ttb", 0, "平台币", PayStylePtb }, { m_remainDjqL, "djq", 2, "元", PayStyleDjq },
+        { m_remainXinL, "xingbi", 2, "元", PayStyleStars } };
+    for (const auto& balance : balances) {
+        const std::optional<std::string> shown = balanceText(reply, balance.key, balance.places);
+        Row* row = rowOfStyle(balance.style);
+        row->unavailable = !shown;
+        if (row->iconBtn)
+            row->iconBtn->setEnabled(shown.has_value());
+        if (!shown && offered[size_t(row - m_rows)]) {
+            const std::optional<std::string> received = replyText(reply, balance.key);
+            log(LogLevel::Warning, "PLNewPayVC: the balance %s \"%s\" is no number; that way cannot be chosen",
+                balance.key, received.value_or("(none)").c_str());
+            if (m_firstSelected == balance.style)
+                m_firstSelected = PayStyleNone;
+        }
+        if (balance.label)
+            balance.label->setText("（余额:" + (shown ? *shown + balance.unit : std::string(unknownBalance)) + "）");
+    }
     m_discount = PLDiscount::fromReplyText(replyText(reply, "discount"));
 
     for (size_t i = 0; i < std::size(m_rows); ++i) {
@@ -368,6 +410,10 @@ const UILayoutConstraint* PLNewPayVC::rowHeightOfStyle(uint64_t style) const
 void PLNewPayVC::selectRow(uint64_t style, const char* logLine)
 {
     log(LogLevel::Info, "%s", logLine);
+    if (const Row* row = rowOfStyle(style); row && row->unavailable) {
+        log(LogLevel::Warning, "PLNewPayVC: %s has no known balance and cannot be chosen", logLine);
+        return;
+    }
     setPayStyle(style);
 }
 
@@ -428,14 +474,20 @@ void PLNewPayVC::goToCoupons()
 void PLNewPayVC::chooseCoupon(const PLCouponsModel& coupon)
 {
     Order& current = vorel::order();
+    const std::optional<PLMoney> amount = PLMoney::fromText(current.amount);
+    const std::optional<PLMoney> value = coupon.value();
+    if (!amount || !value) {
+        // Never read as "the coupon covers the order": the order stays as it was.
+        log(LogLevel::Error, "PLNewPayVC: coupon %s of value \"%s\" cannot be applied", coupon.cid.c_str(),
+            coupon.coupon_money.c_str());
+        return;
+    }
     current.couponId = coupon.cid;
     if (m_couponsBtn)
         m_couponsBtn->setTitle("满" + coupon.pay_money + "减" + coupon.coupon_money);
-    const std::string afterCoupon = calculateMoneyMoney1Way(current.amount, coupon.coupon_money, "-");
-    const bool covered = afterCoupon == "0" || afterCoupon.front() == '-';
-    current.amountAfterCoupon = covered ? "0" : afterCoupon;
-    current.realAmount
-        = covered ? "0" : calculateMoneyMoney1Way(current.amountAfterCoupon, m_discount.textWithPlaces(6), "*");
+    const PLMoney afterCoupon = amount->minusAtLeastZero(*value);
+    current.amountAfterCoupon = afterCoupon.text();
+    current.realAmount = afterCoupon.discounted(m_discount).text();
     if (!m_realMoneyL)
         return;
     if (m_payStyle == PayStylePtb)
@@ -448,6 +500,15 @@ void PLNewPayVC::chooseCoupon(const PLCouponsModel& coupon)
 
 void PLNewPayVC::doPay()
 {
+    // Only amounts worked out from valid inputs go out.
+    const Order& current = vorel::order();
+    if (!PLMoney::fromText(current.realAmount) || !PLMoney::fromText(current.amountAfterCoupon)) {
+        log(LogLevel::Error, "PLNewPayVC: no order for the amounts \"%s\" and \"%s\"", current.realAmount.c_str(),
+            current.amountAfterCoupon.c_str());
+        return;
+    }
+    if (const Row* row = rowOfStyle(m_payStyle); row && row->unavailable)
+        return;
     switch (m_payStyle) {
     case PayStyleWx:
         goToPayWithTypeTitle("wx", "微信支付");

@@ -75,7 +75,8 @@ public:
     };
     static const Order& order();
 
-    // Opens the pay centre for an order, over the key window's root screen.
+    // Opens the pay centre for an order, over the top screen
+    // (TSQWindowManager::topScreen()).
     // An amount that is not a positive decimal with at most two places gets
     // the toast "金额格式异常" and answers failure ("金额格式异常", "1").
     static void loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
@@ -94,7 +95,8 @@ public:
 
     // "-" subtracts `money1` from `money`, "*" multiplies `money` by the
     // discount `money1` (six places), rounded down to the hundredth; the
-    // shortest text. "0" (logged) for an operand that is no decimal.
+    // shortest text. Empty, which is no amount, (logged) for an operand that
+    // is no decimal.
     static std::string calculateMoneyMoney1Way(
         const std::string& money, const std::string& money1, const std::string& way);
 
@@ -117,7 +119,8 @@ public:
     void goToCoupons();
     void popAction() override;
 
-    // A coupon chosen in the picker.
+    // A coupon chosen in the picker; one without a valid value (see
+    // PLCouponsModel::value()) is refused (logged) and changes nothing.
     void chooseCoupon(const PLCouponsModel& coupon);
     // The web pay page pushed for the order being paid, until the player
     // leaves it; null otherwise.
@@ -154,6 +157,8 @@ private:
         const char* height;
         UIButton* iconBtn { nullptr };
         UILayoutConstraint* heightConstraint { nullptr };
+        // A balance way whose balance came missing or malformed.
+        bool unavailable { false };
     };
 
     bool hasOutlet(const std::string& name) const override;

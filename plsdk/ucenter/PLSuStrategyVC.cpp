@@ -1,6 +1,7 @@
 #include "plsdk/ucenter/PLSuStrategyVC.h"
 
 #include "platform/uikit/UIBarMetrics.h"
+#include "platform/uikit/UINavigationController.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
@@ -214,11 +215,14 @@ std::unique_ptr<UIQueuingPageView> PLSuStrategyVC::pageViewAfter(UIQueuingScroll
 
 void PLSuStrategyVC::goBack()
 {
-    // The user centre is presented as a whole: its outermost container goes.
-    UIViewController* root = this;
-    while (root->parentViewController())
-        root = root->parentViewController();
-    root->dismissViewController(true, [] {
+    // Through the tab's container, as the other tabs close: the request goes
+    // to what presented the user centre. Sent to the tab bar itself, it would
+    // be taken for a stray close request and ignored.
+    UINavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    // This screen may go with the container: nothing after this touches it.
+    navigation->dismissViewController(true, [] {
         if (!ShareVale::sharedInstance().isHideSuspend())
             TSQHelperBtn::show();
     });

@@ -6,7 +6,6 @@
 #include "plsdk/ucenter/PLSuTabBarVC.h"
 
 #include "platform/uikit/UIImage.h"
-#include "platform/uikit/UIWindow.h"
 #include "plsdk/core/PLNavigationController.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
@@ -42,14 +41,11 @@ std::shared_ptr<PLSuWebVC> webPage(const std::string& name, std::string url)
 
 void PLSuTabBarVC::presentUserCentre(std::function<void()> logout)
 {
-    UIWindow* window = TSQWindowManager::topWindow();
-    UIViewController* root = window ? window->rootViewController() : nullptr;
+    UIViewController* root = TSQWindowManager::topScreen();
     if (!root) {
         log(LogLevel::Error, "PLSuTabBarVC: no screen to show the user centre over");
         return;
     }
-    while (root->presentedViewController())
-        root = root->presentedViewController();
     auto tabs = std::make_shared<PLSuTabBarVC>();
     tabs->setLogoutBlock(std::move(logout));
     root->presentViewController(std::move(tabs), true);

@@ -1,5 +1,5 @@
-// The pay centre in the real host, headless: on the host's main run loop a
-// game order opens the pay centre over the game from the SDK bundle's
+// The pay centre in the real host, headless, scripted with PlayerScript: on
+// the host's main run loop a game order opens the pay centre over the game from the SDK bundle's
 // storyboard, its pay ways come from the loopback platform API, a tap on its
 // pay button sent down the host's touch path posts the platform-coin order
 // in coins, the refusal answers the game's failure callback once and leaves
@@ -19,6 +19,7 @@
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/pay/PLNewPayVC.h"
 #include "plsdk/pay/PLWebPayVC.h"
+#include "tests/host/PlayerScript.h"
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
@@ -53,14 +54,6 @@ public:
     std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
 };
 
-// A tap sent down the host's touch path.
-void tapAt(CGPoint at)
-{
-    UIApplication& app = UIApplication::sharedApplication();
-    app.sendTouches(UITouchPhase::Began, { { 3, at, 0 } }, nullptr);
-    app.sendTouches(UITouchPhase::Ended, { { 3, at, 0 } }, nullptr);
-}
-
 // What the runs here share: the headless host over a green game page, the
 // loopback platform API, and a game order of 6.00 opened over the game once
 // it draws; the game's answers are kept as text.
@@ -78,21 +71,17 @@ public:
         options.memoryEventsPath = quietMemoryEvents();
     }
 
-    // Runs the host; `tick` is called every 20 ms on its main run loop until
-    // it stops the loop. Returns the host's exit code.
-    int run(const std::function<void()>& tick)
+    // Runs the host with `script`. Returns the host's exit code.
+    int run(PlayerScript& script)
     {
         HostApplication application(options);
         capture = std::make_unique<LogCapture>();
-        std::unique_ptr<RunLoop::Timer> driver;
-        RunLoop::main().perform([&] { driver = RunLoop::main().scheduleTimer(0.02, 0.02, tick); });
         const auto outputPath = dir.path() / "messages.txt";
         FILE* output = std::fopen(outputPath.c_str(), "w");
         if (!output)
             return -1;
-        const int exitCode = application.run(output);
+        const int exitCode = script.run(application, output);
         std::fclose(output);
-        driver = nullptr;
         stillUp = PLNewPayVC::openScreen() != nullptr;
         gameWindow = nullptr;
         PLSdkContext::stop();
@@ -151,64 +140,14 @@ private:
     std::unique_ptr<GameWindow> gameWindow;
 };
 
-// Drives a run in steps: each waits for its condition at most `limit`
-// ticks; one that never holds ends the run.
-class Steps {
-public:
-    explicit Steps(int limit = 1000)
-        : m_limit(limit)
-    {
-    }
-    int step() const { return m_step; }
-    // Moves on when `done`; gives up (and stops the run) after the limit.
-    bool waitFor(bool done)
-    {
-        if (!done && ++m_ticks < m_limit)
-            return false;
-        m_ticks = 0;
-        if (!done) {
-            finish();
-            return false;
-        }
-        ++m_step;
-        return true;
-    }
-    // Moves on after `count` ticks (animations run on the host's clock).
-    bool after(int count) { return waitFor(++m_waited >= count) && (m_waited = 0, true); }
-    void finish()
-    {
-        if (m_finished)
-            return;
-        m_finished = true;
-        RunLoop::main().stop();
-    }
-
-private:
-    int m_limit;
-    int m_step = 0;
-    int m_ticks = 0;
-    int m_waited = 0;
-    bool m_finished = false;
-};
-
-// The first two steps of each run: the order opens over the game, and its
-// pay ways choose `style`. True once both are done.
-bool openedOnStyle(Steps& steps, PayHostRun& run, PLNewPayVC* screen, uint64_t style)
+// The first steps of each run: the order opens over the game once it draws,
+// and its pay ways choose `style`.
+void openOnStyle(PlayerScript& script, PayHostRun& run, uint64_t style)
 {
-    if (steps.step() == 0)
-        steps.waitFor(run.openOrderOverTheGame());
-    else if (steps.step() == 1)
-        steps.waitFor(screen && screen->payStyle() == style);
-    return steps.step() > 1;
-}
-
-// The pay button is below the fold of a landscape screen: scrolled to, then tapped.
-void tapPayButton(PLNewPayVC& screen)
-{
-    UIScrollView* scroll = screen.scrollView();
-    scroll->setContentOffset({ 0, scroll->contentSize().height - scroll->frame().height });
-    screen.view()->layoutIfNeeded();
-    tapAt(centreInWindow(*screen.payBtn()));
+    script.waitFor("the game", [&run] { return run.openOrderOverTheGame(); }).waitFor("the pay ways", [style] {
+        PLNewPayVC* screen = PLNewPayVC::openScreen();
+        return screen && screen->payStyle() == style;
+    });
 }
 
 TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
@@ -219,31 +158,21 @@ TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
     run.server.replyJson("Ttbpaynew/ttbnew", R"({"z":3,"c":"余额不足"})");
     std::string realMoney;
     CGRect payButton {};
-    Steps steps { 3000 };
-    const int exitCode = run.run([&] {
-        PLNewPayVC* screen = PLNewPayVC::openScreen();
-        if (!openedOnStyle(steps, run, screen, PLNewPayVC::PayStylePtb))
-            return;
-        switch (steps.step()) {
-        case 2: {
-            if (!steps.after(30))
-                return;
-            realMoney = screen->realMoneyL()->text();
-            tapPayButton(*screen);
-            payButton = screen->payBtn()->convertRectToWindow(screen->payBtn()->bounds());
-            break;
-        }
-        case 3:
-            steps.waitFor(!run.answers.empty());
-            break;
-        default:
-            if (steps.after(15))
-                steps.finish();
-            break;
-        }
-    });
+    PlayerScript script;
+    openOnStyle(script, run, PLNewPayVC::PayStylePtb);
+    script.pause(30)
+        .then([&] { realMoney = PLNewPayVC::openScreen()->realMoneyL()->text(); })
+        .tap("pay")
+        .then([&] {
+            UIButton* button = PLNewPayVC::openScreen()->payBtn();
+            payButton = button->convertRectToWindow(button->bounds());
+        })
+        .waitFor("the answer", [&] { return !run.answers.empty(); })
+        .pause(15);
+    const int exitCode = run.run(script);
 
     EXPECT_EQ(0, exitCode) << run.messages;
+    ASSERT_TRUE(script.finished()) << script.failure() << "\n" << run.capture->text();
     EXPECT_EQ(realMoney, "48平台币");
     EXPECT_EQ(run.answers, std::vector<std::string> { "failure 余额不足 3 6.00" }) << run.capture->text();
     EXPECT_TRUE(run.stillUp);
@@ -286,51 +215,41 @@ TEST(PayCentreHost, AWebPaymentIsConfirmedAfterThePlayerReturns)
     bool pageWasOnTop = false;
     std::string pageURL;
     std::string noticeLine;
-    Steps steps { 3000 };
-    const int exitCode = run.run([&] {
-        PLNewPayVC* screen = PLNewPayVC::openScreen();
-        if (!openedOnStyle(steps, run, screen, PLNewPayVC::PayStyleAlipay))
-            return;
-        switch (steps.step()) {
-        case 2: {
-            if (!steps.after(30))
-                return;
-            tapPayButton(*screen);
-            break;
-        }
-        case 3: {
-            PLWebPayVC* page = screen ? screen->webPayPage() : nullptr;
-            if (!steps.waitFor(page && !pages.requests().empty() && page->webView()->URL() == pages.url("/h5")))
-                return;
+    PlayerScript script;
+    openOnStyle(script, run, PLNewPayVC::PayStyleAlipay);
+    script.pause(30)
+        .tap("pay")
+        .waitFor("the order's page",
+            [&] {
+                PLWebPayVC* page = PLNewPayVC::openScreen()->webPayPage();
+                return page && !pages.requests().empty() && page->webView()->URL() == pages.url("/h5");
+            })
+        .then([&] {
+            PLNewPayVC* screen = PLNewPayVC::openScreen();
+            PLWebPayVC* page = screen->webPayPage();
             pageWasOnTop = screen->navigationController()->topViewController() == page;
             pageURL = page->webView()->URL();
             // Back from the browser: what the host's window posts when it
             // gets the focus again (headless, there is no window to focus).
             NotificationCenter::defaultCenter().post(
                 UIApplication::didBecomeActiveNotification, &UIApplication::sharedApplication());
-            break;
-        }
-        case 4: {
-            PLPayNoticeView* notice = screen ? screen->noticeView() : nullptr;
-            if (!steps.waitFor(notice && notice->statusL()->text() == "支付成功" && !screen->webPayPage()))
-                return;
-            noticeLine = notice->statusL()->text();
-            tapAt(centreInWindow(*notice->findViewByIdentifier("payNoticeGame")));
-            break;
-        }
-        case 5:
-            steps.waitFor(!run.answers.empty());
-            break;
-        default:
-            if (steps.after(15))
-                steps.finish();
-            break;
-        }
-    });
+        })
+        .waitFor("the confirmed notice",
+            [&] {
+                PLNewPayVC* screen = PLNewPayVC::openScreen();
+                PLPayNoticeView* notice = screen ? screen->noticeView() : nullptr;
+                return notice && notice->statusL()->text() == "支付成功" && !screen->webPayPage();
+            })
+        .then([&] { noticeLine = PLNewPayVC::openScreen()->noticeView()->statusL()->text(); })
+        .tap("payNoticeGame")
+        .waitFor("the answer", [&] { return !run.answers.empty(); })
+        .pause(15);
+    const int exitCode = run.run(script);
     if (display)
         setenv("DISPLAY", display->c_str(), 1);
 
     EXPECT_EQ(0, exitCode) << run.messages;
+    ASSERT_TRUE(script.finished()) << script.failure() << "\n" << run.capture->text();
     EXPECT_TRUE(pageWasOnTop);
     EXPECT_EQ(pageURL, pages.url("/h5"));
     EXPECT_EQ(noticeLine, "支付成功");

@@ -16,6 +16,7 @@
 #include "plsdk/ucenter/PLPingCell.h"
 #include "plsdk/ucenter/PLPingVC.h"
 #include "plsdk/ucenter/PLSuStrategyVC.h"
+#include "tests/host/PlayerScript.h"
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
@@ -51,97 +52,45 @@ TEST(PingHost, TheStrategyTabSwitchesToTheReviewsAndALikeCounts)
     std::string likesShown;
     bool likeEnabled = true;
 
-    enum class Step { WaitForGame, Articles, Switch, Reviews, Like, Liked, Done };
-    Step step = Step::WaitForGame;
-    int ticks = 0;
-    std::unique_ptr<RunLoop::Timer> driver;
-    const auto tap = [&](const UIView& view) {
-        UIWindow* game = nullptr;
-        for (UIWindow* window : UIApplication::sharedApplication().windows())
-            game = window != sdkWindow.get() ? window : game;
-        const CGPoint at = centreInWindow(view);
-        UIApplication& app = UIApplication::sharedApplication();
-        app.sendTouches(UITouchPhase::Began, { { 7, at, 0 } }, game);
-        app.sendTouches(UITouchPhase::Ended, { { 7, at, 0 } }, game);
+    const auto firstRow = [&] {
+        return dynamic_cast<PLPingCell*>(reviews->tableView().cellForRowAtIndexPath({ 0, 0 }));
     };
-    const auto finish = [&](Step at) {
-        step = at;
-        RunLoop::main().stop();
-    };
-    RunLoop::main().perform([&] {
-        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
-            ++ticks;
-            switch (step) {
-            case Step::WaitForGame: {
-                if (capture.text().find("pinghost: drawing") == std::string::npos)
-                    return;
-                startSdkInHost(*wallClock, dir, server.baseURL());
-                ShareVale::sharedInstance().setUserName("player8");
-                ShareVale::sharedInstance().setAppID("a7");
-                sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-                sdkWindow->setOpaque(true);
-                sdkWindow->makeKeyAndVisible();
-                navigation = std::make_shared<UINavigationController>();
-                sdkWindow->addSubview(navigation->view());
-                strategy = std::make_shared<PLSuStrategyVC>();
-                navigation->pushViewController(strategy, false);
-                step = Step::Articles;
-                ticks = 0;
-                break;
-            }
-            case Step::Articles:
-                if (server.requests().empty() && ticks < 1000)
-                    return;
-                step = Step::Switch;
-                break;
-            case Step::Switch:
-                sdkWindow->layoutIfNeeded();
-                tap(strategy->button(1));
-                reviews = dynamic_cast<PLPingVC*>(strategy->childViewControllers()[1].get());
-                step = reviews ? Step::Reviews : Step::Done;
-                ticks = 0;
-                if (!reviews)
-                    finish(Step::Done);
-                break;
-            case Step::Reviews:
-                if (reviews->models().empty() && ticks < 1000)
-                    return;
-                step = Step::Like;
-                break;
-            case Step::Like: {
-                sdkWindow->layoutIfNeeded();
-                auto* row = dynamic_cast<PLPingCell*>(reviews->tableView().cellForRowAtIndexPath({ 0, 0 }));
-                if (!row || !row->views().goodBtn) {
-                    finish(Step::Done);
-                    return;
-                }
-                tap(*row->views().goodBtn);
-                step = Step::Liked;
-                ticks = 0;
-                break;
-            }
-            case Step::Liked: {
-                if (reviews->models().front()->isgood != 1 && ticks < 1000)
-                    return;
-                sdkWindow->layoutIfNeeded();
-                if (auto* row = dynamic_cast<PLPingCell*>(reviews->tableView().cellForRowAtIndexPath({ 0, 0 }))) {
-                    likesShown = row->views().goodL->text();
-                    likeEnabled = row->views().goodBtn->isEnabled();
-                }
-                finish(Step::Done);
-                break;
-            }
-            case Step::Done:
-                break;
+    PlayerScript script;
+    script.waitFor("the game", [&] { return capture.text().find("pinghost: drawing") != std::string::npos; })
+        .then([&] {
+            startSdkInHost(*wallClock, dir, server.baseURL());
+            ShareVale::sharedInstance().setUserName("player8");
+            ShareVale::sharedInstance().setAppID("a7");
+            sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+            sdkWindow->setOpaque(true);
+            sdkWindow->makeKeyAndVisible();
+            navigation = std::make_shared<UINavigationController>();
+            sdkWindow->addSubview(navigation->view());
+            strategy = std::make_shared<PLSuStrategyVC>();
+            navigation->pushViewController(strategy, false);
+            reviews = dynamic_cast<PLPingVC*>(strategy->childViewControllers().at(1).get());
+        })
+        .waitFor("the articles", [&] { return !server.requests().empty(); })
+        .tap("评论")
+        .waitFor("the reviews", [&] { return !reviews->models().empty(); })
+        .tapView("the like button",
+            [&]() -> UIView* {
+                PLPingCell* row = firstRow();
+                return row ? row->views().goodBtn : nullptr;
+            })
+        .waitFor("the like counted", [&] { return reviews->models().front()->isgood == 1; })
+        .then([&] {
+            sdkWindow->layoutIfNeeded();
+            if (PLPingCell* row = firstRow()) {
+                likesShown = row->views().goodL->text();
+                likeEnabled = row->views().goodBtn->isEnabled();
             }
         });
-    });
     const auto outputPath = dir.path() / "ping.txt";
     FILE* output = std::fopen(outputPath.c_str(), "w");
     ASSERT_TRUE(output);
-    const int exitCode = application.run(output);
+    const int exitCode = script.run(application, output);
     std::fclose(output);
-    driver = nullptr;
     const bool switched = strategy && strategy->nowBtn() == &strategy->button(1);
     strategy.reset();
     navigation.reset();
@@ -150,7 +99,7 @@ TEST(PingHost, TheStrategyTabSwitchesToTheReviewsAndALikeCounts)
     PLSDKResources::setApplicationBundle({});
 
     EXPECT_EQ(0, exitCode) << readFile(outputPath);
-    EXPECT_EQ(Step::Done, step) << capture.text();
+    EXPECT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
     EXPECT_TRUE(switched) << "the switch's second button selected";
     EXPECT_EQ("4", likesShown);
     EXPECT_FALSE(likeEnabled);

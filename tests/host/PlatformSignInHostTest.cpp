@@ -2,31 +2,25 @@
 // the platform API (here the loopback server), with the bundled game, which
 // asks for a login as it starts. Headless, the real vorel-host shows the
 // login card over the game and sends nothing for an account it does not
-// know. In a window on Xvfb, an account and a password typed and the login
-// button and the sub-account clicked through X events sign in, and the game
+// know. In a window on Xvfb, scripted with PlayerScript, an account and a
+// password typed and the login button and the sub-account clicked through X
+// events sign in, and the game
 // receives the account; the helper button clicked then opens the user centre.
 // A second run of vorel-host with the same data folder then signs in with the
 // kept account by itself.
 #include "host/HostApplication.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/uikit/UIScrollView.h"
-#include "platform/uikit/UITableView.h"
-#include "platform/uikit/UITextField.h"
-#include "plsdk/core/PLLoginPages.h"
 #include "plsdk/core/PLLoginVC.h"
-#include "plsdk/core/PLSubView.h"
 #include "plsdk/core/PlatformSettings.h"
 #include "plsdk/core/TSQHelperBtn.h"
+#include "tests/host/PlayerScript.h"
+#include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XTestInput.h"
-#include "tests/support/XWindowImage.h"
 #include "tests/support/XvfbDisplay.h"
 
-#include <SDL2/SDL.h>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vorel::test {
@@ -34,22 +28,6 @@ namespace {
 
 constexpr const char* typedName = "player8";
 constexpr const char* typedPassword = "pw123456";
-
-std::filesystem::path hostBundle()
-{
-    return std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle";
-}
-
-// The replies of one sign-in up to the sub-account list.
-void replySignIn(PlatformApiServer& server)
-{
-    server.replyJson(
-        "login/dologin", R"({"z":1,"b":"player8","c":"pw123456","d":"mainsign","e":"1700000000","rz":0,"nrz":"1"})");
-    server.replyJson("Sdkmsg/getmsg", R"({"code":1,"msg":"ok","data":{"content":null,"status":0,"id":1}})");
-    server.replyJson("login/xiaohao", R"({"code":1,"msg":"","data":[
-        {"nickname":"主号","username":"player8x1","sign":"sub-sign","login_time":"1700000300","lasttime":1}]})");
-    server.replyJson("Index/adddllog", R"({"a":1})");
-}
 
 std::vector<ApiRequest> requestsTo(const PlatformApiServer& server, std::string_view path)
 {
@@ -64,33 +42,6 @@ std::vector<ApiRequest> requestsTo(const PlatformApiServer& server, std::string_
 bool isNearWhite(const uint8_t* rgb)
 {
     return rgb[0] > 235 && rgb[1] > 235 && rgb[2] > 235;
-}
-
-SDL_Window* hostWindow()
-{
-    SDL_Window* found = nullptr;
-    for (Uint32 id = 1; id < 256; ++id) {
-        if (SDL_Window* window = SDL_GetWindowFromID(id))
-            found = window;
-    }
-    return found;
-}
-
-// The centre of `view` in its window's points.
-CGPoint centreOf(const UIView& view)
-{
-    const CGRect frame = view.convertRectToWindow(view.bounds());
-    return { frame.x + frame.width / 2, frame.y + frame.height / 2 };
-}
-
-// The centre of the part of `view` inside its window, in the window's points.
-CGPoint centreOfShownPart(UIView& view)
-{
-    const CGRect frame = view.convertRectToWindow(view.bounds());
-    const CGRect window = view.window()->bounds();
-    const float left = std::max(frame.x, window.x), right = std::min(frame.x + frame.width, window.x + window.width);
-    const float top = std::max(frame.y, window.y), bottom = std::min(frame.y + frame.height, window.y + window.height);
-    return { (left + right) / 2, (top + bottom) / 2 };
 }
 
 TEST(PlatformSignInHost, HeadlessTheLoginCardShowsOverTheGameAndWaits)
@@ -135,168 +86,49 @@ TEST(PlatformSignInHost, InAWindowTypingSignsInAndTheNextRunSignsInByItself)
         const DisplayVariableScope displayVariable(display.name());
         HostOptions options;
         options.dataFolder = data.string();
-        options.bundleFolder = hostBundle().string();
+        options.bundleFolder = sdkHostBundle().string();
         options.memoryEventsPath = quietMemoryEvents();
         options.settings = { { "platformBaseUrl", server.baseURL() } };
         options.frames = 6000; // only a bound for a broken run
         HostApplication application(options);
         LogCapture capture;
-        bool cardShown = false;
-        std::string seen;
-        int ticks = 0;
-        int sinceClick = 0;
-        bool nameTyped = false;
-        bool passwordTyped = false;
-
-        auto click = [&](CGPoint point) { input.click(hostWindow(), int(point.x), int(point.y)); };
-        auto type = [&](const char* text) {
-            for (const char* c = text; *c; ++c)
-                input.pressKey(std::string(1, *c).c_str());
-        };
-        enum class Step {
-            WaitForCard,
-            PasswordPage,
-            NameField,
-            PasswordField,
-            Login,
-            Choose,
-            SignedIn,
-            UserCentre,
-            Done
-        };
-        Step step = Step::WaitForCard;
-        std::unique_ptr<RunLoop::Timer> driver;
-        RunLoop::main().perform([&] {
-            driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
-                PLLoginVC* screen = PLLoginVC::shown();
-                PLPwdLoginView* page = screen ? screen->pwdView() : nullptr;
-                if (page && step == Step::PasswordField)
-                    seen = "password \"" + page->pwdF()->text() + "\" first responder "
-                        + std::to_string(page->pwdF()->isFirstResponder()) + " name \"" + page->nameF()->text() + "\"";
-                else if (screen && screen->nowBtn() && step != Step::PasswordPage)
-                    seen = "page " + std::to_string(screen->nowBtn()->tag()) + " offset "
-                        + std::to_string(screen->scrollView()->contentOffset().x);
-                // A bound for a broken run: every step is driven by what the host shows.
-                if (++ticks == 3000 && step != Step::Done) {
-                    RunLoop::main().stop();
-                    return;
-                }
-                switch (step) {
-                case Step::WaitForCard: {
-                    if (!screen || !screen->btnsView() || screen->loginView()->transform() != CGAffineTransform {})
-                        return;
-                    const CGRect card = screen->loginView()->convertRectToWindow(screen->loginView()->bounds());
-                    const XWindowImage shown = captureXWindow(hostWindow());
-                    const int x = int(card.x) + 8, y = int(card.y + card.height / 2);
-                    if (shown.width <= x || shown.height <= y
-                        || !isNearWhite(&shown.rgb[(size_t(y) * shown.width + x) * 3]))
-                        return;
-                    cardShown = true;
-                    auto* button = screen->btnsView()->viewWithTag(PLLoginVC::firstPageTag + 1);
-                    if (button) {
-                        const CGPoint at = centreOf(*button);
-                        seen += " clicked " + std::to_string(at.x) + "," + std::to_string(at.y);
-                        click(at);
-                    }
-                    step = Step::PasswordPage;
-                    break;
-                }
-                case Step::PasswordPage:
-                    if (!page || screen->scrollView()->contentOffset().x != PLLoginVC::pageWidth)
-                        return;
-                    click(centreOf(*page->nameF()));
-                    step = Step::NameField;
-                    break;
-                case Step::NameField:
-                    if (page->nameF()->text() == typedName) {
-                        click(centreOf(*page->pwdF()));
-                        sinceClick = 0;
-                        step = Step::PasswordField;
-                    } else if (!nameTyped && page->nameF()->isFirstResponder() && SDL_IsTextInputActive()) {
-                        // Once: the keys arrive over the next turns of the loop.
-                        nameTyped = true;
-                        type(typedName);
-                    } else if (!page->nameF()->isFirstResponder() && ++sinceClick % 25 == 0) {
-                        // The card may still have been moving when clicked.
-                        click(centreOf(*page->nameF()));
-                    }
-                    break;
-                case Step::PasswordField:
-                    if (!page->pwdF()->isFirstResponder() && page->pwdF()->text().empty()) {
-                        if (++sinceClick % 25 == 0)
-                            click(centreOf(*page->pwdF()));
-                    } else if (page->pwdF()->text() == typedPassword) {
-                        if (UIView* login = page->findViewByIdentifier("pwdLogin"))
-                            click(centreOf(*login));
-                        sinceClick = 0;
-                        step = Step::Login;
-                    } else if (!passwordTyped && page->pwdF()->isFirstResponder()) {
-                        passwordTyped = true;
-                        type(typedPassword);
-                    }
-                    break;
-                case Step::Login: {
-                    PLSubView* list = screen ? screen->subNameView() : nullptr;
-                    if (!list || !list->superview() || list->dataSource().empty()) {
-                        UIView* login = page ? page->findViewByIdentifier("pwdLogin") : nullptr;
-                        if (login && requestsTo(server, "login/dologin").empty() && ++sinceClick % 50 == 0)
-                            click(centreOf(*login));
-                        return;
-                    }
-                    list->tableView()->layoutIfNeeded();
-                    if (UITableViewCell* cell = list->tableView()->cellForRowAtIndexPath({ 0, 0 }))
-                        click(centreOf(*cell));
-                    sinceClick = 0;
-                    step = Step::Choose;
-                    break;
-                }
-                case Step::Choose:
-                    if (capture.text().find("Signed in as ") == std::string::npos) {
-                        PLSubView* list = screen ? screen->subNameView() : nullptr;
-                        UITableViewCell* cell = list ? list->tableView()->cellForRowAtIndexPath({ 0, 0 }) : nullptr;
-                        if (cell && requestsTo(server, "Index/adddllog").empty() && ++sinceClick % 50 == 0)
-                            click(centreOf(*cell));
-                        return;
-                    }
-                    sinceClick = 0;
-                    step = Step::SignedIn;
-                    break;
-                case Step::SignedIn: {
-                    // The helper button, once it rests at its edge, opens the
-                    // user centre, whose home page asks for the account.
-                    TSQHelperBtn& helper = TSQHelperBtn::shared();
-                    seen = "helper hidden " + std::to_string(helper.isHidden()) + " clicks "
-                        + std::to_string(sinceClick);
-                    if (!requestsTo(server, "sdkhome/index").empty()) {
-                        step = Step::UserCentre;
-                        break;
-                    }
-                    // Docked, it is half outside the window: click its shown half.
-                    if (!helper.isHidden() && helper.window() && sinceClick++ % 50 == 0)
-                        click(centreOfShownPart(helper));
-                    return;
-                }
-                case Step::UserCentre: {
-                    SDL_Event quit {};
-                    quit.type = SDL_QUIT;
-                    SDL_PushEvent(&quit);
-                    step = Step::Done;
-                    break;
-                }
-                case Step::Done:
-                    break;
-                }
-            });
-        });
+        PlayerScript script;
+        script.useX(input);
+        Screenshot shown;
+        CGRect card {};
+        script
+            .waitFor("the login card",
+                [&] {
+                    PLLoginVC* screen = PLLoginVC::shown();
+                    if (!screen || !screen->loginView() || screen->loginView()->transform() != CGAffineTransform {})
+                        return false;
+                    card = screen->loginView()->convertRectToWindow(screen->loginView()->bounds());
+                    return true;
+                })
+            .screenshot(shown)
+            .tap("账号登录")
+            .tap("pwdName")
+            .type(typedName)
+            .tap("pwdPassword")
+            .type(typedPassword)
+            .tap("pwdLogin")
+            .waitForRequest(server, "login/dologin")
+            .tap("subName")
+            .waitFor("the game signed in", [&] { return capture.text().find("Signed in as ") != std::string::npos; })
+            // The helper button, once it rests at its edge, opens the user
+            // centre, whose home page asks for the account.
+            .tapView("the helper button", [] { return &TSQHelperBtn::shared(); })
+            .waitForRequest(server, "sdkhome/index");
         FILE* messages = std::tmpfile();
         ASSERT_TRUE(messages);
-        const int exitCode = application.run(messages);
+        const int exitCode = script.run(application, messages);
         std::fclose(messages);
-        driver = nullptr;
 
         EXPECT_EQ(exitCode, 0);
-        ASSERT_EQ(step, Step::Done) << seen << "\n" << capture.text();
-        EXPECT_TRUE(cardShown);
+        ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
+        // The white card over the game, left of its fields.
+        const Rgb left = pixel(shown, int(card.x) + 8, int(card.y + card.height / 2));
+        EXPECT_TRUE(left.r > 235 && left.g > 235 && left.b > 235) << left.r << ", " << left.g << ", " << left.b;
         EXPECT_NE(capture.text().find("Signed in as player8x1"), std::string::npos) << capture.text();
     }
     auto logins = requestsTo(server, "login/dologin");

@@ -12,6 +12,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/PlatformSettings.h"
 #include "tests/support/HostRun.h"
+#include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -104,6 +105,18 @@ inline void startSdkInHost(WallClock& wallClock, const TempDir& dir, const std::
     PLSdkContext::start(
         RunLoop::main(), wallClock, ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
     PLSDKResources::setApplicationBundle(sdkHostBundle());
+}
+
+// The replies of one sign-in of "player8" up to the sub-account list, with
+// the one sub-account "player8x1".
+inline void replySignIn(PlatformApiServer& server)
+{
+    server.replyJson(
+        "login/dologin", R"({"z":1,"b":"player8","c":"pw123456","d":"mainsign","e":"1700000000","rz":0,"nrz":"1"})");
+    server.replyJson("Sdkmsg/getmsg", R"({"code":1,"msg":"ok","data":{"content":null,"status":0,"id":1}})");
+    server.replyJson("login/xiaohao", R"({"code":1,"msg":"","data":[
+        {"nickname":"主号","username":"player8x1","sign":"sub-sign","login_time":"1700000300","lasttime":1}]})");
+    server.replyJson("Index/adddllog", R"({"a":1})");
 }
 
 // The full-screen window the SDK's overlays go on, as the game's own window

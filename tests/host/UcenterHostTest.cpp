@@ -1,6 +1,6 @@
-// The message centre in the real host, headless: on the host's main run loop
-// the SDK's list screen is pushed on a navigation controller in an SDK
-// window over the game, loads its first page from the loopback platform
+// The message centre in the real host, headless, scripted with PlayerScript:
+// on the host's main run loop the SDK's list screen is pushed on a navigation
+// controller in an SDK window over the game, loads its first page from the loopback platform
 // API, and a tap sent down the host's touch path on an unread message opens
 // its web page and, once the server agrees, clears that message's dot; back
 // from the page, the screenshot shows the list with the dot gone from that
@@ -18,6 +18,7 @@
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/ucenter/PLUserMsgCell.h"
 #include "plsdk/ucenter/PLUserMsgVC.h"
+#include "tests/host/PlayerScript.h"
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
@@ -50,89 +51,49 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
     int refreshes = 0;
     CGPoint readDot { -1, -1 }, unreadDot { -1, -1 }, rowText { -1, -1 };
 
-    enum class Step { WaitForGame, Loading, Tap, Marking, Settle, Done };
-    Step step = Step::WaitForGame;
-    int ticks = 0;
-    std::unique_ptr<RunLoop::Timer> driver;
-    RunLoop::main().perform([&] {
-        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
-            ++ticks;
-            switch (step) {
-            case Step::WaitForGame: {
-                if (capture.text().find("ucenterhost: drawing") == std::string::npos)
-                    return;
-                startSdkInHost(*wallClock, dir, server.baseURL());
-                ShareVale::sharedInstance().setUserName("player8");
-                ShareVale::sharedInstance().setChanelid("c3");
-                sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-                sdkWindow->setOpaque(true);
-                sdkWindow->makeKeyAndVisible();
-                navigation = std::make_shared<UINavigationController>();
-                sdkWindow->addSubview(navigation->view());
-                messages = std::make_shared<PLUserMsgVC>();
-                messages->setRefreshBlock([&] { ++refreshes; });
-                navigation->pushViewController(messages, false);
-                step = Step::Loading;
-                ticks = 0;
-                break;
+    PLUserMsgCell* first = nullptr;
+    PlayerScript script;
+    script.waitFor("the game", [&] { return capture.text().find("ucenterhost: drawing") != std::string::npos; })
+        .then([&] {
+            startSdkInHost(*wallClock, dir, server.baseURL());
+            ShareVale::sharedInstance().setUserName("player8");
+            ShareVale::sharedInstance().setChanelid("c3");
+            sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+            sdkWindow->setOpaque(true);
+            sdkWindow->makeKeyAndVisible();
+            navigation = std::make_shared<UINavigationController>();
+            sdkWindow->addSubview(navigation->view());
+            messages = std::make_shared<PLUserMsgVC>();
+            messages->setRefreshBlock([&] { ++refreshes; });
+            navigation->pushViewController(messages, false);
+        })
+        .waitFor("the messages", [&] { return messages->messages().size() >= 2; })
+        .then([&] {
+            sdkWindow->layoutIfNeeded();
+            first = dynamic_cast<PLUserMsgCell*>(messages->tableView().cellForRowAtIndexPath({ 0, 0 }));
+            auto* second = dynamic_cast<PLUserMsgCell*>(messages->tableView().cellForRowAtIndexPath({ 0, 1 }));
+            if (!first || !second)
+                return;
+            readDot = centreInWindow(*first->pointView());
+            unreadDot = centreInWindow(*second->pointView());
+            rowText = centreInWindow(*first->showL());
+            rowText.x += 100;
+        })
+        .tapView("the first message", [&] { return first; })
+        .waitFor("the message marked read", [&] { return refreshes > 0; })
+        .then([&] {
+            // The message's page is on top; its back button returns to the list.
+            if (auto* page = dynamic_cast<PLSuWebVC*>(navigation->topViewController())) {
+                opened.push_back(page->url());
+                page->goBack();
             }
-            case Step::Loading:
-                if (messages->messages().size() < 2 && ticks < 1000)
-                    return;
-                step = Step::Tap;
-                break;
-            case Step::Tap: {
-                sdkWindow->layoutIfNeeded();
-                auto* first = dynamic_cast<PLUserMsgCell*>(messages->tableView().cellForRowAtIndexPath({ 0, 0 }));
-                auto* second = dynamic_cast<PLUserMsgCell*>(messages->tableView().cellForRowAtIndexPath({ 0, 1 }));
-                if (!first || !second) {
-                    step = Step::Done;
-                    RunLoop::main().stop();
-                    return;
-                }
-                readDot = centreInWindow(*first->pointView());
-                unreadDot = centreInWindow(*second->pointView());
-                rowText = centreInWindow(*first->showL());
-                rowText.x += 100;
-                UIWindow* game = nullptr;
-                for (UIWindow* window : UIApplication::sharedApplication().windows())
-                    game = window != sdkWindow.get() ? window : game;
-                const CGPoint at = centreInWindow(*first);
-                UIApplication& app = UIApplication::sharedApplication();
-                app.sendTouches(UITouchPhase::Began, { { 7, at, 0 } }, game);
-                app.sendTouches(UITouchPhase::Ended, { { 7, at, 0 } }, game);
-                step = Step::Marking;
-                ticks = 0;
-                break;
-            }
-            case Step::Marking:
-                if (refreshes == 0 && ticks < 1000)
-                    return;
-                // The message's page is on top; its back button returns to the list.
-                if (auto* page = dynamic_cast<PLSuWebVC*>(navigation->topViewController())) {
-                    opened.push_back(page->url());
-                    page->goBack();
-                }
-                step = Step::Settle;
-                ticks = 0;
-                break;
-            case Step::Settle:
-                if (ticks < 15)
-                    return;
-                step = Step::Done;
-                RunLoop::main().stop();
-                break;
-            case Step::Done:
-                break;
-            }
-        });
-    });
+        })
+        .pause(15);
     const auto outputPath = dir.path() / "messages.txt";
     FILE* output = std::fopen(outputPath.c_str(), "w");
     ASSERT_TRUE(output);
-    const int exitCode = application.run(output);
+    const int exitCode = script.run(application, output);
     std::fclose(output);
-    driver = nullptr;
     messages.reset();
     navigation.reset();
     sdkWindow.reset();
@@ -140,7 +101,7 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
     PLSDKResources::setApplicationBundle({});
 
     EXPECT_EQ(0, exitCode) << readFile(outputPath);
-    EXPECT_EQ(Step::Done, step) << capture.text();
+    EXPECT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
     EXPECT_EQ(1, refreshes);
     EXPECT_EQ((std::vector<std::string> { "http://127.0.0.1:9/m51" }), opened);
     const auto requests = server.requests();

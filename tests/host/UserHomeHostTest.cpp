@@ -1,5 +1,5 @@
-// The user centre's home page in the real host, headless: on the host's main
-// run loop the page is pushed on a navigation controller in an SDK window
+// The user centre's home page in the real host, headless, scripted with
+// PlayerScript: on the host's main run loop the page is pushed on a navigation controller in an SDK window
 // over the game and fills its card from the loopback platform API; a tap
 // sent down the host's touch path on the bookings shortcut opens the booking
 // list, and back on the page the home data load again; scrolled down to the
@@ -18,6 +18,7 @@
 #include "plsdk/ucenter/PLSuBangView.h"
 #include "plsdk/ucenter/PLSuOrderVC.h"
 #include "plsdk/ucenter/PLSuUserVC.h"
+#include "tests/host/PlayerScript.h"
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
@@ -53,107 +54,44 @@ TEST(UserHomeHost, TheHomePageReloadsOnReturnAndDimsUnderItsDialog)
             count += request.path == PLSuUserVC::homePath;
         return count;
     };
-    auto tap = [&](const UIView& view) {
-        UIWindow* game = nullptr;
-        for (UIWindow* window : UIApplication::sharedApplication().windows())
-            game = window != sdkWindow.get() ? window : game;
-        const CGPoint at = centreInWindow(view);
-        UIApplication& app = UIApplication::sharedApplication();
-        app.sendTouches(UITouchPhase::Began, { { 7, at, 0 } }, game);
-        app.sendTouches(UITouchPhase::Ended, { { 7, at, 0 } }, game);
-    };
-
-    enum class Step { WaitForGame, Loading, TapBookings, Bookings, Reloading, TapPhone, Settle, Done };
-    Step step = Step::WaitForGame;
-    int ticks = 0;
-    std::unique_ptr<RunLoop::Timer> driver;
-    auto finish = [&] {
-        step = Step::Done;
-        RunLoop::main().stop();
-    };
-    RunLoop::main().perform([&] {
-        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
-            ++ticks;
-            switch (step) {
-            case Step::WaitForGame:
-                if (capture.text().find("homehost: drawing") == std::string::npos)
-                    return;
-                {
-                    PlatformSettings settings;
-                    settings.baseURL = server.baseURL();
-                    PLSdkContext::start(RunLoop::main(), *wallClock,
-                        ApplicationPaths(sdkHostBundle(), dir.path() / "sdk-data"), settings);
-                }
-                PLSDKResources::setApplicationBundle(sdkHostBundle());
-                ShareVale::sharedInstance().setUserName("player8");
-                ShareVale::sharedInstance().setChanelid("c3");
-                sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-                sdkWindow->setOpaque(true);
-                sdkWindow->makeKeyAndVisible();
-                navigation = std::make_shared<UINavigationController>();
-                sdkWindow->addSubview(navigation->view());
-                home = std::make_shared<PLSuUserVC>();
-                navigation->pushViewController(home, false);
-                step = Step::Loading;
-                ticks = 0;
-                break;
-            case Step::Loading:
-                if (home->nickL() && home->nickL()->text().empty() && ticks < 1000)
-                    return;
-                step = Step::TapBookings;
-                break;
-            case Step::TapBookings:
-                sdkWindow->layoutIfNeeded();
-                if (!home->btnsView() || !home->btnsView()->viewWithTag(PLSuUserVC::bookingsTag))
-                    return finish();
-                tap(*home->btnsView()->viewWithTag(PLSuUserVC::bookingsTag));
-                step = Step::Bookings;
-                ticks = 0;
-                break;
-            case Step::Bookings:
-                bookingsOpened = dynamic_cast<PLSuOrderVC*>(navigation->topViewController()) != nullptr;
-                if (!bookingsOpened)
-                    return finish();
-                if (ticks < 10)
-                    return;
-                navigation->popViewController(false);
-                step = Step::Reloading;
-                ticks = 0;
-                break;
-            case Step::Reloading:
-                if (homeRequests() < 2 && ticks < 1000)
-                    return;
-                step = Step::TapPhone;
-                break;
-            case Step::TapPhone: {
-                sdkWindow->layoutIfNeeded();
-                UIView* row = home->view()->findViewByIdentifier("PLSuUserVC.showBangView");
-                if (!row || !home->infoView())
-                    return finish();
-                // The cards scroll: the phone row's card to the top of the
-                // short headless screen first, as a player would.
+    PlayerScript script;
+    script.waitFor("the game", [&] { return capture.text().find("homehost: drawing") != std::string::npos; })
+        .then([&] {
+            startSdkInHost(*wallClock, dir, server.baseURL());
+            ShareVale::sharedInstance().setUserName("player8");
+            ShareVale::sharedInstance().setChanelid("c3");
+            sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+            sdkWindow->setOpaque(true);
+            sdkWindow->makeKeyAndVisible();
+            navigation = std::make_shared<UINavigationController>();
+            sdkWindow->addSubview(navigation->view());
+            home = std::make_shared<PLSuUserVC>();
+            navigation->pushViewController(home, false);
+        })
+        .waitFor("the home data", [&] { return home->nickL() && !home->nickL()->text().empty(); })
+        .tapView("the bookings shortcut",
+            [&] { return home->btnsView() ? home->btnsView()->viewWithTag(PLSuUserVC::bookingsTag) : nullptr; })
+        .waitFor("the bookings", [&] { return dynamic_cast<PLSuOrderVC*>(navigation->topViewController()) != nullptr; })
+        .pause(10)
+        .then([&] {
+            bookingsOpened = true;
+            navigation->popViewController(false);
+        })
+        .waitFor("the home data again", [&] { return homeRequests() >= 2; })
+        .then([&] {
+            // The cards scroll: the phone row's card to the top of the short
+            // headless screen first, as a player would.
+            sdkWindow->layoutIfNeeded();
+            if (home->infoView())
                 home->scrollView()->setContentOffset({ 0, home->infoView()->frame().y - 20 });
-                tap(*row);
-                step = Step::Settle;
-                ticks = 0;
-                break;
-            }
-            case Step::Settle:
-                if (ticks < 15)
-                    return;
-                finish();
-                break;
-            case Step::Done:
-                break;
-            }
-        });
-    });
+        })
+        .tap("PLSuUserVC.showBangView")
+        .pause(15);
     const auto outputPath = dir.path() / "home.txt";
     FILE* output = std::fopen(outputPath.c_str(), "w");
     ASSERT_TRUE(output);
-    const int exitCode = application.run(output);
+    const int exitCode = script.run(application, output);
     std::fclose(output);
-    driver = nullptr;
     const bool dialogShown = home && home->bangView() && home->bangView()->superview() != nullptr;
     const std::string nick = home && home->nickL() ? home->nickL()->text() : std::string();
     home.reset();
@@ -163,7 +101,7 @@ TEST(UserHomeHost, TheHomePageReloadsOnReturnAndDimsUnderItsDialog)
     PLSDKResources::setApplicationBundle({});
 
     EXPECT_EQ(0, exitCode) << readFile(outputPath);
-    EXPECT_EQ(Step::Done, step) << capture.text();
+    EXPECT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
     EXPECT_EQ("逍遥", nick);
     EXPECT_TRUE(bookingsOpened);
     EXPECT_EQ(2u, homeRequests()) << "one on opening, one on the return";

@@ -1,6 +1,6 @@
-// The welfare tab in the real host, headless: on the host's main run loop
-// the SDK's welfare tab, in its navigation container in an SDK window over
-// the game, loads the welfare page from the loopback platform API; a tap
+// The welfare tab in the real host, headless, scripted with PlayerScript: on
+// the host's main run loop the SDK's welfare tab, in its navigation container
+// in an SDK window over the game, loads the welfare page from the loopback platform API; a tap
 // sent down the host's touch path on "礼包" loads the gift page once, and
 // the screenshot shows the gift type row over the page with "礼包" selected
 // in purple beside a white "福利".
@@ -17,6 +17,7 @@
 #include "plsdk/ucenter/PLGiftVC.h"
 #include "plsdk/ucenter/PLSuWelfareVC.h"
 #include "plsdk/ucenter/PLWelfareVC.h"
+#include "tests/host/PlayerScript.h"
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
@@ -48,74 +49,36 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
     PLGiftVC* giftPage = nullptr;
     CGPoint giftButton { -1, -1 }, welfareButton { -1, -1 };
 
-    enum class Step { WaitForGame, Loading, Tap, GiftLoading, Settle, Done };
-    Step step = Step::WaitForGame;
-    int ticks = 0;
-    std::unique_ptr<RunLoop::Timer> driver;
-    RunLoop::main().perform([&] {
-        driver = RunLoop::main().scheduleTimer(0.02, 0.02, [&] {
-            ++ticks;
-            switch (step) {
-            case Step::WaitForGame: {
-                if (capture.text().find("welfarehost: drawing") == std::string::npos)
-                    return;
-                startSdkInHost(*wallClock, dir, server.baseURL());
-                ShareVale::sharedInstance().setUserName("player8");
-                ShareVale::sharedInstance().setGameID("g42");
-                sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-                sdkWindow->setOpaque(true);
-                sdkWindow->makeKeyAndVisible();
-                welfare = std::make_shared<PLSuWelfareVC>();
-                navigation = std::make_shared<PLNavigationController>(welfare);
-                sdkWindow->addSubview(navigation->view());
-                welfarePage = dynamic_cast<PLWelfareVC*>(welfare->childViewControllers().at(0).get());
-                step = Step::Loading;
-                ticks = 0;
-                break;
-            }
-            case Step::Loading:
-                if (welfarePage->dataSource().size() < 4 && ticks < 1000)
-                    return;
-                step = Step::Tap;
-                break;
-            case Step::Tap: {
-                sdkWindow->layoutIfNeeded();
-                giftButton = centreInWindow(*welfare->buttonOfPage(2));
-                welfareButton = centreInWindow(*welfare->buttonOfPage(0));
-                UIWindow* game = nullptr;
-                for (UIWindow* window : UIApplication::sharedApplication().windows())
-                    game = window != sdkWindow.get() ? window : game;
-                UIApplication& app = UIApplication::sharedApplication();
-                app.sendTouches(UITouchPhase::Began, { { 7, giftButton, 0 } }, game);
-                app.sendTouches(UITouchPhase::Ended, { { 7, giftButton, 0 } }, game);
-                giftPage = dynamic_cast<PLGiftVC*>(welfare->childViewControllers().at(2).get());
-                step = Step::GiftLoading;
-                ticks = 0;
-                break;
-            }
-            case Step::GiftLoading:
-                if ((!giftPage->dataSource().IsArray() || giftPage->dataSource().Size() < 2) && ticks < 1000)
-                    return;
-                step = Step::Settle;
-                ticks = 0;
-                break;
-            case Step::Settle:
-                if (ticks < 15)
-                    return;
-                step = Step::Done;
-                RunLoop::main().stop();
-                break;
-            case Step::Done:
-                break;
-            }
-        });
-    });
+    PlayerScript script;
+    script.waitFor("the game", [&] { return capture.text().find("welfarehost: drawing") != std::string::npos; })
+        .then([&] {
+            startSdkInHost(*wallClock, dir, server.baseURL());
+            ShareVale::sharedInstance().setUserName("player8");
+            ShareVale::sharedInstance().setGameID("g42");
+            sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+            sdkWindow->setOpaque(true);
+            sdkWindow->makeKeyAndVisible();
+            welfare = std::make_shared<PLSuWelfareVC>();
+            navigation = std::make_shared<PLNavigationController>(welfare);
+            sdkWindow->addSubview(navigation->view());
+            welfarePage = dynamic_cast<PLWelfareVC*>(welfare->childViewControllers().at(0).get());
+            giftPage = dynamic_cast<PLGiftVC*>(welfare->childViewControllers().at(2).get());
+        })
+        .waitFor("the welfare page", [&] { return welfarePage->dataSource().size() >= 4; })
+        .then([&] {
+            sdkWindow->layoutIfNeeded();
+            giftButton = centreInWindow(*welfare->buttonOfPage(2));
+            welfareButton = centreInWindow(*welfare->buttonOfPage(0));
+        })
+        .tapView("礼包", [&] { return welfare->buttonOfPage(2); })
+        .waitFor(
+            "the gift page", [&] { return giftPage->dataSource().IsArray() && giftPage->dataSource().Size() >= 2; })
+        .pause(15);
     const auto outputPath = dir.path() / "welfare.txt";
     FILE* output = std::fopen(outputPath.c_str(), "w");
     ASSERT_TRUE(output);
-    const int exitCode = application.run(output);
+    const int exitCode = script.run(application, output);
     std::fclose(output);
-    driver = nullptr;
     const bool giftLoaded = giftPage && giftPage->isViewLoaded();
     const std::string selected = welfare && welfare->nowBtn() ? welfare->nowBtn()->title() : "";
     welfare.reset();
@@ -125,7 +88,7 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
     PLSDKResources::setApplicationBundle({});
 
     EXPECT_EQ(0, exitCode) << readFile(outputPath);
-    EXPECT_EQ(Step::Done, step) << capture.text();
+    EXPECT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
     EXPECT_TRUE(giftLoaded);
     EXPECT_EQ("礼包", selected);
     const auto requests = server.requests();

@@ -68,6 +68,34 @@ TEST(UIViewHitTest, FindsTheDeepestViewThatTakesTouches)
     EXPECT_EQ(&overflow, root.hitTest({ 65, 65 }));
 }
 
+TEST(UIApplicationWindows, TheKeyPassesToTheTopmostShownWindowWhenTheKeyWindowGoes)
+{
+    UIApplication& application = UIApplication::sharedApplication();
+    UIWindow game { { 0, 0, 320, 480 } };
+    game.makeKeyAndVisible();
+    UIWindow hiddenAbove { { 0, 0, 320, 480 } };
+    hiddenAbove.setHidden(true);
+    {
+        UIWindow login { { 0, 0, 320, 480 } };
+        login.makeKeyAndVisible();
+        EXPECT_EQ(&login, application.keyWindow());
+        // The sign-in ends: its window hides, then goes.
+        login.setHidden(true);
+    }
+    EXPECT_EQ(&game, application.keyWindow()) << "the hidden window above is passed over";
+    {
+        UIWindow alert { { 0, 0, 320, 480 } };
+        alert.makeKeyAndVisible();
+        hiddenAbove.setHidden(false);
+    }
+    EXPECT_EQ(&hiddenAbove, application.keyWindow()) << "the topmost shown window";
+    hiddenAbove.setHidden(true);
+    {
+        UIWindow other { { 0, 0, 320, 480 } };
+    }
+    EXPECT_EQ(&hiddenAbove, application.keyWindow()) << "a window that was not key takes nothing with it";
+}
+
 TEST(UIApplicationTouches, GoToTheTopmostWindowThatTakesThemElseToTheGame)
 {
     UIWindow game({ 0, 0, 200, 100 });

@@ -2,7 +2,8 @@
 // in view get cells, cells from a layout file come back by reuse identifier,
 // rows sized by their content, reloads of everything or one row, header and
 // footer views, a tap that selects a row through the application's
-// hit-testing, and the rows drawn and cut at the table's bounds.
+// hit-testing, the rows drawn and cut at the table's bounds, and rows a data
+// source hides or collapses showing nothing over their neighbours.
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
@@ -236,6 +237,77 @@ TEST_F(TableFixture, RowsAreDrawnOnlyInsideTheTable)
     EXPECT_EQ(255, green(300, 238)) << "row 5 at the table's bottom edge";
     EXPECT_EQ(0, alpha(300, 39)) << "nothing above the table";
     EXPECT_EQ(0, alpha(300, 241)) << "nothing below the table";
+}
+
+// Cards of a fixed 44-point height whatever their row's height: red in the
+// rows of `collapsed`, which are 0 high (and hidden by the data source when
+// `hides`), green in the others.
+class Cards : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    class Card : public UITableViewCell {
+    public:
+        Card()
+            : UITableViewCell("Card")
+        {
+            contentView().addSubview(&card);
+        }
+        UIView card { { 0, 0, 320, 44 } };
+    };
+
+    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return 20; }
+    UITableViewCell* cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath) override
+    {
+        auto* cell = dynamic_cast<Card*>(table.dequeueReusableCellWithIdentifier("Card"));
+        const bool isCollapsed = collapsed.contains(indexPath.row);
+        cell->card.setBackgroundColor(isCollapsed ? UIColor { 1, 0, 0 } : UIColor { 0, 1, 0 });
+        if (hides)
+            cell->setHidden(isCollapsed);
+        return cell;
+    }
+    float heightForRowAtIndexPath(UITableView&, NSIndexPath indexPath) override
+    {
+        return collapsed.contains(indexPath.row) ? 0 : 44;
+    }
+
+    std::set<int64_t> collapsed { 1, 3 };
+    bool hides { true };
+};
+
+TEST_F(TableFixture, ARowTheDataSourceHidesOrCollapsesShowsNothingOverTheNext)
+{
+    for (const bool hides : { true, false }) {
+        SCOPED_TRACE(hides ? "hidden and 0 high" : "0 high");
+        UITableView cards { { 0, 40, 320, 200 } };
+        Cards source;
+        source.hides = hides;
+        cards.registerClass("Card", [] { return std::make_unique<Cards::Card>(); });
+        cards.setDataSource(&source);
+        cards.setDelegate(&source);
+        window.addSubview(&cards);
+        cards.reloadData();
+        // Scrolled away and back: the cells come round again through the pool.
+        cards.setContentOffset({ 0, 300 });
+        cards.setContentOffset({ 0, 0 });
+        if (hides) {
+            for (int64_t row : { 1, 3 }) {
+                UITableViewCell* cell = cards.cellForRowAtIndexPath({ 0, row });
+                ASSERT_NE(nullptr, cell);
+                EXPECT_TRUE(cell->isHidden()) << "row " << row << " stays as its data source left it";
+            }
+            EXPECT_FALSE(cards.cellForRowAtIndexPath({ 0, 2 })->isHidden());
+        }
+        UIWindowBackingStore& store = window.backingStore();
+        store.update(window, 1);
+        const auto channel = [&](int y, int offset) {
+            return store.pixels()[size_t(y) * size_t(store.stride()) + size_t(160) * 4 + size_t(offset)];
+        };
+        // Row 0 at 40, rows 1 and 3 (0 high) at 84 and 128, rows 2, 4 and 6 at 84, 128 and 216.
+        for (int y : { 60, 90, 120, 150, 225 }) {
+            EXPECT_EQ(255, channel(y, 1)) << "green card at " << y;
+            EXPECT_EQ(0, channel(y, 0) + channel(y, 2)) << "no red card over it at " << y;
+        }
+        cards.removeFromSuperview();
+    }
 }
 
 TEST_F(TableFixture, BadCellsAreLoggedAndStandInAsPlainCells)

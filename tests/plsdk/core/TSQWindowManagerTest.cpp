@@ -51,7 +51,7 @@ TEST_F(TSQWindowManagerTest, PrefersTheKeyWindowThenTheLastFullScreenOpaqueOne)
 
     // Without a key window, the topmost shown window keeps overlays visible.
     clear.reset();
-    EXPECT_EQ(UIApplication::sharedApplication().keyWindow(), nullptr);
+    UIApplication::sharedApplication().setKeyWindow(nullptr);
     EXPECT_EQ(TSQWindowManager::topWindow(), small.get());
 }
 

@@ -27,8 +27,13 @@ TEST(PLCouponsModelTest, EveryFieldIsTextWhateverTypeItCameAs)
     EXPECT_TRUE(coupon.isUsable());
     EXPECT_TRUE(coupon.isForOneGame());
 
-    const std::pair<const char*, bool> usable[] = { { R"({"av":"1"})", true }, { R"({"av":"0"})", false },
-        { R"({"av":""})", false }, { R"({})", false }, { R"({"av":"1 "})", false } };
+    // Usable: offered for this order, with a value an order can be worked out from.
+    const std::pair<const char*, bool> usable[] = { { R"({"av":"1","coupon_money":"5"})", true },
+        { R"({"av":"1","coupon_money":2.5})", true }, { R"({"av":"0","coupon_money":"5"})", false },
+        { R"({"av":"","coupon_money":"5"})", false }, { R"({"coupon_money":"5"})", false },
+        { R"({"av":"1 ","coupon_money":"5"})", false }, { R"({"av":"1"})", false },
+        { R"({"av":"1","coupon_money":"NaN"})", false }, { R"({"av":"1","coupon_money":"-5"})", false },
+        { R"({"av":"1","coupon_money":"1.005"})", false }, { R"({"av":"1","coupon_money":""})", false } };
     for (const auto& [text, expected] : usable)
         EXPECT_EQ(PLCouponsModel(json(text)).isUsable(), expected) << text;
     const std::pair<const char*, bool> oneGame[] = { { R"({"gid":"0"})", false }, { R"({"gid":0})", false },

@@ -16,6 +16,7 @@
 #include "plsdk/pay/PLPayPlug.h"
 #include "plsdk/pay/PLWebPayVC.h"
 #include "tests/plsdk/pay/PayTestSession.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace vorel::test {
@@ -199,7 +200,8 @@ TEST_F(PLNewPayVCTest, AmountsOfDiscountsAndCouponsAreExact)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount + std::string(" × ") + c.discount);
         open(c.amount,
-            std::string(R"({"code":1,"discount":")") + c.discount + R"(","data":[{"z":2},{"z":4},{"z":10}]})");
+            std::string(R"({"code":1,"djq":"100","xingbi":"100","discount":")") + c.discount
+                + R"(","data":[{"z":2},{"z":4},{"z":10}]})");
         if (c.coupon) {
             PLCouponsModel coupon;
             coupon.cid = "305";
@@ -218,6 +220,80 @@ TEST_F(PLNewPayVCTest, AmountsOfDiscountsAndCouponsAreExact)
         runLoop.runUntilIdle();
     }
     EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(PLNewPayVCTest, ACouponWithoutAValidValueIsNotAppliedAndTheOrderKeepsItsAmount)
+{
+    open("6.00", R"({"code":1,"ttb":"100","djq":"100","discount":"0.8","data":[{"z":4},{"z":1}]})");
+    for (const char* value : { "NaN", "-5", "1.005", "", "5e1", " 5" }) {
+        SCOPED_TRACE(value);
+        PLCouponsModel coupon;
+        coupon.cid = "305";
+        coupon.pay_money = "1";
+        coupon.coupon_money = value;
+        coupon.av = "1";
+        EXPECT_FALSE(coupon.isUsable()) << "shown as unusable in the picker";
+        LogCapture logged;
+        screen->chooseCoupon(coupon);
+        EXPECT_NE(logged.text().find("cannot be applied"), std::string::npos);
+        EXPECT_EQ(PLNewPayVC::order().amountAfterCoupon, "6.00");
+        EXPECT_EQ(PLNewPayVC::order().realAmount, "4.8");
+        EXPECT_EQ(PLNewPayVC::order().couponId, std::nullopt);
+        EXPECT_EQ(text("realMoney"), "6.00元");
+    }
+    server.replyJson("Ttbpaynew/djqpay", R"({"z":1,"c":"ok","b":"order-1"})");
+    screen->payBtn()->tap();
+    settle([&] { return !answers.empty(); });
+    const ApiRequest order = requestsTo("Ttbpaynew/djqpay").at(0);
+    EXPECT_EQ(order.jsonText("p"), "6.00");
+    EXPECT_EQ(order.jsonText("b"), "6.00");
+    EXPECT_EQ(order.jsonText("cid"), std::nullopt);
+}
+
+TEST_F(PLNewPayVCTest, BalancesShowTheExactValueAndAnUnknownOneLeavesItsWayUnavailable)
+{
+    open("6.00", R"({"code":1,"ttb":"12.345","djq":"-3.5","xingbi":"NaN","discount":"0.8",
+        "data":[{"z":10},{"z":1},{"z":4}]})");
+    EXPECT_EQ(text("ptbRemain"), "（余额:12.345平台币）");
+    EXPECT_EQ(text("djqRemain"), "（余额:-3.50元）");
+    EXPECT_EQ(text("xinRemain"), "（余额:未知）");
+    // The first way is the star coins: not chosen, and not to be chosen.
+    EXPECT_EQ(screen->payStyle(), PLNewPayVC::PayStyleNone);
+    EXPECT_FALSE(screen->iconBtnOfStyle(PLNewPayVC::PayStyleStars)->isEnabled());
+    screen->doStarsPay();
+    EXPECT_EQ(screen->payStyle(), PLNewPayVC::PayStyleNone);
+    screen->payBtn()->tap();
+    settle();
+    EXPECT_TRUE(requestsTo("Ttbpaynew/starcoinpay").empty());
+    screen->doDjqPay();
+    EXPECT_EQ(screen->payStyle(), PLNewPayVC::PayStyleDjq) << "a known balance, even below 0, is the server's to judge";
+    screen->popAction();
+    runLoop.runUntilIdle();
+
+    const std::pair<const char*, const char*> shown[]
+        = { { R"("8.5")", "（余额:8.50元）" }, { "8.5", "（余额:8.50元）" }, { R"("0.125")", "（余额:0.125元）" },
+              { R"("1e3")", "（余额:未知）" }, { R"("")", "（余额:未知）" }, { R"("inf")", "（余额:未知）" },
+              { R"("8.")", "（余额:未知）" }, { "null", "（余额:未知）" } };
+    for (const auto& [value, expected] : shown) {
+        SCOPED_TRACE(value);
+        open("6.00", std::string(R"({"code":1,"ttb":"1","djq":)") + value + R"(,"data":[{"z":4}]})");
+        EXPECT_EQ(text("djqRemain"), expected);
+        EXPECT_EQ(screen->payStyle() == PLNewPayVC::PayStyleDjq, std::string(expected) != "（余额:未知）");
+        screen->popAction();
+        runLoop.runUntilIdle();
+    }
+}
+
+TEST_F(PLNewPayVCTest, OpensOverTheGameAfterTheSignInWindowWent)
+{
+    {
+        UIWindow login { CGRect { 0, 0, 375, 667 } };
+        login.makeKeyAndVisible();
+        login.setHidden(true);
+    }
+    open("6.00");
+    EXPECT_TRUE(isUp());
+    EXPECT_TRUE(window.isKeyWindow());
 }
 
 TEST_F(PLNewPayVCTest, TheFirstWayChoosesTheStyleAndUnofferedRowsCollapse)
@@ -523,8 +599,10 @@ TEST(PLNewPayVCMoney, CalculateMoneyRoundsDownAndCoinsRoundUpExactly)
     EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("9.99", "0.850000", "*"), "8.49");
     EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("10", "15", "-"), "-5");
     EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("30", "5.5", "-"), "24.5");
-    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("x", "1", "-"), "0");
-    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("6", "1", "/"), "0");
+    // No amount at all, rather than one the order could go out with.
+    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("x", "1", "-"), "");
+    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("6", "1", "/"), "");
+    EXPECT_EQ(PLNewPayVC::calculateMoneyMoney1Way("6", "NaN", "-"), "");
     const std::pair<const char*, int64_t> coins[]
         = { { "0.1", 1 }, { "4.8", 48 }, { "8.49", 85 }, { "6.00", 60 }, { "104857.91", 1048580 } };
     for (const auto& [amount, expected] : coins)

@@ -3,8 +3,9 @@
 // sign (the MD5 recomputed here with the app key setting), another time a
 // second later, and values that would otherwise add parameters; the
 // customer-service address; close requests before logout ignored unless they
-// close what the tab bar presents; and the home page's logout running the
-// presenter's callback once and closing the user centre.
+// close what the tab bar presents; the home page's logout running the
+// presenter's callback once and closing the user centre; and each tab's back
+// or close button closing the user centre through the real tab bar.
 #include "plsdk/ucenter/PLSuTabBarVC.h"
 #include "platform/adsupport/ASIdentifierManager.h"
 #include "platform/crypto/Md5.h"
@@ -151,6 +152,32 @@ TEST_F(PLSuTabBarVCTest, OnlyLogoutClosesTheUserCentreAndTheCallbackRunsOnce)
     EXPECT_EQ(nullptr, presenter->presentedViewController()) << "the whole user centre closes";
     logout();
     EXPECT_EQ(1, logouts) << "once";
+}
+
+TEST_F(PLSuTabBarVCTest, EveryTabsBackButtonClosesTheUserCentre)
+{
+    for (size_t index = 0; index < 5; ++index) {
+        SCOPED_TRACE(index);
+        int logouts = 0;
+        auto tabs = present(&logouts);
+        tabs->setSelectedIndex(index);
+        layOut();
+        UIButton* back = nullptr;
+        if (index == 0)
+            back
+                = dynamic_cast<UIButton*>(root<PLSuUserVC>(*tabs, 0)->view()->findViewByIdentifier("PLSuUserVC.close"));
+        else if (index == 1)
+            back = &root<PLSuWelfareVC>(*tabs, 1)->backBtn();
+        else if (index == 3)
+            back = &root<PLSuStrategyVC>(*tabs, 3)->backBtn();
+        else
+            back = root<PLSuWebVC>(*tabs, index)->backBtn();
+        ASSERT_NE(nullptr, back);
+        back->tap();
+        runLoop.runUntilIdle();
+        EXPECT_EQ(nullptr, presenter->presentedViewController()) << "the whole user centre closes";
+        EXPECT_EQ(0, logouts);
+    }
 }
 
 TEST_F(PLSuTabBarVCTest, TheHelperButtonsOpenerPresentsItOverTheTopmostScreen)

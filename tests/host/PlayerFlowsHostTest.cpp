@@ -1,0 +1,363 @@
+// The SDK's flows in the real host as a player goes, scripted with
+// PlayerScript against the loopback platform API (the host's
+// "platformBaseUrl"), over a game page that asks for the SDK and a login and
+// may pay after it: a typed sign-in and the sub-account choice, then the
+// game's coin order paid in the pay centre that opens over the game, its
+// amounts checked at the server; the user centre opened with the helper
+// button, each tab visited and left by its back or close button; and a
+// coupon claimed in the coupon centre, the list's pixels showing the next
+// card where the claimed one was. Headless, and the sign-in and payment once
+// more in a window on Xvfb driven by X events.
+#include "host/HostApplication.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLLoginVC.h"
+#include "plsdk/core/PLNavigationController.h"
+#include "plsdk/core/PLSuWebVC.h"
+#include "plsdk/core/PlatformSettings.h"
+#include "plsdk/core/TSQHelperBtn.h"
+#include "plsdk/core/TSQWindowManager.h"
+#include "plsdk/pay/PLNewPayVC.h"
+#include "plsdk/ucenter/PLSuCouponVC.h"
+#include "plsdk/ucenter/PLSuStrategyVC.h"
+#include "plsdk/ucenter/PLSuTabBarVC.h"
+#include "plsdk/ucenter/PLSuUserVC.h"
+#include "plsdk/ucenter/PLSuWelfareVC.h"
+#include "tests/host/PlayerScript.h"
+#include "tests/host/SdkHostGame.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XTestInput.h"
+#include "tests/support/XvfbDisplay.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace vorel::test {
+namespace {
+
+constexpr const char* typedName = "player8";
+constexpr const char* typedPassword = "pw123456";
+
+// A game page that draws green frames, asks for the SDK and a login and,
+// when `payAmount` is given, orders 60 gems for it once the player is in
+// (a second later, as a player would).
+void writePlatformGamePage(const std::filesystem::path& folder, const std::string& payAmount)
+{
+    writeGreenGamePage(folder, "flowgame");
+    writeFile(folder / "index.html",
+        "<!DOCTYPE html><html><body><script src=\"game.js\"></script><script src=\"platform.js\"></script>"
+        "</body></html>");
+    writeFile(folder / "platform.js",
+        R"JS(
+(function () {
+    function send(name, value) { ExternalInterface.call(name, value); }
+    window.onInitializeComplete = function () { send('onClickLogin', ''); };
+    window.onUserInfo = function (value) {
+        console.log('Signed in as ' + JSON.parse(value).userName);
+        var amount = ')JS"
+            + payAmount + R"JS(';
+        if (!amount)
+            return;
+        setTimeout(function () {
+            send('onClickPay', JSON.stringify({ orderID: 'cp-1', amount: amount, productId: 'gem60',
+                productName: '元宝', moneyCount: 60, extension: 'x=1', serverID: '1', serverName: 'S1',
+                roleID: 'r1', roleName: 'Ann', roleLevel: '1', vip: '0', moneyNum: '0', guildName: '' }));
+        }, 1000);
+    };
+    send('initializationSDK', '');
+})();
+)JS");
+}
+
+// The host over that page, signing in at `server`.
+class FlowRun {
+public:
+    FlowRun(const std::string& payAmount, bool headless)
+    {
+        writePlatformGamePage(dir.path() / "page", payAmount);
+        replySignIn(server);
+        options.headless = headless;
+        options.frames = 60000; // only a bound for a broken run
+        options.dataFolder = (dir.path() / "data").string();
+        options.entryUrl = (dir.path() / "page").string();
+        options.bundleFolder = sdkHostBundle().string();
+        options.memoryEventsPath = quietMemoryEvents();
+        options.settings = { { "platformBaseUrl", server.baseURL() } };
+    }
+
+    // Types the account and password on the login card and picks the sub-account.
+    void signIn()
+    {
+        script
+            .waitFor("the login card",
+                [] {
+                    PLLoginVC* card = PLLoginVC::shown();
+                    return card && card->loginView() && card->loginView()->transform() == CGAffineTransform {};
+                })
+            .tap("账号登录")
+            .tap("pwdName")
+            .type(typedName)
+            .tap("pwdPassword")
+            .type(typedPassword)
+            .tap("pwdLogin")
+            .waitForRequest(server, "login/dologin")
+            .tap("subName")
+            .waitFor("the game signed in",
+                [this] { return capture.text().find("Signed in as player8x1") != std::string::npos; });
+    }
+
+    // Runs the host with the script; false (with why) when it did not end well.
+    testing::AssertionResult run()
+    {
+        HostApplication application(options);
+        const auto outputPath = dir.path() / "messages.txt";
+        FILE* output = std::fopen(outputPath.c_str(), "w");
+        if (!output)
+            return testing::AssertionFailure() << "no messages file";
+        const int exitCode = script.run(application, output);
+        std::fclose(output);
+        if (exitCode != 0 || !script.finished())
+            return testing::AssertionFailure() << "exit " << exitCode << ": " << script.failure() << "\n"
+                                               << readFile(outputPath) << capture.text();
+        return testing::AssertionSuccess();
+    }
+
+    std::vector<ApiRequest> requestsTo(const std::string& path) const
+    {
+        std::vector<ApiRequest> found;
+        for (const ApiRequest& request : server.requests()) {
+            if (request.path == path)
+                found.push_back(request);
+        }
+        return found;
+    }
+
+    TempDir dir;
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    HostOptions options;
+    LogCapture capture;
+    PlayerScript script;
+};
+
+// The user centre the helper button presented, or null.
+PLSuTabBarVC* shownUserCentre()
+{
+    UIViewController* screen = TSQWindowManager::topScreen();
+    return dynamic_cast<PLSuTabBarVC*>(screen);
+}
+
+template <typename Screen> Screen* tabRoot(size_t index)
+{
+    PLSuTabBarVC* tabs = shownUserCentre();
+    if (!tabs || index >= tabs->viewControllers().size())
+        return nullptr;
+    auto* container = dynamic_cast<UINavigationController*>(tabs->viewControllers()[index].get());
+    return container ? dynamic_cast<Screen*>(container->viewControllers().front().get()) : nullptr;
+}
+
+// Opens the user centre with the helper button, as it rests at its edge.
+void openUserCentre(PlayerScript& script)
+{
+    script.tapView("the helper button", [] { return &TSQHelperBtn::shared(); }).waitFor("the user centre", [] {
+        return shownUserCentre() != nullptr;
+    });
+}
+
+// The web view of the host's web pages fetches from the loopback, as
+// without a display.
+class WithoutDisplay {
+public:
+    WithoutDisplay()
+    {
+        if (const char* value = std::getenv("DISPLAY"))
+            m_display = value;
+        unsetenv("DISPLAY");
+    }
+    ~WithoutDisplay()
+    {
+        if (m_display)
+            setenv("DISPLAY", m_display->c_str(), 1);
+    }
+
+private:
+    std::optional<std::string> m_display;
+};
+
+// The sign-in, then the game's order of 6.00 paid in platform coins at a
+// discount of 0.8: 60 coins, 48 after the discount.
+void signInAndPayWithCoins(FlowRun& flow)
+{
+    flow.server.replyJson("pay/getPayWayios", R"({"code":1,"ttb":"300","discount":"0.8","data":[{"z":1},{"z":2}]})");
+    flow.server.replyJson("Ttbpaynew/ttbnew", R"({"z":1,"c":"支付成功","b":"order-9"})");
+    flow.signIn();
+    flow.script
+        .waitFor("the pay centre on platform coins",
+            [] {
+                PLNewPayVC* screen = PLNewPayVC::openScreen();
+                return screen && screen->payStyle() == PLNewPayVC::PayStylePtb;
+            })
+        .pause(30)
+        .tap("pay")
+        .waitForRequest(flow.server, "Ttbpaynew/ttbnew")
+        .waitFor("the pay centre closed", [] { return PLNewPayVC::openScreen() == nullptr; });
+    ASSERT_TRUE(flow.run());
+
+    const auto logins = flow.requestsTo("login/dologin");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].jsonText("z"), typedName);
+    EXPECT_EQ(logins[0].jsonText("b"), typedPassword);
+    const auto orders = flow.requestsTo("Ttbpaynew/ttbnew");
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].jsonText("p"), "60");
+    EXPECT_EQ(orders[0].jsonText("b"), "48");
+    EXPECT_EQ(orders[0].jsonText("xx"), "0.80");
+    EXPECT_EQ(orders[0].jsonText("cid"), std::nullopt);
+    EXPECT_EQ(flow.capture.text().find("no screen to show the pay centre over"), std::string::npos);
+}
+
+TEST(PlayerFlowsHost, SignInThenPayWithCoins)
+{
+    WithoutDisplay withoutDisplay;
+    FlowRun flow("6.00", true);
+    signInAndPayWithCoins(flow);
+}
+
+TEST(PlayerFlowsHost, InAWindowSignInThenPayWithCoins)
+{
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    XTestInput input(display.name());
+    if (!input.isAvailable())
+        GTEST_SKIP() << "the X server takes no XTest input";
+    const DisplayVariableScope displayVariable(display.name());
+    FlowRun flow("6.00", false);
+    flow.script.useX(input);
+    signInAndPayWithCoins(flow);
+}
+
+TEST(PlayerFlowsHost, EveryUserCentreTabIsLeftByItsBackButton)
+{
+    WithoutDisplay withoutDisplay;
+    FlowRun flow("", true);
+    flow.signIn();
+    const struct {
+        const char* title;
+        std::function<UIView*()> back;
+    } tabs[] = {
+        { "我的", [] { return PlayerScript::findShown("PLSuUserVC.close"); } },
+        { "福利",
+            [] {
+                auto* welfare = tabRoot<PLSuWelfareVC>(1);
+                return welfare ? &welfare->backBtn() : nullptr;
+            } },
+        { "任务",
+            [] {
+                auto* page = tabRoot<PLSuWebVC>(2);
+                return page ? page->backBtn() : nullptr;
+            } },
+        { "攻略",
+            [] {
+                auto* strategy = tabRoot<PLSuStrategyVC>(3);
+                return strategy ? &strategy->backBtn() : nullptr;
+            } },
+        { "客服",
+            [] {
+                auto* page = tabRoot<PLSuWebVC>(4);
+                return page ? page->backBtn() : nullptr;
+            } },
+    };
+    size_t index = 0;
+    for (const auto& tab : tabs) {
+        openUserCentre(flow.script);
+        flow.script
+            .tapView(std::string("the tab ") + tab.title,
+                [index]() -> UIView* {
+                    PLSuTabBarVC* centre = shownUserCentre();
+                    return centre ? centre->tabButtons().at(index).get() : nullptr;
+                })
+            .waitFor(std::string("the tab ") + tab.title + " shown",
+                [index] { return shownUserCentre() && shownUserCentre()->selectedIndex() == index; })
+            .pause(10)
+            .tapView(std::string("the back button of ") + tab.title, tab.back)
+            .waitFor(
+                std::string("the user centre closed from ") + tab.title, [] { return shownUserCentre() == nullptr; },
+                100);
+        ++index;
+    }
+    ASSERT_TRUE(flow.run());
+}
+
+TEST(PlayerFlowsHost, AClaimedCouponLeavesTheNextCardInItsPlace)
+{
+    WithoutDisplay withoutDisplay;
+    FlowRun flow("", true);
+    // Tall enough for three cards.
+    flow.options.screenWidth = 480;
+    flow.options.screenHeight = 800;
+    flow.server.replyJson(PLSuCouponVC::listPath, R"({"a":1,"b":"","c":{"data":[
+        {"cid":101,"gamename":"仙侠","coupon_money":"5","pay_money":"50","time":"12.01-12.31","is_get":"0"},
+        {"cid":102,"gamename":"三国","coupon_money":"20","pay_money":"200","time":"12.01-12.31","is_get":"0"},
+        {"cid":103,"gamename":"西游","coupon_money":"30","pay_money":"300","time":"12.01-12.31","is_get":"0"}]}})");
+    flow.server.replyJson(PLSuCouponVC::claimPath, R"({"a":1})");
+    flow.signIn();
+    openUserCentre(flow.script);
+    PLSuCouponVC* coupons = nullptr;
+    const auto cellRect = [&](int64_t row) {
+        UITableViewCell* cell = coupons ? coupons->tableView().cellForRowAtIndexPath({ 0, row }) : nullptr;
+        return cell ? cell->convertRectToWindow(cell->bounds()) : CGRect {};
+    };
+    Screenshot before, after;
+    CGRect secondBefore {}, secondAfter {};
+    flow.script.tap("PLSuUserVC.couponBtn")
+        .waitFor("the coupon list",
+            [&] {
+                auto* home = tabRoot<PLSuUserVC>(0);
+                UINavigationController* navigation = home ? home->navigationController() : nullptr;
+                coupons = navigation ? dynamic_cast<PLSuCouponVC*>(navigation->topViewController()) : nullptr;
+                return coupons && coupons->tableView().numberOfRowsInSection(0) == 3;
+            })
+        .pause(20)
+        .then([&] { secondBefore = cellRect(1); })
+        .screenshot(before)
+        .tapView("the first coupon",
+            [&]() -> UIView* {
+                return coupons ? coupons->tableView().cellForRowAtIndexPath({ 0, 0 }) : nullptr;
+            })
+        .waitForRequest(flow.server, PLSuCouponVC::claimPath)
+        .waitFor("the claimed row collapsed",
+            [&] {
+                return coupons->tableView().rectForRowAtIndexPath({ 0, 0 }).height == 0;
+            })
+        // Until the toast "领取成功" has faded.
+        .pause(150)
+        .then([&] { secondAfter = cellRect(1); })
+        .screenshot(after);
+    ASSERT_TRUE(flow.run());
+
+    ASSERT_GT(secondBefore.height, 0);
+    ASSERT_EQ(secondAfter.height, secondBefore.height);
+    EXPECT_LT(secondAfter.y, secondBefore.y) << "the second card moved up into the first one's place";
+    // The second card, now where the first was, shows as it showed before:
+    // nothing of the claimed card is painted over it.
+    int differing = 0;
+    int unlikeItsCorner = 0;
+    const Rgb corner = pixel(before, int(secondBefore.x + 30), int(secondBefore.y + 20));
+    for (int dy = 0; dy < int(secondBefore.height); dy += 2) {
+        for (int dx = 0; dx < int(secondBefore.width); dx += 2) {
+            const Rgb was = pixel(before, int(secondBefore.x) + dx, int(secondBefore.y) + dy);
+            const Rgb is = pixel(after, int(secondAfter.x) + dx, int(secondAfter.y) + dy);
+            differing += std::abs(was.r - is.r) + std::abs(was.g - is.g) + std::abs(was.b - is.b) > 30;
+            unlikeItsCorner += std::abs(is.r - corner.r) + std::abs(is.g - corner.g) + std::abs(is.b - corner.b) > 60;
+        }
+    }
+    EXPECT_LT(differing, 20) << "pixels of the card that changed";
+    EXPECT_GT(unlikeItsCorner, 50) << "the card's texts are drawn, not a blank card";
+    const auto claims = flow.requestsTo(PLSuCouponVC::claimPath);
+    ASSERT_EQ(claims.size(), 1u);
+    ASSERT_TRUE(claims[0].json && claims[0].json->HasMember("cid"));
+    EXPECT_EQ((*claims[0].json)["cid"].GetInt64(), 101);
+}
+
+} // namespace
+} // namespace vorel::test

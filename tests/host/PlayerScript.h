@@ -1,0 +1,95 @@
+// PlayerScript: a player's script for the real host. Its steps run in order
+// on the host's main run loop, every 20 ms, each waiting until it can act:
+// find a view by its layout identifier or its text (a label's text, a
+// button's title, a field's text or placeholder) in the shown windows,
+// topmost first, and tap it (turning the mouse wheel over its scroll view
+// until it is in view); type into the text view being edited; wait for a
+// request at the loopback platform API server; keep the frame the host shows.
+// Headless, taps go down the host's touch path and typing to the view being
+// edited; with useX(), clicks and keys are X events to the host's window.
+// A step that cannot act within its limit ends the run, and failure() names
+// it; the run also ends once the last step is done.
+#pragma once
+
+#include "host/HostApplication.h"
+#include "platform/uikit/CGGeometry.h"
+#include "tests/support/HostRun.h"
+#include "tests/support/PlatformApiServer.h"
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorel {
+class UIView;
+}
+
+namespace vorel::test {
+
+class XTestInput;
+
+class PlayerScript {
+public:
+    // Ticks of 20 ms a step waits at most: 30 seconds.
+    static constexpr int defaultLimit = 1500;
+
+    // Clicks and keys go to the host's window as X events through `input`.
+    void useX(XTestInput& input) { m_input = &input; }
+
+    // Waits until `done` holds.
+    PlayerScript& waitFor(std::string what, std::function<bool()> done, int limit = defaultLimit);
+    // Lets `ticks` ticks pass (animations run on the host's clock).
+    PlayerScript& pause(int ticks);
+    // Runs `action` once.
+    PlayerScript& then(std::function<void()> action);
+    // Taps the shown view whose identifier or text is `target`.
+    PlayerScript& tap(std::string target);
+    // Taps the view `find` gives, once it is shown.
+    PlayerScript& tapView(std::string what, std::function<UIView*()> find);
+    // Types `text` into the text view being edited, once there is one (the
+    // one tapped last, when the last tap was on a text view).
+    PlayerScript& type(std::string text);
+    // Waits until the server received `count` requests to `path`.
+    PlayerScript& waitForRequest(const PlatformApiServer& server, std::string path, size_t count = 1);
+    // Keeps the frame the host shows a few ticks later in `into`.
+    PlayerScript& screenshot(Screenshot& into);
+
+    // Runs `host` with this script; the host's exit code.
+    int run(HostApplication& host, FILE* messages);
+
+    bool finished() const { return m_next == m_steps.size(); }
+    // The step that could not act, with what it last saw; empty when none.
+    const std::string& failure() const { return m_failure; }
+
+    // The shown view whose identifier or text is `target`, topmost window first.
+    static UIView* findShown(const std::string& target);
+
+private:
+    struct Step {
+        std::string what;
+        int limit;
+        // True once the step is done; may note what it saw in `seen`.
+        std::function<bool(std::string& seen)> act;
+    };
+    PlayerScript& add(std::string what, int limit, std::function<bool(std::string& seen)> act);
+    void tick();
+    // Taps (or clicks) at `point` in the screen's points.
+    void tapAt(CGPoint point);
+    // Taps `view` when it is in view and takes the touch there; else turns
+    // the wheel towards it. True once tapped.
+    bool tapWhenShown(UIView* view, std::string& seen);
+
+    std::vector<Step> m_steps;
+    size_t m_next { 0 };
+    int m_ticks { 0 };
+    std::string m_seen;
+    std::string m_failure;
+    XTestInput* m_input { nullptr };
+    // The text view the last tap went to, if it was one; only compared.
+    const void* m_tappedField { nullptr };
+    HostApplication* m_host { nullptr };
+};
+
+} // namespace vorel::test
