@@ -7,6 +7,7 @@
 #include "platform/uikit/SDLInputTranslator.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 
 namespace vorel {
@@ -46,7 +47,10 @@ void touch(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
 
 void applyScreenBounds(CGRect bounds, UIKitPlayerPlatform& platform)
 {
+    const CGRect old = UIScreen::mainScreen().bounds();
     UIScreen::mainScreen().setBounds(bounds);
+    // The SDK's screens over the game follow the window's new size.
+    UIWindow::screenBoundsDidChange(old);
     platform.window().setFrame(bounds);
     VorelRTRootView* rootView = platform.rootViewObject();
     if (!rootView)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <cmath>
 #include <stb_image.h>
 
 namespace vorel {
@@ -82,20 +83,45 @@ cairo_surface_t* UIImage::surface() const
 
 namespace {
 
-// Draws the source part `from` of `surface` stretched onto `to`.
-void drawPart(cairo_t* cr, cairo_surface_t* surface, CGRect from, CGRect to)
+// `to` with its edges on whole device pixels, so that parts drawn side by
+// side meet without a seam of half-covered pixels.
+CGRect snappedToPixels(cairo_t* cr, CGRect to)
+{
+    double x0 = to.x, y0 = to.y, x1 = to.x + to.width, y1 = to.y + to.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    x0 = std::round(x0);
+    y0 = std::round(y0);
+    x1 = std::round(x1);
+    y1 = std::round(y1);
+    cairo_device_to_user(cr, &x0, &y0);
+    cairo_device_to_user(cr, &x1, &y1);
+    return { float(x0), float(y0), float(x1 - x0), float(y1 - y0) };
+}
+
+// Draws the source part `from` of `surface` stretched onto `to` (`snapped`:
+// moved to whole device pixels first). The part is sampled on its own: at its
+// edges it repeats its own pixels, never its neighbour's, which stretching
+// would smear into a line.
+void drawPart(cairo_t* cr, cairo_surface_t* surface, CGRect from, CGRect to, bool snapped)
 {
     if (from.width <= 0 || from.height <= 0 || to.width <= 0 || to.height <= 0)
         return;
+    if (snapped)
+        to = snappedToPixels(cr, to);
+    if (to.width <= 0 || to.height <= 0)
+        return;
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, from.x, from.y, from.width, from.height);
     cairo_save(cr);
     cairo_rectangle(cr, to.x, to.y, to.width, to.height);
     cairo_clip(cr);
     cairo_translate(cr, to.x, to.y);
     cairo_scale(cr, double(to.width) / from.width, double(to.height) / from.height);
-    cairo_set_source_surface(cr, surface, -from.x, -from.y);
+    cairo_set_source_surface(cr, part, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     cairo_restore(cr);
+    cairo_surface_destroy(part);
 }
 
 } // namespace
@@ -109,7 +135,7 @@ void UIImage::drawInRect(cairo_t* cr, CGRect rect) const
     const float w = float(m_width);
     const float h = float(m_height);
     if (cap == UIEdgeInsets {} || cap.left + cap.right > w || cap.top + cap.bottom > h) {
-        drawPart(cr, source, { 0, 0, w, h }, rect);
+        drawPart(cr, source, { 0, 0, w, h }, rect, false);
         return;
     }
     // Nine parts: fixed corners, edges stretched along one side, the middle along both.
@@ -124,7 +150,7 @@ void UIImage::drawInRect(cairo_t* cr, CGRect rect) const
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             drawPart(cr, source, { xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row] },
-                { tx[column], ty[row], tx[column + 1] - tx[column], ty[row + 1] - ty[row] });
+                { tx[column], ty[row], tx[column + 1] - tx[column], ty[row + 1] - ty[row] }, true);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
@@ -465,6 +466,9 @@ std::unique_ptr<UILayout> UILayoutBuilder::build(const JsonValue& views, const s
             error = m_error;
             return nullptr;
         }
+        // A screen drawn for a phone is laid out for any window.
+        if (UIPageLayout::isDrawnForPhone(*view))
+            UIPageLayout::followPhoneDesign(*view);
         m_layout->m_topLevel.push_back(view);
     }
     // A gap names a sibling by its identifier; it must be found before anything is wired.

@@ -1,6 +1,7 @@
 #include "platform/uikit/UINavigationController.h"
 
 #include "platform/uikit/UIBarMetrics.h"
+#include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIScreen.h"
 
 namespace vorel {
@@ -37,10 +38,10 @@ void UINavigationController::viewWillLayoutSubviews()
     m_bar.setFrame({ 0, 0, box.width, barAreaHeight() });
     m_bar.layoutSubviews();
     if (UIViewController* top = topViewController()) {
-        if (top->edgesForExtendedLayout() & UIRectEdgeTop)
-            top->view()->setFrame(box);
-        else
-            top->view()->setFrame({ 0, bar, box.width, box.height - bar });
+        const CGRect page = top->edgesForExtendedLayout() & UIRectEdgeTop
+            ? box
+            : CGRect { 0, bar, box.width, box.height - bar };
+        top->view()->setFrame(top->stretchesAcrossWidth() ? page : UIPageLayout::column(page));
     }
 }
 

@@ -4,11 +4,14 @@
 
 #include "platform/foundation/NotificationCenter.h"
 
+#include <algorithm>
+
 namespace vorel {
 
 namespace {
 
 constexpr float verticalInset = 4; // above and below the line
+constexpr float horizontalInset = 8; // between the border and the text
 
 } // namespace
 
@@ -16,6 +19,14 @@ UITextField::UITextField(CGRect frame)
     : UITextInputView(frame)
 {
     label().setNumberOfLines(1);
+    placeLabel();
+}
+
+CGRect UITextField::textRect() const
+{
+    const CGRect box = bounds();
+    const float inset = std::min(horizontalInset, box.width / 4);
+    return { inset, 0, box.width - 2 * inset, box.height };
 }
 
 void UITextField::pressReturn()

@@ -49,6 +49,8 @@ protected:
     void textDidBeginEditing() override;
     void textDidEndEditing() override;
     void updateDisplay() override;
+    // Inset from the sides, so that text and placeholder keep off the border.
+    CGRect textRect() const override;
 
 private:
     UITextFieldDelegate* m_delegate { nullptr };

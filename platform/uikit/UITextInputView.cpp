@@ -183,6 +183,7 @@ void UITextInputView::setFont(UIFont font)
 {
     m_font = std::move(font);
     m_label.setFont(m_font);
+    placeLabel();
 }
 
 void UITextInputView::setTextColor(UIColor color)
@@ -200,7 +201,7 @@ void UITextInputView::setSecureTextEntry(bool secure)
 void UITextInputView::setFrame(CGRect frame)
 {
     UIView::setFrame(frame);
-    m_label.setFrame(bounds());
+    placeLabel();
 }
 
 std::optional<CGRect> UITextInputView::keyboardFrame() const

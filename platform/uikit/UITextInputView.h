@@ -117,6 +117,10 @@ protected:
     virtual void textDidBeginEditing() { }
     // The label's display of the text changed: subclasses lay it out.
     virtual void updateDisplay();
+    // Where the label draws the text, in bounds coordinates.
+    virtual CGRect textRect() const { return bounds(); }
+    // Puts the label at textRect().
+    void placeLabel() { m_label.setFrame(textRect()); }
     UILabel& label() { return m_label; }
 
 private:

@@ -17,9 +17,28 @@ UITextView::UITextView(CGRect frame)
     : UITextInputView(frame)
 {
     label().setNumberOfLines(0);
+    // The text starts at the top and scrolls: what lies outside is cut.
+    CALayerStyle style = layer();
+    style.masksToBounds = true;
+    setLayer(style);
+    placeLabel();
 }
 
 UITextView::~UITextView() = default;
+
+void UITextView::setContentOffsetY(float y)
+{
+    m_contentOffsetY = y;
+    placeLabel();
+}
+
+CGRect UITextView::textRect() const
+{
+    const UIEdgeInsets inset = m_textContainerInset;
+    const float width = std::max(frame().width - inset.left - inset.right, 0.f);
+    const float height = std::max(contentSize().height - inset.top - inset.bottom, 0.f);
+    return { inset.left, inset.top - m_contentOffsetY, width, height };
+}
 
 void UITextView::pressReturn()
 {
@@ -105,7 +124,7 @@ CGSize UITextView::contentSize() const
 
 void UITextView::scrollToEnd()
 {
-    m_contentOffsetY = std::max(0.f, contentSize().height - frame().height);
+    setContentOffsetY(std::max(0.f, contentSize().height - frame().height));
 }
 
 void UITextView::scrollRangeToVisible(NSRange range)
@@ -120,9 +139,9 @@ void UITextView::scrollRangeToVisible(NSRange range)
     const float lineBottom = m_textContainerInset.top + lines * lineHeight() + (lines - 1) * m_lineSpacing;
     const float lineTop = lineBottom - lineHeight();
     if (lineBottom > m_contentOffsetY + frame().height)
-        m_contentOffsetY = lineBottom - frame().height;
+        setContentOffsetY(lineBottom - frame().height);
     else if (lineTop < m_contentOffsetY)
-        m_contentOffsetY = std::max(0.f, lineTop);
+        setContentOffsetY(std::max(0.f, lineTop));
 }
 
 std::optional<CGRect> UITextView::keyboardFrame() const
@@ -155,10 +174,11 @@ void UITextView::updateDisplay()
 {
     if (!text().empty() || m_placeholder.empty()) {
         UITextInputView::updateDisplay();
-        return;
+    } else {
+        label().setText(m_placeholder);
+        label().setTextColor(m_placeholderColor);
     }
-    label().setText(m_placeholder);
-    label().setTextColor(m_placeholderColor);
+    placeLabel();
 }
 
 void UITextView::textDidChange()

@@ -74,7 +74,11 @@ public:
     UIEdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(UIEdgeInsets inset) { m_contentInset = inset; }
     UIEdgeInsets textContainerInset() const { return m_textContainerInset; }
-    void setTextContainerInset(UIEdgeInsets inset) { m_textContainerInset = inset; }
+    void setTextContainerInset(UIEdgeInsets inset)
+    {
+        m_textContainerInset = inset;
+        placeLabel();
+    }
     // Spacing between lines and paragraphs kept with the text's attributes.
     float lineSpacing() const { return m_lineSpacing; }
     float paragraphSpacing() const { return m_paragraphSpacing; }
@@ -85,7 +89,7 @@ public:
     // The size of the text laid out at the view's width, with the container insets.
     CGSize contentSize() const;
     float contentOffsetY() const { return m_contentOffsetY; }
-    void setContentOffsetY(float y) { m_contentOffsetY = y; }
+    void setContentOffsetY(float y);
     // Scrolls so that the end of the text (where the caret is) is visible.
     void scrollToEnd();
     // Scrolls so that the line holding the end of the selection is visible.
@@ -99,6 +103,8 @@ protected:
     std::optional<CGRect> keyboardFrame() const override;
     void textDidReplace(NSRange range, size_t length) override;
     void updateDisplay() override;
+    // From the top, inside the container's insets, moved up by the offset.
+    CGRect textRect() const override;
 
 private:
     // Shows the input view in its window while editing, else drops the window.

@@ -27,6 +27,32 @@ CGAffineTransform boundsToSuperview(const UIView& view)
         t.b * -cx + t.d * -cy + t.ty + cy + frame.y };
 }
 
+// One axis of a subview (its origin `at` and `size`) after its superview's
+// length went from `before` to `length`, as its flexible parts say.
+void followAxis(float& at, float& size, float before, float length, bool lowFlexible, bool sizeFlexible,
+    bool highFlexible)
+{
+    if (sizeFlexible) {
+        size = std::max(0.f, size + length - before);
+        return;
+    }
+    if (lowFlexible && highFlexible) {
+        // Its offset from the middle is kept; a box within a point of the
+        // middle (a centre rounded to whole points) is put in it again, so
+        // that resizing back and forth does not walk it away.
+        float offset = at - (before - size) / 2;
+        // A box taller than its superview was held at the start: it was in the middle too.
+        if (std::abs(offset) <= 1 || (size > before && at <= 0))
+            offset = 0;
+        at = std::round((length - size) / 2 + offset);
+        // Kept inside when it fits, else from the start, so its top (its title) shows.
+        at = size <= length ? std::clamp(at, 0.f, length - size) : 0;
+        return;
+    }
+    if (lowFlexible)
+        at += length - before;
+}
+
 } // namespace
 
 UIView::UIView(CGRect frame)
@@ -58,10 +84,30 @@ void UIView::setFrame(CGRect frame)
         return;
     setNeedsDisplay();
     const bool resized = frame.size() != m_frame.size();
+    const CGSize old = m_frame.size();
     m_frame = frame;
-    if (resized)
+    if (resized) {
         m_needsLayout = true;
+        resizeSubviews(old);
+    }
     setNeedsDisplay();
+}
+
+void UIView::resizeSubviews(CGSize old)
+{
+    for (UIView* view : std::vector<UIView*>(m_subviews)) {
+        const uint32_t mask = view->m_autoresizingMask;
+        if (mask == UIViewAutoresizingNone)
+            continue;
+        CGRect frame = view->m_frame;
+        followAxis(frame.x, frame.width, old.width, m_frame.width,
+            mask & UIViewAutoresizingFlexibleLeftMargin, mask & UIViewAutoresizingFlexibleWidth,
+            mask & UIViewAutoresizingFlexibleRightMargin);
+        followAxis(frame.y, frame.height, old.height, m_frame.height,
+            mask & UIViewAutoresizingFlexibleTopMargin, mask & UIViewAutoresizingFlexibleHeight,
+            mask & UIViewAutoresizingFlexibleBottomMargin);
+        view->setFrame(frame);
+    }
 }
 
 void UIView::setCenter(CGPoint center)

@@ -40,6 +40,20 @@ enum UIRectCorner : uint32_t {
     UIRectCornerAllCorners = 15,
 };
 
+// How a view follows a change of its superview's size: the parts of each
+// axis (the margins and the size) that take the change. Flexible margins on
+// both sides keep the view where it is against the middle, inside the
+// superview when it fits; a flexible size takes the whole change.
+enum UIViewAutoresizing : uint32_t {
+    UIViewAutoresizingNone = 0,
+    UIViewAutoresizingFlexibleLeftMargin = 1,
+    UIViewAutoresizingFlexibleWidth = 2,
+    UIViewAutoresizingFlexibleRightMargin = 4,
+    UIViewAutoresizingFlexibleTopMargin = 8,
+    UIViewAutoresizingFlexibleHeight = 16,
+    UIViewAutoresizingFlexibleBottomMargin = 32,
+};
+
 // What a view's layer shows around its content.
 struct CALayerStyle {
     float borderWidth { 0 };
@@ -75,6 +89,9 @@ public:
     CGRect bounds() const { return { 0, 0, m_frame.width, m_frame.height }; }
     CGPoint center() const { return { m_frame.x + m_frame.width / 2, m_frame.y + m_frame.height / 2 }; }
     void setCenter(CGPoint center);
+
+    uint32_t autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(uint32_t mask) { m_autoresizingMask = mask; }
 
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden);
@@ -178,6 +195,8 @@ public:
     virtual void safeAreaInsetsDidChange() { }
 
 private:
+    // The subviews follow this view's change from `old` by their autoresizing.
+    void resizeSubviews(CGSize old);
     void forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&));
     // The area the view paints, shadow included, in its own coordinates.
     CGRect paintedBounds() const;
@@ -191,6 +210,7 @@ private:
     bool m_opaque { false };
     bool m_userInteractionEnabled { true };
     bool m_needsLayout { false };
+    uint32_t m_autoresizingMask { UIViewAutoresizingNone };
     CALayerStyle m_layer;
     CGAffineTransform m_transform;
     UIView* m_superview { nullptr };

@@ -4,6 +4,7 @@
 #include "platform/uikit/UIViewController.h"
 
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIWindow.h"
@@ -55,7 +56,11 @@ void UIViewController::setOwnedView(std::unique_ptr<UIView> view)
 
 void UIViewController::loadView()
 {
-    setOwnedView(std::make_unique<UIView>(UIScreen::mainScreen().bounds()));
+    // Sized as the page will stand, so that a screen laying itself out as it
+    // loads works in its column.
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const CGRect page = m_stretchesAcrossWidth ? screen : UIPageLayout::column(screen);
+    setOwnedView(std::make_unique<UIView>(CGRect { 0, 0, page.width, page.height }));
 }
 
 void UIViewController::setTitle(std::string title)
@@ -116,6 +121,7 @@ void UIViewController::presentViewController(
     UIView* presented = controller->view();
     if (UIWindow* window = view()->window()) {
         presented->setFrame(window->bounds());
+        presented->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         window->addSubview(presented);
     }
     controller->beginAppearanceTransition(true);

@@ -83,6 +83,12 @@ public:
     UIRectEdge edgesForExtendedLayout() const { return m_edgesForExtendedLayout; }
     void setEdgesForExtendedLayout(UIRectEdge edges) { m_edgesForExtendedLayout = edges; }
 
+    // A page in a navigation controller is a phone-wide column in the middle
+    // of a wider window (UIPageLayout); a page that places its own column
+    // (its header spanning the window) stretches across the width instead.
+    bool stretchesAcrossWidth() const { return m_stretchesAcrossWidth; }
+    void setStretchesAcrossWidth(bool stretches) { m_stretchesAcrossWidth = stretches; }
+
     // Appearance: will on begin, did on end (containers call these).
     void beginAppearanceTransition(bool appearing);
     void endAppearanceTransition();
@@ -120,6 +126,7 @@ private:
     UIViewController* m_presenting { nullptr };
     bool m_hidesBottomBarWhenPushed { false };
     UIRectEdge m_edgesForExtendedLayout { UIRectEdgeNone };
+    bool m_stretchesAcrossWidth { false };
     bool m_appeared { false };
     bool m_appearing { false };
 };

@@ -3,7 +3,10 @@
 #include "platform/uikit/UIWindow.h"
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
+
+#include <vector>
 
 namespace vorel {
 
@@ -82,6 +85,18 @@ void UIWindow::setFrame(CGRect frame)
     invalidateRect(bounds());
     if (m_rootViewController && m_rootViewController->isViewLoaded())
         m_rootViewController->view()->setFrame(bounds());
+}
+
+void UIWindow::screenBoundsDidChange(CGRect old)
+{
+    const CGRect now = UIScreen::mainScreen().bounds();
+    if (now == old)
+        return;
+    // A copy: a window's views may make or drop windows as they follow.
+    for (UIWindow* window : std::vector<UIWindow*>(UIApplication::sharedApplication().windows())) {
+        if (window->frame() == old)
+            window->setFrame(now);
+    }
 }
 
 void UIWindow::invalidateRect(CGRect rect)

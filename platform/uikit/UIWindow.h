@@ -38,6 +38,9 @@ public:
     void setRootViewController(UIViewController* controller);
 
     void setFrame(CGRect frame) override;
+    // The main screen's bounds changed from `old` (a desktop window resized):
+    // each window that covered the whole screen covers it again.
+    static void screenBoundsDidChange(CGRect old);
 
     // A serial number no other window of the process had, so that something
     // kept per window is not taken for another's made at the same address.

@@ -24,7 +24,6 @@
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace vorel {
@@ -268,17 +267,6 @@ void PLLoginVC::viewDidAppear(bool)
 void PLLoginVC::viewWillDisappear(bool)
 {
     hiddenNavBar(false);
-}
-
-void PLLoginVC::viewDidLayoutSubviews()
-{
-    if (!m_loginView)
-        return;
-    const CGRect box = view()->bounds();
-    CGRect card = m_loginView->frame();
-    card.x = std::round((box.width - card.width) / 2);
-    card.y = std::round((box.height - card.height) / 2);
-    m_loginView->setFrame(card);
 }
 
 void PLLoginVC::placeIndicatorUnder(UIButton& button)
@@ -549,6 +537,7 @@ void PLLoginVC::ShowOrHideNotice()
                 screen->goToSuNameVC();
             });
             self->addChildViewController(self->m_noticeVC);
+            self->m_noticeVC->view()->setFrame(self->view()->bounds());
             self->view()->addSubview(self->m_noticeVC->view());
             self->m_noticeVC->setText(notice.content);
         },

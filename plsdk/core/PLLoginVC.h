@@ -116,7 +116,6 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void viewDidLayoutSubviews() override;
 
     bool hasOutlet(const std::string& name) const override;
     void setOutlet(const std::string& name, UIView& view) override;

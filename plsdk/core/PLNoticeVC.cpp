@@ -5,6 +5,8 @@
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
 
+#include <algorithm>
+
 namespace vorel {
 
 void PLNoticeVC::loadView()
@@ -18,19 +20,28 @@ void PLNoticeVC::loadView()
     if (!m_layout) {
         log(LogLevel::Error, "PLNoticeVC: %s", error.c_str());
         m_textView = nullptr;
+        m_scrollView = nullptr;
         return;
     }
     UIView* view = m_layout->lastTopLevelView();
     view->setFrame(UIScreen::mainScreen().bounds());
+    // It covers whatever it is put on, through that view's changes of size.
+    view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     setView(view);
-    if (m_textView)
-        m_textView->setUserInteractionEnabled(false);
+    if (!m_textView)
+        return;
+    m_textView->setUserInteractionEnabled(false);
+    // The text moves with the scroll view's content.
+    if (m_scrollView && m_textView->superview() == m_scrollView)
+        m_scrollView->contentView().addSubview(m_textView);
 }
 
 void PLNoticeVC::setOutlet(const std::string& name, UIView& view)
 {
     if (name == "textView")
         m_textView = dynamic_cast<UITextView*>(&view);
+    else if (name == "scrollView")
+        m_scrollView = dynamic_cast<UIScrollView*>(&view);
 }
 
 std::function<void(UIButton&)> PLNoticeVC::action(const std::string& name)
@@ -43,8 +54,19 @@ std::function<void(UIButton&)> PLNoticeVC::action(const std::string& name)
 void PLNoticeVC::setText(const std::string& text)
 {
     view();
-    if (m_textView)
-        m_textView->setText(text);
+    if (!m_textView)
+        return;
+    m_textView->setText(text);
+    if (!m_scrollView)
+        return;
+    // The whole text is laid out in the scroll view's content, which scrolls
+    // when it is longer than the box.
+    const CGRect box = m_scrollView->bounds();
+    m_textView->setFrame({ 0, 0, box.width, box.height });
+    const float height = std::max(box.height, m_textView->contentSize().height);
+    m_textView->setFrame({ 0, 0, box.width, height });
+    m_scrollView->setContentSize({ box.width, height });
+    m_scrollView->setContentOffset({ 0, 0 });
 }
 
 void PLNoticeVC::doClose()

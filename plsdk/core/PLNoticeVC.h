@@ -1,10 +1,12 @@
 // PLNoticeVC: the login notice, the scene "PLNoticeVC" of the SDK bundle's
-// storyboard "PLUserShow": a read-only text and a close button that hands
-// the screen to noticeHiddenBlock (the login window then goes on).
+// storyboard "PLUserShow": a read-only text, which scrolls when it is longer
+// than its box, and a close button that hands the screen to
+// noticeHiddenBlock (the login window then goes on).
 // REQUIRES: main thread only.
 #pragma once
 
 #include "platform/uikit/UILayout.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -21,10 +23,12 @@ public:
     void setNoticeHiddenBlock(std::function<void(PLNoticeVC&)> block) { m_noticeHiddenBlock = std::move(block); }
     // The text view; null until the view loads (or when the scene lacks it).
     UITextView* textView() const { return m_textView; }
+    // What the text scrolls in; null until the view loads.
+    UIScrollView* scrollView() const { return m_scrollView; }
     void setText(const std::string& text);
     void doClose();
 
-    bool hasOutlet(const std::string& name) const override { return name == "textView"; }
+    bool hasOutlet(const std::string& name) const override { return name == "textView" || name == "scrollView"; }
     void setOutlet(const std::string& name, UIView& view) override;
     std::function<void(UIButton&)> action(const std::string& name) override;
 
@@ -34,6 +38,7 @@ protected:
 private:
     std::unique_ptr<UILayout> m_layout;
     UITextView* m_textView { nullptr };
+    UIScrollView* m_scrollView { nullptr };
     std::function<void(PLNoticeVC&)> m_noticeHiddenBlock;
 };
 

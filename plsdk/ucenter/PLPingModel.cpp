@@ -1,5 +1,6 @@
 #include "plsdk/ucenter/PLPingModel.h"
 
+#include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIScreen.h"
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLReplyFields.h"
@@ -40,7 +41,8 @@ float PLPingModel::headH()
 {
     if (m_headH != 0)
         return m_headH;
-    const double width = double(UIScreen::mainScreen().bounds().width) - headTextMargin;
+    // The reviews stand in a phone-wide column of the screen.
+    const double width = double(UIPageLayout::column(UIScreen::mainScreen().bounds()).width) - headTextMargin;
     m_headH = float(getHeightWithTextWidthFont(content, width, headTextFontSize)) + headExtraHeight;
     return m_headH;
 }

@@ -1,7 +1,6 @@
 #include "plsdk/ucenter/PLPingVC.h"
 
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIScreen.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
@@ -86,7 +85,7 @@ void PLPingVC::initUI()
     // The UI kit's fonts have no medium weight: bold is the nearest.
     m_topLabel.setFont(UIFont::boldSystemFontOfSize(15));
     m_topView.addSubview(&m_topLabel);
-    m_menu.setFrame({ UIScreen::mainScreen().bounds().width - 80 - 16, 0, 80, headingHeight });
+    m_menu.setFrame({ width - 80 - 16, 0, 80, headingHeight });
     m_menu.setIdentifier("PLPingVC.menu");
     m_menu.setDataSource(this);
     m_menu.setDelegate(this);

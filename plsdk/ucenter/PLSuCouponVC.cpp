@@ -66,8 +66,12 @@ void PLSuCouponVC::viewDidLoad()
 void PLSuCouponVC::initUI()
 {
     m_scene = PLUcenterNibs::loadScene(sceneIdentifier, *this);
-    if (m_scene && m_scene->lastTopLevelView())
-        view()->insertSubviewAtIndex(m_scene->lastTopLevelView(), 0);
+    if (UIView* scene = m_scene ? m_scene->lastTopLevelView() : nullptr) {
+        // The scene covers the page at any size, its buttons along the bottom.
+        scene->setFrame(view()->bounds());
+        scene->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        view()->insertSubviewAtIndex(scene, 0);
+    }
     navTitleL()->setText("抵扣券领取");
     navTitleL()->sizeToFit();
     m_navBtnHolder = std::make_unique<UIView>(navBtn().bounds());

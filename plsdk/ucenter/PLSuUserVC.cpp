@@ -92,6 +92,8 @@ std::optional<long long> labelNumber(const std::string& text)
 PLSuUserVC::PLSuUserVC()
 {
     m_dic.SetObject();
+    // Its header spans the window over its own column of cards.
+    setStretchesAcrossWidth(true);
 }
 
 PLSuUserVC::~PLSuUserVC()

@@ -13,6 +13,7 @@
 #include "plsdk/ucenter/PLServerVC.h"
 #include "plsdk/ucenter/PLWelfareVC.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorel {
@@ -108,6 +109,31 @@ UIScrollView& PLSuWelfareVC::scrollView()
         m_scrollView->setDelegate(this);
     }
     return *m_scrollView;
+}
+
+void PLSuWelfareVC::viewWillLayoutSubviews()
+{
+    if (!m_topView || !m_scrollView)
+        return;
+    const CGRect box = view()->bounds();
+    const size_t shown = m_nowBtn ? size_t(m_nowBtn->tag() - firstTag) : 0;
+    CGRect top = m_topView->frame();
+    top.width = box.width - 64;
+    top.x = 32;
+    m_topView->setFrame(top);
+    const float buttonWidth = top.width / float(pageCount);
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setFrame({ buttonWidth * float(i), 0, buttonWidth, top.height });
+    const float pagesTop = UIViewExtension::bottom(*m_topView) + 21;
+    const float bottom = UIBarMetrics::current().bottomGap > 0 ? 83 : 49;
+    const CGRect pages { 0, pagesTop, box.width, std::max(0.f, box.height - pagesTop - bottom) };
+    m_scrollView->setFrame(pages);
+    m_scrollView->setContentSize({ float(pageCount) * pages.width, 0 });
+    m_scrollView->setContentOffset({ float(shown) * pages.width, 0 });
+    for (size_t i = 0; i < childViewControllers().size(); ++i) {
+        if (UIView* page = childViewControllers()[i]->viewIfLoaded())
+            page->setFrame({ float(i) * pages.width, 0, pages.width, pages.height });
+    }
 }
 
 UIButton* PLSuWelfareVC::buttonOfPage(size_t index) const

@@ -32,6 +32,8 @@ public:
     UIButton* buttonOfPage(size_t index) const;
 
     void viewDidLoad() override;
+    // The switch, the pages and each loaded page follow the screen's size.
+    void viewWillLayoutSubviews() override;
     // A selector button: another page than the selected one scrolls there.
     void doBtnClick(UIButton& button);
     // The end of a scroll to a page: its view is added when it is not yet.

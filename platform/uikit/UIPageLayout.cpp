@@ -1,0 +1,69 @@
+#include "platform/uikit/UIPageLayout.h"
+
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorel::UIPageLayout {
+
+namespace {
+
+// Within this of an edge, a part keeps to that edge (a bar, a button along the bottom).
+constexpr float edgeSlop = 20;
+// A part longer than this share of the view follows the view's length.
+constexpr float longShare = 0.6f;
+// A part whose margins differ by at most this share of the view stands in the middle (a card).
+constexpr float middleShare = 0.1f;
+
+// The autoresizing of a part from `at` to `at + size` along an axis of `length`.
+uint32_t followOneAxis(float at, float size, float length, uint32_t lowMargin, uint32_t flexibleSize,
+    uint32_t highMargin)
+{
+    const float low = at;
+    const float high = length - (at + size);
+    const bool atLow = low <= edgeSlop;
+    const bool atHigh = high <= edgeSlop;
+    if (atLow && atHigh)
+        return flexibleSize;
+    if (atHigh)
+        return lowMargin;
+    if (atLow)
+        return UIViewAutoresizingNone;
+    if (size >= length * longShare)
+        return flexibleSize;
+    if (std::abs(low - high) <= length * middleShare)
+        return lowMargin | highMargin;
+    // Stacked content: it keeps its place from the start.
+    return UIViewAutoresizingNone;
+}
+
+} // namespace
+
+CGRect column(CGRect box)
+{
+    const float width = std::min(box.width, phoneWidth);
+    return { box.x + std::round((box.width - width) / 2), box.y, width, box.height };
+}
+
+bool isDrawnForPhone(const UIView& view)
+{
+    const CGSize size = view.frame().size();
+    // A scroll view's parts are its content, not laid out to its box.
+    return size.width == phoneWidth && size.height >= minimumPageHeight && !dynamic_cast<const UIScrollView*>(&view);
+}
+
+void followPhoneDesign(UIView& view)
+{
+    const CGRect box = view.bounds();
+    for (UIView* part : view.subviews()) {
+        const CGRect frame = part->frame();
+        part->setAutoresizingMask(followOneAxis(frame.x, frame.width, box.width, UIViewAutoresizingFlexibleLeftMargin,
+                                      UIViewAutoresizingFlexibleWidth, UIViewAutoresizingFlexibleRightMargin)
+            | followOneAxis(frame.y, frame.height, box.height, UIViewAutoresizingFlexibleTopMargin,
+                UIViewAutoresizingFlexibleHeight, UIViewAutoresizingFlexibleBottomMargin));
+    }
+}
+
+} // namespace vorel::UIPageLayout

@@ -1,0 +1,249 @@
+// Every screen of the platform SDK, opened as a player meets it, with the
+// loopback platform API's seeded replies, on a screen of a given size: the
+// login card and its notice, the pay centre, and the user centre's tabs and
+// the pages pushed from its home page. The SDK runs over the host's bundle
+// (its layouts and pictures) on a run loop of a manual clock; each screen
+// opens over a key window of its own, as the host's SDK overlay is, and
+// closes with it. The contact sheet draws these screens, the geometry test
+// measures them.
+#pragma once
+
+#include "platform/foundation/ApplicationPaths.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/ManualWallClock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLLoginVC.h"
+#include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/ShareVale.h"
+#include "plsdk/pay/PLNewPayVC.h"
+#include "plsdk/ucenter/PLSuBillVC.h"
+#include "plsdk/ucenter/PLSuCouponVC.h"
+#include "plsdk/ucenter/PLSuMyCouponVC.h"
+#include "plsdk/ucenter/PLSuSubNameVC.h"
+#include "plsdk/ucenter/PLSuTabBarVC.h"
+#include "plsdk/ucenter/PLSuUserVC.h"
+#include "plsdk/ucenter/PLSuWelfareVC.h"
+#include "plsdk/ucenter/PLUserMsgVC.h"
+#include "tests/support/PlatformApiServer.h"
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorel::test {
+
+class SdkScreenCatalog {
+public:
+    struct Screen {
+        std::string name;
+        // The view that is a card on this screen (centred in the window); empty: a page.
+        std::string card;
+        std::function<void(SdkScreenCatalog&)> open;
+    };
+
+    // The five window sizes every screen is laid out for.
+    static const std::vector<CGSize>& windowSizes()
+    {
+        static const std::vector<CGSize> sizes { { 640, 360 }, { 1280, 720 }, { 1920, 1080 }, { 375, 667 },
+            { 720, 1280 } };
+        return sizes;
+    }
+
+    static const std::vector<Screen>& screens()
+    {
+        static const std::vector<Screen> all {
+            { "login", "loginView", [](SdkScreenCatalog&) { openLogin(); } },
+            { "notice", "noticeCard",
+                [](SdkScreenCatalog& catalog) {
+                    PLLoginVC& login = openLogin();
+                    login.ShowOrHideNotice();
+                    catalog.settle();
+                } },
+            { "pay centre", "",
+                [](SdkScreenCatalog&) {
+                    PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
+                        "role-7", "s3", "6.00", "cp-order-1", "元宝", "60元宝", nullptr, nullptr);
+                } },
+            { "home", "", [](SdkScreenCatalog& catalog) { catalog.openTab(0); } },
+            { "welfare", "", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(0); } },
+            { "activities", "", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(1); } },
+            { "gifts", "", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(2); } },
+            { "servers", "", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(3); } },
+            { "strategy", "", [](SdkScreenCatalog& catalog) { catalog.openTab(3); } },
+            { "coupon centre", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuCouponVC>(); } },
+            { "my coupons", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuMyCouponVC>(); } },
+            { "bills", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuBillVC>(); } },
+            { "messages", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLUserMsgVC>(); } },
+            { "sub-accounts", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuSubNameVC>(); } },
+        };
+        return all;
+    }
+
+    SdkScreenCatalog(const std::filesystem::path& hostBundle, CGSize size)
+    {
+        UIScreen::mainScreen().setBounds({ 0, 0, size.width, size.height });
+        UIScreen::mainScreen().setNativeScale(1);
+        UIApplication::sharedApplication().setWindowSafeAreaInsets({});
+        seedReplies();
+        PlatformSettings settings;
+        settings.baseURL = m_server.baseURL();
+        PLSdkContext::start(m_loop, m_wallClock, ApplicationPaths(hostBundle, m_data.path()), settings);
+        PLSDKResources::setApplicationBundle(hostBundle);
+        ShareVale& share = ShareVale::sharedInstance();
+        share.setUserName("player8");
+        share.setGameID("g42");
+        share.setAppID("a7");
+        share.setChanelid("c3");
+    }
+    ~SdkScreenCatalog()
+    {
+        close();
+        PLSdkContext::stop();
+        PLSDKResources::setApplicationBundle({});
+        UIApplication::sharedApplication().reset();
+        UIScreen::mainScreen().reset();
+    }
+    SdkScreenCatalog(const SdkScreenCatalog&) = delete;
+    SdkScreenCatalog& operator=(const SdkScreenCatalog&) = delete;
+
+    // Opens `screen` (closing the one before) and lets its replies arrive.
+    void open(const Screen& screen)
+    {
+        close();
+        m_overlay = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+        m_overlay->setIdentifier("SdkScreenCatalog.overlay");
+        m_root = std::make_shared<UIViewController>();
+        m_overlay->setRootViewController(m_root.get());
+        m_overlay->makeKeyAndVisible();
+        screen.open(*this);
+        settle();
+    }
+    void close()
+    {
+        PLLoginVC::dropShown();
+        if (m_root && m_root->presentedViewController())
+            m_root->dismissViewController(false);
+        if (m_overlay)
+            m_overlay->setRootViewController(nullptr);
+        m_overlay = nullptr;
+        m_root = nullptr;
+    }
+
+    // The desktop window takes `size`: the screen and the windows on it follow.
+    void resize(CGSize size)
+    {
+        const CGRect old = UIScreen::mainScreen().bounds();
+        UIScreen::mainScreen().setBounds({ 0, 0, size.width, size.height });
+        UIWindow::screenBoundsDidChange(old);
+        settle();
+    }
+
+    // Runs the loop until the server has had no new request for a while,
+    // then three seconds on, laying every window out.
+    void settle()
+    {
+        size_t seen = m_server.requests().size();
+        for (int quiet = 0; quiet < 3;) {
+            m_loop.runUntil([] { return false; }, 0.03);
+            const size_t now = m_server.requests().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
+        // Animations (the login card's drop, the dimming) run to their end on the manual clock.
+        for (int step = 0; step < 30; ++step) {
+            m_clock.advance(0.1);
+            m_loop.runUntilIdle();
+            for (UIWindow* window : UIApplication::sharedApplication().windows())
+                window->layoutIfNeeded();
+        }
+    }
+
+    PlatformApiServer& server() { return m_server; }
+
+private:
+    static PLLoginVC& openLogin()
+    {
+        PLLoginVC& login = PLLoginVC::loadAlterLoginVCResultSuccessFailed(nullptr, nullptr);
+        login.view();
+        return login;
+    }
+
+    PLSuTabBarVC* userCentre()
+    {
+        if (!m_root->presentedViewController())
+            PLSuTabBarVC::presentUserCentre(nullptr);
+        return dynamic_cast<PLSuTabBarVC*>(m_root->presentedViewController());
+    }
+    void openTab(size_t index)
+    {
+        if (PLSuTabBarVC* tabs = userCentre())
+            tabs->setSelectedIndex(index);
+    }
+    void openWelfarePage(size_t index)
+    {
+        openTab(1);
+        settle();
+        PLSuTabBarVC* tabs = userCentre();
+        auto* navigation = tabs ? dynamic_cast<UINavigationController*>(tabs->selectedViewController()) : nullptr;
+        auto* welfare = navigation ? dynamic_cast<PLSuWelfareVC*>(navigation->topViewController()) : nullptr;
+        if (UIButton* button = welfare ? welfare->buttonOfPage(index) : nullptr)
+            welfare->doBtnClick(*button);
+    }
+    template <typename Page> void pushOnHome()
+    {
+        openTab(0);
+        settle();
+        PLSuTabBarVC* tabs = userCentre();
+        if (auto* navigation = tabs ? dynamic_cast<UINavigationController*>(tabs->selectedViewController()) : nullptr)
+            navigation->pushViewController(std::make_shared<Page>(), false);
+    }
+
+    void seedReplies()
+    {
+        const std::string emptyPage = R"({"a":1,"c":{"lists":[],"now_page":1,"total_page":1}})";
+        m_server.replyJson("login/oneRegister", R"({"z":1,"b":"player8"})");
+        std::string notice;
+        for (int line = 1; line <= 40; ++line)
+            notice += "第" + std::to_string(line) + "条：本周维护期间，充值返利照常发放。\\n";
+        m_server.replyJson(
+            "Sdkmsg/getmsg", R"({"code":1,"msg":"","data":{"status":"1","id":"9","content":")" + notice + "\"}}");
+        m_server.replyJson("pay/getPayWayios",
+            R"({"code":1,"msg":"","ttb":"120","djq":"5","xingbi":"30","discount":"0.8",
+            "data":[{"z":2},{"z":1},{"z":3},{"z":4},{"z":5},{"z":6},{"z":10}]})");
+        m_server.replyJson(PLSuUserVC::homePath, R"({"a":1,"c":{"uinfo":{"nicename":"逍遥","user_login":"player8",
+            "money":"120","djq":"5","starcoin":"30","ismobile":0,"id_card":0,"weidu":2},
+            "coupon":{"money":"8","count":1}}})");
+        m_server.replyJson("Sdkdetail/fuli", R"({"a":1,"b":"","c":{"fanli":"单日充值满100返10%",
+            "vipList":[{"item1":"VIP1","item2":"100"},{"item1":"VIP2","item2":"500"}],"box_content":"盒子福利"}})");
+        m_server.replyJson("Sdkdetail/gameActivity", R"({"lists":[],"now_page":1,"total_page":1})");
+        m_server.replyJson("Sdkdetail/card", "[]");
+        m_server.replyJson("Server/lists2", R"({"auto":false,"lists":[],"now_page":1,"total_page":1})");
+        m_server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
+        m_server.replyJson("Sdkdetail/couponlists", R"({"a":1,"b":"","c":{"data":[
+            {"cid":101,"gamename":"仙侠","coupon_money":"10","pay_money":"100","time":"12.01-12.31","is_get":"0"},
+            {"cid":102,"gamename":"三国","coupon_money":"5","pay_money":"50","time":"12.01-12.31","is_get":"1"}]}})");
+        m_server.replyJson("Sdkhome/mycoupon", R"({"lists":[],"now_page":1,"total_page":1})");
+        m_server.replyJson("Mynews/listnews", emptyPage);
+        m_server.replyJson("Sdkhome/myxiaohao", emptyPage);
+        m_server.replyJson("Sdkhome/bill", emptyPage);
+    }
+
+    PlatformApiServer m_server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    TempDir m_data;
+    ManualClock m_clock;
+    RunLoop m_loop { m_clock };
+    ManualWallClock m_wallClock { 1700000000 };
+    std::unique_ptr<UIWindow> m_overlay;
+    std::shared_ptr<UIViewController> m_root;
+};
+
+} // namespace vorel::test
