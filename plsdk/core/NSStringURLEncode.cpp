@@ -4,7 +4,9 @@
 #include "platform/uikit/NSStringDrawing.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "rt2/base/Unicode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -27,6 +29,27 @@ std::string trimmed(std::string_view text, std::string_view blanks)
         return {};
     const size_t last = text.find_last_not_of(blanks);
     return std::string(text.substr(first, last - first + 1));
+}
+
+// The bytes of the UTF-8 sequence that `lead` opens, as the text converters count them.
+size_t utf8SequenceLength(uint8_t lead)
+{
+    if (lead < 0xC0 || lead >= 0xFE)
+        return 1;
+    if (lead < 0xE0)
+        return 2;
+    if (lead < 0xF0)
+        return 3;
+    if (lead < 0xF8)
+        return 4;
+    return lead < 0xFC ? 5 : 6;
+}
+
+// Unicode's White_Space, what "\s" matches in the system's patterns.
+bool isWhiteSpace(uint32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 } // namespace
@@ -100,7 +123,26 @@ bool isURL(std::string_view text)
         ++scheme;
     if (scheme == 0 || text.substr(scheme, 3) != "://")
         return false;
-    return text.find_first_of(" \t\n\v\f\r", scheme + 3) == std::string_view::npos;
+    for (size_t at = scheme + 3; at < text.size();) {
+        const size_t length = utf8SequenceLength(uint8_t(text[at]));
+        if (length > text.size() - at)
+            break;
+        if (isWhiteSpace(utf8DecodeChar(text.data() + at)))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+AttributedText getPriceAttributeFirstFont(std::string_view text, const UIFont& font, UIColor color)
+{
+    AttributedText attributed;
+    if (text.empty())
+        return attributed;
+    const size_t first = std::min(utf8SequenceLength(uint8_t(text[0])), text.size());
+    attributed.append(text.substr(0, first), color, false, font);
+    attributed.append(text.substr(first), color);
+    return attributed;
 }
 
 double getHeightWithTextWidthFont(std::string_view text, double width, double fontSize)
