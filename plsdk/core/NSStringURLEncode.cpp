@@ -4,12 +4,14 @@
 #include "platform/uikit/NSStringDrawing.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
-#include "rt2/base/Unicode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace vorel {
 
@@ -29,27 +31,6 @@ std::string trimmed(std::string_view text, std::string_view blanks)
         return {};
     const size_t last = text.find_last_not_of(blanks);
     return std::string(text.substr(first, last - first + 1));
-}
-
-// The bytes of the UTF-8 sequence that `lead` opens, as the text converters count them.
-size_t utf8SequenceLength(uint8_t lead)
-{
-    if (lead < 0xC0 || lead >= 0xFE)
-        return 1;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
-    if (lead < 0xF8)
-        return 4;
-    return lead < 0xFC ? 5 : 6;
-}
-
-// Unicode's White_Space, what "\s" matches in the system's patterns.
-bool isWhiteSpace(uint32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 } // namespace
@@ -123,13 +104,15 @@ bool isURL(std::string_view text)
         ++scheme;
     if (scheme == 0 || text.substr(scheme, 3) != "://")
         return false;
-    for (size_t at = scheme + 3; at < text.size();) {
-        const size_t length = utf8SequenceLength(uint8_t(text[at]));
-        if (length > text.size() - at)
-            break;
-        if (isWhiteSpace(utf8DecodeChar(text.data() + at)))
+    if (text.size() > size_t(std::numeric_limits<int32_t>::max()))
+        return false;
+    // "\s" is Unicode's White_Space, as the system's patterns read it.
+    const int32_t length = int32_t(text.size());
+    for (int32_t at = int32_t(scheme) + 3; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(text.data(), at, length, c);
+        if (c >= 0 && u_isUWhiteSpace(c))
             return false;
-        at += length;
     }
     return true;
 }
@@ -139,9 +122,12 @@ AttributedText getPriceAttributeFirstFont(std::string_view text, const UIFont& f
     AttributedText attributed;
     if (text.empty())
         return attributed;
-    const size_t first = std::min(utf8SequenceLength(uint8_t(text[0])), text.size());
-    attributed.append(text.substr(0, first), color, false, font);
-    attributed.append(text.substr(first), color);
+    // U8_NEXT moves `first` past the first character's bytes.
+    int32_t first = 0;
+    [[maybe_unused]] UChar32 character = 0;
+    U8_NEXT(text.data(), first, int32_t(std::min(text.size(), size_t(4))), character);
+    attributed.append(text.substr(0, size_t(first)), color, false, font);
+    attributed.append(text.substr(size_t(first)), color);
     return attributed;
 }
 

@@ -9,13 +9,6 @@
 namespace vorel::test {
 namespace {
 
-JsonDocument json(const char* text)
-{
-    auto document = parseJson(text);
-    EXPECT_TRUE(document) << text;
-    return document ? std::move(*document) : JsonDocument();
-}
-
 std::string uid(int index)
 {
     return "<dict><key>CF$UID</key><integer>" + std::to_string(index) + "</integer></dict>";
@@ -53,17 +46,18 @@ std::string dictionaryEntry(const std::vector<int>& keys, const std::vector<int>
 
 TEST(KeyedUnarchiver, ReadsWhatAKeyedArchiverWrites)
 {
-    const JsonDocument configuration = json(R"({"channel_type":"31","name":"渠道","again":"31","count":-42,
+    const auto configuration = parseJson(R"({"channel_type":"31","name":"渠道","again":"31","count":-42,
         "ratio":0.5,"on":true,"nested":{"list":["a",7,{"deep":"yes"}],"empty":{}}})");
+    ASSERT_TRUE(configuration);
     for (PlistForm form : { PlistForm::Xml, PlistForm::Binary }) {
         SCOPED_TRACE(form == PlistForm::Xml ? "XML" : "binary");
-        const std::string bytes = keyedArchiveOf(configuration, form);
+        const std::string bytes = keyedArchiveOf(*configuration, form);
         auto read = KeyedUnarchiver::unarchiveObjectWithData(bytes);
         ASSERT_TRUE(read);
-        EXPECT_EQ(toJsonText(*read), toJsonText(configuration));
+        EXPECT_EQ(toJsonText(*read), toJsonText(*configuration));
     }
     // The XML form carries its references as the archiver writes them.
-    const std::string xml = keyedArchiveOf(configuration, PlistForm::Xml);
+    const std::string xml = keyedArchiveOf(*configuration, PlistForm::Xml);
     EXPECT_NE(xml.find("<key>CF$UID</key>"), std::string::npos);
     EXPECT_NE(xml.find("<string>NSKeyedArchiver</string>"), std::string::npos);
 
