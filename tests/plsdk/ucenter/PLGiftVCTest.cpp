@@ -4,7 +4,7 @@
 // refused (the server's word, no reload) and granted (the list reloads),
 // copying a code (the pasteboard, and "复制成功" 0.1 s later on the manual
 // clock), replies that are no list or no reply at all, and how a status
-// of any type reads.
+// of any type reads; a late list of an earlier type dropped.
 #include "plsdk/ucenter/PLGiftVC.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "plsdk/core/UIColorExtension.h"
@@ -110,6 +110,27 @@ TEST_F(PLGiftVCTest, AStatusReadsAsABooleanWhateverItsType)
         ASSERT_NE(nullptr, shown);
         EXPECT_EQ(statusReadings[row].isTrue ? "复制" : "领取", shown->btn()->title());
     }
+}
+
+TEST_F(PLGiftVCTest, AnEarlierTypesLateListIsDropped)
+{
+    auto page = open();
+    // The second type's list is held back until the third type's has come.
+    ApiReply late = ApiReply::withJson(R"([{"id":80,"name":"迟到","status":0}])");
+    late.fault = ApiReply::Fault::Stall;
+    server.reply("Sdkdetail/card", late);
+    server.replyJson("Sdkdetail/card", R"([{"id":90,"name":"唯一","status":0}])");
+    const size_t before = server.requests().size();
+    typeButton(*page, "PLGiftVC.type2").tap();
+    ASSERT_TRUE(runUntil([&] { return server.requests().size() == before + 1; }));
+    page->oneBtn()->tap();
+    ASSERT_TRUE(runUntil([&] { return page->dataSource().Size() == 1; }));
+    server.releaseStalls();
+    idle();
+    idle();
+    layOut();
+    ASSERT_EQ(1u, page->dataSource().Size());
+    EXPECT_EQ("唯一", cell(*page, 0)->nameL()->text());
 }
 
 TEST_F(PLGiftVCTest, ARefusedClaimSaysWhyAndAGrantedOneReloadsTheList)
