@@ -1,12 +1,11 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/PlistNode.h"
+
 #include "rt2/base/Base64.h"
 #include "rt2/base/Log.h"
 
-#include <cstdlib>
 #include <fstream>
-#include <memory>
-#include <plist/plist.h>
 #include <sstream>
 
 namespace vorel {
@@ -17,16 +16,6 @@ constexpr std::uintmax_t maxPropertyListBytes = 4 << 20;
 constexpr unsigned maxPropertyListDepth = 64;
 // Property-list dates count from 2001-01-01; ours from 1970.
 constexpr double secondsFrom1970To2001 = 978307200;
-
-struct PlistFree {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistHandle = std::unique_ptr<void, PlistFree>;
-
-struct CFree {
-    void operator()(char* text) const { std::free(text); }
-};
-using CText = std::unique_ptr<char, CFree>;
 
 bool convert(plist_t node, JsonValue& out, JsonDocument::AllocatorType& allocator, unsigned depth)
 {
@@ -41,7 +30,7 @@ bool convert(plist_t node, JsonValue& out, JsonDocument::AllocatorType& allocato
             char* rawKey = nullptr;
             plist_t item = nullptr;
             plist_dict_next_item(node, iterator, &rawKey, &item);
-            CText key(rawKey);
+            PlistText key(rawKey);
             if (!item)
                 break;
             JsonValue value;
@@ -65,35 +54,10 @@ bool convert(plist_t node, JsonValue& out, JsonDocument::AllocatorType& allocato
         }
         return true;
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* raw = nullptr;
-        plist_get_string_val(node, &raw);
-        CText text(raw);
-        out.SetString(text ? text.get() : "", allocator);
-        return true;
-    }
-    case PLIST_BOOLEAN: {
-        uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        out.SetBool(value != 0);
-        return true;
-    }
-    case PLIST_UINT:
     case PLIST_UID: {
         uint64_t value = 0;
-        if (plist_get_node_type(node) == PLIST_UID)
-            plist_get_uid_val(node, &value);
-        else
-            plist_get_uint_val(node, &value);
-        // The library keeps negative integers as their two's complement.
+        plist_get_uid_val(node, &value);
         out.SetInt64(int64_t(value));
-        return true;
-    }
-    case PLIST_REAL: {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        out.SetDouble(value);
         return true;
     }
     case PLIST_DATE: {
@@ -107,13 +71,13 @@ bool convert(plist_t node, JsonValue& out, JsonDocument::AllocatorType& allocato
         char* raw = nullptr;
         uint64_t length = 0;
         plist_get_data_val(node, &raw, &length);
-        CText data(raw);
+        PlistText data(raw);
         const std::string text = base64EncodeToString(data.get(), data ? size_t(length) : 0);
         out.SetString(text.data(), rapidjson::SizeType(text.size()), allocator);
         return true;
     }
     default:
-        return false;
+        return convertPlistLeaf(node, out, allocator);
     }
 }
 

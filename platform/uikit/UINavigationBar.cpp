@@ -2,15 +2,47 @@
 
 #include "platform/uikit/UINavigationItem.h"
 
+#include "platform/uikit/NSStringDrawing.h"
+
 #include <cairo.h>
+#include <cmath>
+#include <map>
 
 namespace vorel {
 
 namespace {
 
 constexpr float sideMargin = 15;
+constexpr float titleItemFontSize = 17;
+// The system's tint, in which title items show unless the appearance says otherwise.
+constexpr UIColor systemTint { 0, 122 / 255.0f, 1, 1 };
+
+std::map<uint32_t, UIColor>& appearanceTitleColors()
+{
+    static std::map<uint32_t, UIColor> colors;
+    return colors;
+}
 
 } // namespace
+
+UIColor UIBarButtonItemAppearance::titleColorForState(uint32_t state)
+{
+    const auto& colors = appearanceTitleColors();
+    auto found = colors.find(state);
+    if (found == colors.end())
+        found = colors.find(UIControlStateNormal);
+    return found == colors.end() ? systemTint : found->second;
+}
+
+void UIBarButtonItemAppearance::setTitleColorForState(UIColor color, uint32_t state)
+{
+    appearanceTitleColors()[state] = color;
+}
+
+void UIBarButtonItemAppearance::reset()
+{
+    appearanceTitleColors().clear();
+}
 
 UINavigationBar::UINavigationBar(CGRect frame)
     : UIView(frame)
@@ -42,6 +74,7 @@ void UINavigationBar::reloadItem()
             view->removeFromSuperview();
     }
     m_itemViews.clear();
+    m_titleButtons.clear();
     m_titleLabel.removeFromSuperview();
     if (!m_item)
         return;
@@ -56,9 +89,33 @@ void UINavigationBar::reloadItem()
         if (barItem && barItem->customView) {
             addSubview(barItem->customView);
             m_itemViews.push_back(barItem->customView);
+        } else if (auto button = barItem ? makeTitleButton(*barItem) : nullptr) {
+            addSubview(button.get());
+            m_titleButtons.push_back(std::move(button));
+        } else {
+            m_titleButtons.push_back(nullptr);
         }
     }
     layoutSubviews();
+}
+
+std::unique_ptr<UIButton> UINavigationBar::makeTitleButton(const UIBarButtonItem& item) const
+{
+    if (item.customView || item.title.empty())
+        return nullptr;
+    const UIFont font = UIFont::systemFontOfSize(titleItemFontSize);
+    const CGSize size = boundingRectWithSize(item.title, { 0, barHeight }, font).size();
+    auto button = std::make_unique<UIButton>(CGRect { 0, 0, std::ceil(size.width), barHeight });
+    button->setTitleFont(font);
+    button->setTitle(item.title);
+    for (uint32_t state : { UIControlStateNormal, UIControlStateHighlighted, UIControlStateDisabled })
+        button->setTitleColorForState(UIBarButtonItemAppearance::titleColorForState(state), state);
+    std::function<void()> action = item.action;
+    button->setTouchUpInside([action](UIButton&) {
+        if (action)
+            action();
+    });
+    return button;
 }
 
 void UINavigationBar::setShadowColor(const UIColor* color)
@@ -81,15 +138,19 @@ void UINavigationBar::layoutSubviews()
         const CGRect frame = titleView->frame();
         titleView->setFrame({ (box.width - frame.width) / 2, middle - frame.height / 2, frame.width, frame.height });
     }
-    if (const auto& left = m_item->leftBarButtonItem(); left && left->customView) {
-        const CGRect frame = left->customView->frame();
-        left->customView->setFrame(
-            { frame.x > 0 ? frame.x : sideMargin, middle - frame.height / 2, frame.width, frame.height });
+    // The item's own view, else the button made for its title.
+    const auto sideView = [this](const std::shared_ptr<UIBarButtonItem>& item, size_t side) -> UIView* {
+        if (item && item->customView)
+            return item->customView;
+        return side < m_titleButtons.size() ? m_titleButtons[side].get() : nullptr;
+    };
+    if (UIView* left = sideView(m_item->leftBarButtonItem(), 0)) {
+        const CGRect frame = left->frame();
+        left->setFrame({ frame.x > 0 ? frame.x : sideMargin, middle - frame.height / 2, frame.width, frame.height });
     }
-    if (const auto& right = m_item->rightBarButtonItem(); right && right->customView) {
-        const CGRect frame = right->customView->frame();
-        right->customView->setFrame(
-            { box.width - sideMargin - frame.width, middle - frame.height / 2, frame.width, frame.height });
+    if (UIView* right = sideView(m_item->rightBarButtonItem(), 1)) {
+        const CGRect frame = right->frame();
+        right->setFrame({ box.width - sideMargin - frame.width, middle - frame.height / 2, frame.width, frame.height });
     }
 }
 

@@ -1,18 +1,22 @@
 // UINavigationBar: the bar at the top of a navigation controller: the top
 // item's title (or its title view) centred, its left and right bar items at
-// the sides, over the bar's tint, with a shadow line along its bottom. The
+// the sides (a title item as a button coloured as UIBarButtonItemAppearance
+// says), over the bar's tint, with a shadow line along its bottom. The
 // lowest 44 points are the bar proper; the rest above is the status bar's.
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIView.h"
 
 #include <memory>
+#include <vector>
 
 namespace vorel {
 
 class UINavigationItem;
+struct UIBarButtonItem;
 
 class UINavigationBar : public UIView {
 public:
@@ -40,12 +44,17 @@ public:
     bool hasContent() const override { return m_hasShadow && m_shadowColor.alpha > 0; }
 
 private:
+    // A button for the title item `item`; null when it has a view or no title.
+    std::unique_ptr<UIButton> makeTitleButton(const UIBarButtonItem& item) const;
+
     UINavigationItem* m_item { nullptr };
     UILabel m_titleLabel;
     bool m_hasShadow { true };
     UIColor m_shadowColor { 0, 0, 0, 0.3f };
     // The item's views this bar added, to take out again.
     std::vector<UIView*> m_itemViews;
+    // The buttons this bar made for the item's title items (no view of their own).
+    std::vector<std::unique_ptr<UIButton>> m_titleButtons;
 };
 
 } // namespace vorel

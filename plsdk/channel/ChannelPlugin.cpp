@@ -3,6 +3,7 @@
 #include "plsdk/channel/ChannelPlugin.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "plsdk/channel/PLmsSDK.h"
 #include "plsdk/core/PLSdkContext.h"
@@ -304,8 +305,9 @@ JsonDocument ChannelPlugin::findConfigDict() const
     if (bytes) {
         auto plain = parsePropertyList(*bytes);
         if (!plain || !isNonEmptyDictionary(*plain)) {
+            // Enciphered, the file holds a keyed archive of the dictionary.
             const auto decrypted = DES128DecryptDataWithKey(*bytes, PLSdkContext::current().settings().desKey);
-            plain = decrypted ? parsePropertyList(*decrypted) : std::nullopt;
+            plain = decrypted ? KeyedUnarchiver::unarchiveObjectWithData(*decrypted) : std::nullopt;
         }
         if (plain && isNonEmptyDictionary(*plain))
             return std::move(*plain);

@@ -82,8 +82,8 @@ public:
     // nullopt when the bytes do not decrypt.
     static std::optional<std::string> DES128DecryptDataWithKey(std::string_view data, std::string_view key);
     // The configuration file of the main bundle: a property-list dictionary,
-    // or one enciphered with the SDK's DES key; empty when it is missing or
-    // reads as neither.
+    // or a keyed archive of one enciphered with the SDK's DES key; empty when
+    // it is missing or reads as neither.
     JsonDocument findConfigDict() const;
 
 private:

@@ -35,6 +35,8 @@ public:
     void setChannelCfgDic(const JsonValue& value);
     const std::string& orderId() const { return m_orderId; }
     void setOrderId(std::string value) { m_orderId = std::move(value); }
+    // Stays empty: nothing fills it.
+    const JsonValue& userExtInfo() const { return m_userExtInfo; }
     const ChannelProductInfo& productInfo() const { return m_productInfo; }
     void setProductInfo(ChannelProductInfo value) { m_productInfo = std::move(value); }
     const ChannelRoleInfo& roleInfo() const { return m_roleInfo; }
@@ -57,6 +59,7 @@ private:
     bool m_isLogin { false };
     JsonDocument m_channelCfgDic { rapidjson::kObjectType };
     std::string m_orderId;
+    JsonDocument m_userExtInfo { rapidjson::kObjectType };
     ChannelProductInfo m_productInfo;
     ChannelRoleInfo m_roleInfo;
     std::string m_userId;

@@ -5,9 +5,13 @@
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace vorel {
 
@@ -100,7 +104,31 @@ bool isURL(std::string_view text)
         ++scheme;
     if (scheme == 0 || text.substr(scheme, 3) != "://")
         return false;
-    return text.find_first_of(" \t\n\v\f\r", scheme + 3) == std::string_view::npos;
+    if (text.size() > size_t(std::numeric_limits<int32_t>::max()))
+        return false;
+    // "\s" is Unicode's White_Space, as the system's patterns read it.
+    const int32_t length = int32_t(text.size());
+    for (int32_t at = int32_t(scheme) + 3; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(text.data(), at, length, c);
+        if (c >= 0 && u_isUWhiteSpace(c))
+            return false;
+    }
+    return true;
+}
+
+AttributedText getPriceAttributeFirstFont(std::string_view text, const UIFont& font, UIColor color)
+{
+    AttributedText attributed;
+    if (text.empty())
+        return attributed;
+    // U8_NEXT moves `first` past the first character's bytes.
+    int32_t first = 0;
+    [[maybe_unused]] UChar32 character = 0;
+    U8_NEXT(text.data(), first, int32_t(std::min(text.size(), size_t(4))), character);
+    attributed.append(text.substr(0, size_t(first)), color, false, font);
+    attributed.append(text.substr(size_t(first)), color);
+    return attributed;
 }
 
 double getHeightWithTextWidthFont(std::string_view text, double width, double fontSize)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/foundation/Bundle.h"
+#include "platform/uikit/AttributedText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,13 +40,18 @@ std::string orderNumberFrom(double secondsSince1970, uint32_t random);
 
 // True when the text is not empty and holds only "0123456789.".
 bool isNumber(std::string_view text);
-// True when the whole text matches "[a-zA-z]+://[^\s]*".
+// True when the whole text matches "[a-zA-z]+://[^\s]*", where "\s" is any
+// Unicode white space (a no-break or ideographic space too).
 bool isURL(std::string_view text);
 
 // The height, rounded up, of `text` in the system font of `fontSize` points
 // (13 when 0 or less) wrapped to `width`; an empty text is measured as "无".
 // REQUIRES: main thread (text layout).
 double getHeightWithTextWidthFont(std::string_view text, double width, double fontSize);
+
+// `text` in `color` with its first character alone in `font` (the yuan sign
+// of a price); the rest keeps the label's font.
+AttributedText getPriceAttributeFirstFont(std::string_view text, const UIFont& font, UIColor color);
 
 // The text without leading and trailing spaces and tabs (and line ends).
 std::string trimmedWhitespaceString(std::string_view text);

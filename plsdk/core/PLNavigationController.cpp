@@ -25,28 +25,30 @@ void PLNavigationController::pushViewController(std::shared_ptr<UIViewController
     if (!controller)
         return;
     if (!viewControllers().empty()) {
-        auto button = std::make_unique<UIButton>(CGRect { 0, 0, 25, 25 });
-        button->setIdentifier("PLNavigationController.back");
+        // The item owns the button, so it goes with its screen.
+        auto button = std::make_shared<UIButton>(CGRect { 0, 0, 25, 25 });
+        button->setIdentifier(backButtonIdentifier);
         button->setImageForState(UIImage::imageNamed("PL_nav_back.png", getBundlePath()), UIControlStateNormal);
+        // Popping may free this button with its screen: nothing runs after it.
         button->setTouchUpInside([this](UIButton&) { popViewController(true); });
-        auto item = std::make_shared<UIBarButtonItem>();
-        item->customView = button.get();
-        controller->navigationItem().setLeftBarButtonItem(std::move(item));
+        controller->navigationItem().setLeftBarButtonItem(UIBarButtonItem::withOwnedCustomView(std::move(button)));
         controller->setHidesBottomBarWhenPushed(true);
-        m_backButtons[controller.get()] = std::move(button);
     }
     UINavigationController::pushViewController(std::move(controller), true);
 }
 
-UIButton* PLNavigationController::backButtonOf(const UIViewController* controller) const
+UIButton* PLNavigationController::backButtonOf(UIViewController* controller)
 {
-    auto found = m_backButtons.find(controller);
-    return found == m_backButtons.end() ? nullptr : found->second.get();
+    const auto& item = controller->navigationItem().leftBarButtonItem();
+    if (!item || !item->customView || item->customView->identifier() != backButtonIdentifier)
+        return nullptr;
+    return dynamic_cast<UIButton*>(item->customView);
 }
 
 void PLBaseNav::viewDidLoad()
 {
-    navigationBar().setTitleColor({ 0, 0, 0, 1 });
+    // Every bar button item of the application, not only this container's.
+    UIBarButtonItemAppearance::setTitleColorForState({ 0, 0, 0, 1 }, UIControlStateNormal);
     navigationBar().setBarTintColor({ 1, 1, 1, 1 });
 }
 

@@ -11,7 +11,6 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
 
-#include <map>
 #include <memory>
 
 namespace vorel {
@@ -23,15 +22,16 @@ public:
     void viewDidLoad() override;
     void pushViewController(std::shared_ptr<UIViewController> controller, bool animated) override;
 
-    // The back button made for `controller` when it was pushed; null for the root.
-    UIButton* backButtonOf(const UIViewController* controller) const;
+    static constexpr const char* backButtonIdentifier = "PLNavigationController.back";
 
-private:
-    std::map<const UIViewController*, std::unique_ptr<UIButton>> m_backButtons;
+    // The back button made for `controller` when it was pushed; null for the
+    // root. The screen's bar item owns it.
+    static UIButton* backButtonOf(UIViewController* controller);
 };
 
-// PLBaseNav: the pay centre's container: black bar-item titles on a white
-// bar; rotation follows the top screen.
+// PLBaseNav: the pay centre's container: a white bar; once it loads, every
+// bar button item of the application has black titles. Rotation follows the
+// top screen.
 class PLBaseNav : public UINavigationController {
 public:
     explicit PLBaseNav(std::shared_ptr<UIViewController> root = nullptr)

@@ -179,15 +179,20 @@ void PLRefreshViewController::send(
         body.SetObject();
     body.RemoveMember("pagecode");
     body.AddMember("pagecode", pageCode, body.GetAllocator());
+    // A first page starts the list again: replies to what was asked before
+    // (another filter's pages) no longer belong in it.
+    if (isHeader)
+        ++m_generation;
     std::weak_ptr<const char> alive = m_alive;
+    const uint64_t generation = m_generation;
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         path, body,
-        [this, alive, variant, isHeader](const JsonValue& reply) {
-            if (!alive.expired())
+        [this, alive, generation, variant, isHeader](const JsonValue& reply) {
+            if (!alive.expired() && generation == m_generation)
                 pageArrived(reply, variant, isHeader);
         },
-        [this, alive, isHeader](const platform::URLError&) {
-            if (!alive.expired())
+        [this, alive, generation, isHeader](const platform::URLError&) {
+            if (!alive.expired() && generation == m_generation)
                 tableViewDidFinishTriggerHeaderReload(isHeader, false);
         });
 }

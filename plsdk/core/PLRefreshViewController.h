@@ -8,7 +8,8 @@
 //
 // Finishing a load is posted to the main queue, so it runs after the
 // caller's current work; the posted step keeps the screen alive until it has
-// run. Replies that arrive after the screen is gone do nothing.
+// run. Replies that arrive after the screen is gone, or after a later
+// first-page request (a pull or a filter change), do nothing.
 // REQUIRES: the SDK's run-loop thread; the SDK started.
 #pragma once
 
@@ -98,6 +99,8 @@ private:
     int32_t m_totalPage { 0 };
     bool m_showRefreshHeader { false };
     bool m_showRefreshFooter { false };
+    // Moves on with each first-page request; older replies are dropped.
+    uint64_t m_generation { 0 };
     // Expires with the screen: what holds it weakly checks it.
     std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
 };

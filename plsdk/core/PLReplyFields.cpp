@@ -73,6 +73,21 @@ std::string replyTextOrEmpty(const JsonValue& reply, std::string_view key)
     return replyText(reply, key).value_or(std::string());
 }
 
+bool textBoolValue(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+        ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    while (at < text.size() && text[at] == '0')
+        ++at;
+    if (at == text.size())
+        return false;
+    const char c = text[at];
+    return (c >= '1' && c <= '9') || c == 'Y' || c == 'y' || c == 'T' || c == 't';
+}
+
 bool replyFlag(const JsonValue& reply, std::string_view key)
 {
     const JsonValue* value = member(reply, key);
@@ -80,8 +95,9 @@ bool replyFlag(const JsonValue& reply, std::string_view key)
         return false;
     if (value->IsBool())
         return value->GetBool();
-    auto number = integerOf(*value);
-    return number && *number != 0;
+    if (value->IsNumber())
+        return value->GetDouble() != 0;
+    return value->IsString() && textBoolValue({ value->GetString(), value->GetStringLength() });
 }
 
 std::optional<long long> replyStatus(const JsonValue& reply, std::string_view key)

@@ -19,7 +19,13 @@ std::optional<std::string> replyValueText(const JsonValue& value);
 std::optional<std::string> replyText(const JsonValue& reply, std::string_view key);
 // replyText, or "" when the field is missing.
 std::string replyTextOrEmpty(const JsonValue& reply, std::string_view key);
-// The field as a flag: true, a non-zero number or a text of a non-zero integer.
+// The boolean value of a text as the platform's clients read it: after
+// blanks, an optional sign and zeros, a digit 1 to 9 or a Y or T in either
+// case is true ("1", "true", "yes"); anything else ("0", "", "no") is false.
+// Whatever follows does not count.
+bool textBoolValue(std::string_view text);
+// The field as a flag: true, a non-zero number or a text that textBoolValue
+// reads as true; false when missing, null, an array or an object.
 bool replyFlag(const JsonValue& reply, std::string_view key);
 // The integer value of field `key`: an integral number, or a text that is an
 // integer (blanks around it allowed); nullopt for anything else.

@@ -12,6 +12,7 @@
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/TSQZamNetTool.h"
+#include "plsdk/core/UIImageViewExtension.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/Unicode.h"
 
@@ -60,12 +61,7 @@ std::optional<PLSubViewModel> PLSubViewModel::fromRow(const JsonValue& row)
 
 bool PLSubViewModel::isLast() const
 {
-    // As a boolean reads a text: "true", "yes" or a non-zero number.
-    if (lasttime == "true" || lasttime == "yes" || lasttime == "YES")
-        return true;
-    char* end = nullptr;
-    const long value = std::strtol(lasttime.c_str(), &end, 10);
-    return end != lasttime.c_str() && value != 0;
+    return textBoolValue(lasttime);
 }
 
 void PLSubViewCell::setOutlet(const std::string& name, UIView& view)
@@ -143,17 +139,17 @@ UIAlertPresenter& PLSubView::presenter()
     return m_presenter ? *m_presenter : UIAlertPresenter::defaultPresenter();
 }
 
-bool PLSubView::takeRows(const JsonValue& reply)
+std::vector<PLSubViewModel> PLSubView::rowsOf(const JsonValue& reply)
 {
+    std::vector<PLSubViewModel> rows;
     auto data = reply.FindMember("data");
-    if (data == reply.MemberEnd() || !data->value.IsArray() || data->value.Empty())
-        return false;
-    m_dataSource.clear();
+    if (data == reply.MemberEnd() || !data->value.IsArray())
+        return rows;
     for (const JsonValue& row : data->value.GetArray()) {
         if (auto model = PLSubViewModel::fromRow(row))
-            m_dataSource.push_back(std::move(*model));
+            rows.push_back(std::move(*model));
     }
-    return true;
+    return rows;
 }
 
 void PLSubView::loadData()
@@ -167,12 +163,15 @@ void PLSubView::loadData()
         [this, alive](const JsonValue& reply) {
             if (alive.expired() || !reply.IsObject())
                 return;
-            // The account's own picture is not fetched: the placeholder stands for it.
-            m_iconView->setImage(PLSDKResources::sdkImageNamed(placeholderImage));
-            if (!takeRows(reply)) {
+            std::vector<PLSubViewModel> rows = rowsOf(reply);
+            if (rows.empty()) {
+                m_iconView->setImage(PLSDKResources::sdkImageNamed(placeholderImage));
                 toast(replyTextOrEmpty(reply, "msg"));
                 return;
             }
+            UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(
+                *m_iconView, replyTextOrEmpty(reply, "headimage"), placeholderImage);
+            m_dataSource = std::move(rows);
             m_tableView->reloadData();
         },
         [](const platform::URLError&) { log(LogLevel::Warning, "The sub-account list did not load"); });
@@ -278,7 +277,8 @@ void PLSubView::addSubNameWithName(const std::string& name)
                 return;
             hideProgress();
             if (reply.IsObject() && replyStatusIs(reply, "code", 1)) {
-                takeRows(reply);
+                // The server's list after the addition, even an empty one.
+                m_dataSource = rowsOf(reply);
                 m_tableView->reloadData();
                 return;
             }

@@ -88,8 +88,8 @@ private:
     void toast(const std::string& text);
     void showProgress();
     void hideProgress();
-    // Replaces the list with the rows of `data`; false when there are none.
-    bool takeRows(const JsonValue& reply);
+    // The sub-accounts of the reply's "data"; none when it holds no array.
+    static std::vector<PLSubViewModel> rowsOf(const JsonValue& reply);
     UIAlertPresenter& presenter();
 
     UITableView* m_tableView { nullptr };

@@ -2,6 +2,8 @@
 // the image and the title from their side-by-side places to the arrangement.
 #include "plsdk/core/UIButtonExtension.h"
 
+#include "plsdk/core/PLSDKResources.h"
+
 namespace vorel {
 
 void UIButtonExtension::layoutButtonWithEdgeInsetsStyleImageTitleSpace(UIButton& button, int style, float space)
@@ -42,6 +44,21 @@ void UIButtonExtension::layoutButtonWithEdgeInsetsStyleImageTitleSpace(UIButton&
 void UIButtonExtension::setBackgroundColorForState(UIButton& button, UIColor color, uint32_t state)
 {
     button.setBackgroundImageForState(UIImage::imageWithColor(color), state);
+}
+
+std::shared_ptr<UIBarButtonItem> UIButtonExtension::itemWithTargetActionImageHighImageSize(
+    std::function<void()> action, const std::string& image, const std::string& highImage, CGSize size)
+{
+    auto normal = PLSDKResources::sdkImageNamed(image);
+    const CGSize side = size.width == 0 && size.height == 0 && normal ? normal->size() : size;
+    auto button = std::make_shared<UIButton>(CGRect { 0, 0, side.width, side.height });
+    button->setBackgroundImageForState(std::move(normal), UIControlStateNormal);
+    button->setBackgroundImageForState(PLSDKResources::sdkImageNamed(highImage), UIControlStateHighlighted);
+    button->setTouchUpInside([action = std::move(action)](UIButton&) {
+        if (action)
+            action();
+    });
+    return UIBarButtonItem::withOwnedCustomView(std::move(button));
 }
 
 } // namespace vorel

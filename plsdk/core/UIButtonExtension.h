@@ -1,9 +1,15 @@
 // The SDK's helpers on buttons: placing the image and the title apart by a
-// space in one of four arrangements, and background colours per state.
+// space in one of four arrangements, background colours per state, and bar
+// button items made of an image button.
 // REQUIRES: main thread only.
 #pragma once
 
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UINavigationItem.h"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace vorel {
 
@@ -14,6 +20,11 @@ struct UIButtonExtension {
     static void layoutButtonWithEdgeInsetsStyleImageTitleSpace(UIButton& button, int style, float space);
     // The background image for `state` becomes a 1 × 1 image of `color`.
     static void setBackgroundColorForState(UIButton& button, UIColor color, uint32_t state);
+    // A bar button item owning a button with the SDK image `image` as its
+    // background (`highImage` while highlighted) that calls `action` on a
+    // tap; the button is `size` big, or as big as `image` when `size` is zero.
+    static std::shared_ptr<UIBarButtonItem> itemWithTargetActionImageHighImageSize(
+        std::function<void()> action, const std::string& image, const std::string& highImage, CGSize size);
 };
 
 } // namespace vorel

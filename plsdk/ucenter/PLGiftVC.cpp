@@ -109,15 +109,17 @@ void PLGiftVC::loadData()
     body.AddMember("gid", JsonValue(share.gameID().value_or("").c_str(), allocator), allocator);
     body.AddMember("username", JsonValue(share.userName().value_or("").c_str(), allocator), allocator);
     body.AddMember("lx", m_nowBtn ? m_nowBtn->tag() - 10 : 0, allocator);
+    // Only the newest list counts: an earlier type's answer may come last.
+    const uint64_t generation = ++m_generation;
     std::weak_ptr<const char> alive = m_alive;
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         listPath, body,
-        [this, alive](const JsonValue& reply) {
-            if (!alive.expired())
+        [this, alive, generation](const JsonValue& reply) {
+            if (!alive.expired() && generation == m_generation)
                 listArrived(reply);
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+        [this, alive, generation](const platform::URLError&) {
+            if (!alive.expired() && generation == m_generation)
                 toast(serverErrorText);
         });
 }

@@ -66,6 +66,8 @@ private:
     UITableView* m_tableView { nullptr };
     UILayoutConstraint* m_tableViewH { nullptr };
     JsonDocument m_dataSource;
+    // Moves on with each list request; older answers are dropped.
+    uint64_t m_generation { 0 };
     std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
 };
 

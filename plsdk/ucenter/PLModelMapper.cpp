@@ -65,19 +65,4 @@ void mapDictionaryToModel(const JsonValue& row, std::initializer_list<PLModelFie
     }
 }
 
-bool textBoolValue(std::string_view text)
-{
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
-        ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        ++at;
-    while (at < text.size() && text[at] == '0')
-        ++at;
-    if (at == text.size())
-        return false;
-    const char c = text[at];
-    return (c >= '1' && c <= '9') || c == 'Y' || c == 'y' || c == 'T' || c == 't';
-}
-
 } // namespace vorel

@@ -4,6 +4,7 @@
 // keeps its default and never stops the rest.
 #pragma once
 
+#include "plsdk/core/PLReplyFields.h"
 #include "rt2/base/Json.h"
 
 #include <cstdint>
@@ -24,10 +25,5 @@ struct PLModelField {
 
 // Fills `fields` from `row` (an object; anything else fills nothing).
 void mapDictionaryToModel(const JsonValue& row, std::initializer_list<PLModelField> fields);
-
-// The boolean value of a text as the platform's clients read it: after
-// blanks, an optional sign and zeros, a digit 1 to 9 or a Y or T in either
-// case is true; anything else ("0", "", "no") is false.
-bool textBoolValue(std::string_view text);
 
 } // namespace vorel

@@ -34,6 +34,8 @@ struct PLPingModel {
     JsonDocument paypic;
     int64_t number_reply { 0 };
     std::string plpic;
+    // A like of this review is on its way to the server.
+    bool likeInFlight { false };
 
     // A model of `row`; every field from the key of its name, `Id` from "id".
     static std::shared_ptr<PLPingModel> fromDictionary(const JsonValue& row);

@@ -167,7 +167,9 @@ void PLPingRowViews::fillPictures(const PLPingModel& model)
 
 void sendPingLike(const std::shared_ptr<PLPingModel>& model, std::function<void()> onLiked)
 {
-    if (!model)
+    // A second tap before the answer, from this row or another showing the
+    // same review, would count the like twice.
+    if (!model || model->isgood != 0 || model->likeInFlight)
         return;
     ShareVale& share = ShareVale::sharedInstance();
     JsonDocument body;
@@ -176,9 +178,11 @@ void sendPingLike(const std::shared_ptr<PLPingModel>& model, std::function<void(
     body.AddMember("username", JsonValue(share.userName().value_or("").c_str(), allocator), allocator);
     body.AddMember("appid", JsonValue(share.appID().value_or("").c_str(), allocator), allocator);
     body.AddMember("comments_id", model->Id, allocator);
+    model->likeInFlight = true;
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         PLPingRowViews::likePath, body,
         [model, liked = std::move(onLiked)](const JsonValue& reply) {
+            model->likeInFlight = false;
             if (!replyStatusIs(reply, "a", 1))
                 return;
             model->isgood = 1;
@@ -186,7 +190,7 @@ void sendPingLike(const std::shared_ptr<PLPingModel>& model, std::function<void(
             if (liked)
                 liked();
         },
-        [](const platform::URLError&) {});
+        [model](const platform::URLError&) { model->likeInFlight = false; });
 }
 
 void sendPingComment(

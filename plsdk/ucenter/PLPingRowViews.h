@@ -73,7 +73,8 @@ private:
 
 // Sends the like of `model`. When the server agrees ("a" 1) the model counts
 // it (`isgood` 1, `good` + 1) and `onLiked` runs; a refusal or a transport
-// failure changes nothing and shows nothing.
+// failure changes nothing and shows nothing. Nothing is sent for a review
+// already liked or while its like is on its way.
 void sendPingLike(const std::shared_ptr<PLPingModel>& model, std::function<void()> onLiked);
 
 // Posts `text` as a review of the game, or with `pid` as a reply to that

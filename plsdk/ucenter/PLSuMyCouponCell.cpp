@@ -1,5 +1,6 @@
 #include "plsdk/ucenter/PLSuMyCouponCell.h"
 
+#include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/ucenter/PLModelMapper.h"
 
@@ -27,10 +28,8 @@ void PLSuMyCouponCell::setModel(PLSuCouponModel model)
     m_model = std::move(model);
     if (m_moneyL) {
         // The ¥ sign larger than the amount.
-        AttributedText money;
-        money.append("¥", m_moneyL->textColor(), false, UIFont::systemFontOfSize(20));
-        money.append(m_model.coupon_money, m_moneyL->textColor());
-        m_moneyL->setAttributedText(std::move(money));
+        m_moneyL->setAttributedText(getPriceAttributeFirstFont(
+            "¥" + m_model.coupon_money, UIFont::systemFontOfSize(20), m_moneyL->textColor()));
     }
     if (m_manL)
         m_manL->setText("满" + m_model.pay_money + "可用");

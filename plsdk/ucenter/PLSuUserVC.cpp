@@ -7,6 +7,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/webkit/SystemOpener.h"
+#include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLBaseResponse.h"
 #include "plsdk/core/PLLoginRzView.h"
@@ -296,10 +297,8 @@ void PLSuUserVC::setUpUI()
     setIsRz(replyFlag(uinfo, "id_card"));
     if (m_couponMoneyL) {
         // The yuan sign in a heavier font than the amount.
-        AttributedText money;
-        money.append("￥", m_couponMoneyL->textColor(), false, UIFont::boldSystemFontOfSize(14));
-        money.append(replyTextOrEmpty(coupon, "money"), m_couponMoneyL->textColor());
-        m_couponMoneyL->setAttributedText(std::move(money));
+        m_couponMoneyL->setAttributedText(getPriceAttributeFirstFont(
+            "￥" + replyTextOrEmpty(coupon, "money"), UIFont::boldSystemFontOfSize(14), m_couponMoneyL->textColor()));
     }
     if (m_couponNumL)
         m_couponNumL->setText("共" + replyTextOrEmpty(coupon, "count") + "张");

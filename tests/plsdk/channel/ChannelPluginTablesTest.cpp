@@ -1,11 +1,12 @@
 // The channel plug-in's answers that need no screen: the real-name table, the
 // channel type from the launch options or the bundle's configuration file
-// (plain or enciphered), the orientations of the bundle's information list,
+// (plain, or a keyed archive enciphered), the orientations of the bundle's information list,
 // the fixed facts, the held ids, the role report, and the shared URL cache the
 // launch installs.
 #include "platform/crypto/Des.h"
 #include "plsdk/channel/PLmsSDK.h"
 #include "tests/plsdk/channel/ChannelPluginTest.h"
+#include "tests/support/KeyedArchiveWriter.h"
 #include "tests/support/LogCapture.h"
 
 #include <fstream>
@@ -62,6 +63,12 @@ TEST_F(ChannelPluginTables, ChannelTypeComesFromTheLaunchOptionsOrTheConfigurati
 {
     const std::string desKey = PlatformSettings {}.desKey;
     const std::string config = plist("<dict><key>channel_type</key><string>31</string></dict>");
+    // What the aggregation library's packer writes: the dictionary as a keyed archive, enciphered.
+    const JsonDocument dictionary = json(R"({"channel_type":"31","channel_name":"渠道","extra":{"k":[1,2]}})");
+    const std::string xmlArchive = keyedArchiveOf(dictionary, PlistForm::Xml);
+    const std::string binaryArchive = keyedArchiveOf(dictionary, PlistForm::Binary);
+    std::string damagedArchive = xmlArchive;
+    damagedArchive.replace(damagedArchive.find("<key>CF$UID</key>"), 17, "<key>CF$UIX</key>");
     struct {
         const char* how;
         const char* launchOptions; // null: none
@@ -73,11 +80,14 @@ TEST_F(ChannelPluginTables, ChannelTypeComesFromTheLaunchOptionsOrTheConfigurati
         { "launch options as a number", R"({"channel_type":14})", std::nullopt, "14", false },
         { "options without the key", R"({"other":"1"})", config, "31", false },
         { "plain file", nullptr, config, "31", false },
-        { "enciphered file", nullptr, enciphered(config, desKey), "31", false },
+        { "enciphered archive", nullptr, enciphered(xmlArchive, desKey), "31", false },
+        { "enciphered binary archive", nullptr, enciphered(binaryArchive, desKey), "31", false },
+        { "enciphered damaged archive", nullptr, enciphered(damagedArchive, desKey), "977", true },
+        { "enciphered plain list", nullptr, enciphered(config, desKey), "977", true },
         { "file without the key", nullptr, plist("<dict><key>a</key><string>1</string></dict>"), "", false },
-        { "wrong key", nullptr, enciphered(config, "OtherKey9"), "977", true },
+        { "wrong key", nullptr, enciphered(xmlArchive, "OtherKey9"), "977", true },
         { "enciphered nothing", nullptr, enciphered("", desKey), "977", true },
-        { "not a whole block", nullptr, enciphered(config, desKey).substr(0, 20), "977", true },
+        { "not a whole block", nullptr, enciphered(xmlArchive, desKey).substr(0, 20), "977", true },
         { "no file", nullptr, std::nullopt, "977", false },
     };
     for (const auto& c : cases) {
@@ -163,6 +173,7 @@ TEST_F(ChannelPluginTables, FactsAndHeldValues)
     EXPECT_EQ(toJsonText(plugin->state().userDict()), R"({"c":2})");
     plugin->updatePayDict(json(R"({"p":1})"));
     EXPECT_EQ(toJsonText(plugin->state().payDict()), R"({"p":1})");
+    EXPECT_EQ(toJsonText(plugin->state().userExtInfo()), "{}");
 
     // A state that is neither login nor logout changes nothing and posts nothing.
     ChannelLoginNotifyInfo odd = ChannelLoginNotifyInfo::info();

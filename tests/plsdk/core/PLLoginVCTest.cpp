@@ -4,12 +4,14 @@
 // switched-off or logged-out automatic login waiting for input); the pages'
 // input checks in their order; a refused login; the real-name form with and
 // without the close button; which notices show; the sub-account list's
-// faults and its refused choice; registration with and without an album;
+// faults and its refused choice; the account's picture from the web and the
+// list an addition sends back; registration with and without an album;
 // the card's springs; the agreement page, the real-name details page and the
 // box-app sign-in view.
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/webkit/SystemOpener.h"
+#include "platform/webkit/WebImage.h"
 #include "plsdk/core/PLLoginPages.h"
 #include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLLoginWebView.h"
@@ -384,6 +386,45 @@ TEST_F(LoginWindowTest, SubAccountListFaultsAndARefusedChoice)
     EXPECT_FALSE(screen.loginView()->isHidden());
     EXPECT_FALSE(success);
     EXPECT_EQ(PLLoginVC::shown(), &screen);
+}
+
+TEST_F(LoginWindowTest, TheListShowsTheAccountPictureAndTakesTheListOfAnAddition)
+{
+    // A 6 × 6 green picture, the account's.
+    std::vector<uint8_t> green(6 * 6 * 4, 0);
+    for (size_t i = 0; i < green.size(); i += 4) {
+        green[i + 1] = 255;
+        green[i + 3] = 255;
+    }
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+        },
+        &png, 6, 6, 4, green.data(), 6 * 4);
+    server.image("images/head.png", png, "image/png");
+    const std::string picture = server.baseURL() + "images/head.png";
+    keepAccount(1);
+    replyPlainLogin(plainLogin, keptNotice, R"({"code":1,"msg":"","headimage":")" + picture + R"(","data":[
+        {"nickname":"小号一","username":"sub1","sign":"subsign1","login_time":"1700000100","lasttime":true}]})");
+    PLLoginVC& screen = open();
+    ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+    PLSubView& list = *screen.subNameView();
+    EXPECT_EQ(WebImage::imageURL(*list.iconView()), picture);
+    // Web pictures arrive on the main queue.
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return list.iconView()->image() && list.iconView()->image()->width() == 6; }, 30))
+        << "the picture replaces the placeholder";
+    EXPECT_EQ(list.iconView()->image()->pixels()[1], 255);
+    EXPECT_EQ(requestsTo("images/head.png"), 1u);
+
+    // The server's list after an addition replaces the shown one, even when it is empty.
+    server.replyJson("login/addxiaohao", R"({"code":1,"msg":"ok","data":[]})");
+    ASSERT_EQ(list.dataSource().size(), 1u);
+    list.addSubNameWithName("新小号");
+    ASSERT_TRUE(waitForRequests("login/addxiaohao", 1));
+    ASSERT_TRUE(runUntil([&] { return list.dataSource().empty(); }));
+    EXPECT_EQ(list.tableView()->numberOfRowsInSection(0), 0);
 }
 
 TEST_F(LoginWindowTest, RegistrationSavesAPictureWithoutThePasswordThenSignsIn)

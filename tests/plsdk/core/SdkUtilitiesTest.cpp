@@ -68,6 +68,13 @@ TEST_F(SdkUtilitiesTest, NumberUrlAndTrimTests)
         { "a_b://x", false, true }, // "A-z" spans "_"
         { "www.example.com", false, false },
         { "http://a b", false, false },
+        // Any Unicode white space is space: ideographic, no-break, line separator, next line.
+        { "http://a\u3000b", false, false },
+        { "http://a.example/\u00a0", false, false },
+        { "http://a\u2028b", false, false },
+        { "http://a\u0085b", false, false },
+        { "http://a\vb", false, false },
+        { "http://例子.测试/路径", false, true },
         { "://x", false, false },
         { "1http://x", false, false },
     };
@@ -79,6 +86,19 @@ TEST_F(SdkUtilitiesTest, NumberUrlAndTrimTests)
     EXPECT_EQ(trimmedWhitespaceString(" \t a b \n"), "a b \n");
     EXPECT_EQ(trimmedWhitespaceAndNewlineString(" \t a b \r\n"), "a b");
     EXPECT_EQ(trimmedWhitespaceAndNewlineString(" \n "), "");
+}
+
+TEST_F(SdkUtilitiesTest, PriceTextCarriesTheFontOnItsFirstCharacterAlone)
+{
+    const UIColor grey { 0.2f, 0.2f, 0.2f, 1 };
+    const AttributedText price = getPriceAttributeFirstFont("￥12.50", UIFont::systemFontOfSize(20), grey);
+    ASSERT_EQ(price.runs().size(), 2u);
+    EXPECT_EQ(price.runs()[0], (AttributedTextRun { "￥", grey, false, UIFont::systemFontOfSize(20) }));
+    EXPECT_EQ(price.runs()[1], (AttributedTextRun { "12.50", grey, false, std::nullopt }));
+    const AttributedText sign = getPriceAttributeFirstFont("¥", UIFont::systemFontOfSize(20), grey);
+    ASSERT_EQ(sign.runs().size(), 1u);
+    EXPECT_EQ(sign.runs()[0].text, "¥");
+    EXPECT_TRUE(getPriceAttributeFirstFont("", UIFont::systemFontOfSize(20), grey).empty());
 }
 
 TEST_F(SdkUtilitiesTest, TextHeightMeasuresAnEmptyTextAsOneLine)

@@ -3,7 +3,8 @@
 // unclaimed packs, the selected type tapped again sending nothing, claims
 // refused (the server's word, no reload) and granted (the list reloads),
 // copying a code (the pasteboard, and "复制成功" 0.1 s later on the manual
-// clock), and replies that are no list or no reply at all.
+// clock), replies that are no list or no reply at all, and how a status
+// of any type reads; a late list of an earlier type dropped.
 #include "plsdk/ucenter/PLGiftVC.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "plsdk/core/UIColorExtension.h"
@@ -90,6 +91,46 @@ TEST_F(PLGiftVCTest, PacksOfTheSelectedTypeFillATableAsHighAsThey)
     EXPECT_FALSE(page->oneBtn()->isSelected());
     EXPECT_EQ((UIColor { 0, 0, 0, 0 }), page->oneBtn()->backgroundColor());
     EXPECT_FLOAT_EQ(120, page->tableView()->frame().height);
+}
+
+TEST_F(PLGiftVCTest, AStatusReadsAsABooleanWhateverItsType)
+{
+    auto page = open();
+    std::string rows = "[";
+    for (const auto& c : statusReadings)
+        rows
+            += std::string(rows.size() > 1 ? "," : "") + R"({"id":1,"name":"包","code":"C","status":)" + c.status + "}";
+    server.replyJson("Sdkdetail/card", rows + "]");
+    page->loadData();
+    ASSERT_TRUE(runUntil([&] { return page->dataSource().Size() == std::size(statusReadings); }));
+    layOut();
+    for (size_t row = 0; row < std::size(statusReadings); ++row) {
+        SCOPED_TRACE(statusReadings[row].status);
+        PLGiftCell* shown = cell(*page, int64_t(row));
+        ASSERT_NE(nullptr, shown);
+        EXPECT_EQ(statusReadings[row].isTrue ? "复制" : "领取", shown->btn()->title());
+    }
+}
+
+TEST_F(PLGiftVCTest, AnEarlierTypesLateListIsDropped)
+{
+    auto page = open();
+    // The second type's list is held back until the third type's has come.
+    ApiReply late = ApiReply::withJson(R"([{"id":80,"name":"迟到","status":0}])");
+    late.fault = ApiReply::Fault::Stall;
+    server.reply("Sdkdetail/card", late);
+    server.replyJson("Sdkdetail/card", R"([{"id":90,"name":"唯一","status":0}])");
+    const size_t before = server.requests().size();
+    typeButton(*page, "PLGiftVC.type2").tap();
+    ASSERT_TRUE(runUntil([&] { return server.requests().size() == before + 1; }));
+    page->oneBtn()->tap();
+    ASSERT_TRUE(runUntil([&] { return page->dataSource().Size() == 1; }));
+    server.releaseStalls();
+    idle();
+    idle();
+    layOut();
+    ASSERT_EQ(1u, page->dataSource().Size());
+    EXPECT_EQ("唯一", cell(*page, 0)->nameL()->text());
 }
 
 TEST_F(PLGiftVCTest, ARefusedClaimSaysWhyAndAGrantedOneReloadsTheList)

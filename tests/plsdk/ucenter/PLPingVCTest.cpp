@@ -2,7 +2,7 @@
 // sent on opening and after the sort menu, the rows (badge caption and its
 // colour by level, the title picture's gap beside the VIP picture, a liked
 // review), a refused first page, likes that count only when the server
-// agrees, posting from the comment bar, and the pages a tap opens.
+// agrees and once however quickly tapped again, posting from the comment bar, and the pages a tap opens.
 #include "plsdk/ucenter/PLPingVC.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLPingCell.h"
@@ -168,6 +168,7 @@ TEST_F(PLPingVCTest, ALikeCountsOnlyWhenTheServerAgrees)
         EXPECT_EQ((std::vector<std::pair<std::string, std::string>> {
                       { "appid", "a7" }, { "comments_id", "72" }, { "username", "player8" } }),
             sent.fields);
+        EXPECT_TRUE(runUntil([&] { return !screen->models()[1]->likeInFlight; }));
     }
     for (int i = 0; i < 20; ++i)
         runLoop.runUntil([] { return false; }, 0.01);
@@ -184,6 +185,30 @@ TEST_F(PLPingVCTest, ALikeCountsOnlyWhenTheServerAgrees)
     EXPECT_EQ("5", cell(*screen, 1).views().goodL->text());
     EXPECT_FALSE(cell(*screen, 1).views().goodBtn->isEnabled());
     EXPECT_EQ(3, screen->models()[0]->good) << "other rows untouched";
+}
+
+TEST_F(PLPingVCTest, ALikeTappedAgainBeforeTheAnswerIsSentOnce)
+{
+    auto screen = open();
+    const std::shared_ptr<PLPingModel> model = screen->models()[1];
+    ApiReply held = ApiReply::withJson(R"({"a":"1"})");
+    held.fault = ApiReply::Fault::Stall;
+    server.reply("Sdkcomments/good", held);
+    server.replyJson("Sdkcomments/good", R"({"a":"1"})");
+    like(*screen, 1);
+    tapOver(*cell(*screen, 1).views().goodBtn);
+    server.releaseStalls();
+    ASSERT_TRUE(runUntil([&] { return model->isgood == 1; }));
+    // Another review's like, answered: a second like of the first would have reached the server by then.
+    like(*screen, 0);
+    ASSERT_TRUE(runUntil([&] { return screen->models()[0]->isgood == 1; }));
+    runLoop.runUntilIdle();
+    size_t likesOfTheFirst = 0;
+    for (const ApiRequest& request : server.requests())
+        likesOfTheFirst += request.path == "Sdkcomments/good" && request.field("comments_id") == "72";
+    EXPECT_EQ(1u, likesOfTheFirst);
+    EXPECT_EQ(5, model->good);
+    EXPECT_EQ("5", cell(*screen, 1).views().goodL->text());
 }
 
 TEST_F(PLPingVCTest, PostingClearsTheBarFirstAndLeavesTheList)

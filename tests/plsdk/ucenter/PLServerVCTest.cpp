@@ -2,7 +2,7 @@
 // explanation above the list when servers open on their own (none
 // otherwise), open and closed servers, the footer in its last-page state at
 // once for a single page, the next page, and a failed next page asking for
-// the page after it next time.
+// the page after it next time; how a status of any type reads.
 #include "plsdk/ucenter/PLServerVC.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLServerCell.h"
@@ -70,6 +70,23 @@ TEST_F(PLServerVCTest, ServersOpeningOnTheirOwnAreExplainedAboveTheList)
 
     auto manual = open(R"({"auto":false,"lists":[{"servername":"3区"}],"now_page":1,"total_page":1})");
     EXPECT_EQ(nullptr, manual->tableView()->tableHeaderView());
+}
+
+TEST_F(PLServerVCTest, AStatusReadsAsABooleanWhateverItsType)
+{
+    std::string rows;
+    for (const auto& c : statusReadings)
+        rows += std::string(rows.empty() ? "" : ",") + R"({"servername":"区","status":)" + c.status + "}";
+    auto screen = open((R"({"auto":false,"lists":[)" + rows + R"(],"now_page":1,"total_page":1})").c_str());
+    ASSERT_EQ(std::size(statusReadings), screen->dataSource().size());
+    for (size_t row = 0; row < std::size(statusReadings); ++row) {
+        SCOPED_TRACE(statusReadings[row].status);
+        screen->tableView()->setContentOffset({ 0, float(row) * screen->tableView()->rowHeight() });
+        screen->tableView()->layoutIfNeeded();
+        PLServerCell* shown = cell(*screen, int64_t(row));
+        ASSERT_NE(nullptr, shown);
+        EXPECT_EQ(statusReadings[row].isTrue ? "已开服" : "未开服", shown->statusL()->text());
+    }
 }
 
 TEST_F(PLServerVCTest, TheFooterFetchesTheNextPageUntilTheLast)

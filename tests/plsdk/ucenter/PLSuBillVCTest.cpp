@@ -1,7 +1,8 @@
 // The bill screen against the loopback platform API, for each kind: the
 // path and "screen" sent on opening, after tab changes and filter choices
 // made through the scene's buttons and the menu's options; the menu shown
-// or hidden with its title; the amount's sign per tab; a wrapped refusal;
+// or hidden with its title; the amount's sign per tab; a wrapped refusal; a
+// late reply to an earlier filter dropped;
 // and the drop-down menu itself.
 #include "plsdk/ucenter/PLSuBillVC.h"
 #include "plsdk/ucenter/PLSuBillCell.h"
@@ -161,6 +162,32 @@ TEST_F(PLSuBillVCTest, ARefusalIsToastedAndTheRowsStay)
     settle(*screen, 3);
     EXPECT_EQ("", toastOver(*screen->view()));
     EXPECT_EQ(2u, screen->dataSource().size());
+}
+
+TEST_F(PLSuBillVCTest, AnEarlierFiltersLateReplyIsDropped)
+{
+    server.replyJson("Sdkhome/getdjqlog", billReply("7"));
+    auto screen = open(false, false);
+    // The second filter's first page is held back until the third filter's has come.
+    ApiReply late = ApiReply::withJson(billReply("1"));
+    late.fault = ApiReply::Fault::Stall;
+    server.reply("Sdkhome/getdjqlog", late);
+    server.replyJson("Sdkhome/getdjqlog", billReply("3"));
+    screen->menu().selectOptionAtIndex(1);
+    ASSERT_TRUE(runUntil([&] { return server.requests().size() == 2; }));
+    screen->menu().selectOptionAtIndex(2);
+    settle(*screen, 2);
+    EXPECT_EQ("3", lastRequest().field("screen"));
+    ASSERT_EQ("+3", cellAt<PLSuBillCell>(*screen, 0)->numL()->text());
+
+    server.releaseStalls();
+    // What must not happen: the late page ending a load and filling the list.
+    for (int i = 0; i < 50; ++i)
+        runLoop.runUntil([] { return false; }, 0.01);
+    EXPECT_EQ(2, screen->finishes);
+    layOut();
+    ASSERT_EQ(2u, screen->dataSource().size());
+    EXPECT_EQ("+3", cellAt<PLSuBillCell>(*screen, 0)->numL()->text());
 }
 
 TEST_F(PLSuBillVCTest, TheMenuOpensItsOptionsAndTurnsItsArrow)

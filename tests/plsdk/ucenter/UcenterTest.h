@@ -23,6 +23,34 @@
 
 namespace vorel::test {
 
+// How a "status" read as a boolean reads, whatever type the server gives it.
+inline constexpr struct {
+    const char* status; // JSON
+    bool isTrue;
+} statusReadings[] = {
+    { "true", true },
+    { "\"true\"", true },
+    { "\"TRUE\"", true },
+    { "\"yes\"", true },
+    { "\"Y\"", true },
+    { "\"1\"", true },
+    { "\" 2\"", true },
+    { "\"-1\"", true },
+    { "\"007\"", true },
+    { "1", true },
+    { "0.5", true },
+    { "false", false },
+    { "\"false\"", false },
+    { "\"no\"", false },
+    { "\"0\"", false },
+    { "\"000\"", false },
+    { "\"\"", false },
+    { "\"0.5\"", false },
+    { "0", false },
+    { "null", false },
+    { "[1]", false },
+};
+
 // A list screen that counts its finished loads.
 template <typename Base> class Counted : public Base {
 public:

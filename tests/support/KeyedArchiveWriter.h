@@ -1,0 +1,20 @@
+// Keyed archives for tests, written the way a keyed archiver lays them out:
+// "$version" 100000, "$archiver" "NSKeyedArchiver", "$top" {"root": 1} and
+// "$objects" opening with "$null", each dictionary or array an instance
+// entry ("NS.keys", "NS.objects", "$class") followed by what it refers to,
+// strings and class descriptions stored once. References are UIDs in the
+// binary form and {"CF$UID": n} dictionaries in the XML form.
+#pragma once
+
+#include "rt2/base/Json.h"
+
+#include <string>
+
+namespace vorel::test {
+
+enum class PlistForm { Xml, Binary };
+
+// `root` (objects, arrays, strings, numbers, booleans) as a keyed archive.
+std::string keyedArchiveOf(const JsonValue& root, PlistForm form);
+
+} // namespace vorel::test
