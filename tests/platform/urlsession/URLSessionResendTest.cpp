@@ -13,6 +13,19 @@ namespace {
 
 using namespace vorel::platform;
 
+// Answers `body` to a connection's first `answered` requests and resets the
+// connection unanswered at a later one, as a server whose keep-alive ran out
+// just as the request came.
+TestHandler resetAfter(size_t answered, std::string body)
+{
+    return [answered, body](const RecordedRequest& request) {
+        TestResponse response = TestResponse::withBody(body);
+        if (request.onConnection > answered)
+            response.fault = TestResponse::Fault::ResetWithoutReply;
+        return response;
+    };
+}
+
 class URLSessionResendTest : public testing::Test {
 protected:
     // Runs `request` in the fixture's session, so that connections are pooled
@@ -83,14 +96,7 @@ TEST_F(URLSessionResendTest, AConnectionResetAfterTheServerReadTheRequestIsItsAn
 
 TEST_F(URLSessionResendTest, APooledConnectionThatDiedDoesNotLoseAPost)
 {
-    // A connection's later requests are read and then reset unanswered, as by
-    // a server whose keep-alive ran out just as they came.
-    server.route("/order", [](const RecordedRequest& request) {
-        TestResponse response = TestResponse::withBody("paid");
-        if (request.onConnection > 1)
-            response.fault = TestResponse::Fault::ResetWithoutReply;
-        return response;
-    });
+    server.route("/order", resetAfter(1, "paid"));
     TestResponse closing = TestResponse::withBody("warm");
     closing.fault = TestResponse::Fault::CloseAfterReply;
     struct {
@@ -118,12 +124,7 @@ TEST_F(URLSessionResendTest, APooledConnectionThatDiedDoesNotLoseAPost)
 
 TEST_F(URLSessionResendTest, GetsUseThePoolAndAreSentAgainWhenItFails)
 {
-    server.route("/page", [](const RecordedRequest& request) {
-        TestResponse response = TestResponse::withBody("page");
-        if (request.onConnection > 2)
-            response.fault = TestResponse::Fault::ResetWithoutReply;
-        return response;
-    });
+    server.route("/page", resetAfter(2, "page"));
     const size_t pooled = warmPool();
 
     DataTaskResult reused = fetch(MutableURLRequest(server.url("/page")));
