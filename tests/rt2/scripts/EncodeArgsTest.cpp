@@ -1,5 +1,8 @@
 #include "ShimTest.h"
 
+#include "rt2/bindings/BindingClasses.h"
+#include "tests/rt2/bindings/TestObject.h"
+
 using namespace vorel;
 
 namespace {
@@ -73,6 +76,16 @@ TEST_F(EncodeArgs, ObjectRecords)
     EXPECT_EQ("20,TypeError,broken,true",
         evalString("var record = vorel_native.encodeArgs(new TypeError('broken')).o[0];"
                    "[record.t, record.n, record.m, typeof record.s === 'string'].join()"));
+}
+
+// A native object's record names its class, whose constructor is an object.
+TEST_F(EncodeArgs, NativeObjectsAreNamedByTheirClass)
+{
+    JSConstructor thing = makeJSConstructor(ctx(), test::TestObject::jsClass(), "Thing", throwNotConstructor);
+    setGlobal("Thing", thing.constructor);
+    auto object = test::TestObject::create();
+    setGlobal("thing", coreObjectToJSValue(ctx(), object.get()));
+    EXPECT_EQ(R"({"a":[{"t":6,"v":0}],"o":[{"n":"Thing","p":{}}]})", encode("thing"));
 }
 
 TEST_F(EncodeArgs, SharedAndCyclicObjectsAreWrittenOnce)

@@ -17,10 +17,13 @@ var typedArrayKinds = [
     [typeof Float64Array === "function" ? Float64Array : null, 39]
 ];
 
+// The runtime's native classes have constructor objects, not functions.
 function constructorName(object) {
     try {
         var constructor = object.constructor;
-        return typeof constructor === "function" ? constructor.name : undefined;
+        var isConstructor = typeof constructor === "function"
+            || (constructor !== null && typeof constructor === "object");
+        return isConstructor && typeof constructor.name === "string" ? constructor.name : undefined;
     } catch (error) {
         return undefined;
     }
