@@ -26,8 +26,8 @@
 #include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/XvfbDisplay.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -202,10 +202,7 @@ TEST(PayCentreHost, AnOrderIsPaidFromTheScreenOverTheGame)
 TEST(PayCentreHost, AWebPaymentIsConfirmedAfterThePlayerReturns)
 {
     // The web view fetches the page and shows its address, as without a display.
-    std::optional<std::string> display;
-    if (const char* value = std::getenv("DISPLAY"))
-        display = value;
-    unsetenv("DISPLAY");
+    WithoutDisplay withoutDisplay;
     TestHttpServer pages;
     pages.route("/h5", TestResponse::withBody("<p>pay</p>"));
     PayHostRun run("webpayhost");
@@ -245,8 +242,6 @@ TEST(PayCentreHost, AWebPaymentIsConfirmedAfterThePlayerReturns)
         .waitFor("the answer", [&] { return !run.answers.empty(); })
         .pause(15);
     const int exitCode = run.run(script);
-    if (display)
-        setenv("DISPLAY", display->c_str(), 1);
 
     EXPECT_EQ(0, exitCode) << run.messages;
     ASSERT_TRUE(script.finished()) << script.failure() << "\n" << run.capture->text();

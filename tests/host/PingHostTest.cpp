@@ -61,11 +61,8 @@ TEST(PingHost, TheStrategyTabSwitchesToTheReviewsAndALikeCounts)
             startSdkInHost(*wallClock, dir, server.baseURL());
             ShareVale::sharedInstance().setUserName("player8");
             ShareVale::sharedInstance().setAppID("a7");
-            sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-            sdkWindow->setOpaque(true);
-            sdkWindow->makeKeyAndVisible();
             navigation = std::make_shared<UINavigationController>();
-            sdkWindow->addSubview(navigation->view());
+            sdkWindow = sdkWindowShowing(*navigation);
             strategy = std::make_shared<PLSuStrategyVC>();
             navigation->pushViewController(strategy, false);
             reviews = dynamic_cast<PLPingVC*>(strategy->childViewControllers().at(1).get());

@@ -13,6 +13,7 @@
 #include "plsdk/core/PlatformSettings.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "tests/host/PlayerScript.h"
+#include "tests/host/PlayerSignIn.h"
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
@@ -25,9 +26,6 @@
 
 namespace vorel::test {
 namespace {
-
-constexpr const char* typedName = "player8";
-constexpr const char* typedPassword = "pw123456";
 
 std::vector<ApiRequest> requestsTo(const PlatformApiServer& server, std::string_view path)
 {
@@ -96,25 +94,16 @@ TEST(PlatformSignInHost, InAWindowTypingSignsInAndTheNextRunSignsInByItself)
         script.useX(input);
         Screenshot shown;
         CGRect card {};
+        script.waitFor("the login card", [&] {
+            PLLoginVC* screen = PLLoginVC::shown();
+            if (!screen || !screen->loginView() || screen->loginView()->transform() != CGAffineTransform {})
+                return false;
+            card = screen->loginView()->convertRectToWindow(screen->loginView()->bounds());
+            return true;
+        });
+        script.screenshot(shown);
+        scriptTypedSignIn(script, server, capture);
         script
-            .waitFor("the login card",
-                [&] {
-                    PLLoginVC* screen = PLLoginVC::shown();
-                    if (!screen || !screen->loginView() || screen->loginView()->transform() != CGAffineTransform {})
-                        return false;
-                    card = screen->loginView()->convertRectToWindow(screen->loginView()->bounds());
-                    return true;
-                })
-            .screenshot(shown)
-            .tap("账号登录")
-            .tap("pwdName")
-            .type(typedName)
-            .tap("pwdPassword")
-            .type(typedPassword)
-            .tap("pwdLogin")
-            .waitForRequest(server, "login/dologin")
-            .tap("subName")
-            .waitFor("the game signed in", [&] { return capture.text().find("Signed in as ") != std::string::npos; })
             // The helper button, once it rests at its edge, opens the user
             // centre, whose home page asks for the account.
             .tapView("the helper button", [] { return &TSQHelperBtn::shared(); })

@@ -23,6 +23,7 @@
 #include "plsdk/ucenter/PLSuUserVC.h"
 #include "plsdk/ucenter/PLSuWelfareVC.h"
 #include "tests/host/PlayerScript.h"
+#include "tests/host/PlayerSignIn.h"
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -34,9 +35,6 @@
 
 namespace vorel::test {
 namespace {
-
-constexpr const char* typedName = "player8";
-constexpr const char* typedPassword = "pw123456";
 
 // A game page that draws green frames, asks for the SDK and a login and,
 // when `payAmount` is given, orders 60 gems for it once the player is in
@@ -86,25 +84,7 @@ public:
     }
 
     // Types the account and password on the login card and picks the sub-account.
-    void signIn()
-    {
-        script
-            .waitFor("the login card",
-                [] {
-                    PLLoginVC* card = PLLoginVC::shown();
-                    return card && card->loginView() && card->loginView()->transform() == CGAffineTransform {};
-                })
-            .tap("账号登录")
-            .tap("pwdName")
-            .type(typedName)
-            .tap("pwdPassword")
-            .type(typedPassword)
-            .tap("pwdLogin")
-            .waitForRequest(server, "login/dologin")
-            .tap("subName")
-            .waitFor("the game signed in",
-                [this] { return capture.text().find("Signed in as player8x1") != std::string::npos; });
-    }
+    void signIn() { scriptTypedSignIn(script, server, capture); }
 
     // Runs the host with the script; false (with why) when it did not end well.
     testing::AssertionResult run()
@@ -162,26 +142,6 @@ void openUserCentre(PlayerScript& script)
         return shownUserCentre() != nullptr;
     });
 }
-
-// The web view of the host's web pages fetches from the loopback, as
-// without a display.
-class WithoutDisplay {
-public:
-    WithoutDisplay()
-    {
-        if (const char* value = std::getenv("DISPLAY"))
-            m_display = value;
-        unsetenv("DISPLAY");
-    }
-    ~WithoutDisplay()
-    {
-        if (m_display)
-            setenv("DISPLAY", m_display->c_str(), 1);
-    }
-
-private:
-    std::optional<std::string> m_display;
-};
 
 // The sign-in, then the game's order of 6.00 paid in platform coins at a
 // discount of 0.8: 60 coins, 48 after the discount.

@@ -7,15 +7,17 @@
 #include "host/HostOptions.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WallClock.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/PlatformSettings.h"
 #include "tests/support/HostRun.h"
-#include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace vorel::test {
@@ -107,16 +109,15 @@ inline void startSdkInHost(WallClock& wallClock, const TempDir& dir, const std::
     PLSDKResources::setApplicationBundle(sdkHostBundle());
 }
 
-// The replies of one sign-in of "player8" up to the sub-account list, with
-// the one sub-account "player8x1".
-inline void replySignIn(PlatformApiServer& server)
+// An opaque key window over the game showing `screen`'s view, as the SDK's
+// screens are shown in a window of their own.
+inline std::unique_ptr<UIWindow> sdkWindowShowing(UIViewController& screen)
 {
-    server.replyJson(
-        "login/dologin", R"({"z":1,"b":"player8","c":"pw123456","d":"mainsign","e":"1700000000","rz":0,"nrz":"1"})");
-    server.replyJson("Sdkmsg/getmsg", R"({"code":1,"msg":"ok","data":{"content":null,"status":0,"id":1}})");
-    server.replyJson("login/xiaohao", R"({"code":1,"msg":"","data":[
-        {"nickname":"主号","username":"player8x1","sign":"sub-sign","login_time":"1700000300","lasttime":1}]})");
-    server.replyJson("Index/adddllog", R"({"a":1})");
+    auto window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+    window->setOpaque(true);
+    window->makeKeyAndVisible();
+    window->addSubview(screen.view());
+    return window;
 }
 
 // The full-screen window the SDK's overlays go on, as the game's own window

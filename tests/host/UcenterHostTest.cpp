@@ -58,11 +58,8 @@ TEST(UcenterHost, AMessageOpenedInTheHostLosesItsDot)
             startSdkInHost(*wallClock, dir, server.baseURL());
             ShareVale::sharedInstance().setUserName("player8");
             ShareVale::sharedInstance().setChanelid("c3");
-            sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-            sdkWindow->setOpaque(true);
-            sdkWindow->makeKeyAndVisible();
             navigation = std::make_shared<UINavigationController>();
-            sdkWindow->addSubview(navigation->view());
+            sdkWindow = sdkWindowShowing(*navigation);
             messages = std::make_shared<PLUserMsgVC>();
             messages->setRefreshBlock([&] { ++refreshes; });
             navigation->pushViewController(messages, false);

@@ -60,11 +60,8 @@ TEST(UserHomeHost, TheHomePageReloadsOnReturnAndDimsUnderItsDialog)
             startSdkInHost(*wallClock, dir, server.baseURL());
             ShareVale::sharedInstance().setUserName("player8");
             ShareVale::sharedInstance().setChanelid("c3");
-            sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-            sdkWindow->setOpaque(true);
-            sdkWindow->makeKeyAndVisible();
             navigation = std::make_shared<UINavigationController>();
-            sdkWindow->addSubview(navigation->view());
+            sdkWindow = sdkWindowShowing(*navigation);
             home = std::make_shared<PLSuUserVC>();
             navigation->pushViewController(home, false);
         })

@@ -55,12 +55,9 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
             startSdkInHost(*wallClock, dir, server.baseURL());
             ShareVale::sharedInstance().setUserName("player8");
             ShareVale::sharedInstance().setGameID("g42");
-            sdkWindow = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-            sdkWindow->setOpaque(true);
-            sdkWindow->makeKeyAndVisible();
             welfare = std::make_shared<PLSuWelfareVC>();
             navigation = std::make_shared<PLNavigationController>(welfare);
-            sdkWindow->addSubview(navigation->view());
+            sdkWindow = sdkWindowShowing(*navigation);
             welfarePage = dynamic_cast<PLWelfareVC*>(welfare->childViewControllers().at(0).get());
             giftPage = dynamic_cast<PLGiftVC*>(welfare->childViewControllers().at(2).get());
         })

@@ -3,6 +3,7 @@
 // that need a display skip, with the reason, when none can be started.
 #pragma once
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,28 @@ public:
     ~DisplayVariableScope();
     DisplayVariableScope(const DisplayVariableScope&) = delete;
     DisplayVariableScope& operator=(const DisplayVariableScope&) = delete;
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+// While it lives, web views fetch pages through URLSession and show their
+// addresses, as where there is no display.
+class WithoutDisplay {
+public:
+    WithoutDisplay()
+    {
+        if (const char* display = std::getenv("DISPLAY"))
+            m_saved = display;
+        unsetenv("DISPLAY");
+    }
+    ~WithoutDisplay()
+    {
+        if (m_saved)
+            setenv("DISPLAY", m_saved->c_str(), 1);
+    }
+    WithoutDisplay(const WithoutDisplay&) = delete;
+    WithoutDisplay& operator=(const WithoutDisplay&) = delete;
 
 private:
     std::optional<std::string> m_saved;

@@ -1,11 +1,20 @@
 // The view tree: coordinates up to the window, lookup by identifier, and
-// views that leave the tree when they go.
+// views that leave the tree when they go; a colour nobody chose is clear.
 #include "platform/uikit/UIView.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace vorel;
+
+TEST(UIColor, AColourNobodyChoseIsClearAndOneOfThreeValuesIsOpaque)
+{
+    EXPECT_EQ(UIColor {}, UIColor::clearColor());
+    UIColor unset;
+    EXPECT_EQ(unset.alpha, 0);
+    EXPECT_EQ((UIColor { 0.2f, 0.4f, 0.6f }), (UIColor { 0.2f, 0.4f, 0.6f, 1 }));
+    EXPECT_EQ(UIView().backgroundColor(), UIColor::clearColor());
+}
 
 TEST(UIView, ConvertsThroughEverySuperviewButTheWindow)
 {

@@ -54,6 +54,7 @@ TEST_F(LoginWindowTest, AutoLoginReachesTheSuccessCallbackThroughTheChosenSubAcc
     EXPECT_EQ(screen.noticeVC(), nullptr);
     PLSubView& list = *screen.subNameView();
     EXPECT_FALSE(screen.loginView()->isHidden());
+    EXPECT_EQ(list.tableView()->backgroundColor(), UIColor::clearColor()) << "the card shows through the list";
     EXPECT_EQ(list.nameL()->text(), "tester01");
     ASSERT_EQ(list.tableView()->numberOfRowsInSection(0), 2);
     list.tableView()->layoutIfNeeded();

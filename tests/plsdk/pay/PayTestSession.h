@@ -12,6 +12,7 @@
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/pay/PLPayPlug.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <cstdlib>
 #include <optional>
@@ -19,28 +20,6 @@
 #include <vector>
 
 namespace vorel::test {
-
-// While it lives, web views fetch pages through URLSession and show their
-// addresses, as where there is no display.
-class WithoutDisplay {
-public:
-    WithoutDisplay()
-    {
-        if (const char* display = std::getenv("DISPLAY"))
-            m_saved = display;
-        unsetenv("DISPLAY");
-    }
-    ~WithoutDisplay()
-    {
-        if (m_saved)
-            setenv("DISPLAY", m_saved->c_str(), 1);
-    }
-    WithoutDisplay(const WithoutDisplay&) = delete;
-    WithoutDisplay& operator=(const WithoutDisplay&) = delete;
-
-private:
-    std::optional<std::string> m_saved;
-};
 
 class PayTestSession : public PlatformSdkTest {
 protected:
