@@ -2,17 +2,22 @@
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer (VOREL_SANITIZE=ON)
 # in a folder of its own and runs the fuzz corpus replays, the platform SDK's
 # tests and the host's tests there, each program once, side by side.
-#   tools/sanitize.sh [--parallel N] [extra GoogleTest arguments, e.g. --gtest_filter=...]
+#   tools/sanitize.sh [--parallel N] [--only REGEX] [extra GoogleTest arguments, e.g. --gtest_filter=...]
+# --only keeps the test programs whose names match REGEX (e.g. '^plsdk_').
 # Build folder: build-sanitize (or $VOREL_SANITIZE_BUILD_DIR). Jobs default to
 # half the cores: the instrumented build is heavy. Not part of CI.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_SANITIZE_BUILD_DIR:-$root/build-sanitize}
 jobs=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))
-if [ "${1:-}" = "--parallel" ]; then
-  jobs=$2
-  shift 2
-fi
+only=.
+while [ $# -gt 0 ]; do
+  case $1 in
+    --parallel) jobs=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 
 bash "$root/tools/setup.sh"
 generator=()
@@ -22,7 +27,7 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DVOREL_SANITIZE=ON -DVOREL_BUILD
 # The test programs of the three groups, named as tests/ names them.
 mapfile -t targets < <(cmake --build "$build" --target help \
   | sed -n 's/^\([A-Za-z0-9_]*\): .*/\1/p; s/^\.\.\. \([A-Za-z0-9_]*\).*/\1/p' \
-  | grep -E '^(fuzz_[a-z0-9]+_replay|plsdk_[a-z0-9_]+_test|host(_[a-z0-9_]+)?_test)$' | sort -u)
+  | grep -E '^(fuzz_[a-z0-9]+_replay|plsdk_[a-z0-9_]+_test|host(_[a-z0-9_]+)?_test)$' | grep -E -- "$only" | sort -u)
 [ ${#targets[@]} -gt 0 ] || { echo "sanitize.sh: no test targets found in $build" >&2; exit 1; }
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 

@@ -1,6 +1,7 @@
 #include "plsdk/core/PLNoticeVC.h"
 
 #include "platform/uikit/UIScreen.h"
+#include "plsdk/core/PLDisplayText.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
@@ -43,8 +44,9 @@ std::function<void(UIButton&)> PLNoticeVC::action(const std::string& name)
 void PLNoticeVC::setText(const std::string& text)
 {
     view();
+    // The notice comes from the server: cut before it is laid out.
     if (m_textView)
-        m_textView->setText(text);
+        m_textView->setText(textForDisplay(text, maxNoticeCharacters));
 }
 
 void PLNoticeVC::doClose()
