@@ -524,9 +524,12 @@ TEST_F(LoginWindowTest, TheWindowDimsAsTheCardComesInAndClearsAsItCloses)
     EXPECT_NEAR(loginWindow.backgroundColor().alpha, 0.25f, 0.01f);
     EXPECT_FALSE(loginWindow.isHidden());
     EXPECT_EQ(PLLoginVC::shown(), &screen);
-    advance(0.151);
+    // The window hides as the clearing ends and goes on the loop's next
+    // turn: it is read only until then (it used to be read after it went).
+    clock.advance(0.151);
+    ASSERT_TRUE(runLoop.runUntil([&] { return loginWindow.isHidden(); }, 0));
     EXPECT_EQ(loginWindow.backgroundColor(), UIColor::clearColor());
-    EXPECT_TRUE(loginWindow.isHidden());
+    runLoop.runUntilIdle();
     EXPECT_EQ(PLLoginVC::shown(), nullptr);
 }
 
