@@ -14,12 +14,11 @@
 #include "platform/uikit/ViewTreeRenderer.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/TSQMessage.h"
+#include "tests/support/PeakResidentMemory.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <fstream>
-#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,25 +26,8 @@
 namespace {
 
 using namespace vorel;
-
-// The process's peak resident bytes since the last reset.
-double peakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-
-// Starts a new peak from what is resident now, after handing freed memory
-// back (else a run reusing the last run's freed memory would show nothing).
-void resetPeakResidentBytes()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using test::peakResidentBytes;
+using test::resetPeakResidentBytes;
 
 std::string longText(size_t bytes)
 {
@@ -107,11 +89,11 @@ void toastWithMessage(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         resetPeakResidentBytes();
-        const double before = peakResidentBytes();
+        const double before = double(peakResidentBytes());
         state.ResumeTiming();
         screen.toast(text);
         state.PauseTiming();
-        grown = std::max(grown, peakResidentBytes() - before);
+        grown = std::max(grown, double(peakResidentBytes()) - before);
         screen.settle();
         state.ResumeTiming();
     }
@@ -129,7 +111,7 @@ void layoutLongText(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         resetPeakResidentBytes();
-        const double before = peakResidentBytes();
+        const double before = double(peakResidentBytes());
         state.ResumeTiming();
         const CTFramesetter setter(*font, text);
         if (keepLines)
@@ -137,7 +119,7 @@ void layoutLongText(benchmark::State& state)
         else
             benchmark::DoNotOptimize(setter.suggestFrameSize(335).height);
         state.PauseTiming();
-        grown = std::max(grown, peakResidentBytes() - before);
+        grown = std::max(grown, double(peakResidentBytes()) - before);
         state.ResumeTiming();
     }
     state.counters["peakMB"] = grown / 1e6;

@@ -3,6 +3,7 @@
 // runs and fallback faces in the glyph runs; a long text in bounded memory.
 #include "platform/coretext/CTFramesetter.h"
 #include "platform/coretext/CTFontManager.h"
+#include "tests/support/PeakResidentMemory.h"
 
 #include <cstdint>
 #include <fstream>
@@ -157,27 +158,6 @@ TEST_F(CTFramesetterTest, AttributeLengthsThatMissTheTextStayInside)
     }
 }
 
-// The process's peak resident memory in bytes since the last reset.
-size_t peakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return size_t(std::stoull(line.substr(6))) * 1024;
-    }
-    return 0;
-}
-
-// Starts a new peak from the memory resident now, freed memory handed back
-// first (else a case that reuses the last one's would show nothing).
-bool resetPeakResidentBytes()
-{
-    malloc_trim(0);
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return bool(clear.flush());
-}
-
 // A long text (a server's message of a megabyte) is laid out and measured
 // in memory that grows by a few bytes a character; the same text in pieces
 // gives the same lines as a short one does.
@@ -204,9 +184,9 @@ TEST_F(CTFramesetterTest, LongTextIsLaidOutInBoundedMemory)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (!resetPeakResidentBytes())
+        if (!test::resetPeakResidentBytes())
             GTEST_SKIP() << "the peak resident memory cannot be reset here";
-        const size_t before = peakResidentBytes();
+        const size_t before = test::peakResidentBytes();
         const CTFramesetter setter(f, text);
         size_t lineCount = 0;
         float height = 0;
@@ -218,7 +198,7 @@ TEST_F(CTFramesetterTest, LongTextIsLaidOutInBoundedMemory)
         } else {
             height = setter.suggestFrameSize(row.width).height;
         }
-        const double grown = double(peakResidentBytes() - before);
+        const double grown = double(test::peakResidentBytes() - before);
         EXPECT_LT(grown / double(text.size()), row.maxBytesPerCharacter)
             << grown / 1e6 << " MB for " << text.size() / 1e6 << " MB of text";
         EXPECT_GT(height, row.width > 0 ? 1000 * f.lineHeight() : 0);
