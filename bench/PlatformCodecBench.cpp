@@ -92,7 +92,7 @@ struct LoopbackSdk {
         settings.baseURL = server.baseURL();
         PLSdkContext::start(
             runLoop, wallClock, ApplicationPaths(folder.path() / "bundle", folder.path() / "data"), settings);
-        server.replyJson("login/dologin", R"({"z":1,"x":"登录成功","sid":"abc"})");
+        server.replyJson("login/dologin", R"({"z":1,"b":"player8","x":"登录成功","sid":"abc"})");
         server.replyJson("Sdkhome/yzm", R"({"a":1,"b":"ok"})");
     }
     ~LoopbackSdk() { PLSdkContext::stop(); }

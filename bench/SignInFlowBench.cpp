@@ -46,7 +46,8 @@ public:
         settings.baseURL = m_server.baseURL();
         PLSdkContext::start(
             m_loop, m_wallClock, ApplicationPaths(m_folder.path() / "bundle", m_folder.path() / "data"), settings);
-        m_server.replyJson("login/dologin", R"({"z":1,"b":"tester01","c":"pw123456","d":"m","rz":0,"nrz":"1"})");
+        m_server.replyJson(
+            "login/dologin", R"({"z":1,"b":"tester01","c":"pw123456","sid":"s9","d":"m","rz":0,"nrz":"1"})");
         m_server.replyJson("Sdkmsg/getmsg", R"({"code":1,"msg":"ok","data":{"content":"公告","status":0,"id":7}})");
         m_server.replyJson("login/xiaohao", R"({"code":1,"msg":"","data":[
             {"nickname":"小号一","username":"sub1","sign":"s1","login_time":"1","lasttime":true}]})");

@@ -1,7 +1,15 @@
-// Line layout. A paragraph is shaped once as a whole (runs cut where the face
-// or the attribute changes, each shaped with the paragraph as context), and
-// lines are cut from the shaped glyphs; a cut never reshapes, which is right
-// for the scripts labels show (Latin, CJK) and keeps layout cheap per frame.
+// Line layout. A paragraph is shaped in runs cut where the face or the
+// attribute changes, each shaped with the paragraph as context, and lines are
+// cut from the shaped glyphs; a cut never reshapes, which is right for the
+// scripts labels show (Latin, CJK) and keeps layout cheap per frame.
+//
+// Glyphs stream from the shaper to the line breaker: a paragraph used to be
+// shaped whole into one array of glyphs (and HarfBuzz's buffer of the same
+// length) before any line was cut, which for a megabyte of text from a server
+// reply held over 300 bytes a character and froze the caller. Now a run is
+// shaped in pieces of a few kilobytes, the breaker keeps only the glyphs
+// since the line's last break opportunity, and measuring keeps no glyphs at
+// all. Pinned by CTFramesetterTest.LongTextIsLaidOutInBoundedMemory.
 #include "platform/coretext/CTFramesetter.h"
 
 #include "platform/coretext/CTFont.h"
@@ -9,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -56,6 +65,75 @@ struct CTFramesetter::ShapedGlyph {
     bool isSpace;
 };
 
+// One line as its glyphs arrive, in order: its runs (only when the glyphs are
+// kept), its pen, its width without trailing white space and its metrics.
+class CTFramesetter::LineBuilder {
+public:
+    LineBuilder(CTFont& font, bool keepGlyphs)
+        : m_font(font)
+        , m_keepGlyphs(keepGlyphs)
+    {
+        reset();
+    }
+
+    bool isEmpty() const { return m_isEmpty; }
+
+    void add(const ShapedGlyph& glyph)
+    {
+        if (m_isEmpty || m_face != glyph.face || m_attribute != glyph.attribute) {
+            m_face = glyph.face;
+            m_attribute = glyph.attribute;
+            if (m_keepGlyphs)
+                m_runs.push_back({ glyph.face, glyph.attribute, {} });
+            m_ascent = std::max(m_ascent, glyph.face->ascent());
+            m_descent = std::max(m_descent, glyph.face->descent());
+            m_leading = std::max(m_leading, glyph.face->leading());
+        }
+        m_isEmpty = false;
+        if (m_keepGlyphs)
+            m_runs.back().glyphs.push_back({ glyph.index, m_pen + glyph.xOffset, glyph.yOffset });
+        m_pen += glyph.advance;
+        if (!glyph.isSpace)
+            m_width = m_pen;
+    }
+
+    // The line so far; the builder starts the next one.
+    CTLine finish()
+    {
+        for (CTRun& run : m_runs)
+            run.glyphs.shrink_to_fit();
+        CTLine line(std::move(m_runs), m_width, m_pen, m_ascent, m_descent, m_leading);
+        reset();
+        return line;
+    }
+
+private:
+    void reset()
+    {
+        m_runs = {};
+        m_face = nullptr;
+        m_attribute = 0;
+        m_isEmpty = true;
+        m_pen = 0;
+        m_width = 0;
+        m_ascent = m_font.ascent();
+        m_descent = m_font.descent();
+        m_leading = m_font.leading();
+    }
+
+    CTFont& m_font;
+    const bool m_keepGlyphs;
+    std::vector<CTRun> m_runs;
+    CTFontFace* m_face;
+    size_t m_attribute;
+    bool m_isEmpty;
+    float m_pen;
+    float m_width;
+    float m_ascent;
+    float m_descent;
+    float m_leading;
+};
+
 CTFramesetter::CTFramesetter(CTFont& font, std::string_view text, std::span<const size_t> attributeLengths,
     std::span<CTFont* const> attributeFonts)
     : m_font(font)
@@ -82,9 +160,12 @@ CTFont& CTFramesetter::fontOf(size_t attribute) const
     return attribute < m_attributeFonts.size() && m_attributeFonts[attribute] ? *m_attributeFonts[attribute] : m_font;
 }
 
-std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t start, size_t end) const
+template <typename Consumer>
+void CTFramesetter::shapeParagraph(size_t start, size_t end, const std::vector<bool>* breaks, Consumer&& glyph) const
 {
-    std::vector<ShapedGlyph> glyphs;
+    // A run is shaped in pieces of about this many bytes: enough that the
+    // labels and texts of a screen are shaped whole.
+    constexpr int32_t pieceBytes = 4096;
     const std::string_view paragraph = m_text.substr(start, end - start);
     const auto* bytes = reinterpret_cast<const uint8_t*>(paragraph.data());
     const int32_t length = int32_t(paragraph.size());
@@ -92,7 +173,7 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
 
     auto shape = [&](CTFontFace* face, size_t attribute, int32_t from, int32_t to) {
         if (!face || from == to)
-            return;
+            return true;
         hb_buffer_clear_contents(buffer.get());
         hb_buffer_add_utf8(buffer.get(), paragraph.data(), length, unsigned(from), to - from);
         hb_buffer_guess_segment_properties(buffer.get());
@@ -102,11 +183,14 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
         for (unsigned i = 0; i < count; ++i) {
             const UChar32 c = characterAt(paragraph, infos[i].cluster);
-            glyphs.push_back({ face, attribute, infos[i].codepoint, start + infos[i].cluster,
+            const ShapedGlyph shaped { face, attribute, infos[i].codepoint, start + infos[i].cluster,
                 float(positions[i].x_advance) / fixedPointScale + face->syntheticAdvance(),
                 float(positions[i].x_offset) / fixedPointScale, float(positions[i].y_offset) / fixedPointScale,
-                c >= 0 && u_isWhitespace(c) });
+                c >= 0 && u_isWhitespace(c) };
+            if (!glyph(shaped))
+                return false;
         }
+        return true;
     };
 
     // Runs of one face and one attribute. Each character takes the first face
@@ -119,6 +203,8 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
     CTFontFace* runFace = nullptr;
     size_t runAttribute = 0;
     int32_t runStart = 0;
+    bool previousIsSpace = false;
+    bool previousIsInvisible = false;
     for (int32_t i = 0; i < length;) {
         const int32_t characterStart = i;
         UChar32 c;
@@ -136,18 +222,29 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeParagraph(size_t sta
                 && (invisible || (joins && runFace->glyphForCharacter(character)))
             ? runFace
             : fontOf(attribute).faceForCharacter(character, presentsAsEmoji(UChar32(character), next));
+        // A long run ends where a line may break (after white space when
+        // breaks are not looked for), or failing that before a character
+        // that starts a cluster of its own.
+        const int32_t runLength = characterStart - runStart;
+        const bool mayBreak = breaks ? bool((*breaks)[start + size_t(characterStart)]) : previousIsSpace;
+        const bool pieceEnds = runLength >= pieceBytes
+            && (mayBreak
+                || (runLength >= 4 * pieceBytes && !previousIsInvisible && !invisible
+                    && !(U_GET_GC_MASK(UChar32(character)) & U_GC_M_MASK)));
+        previousIsSpace = u_isWhitespace(UChar32(character));
+        previousIsInvisible = invisible;
         if (characterStart == 0) {
             runFace = face;
             runAttribute = attribute;
-        } else if (face != runFace || attribute != runAttribute) {
-            shape(runFace, runAttribute, runStart, characterStart);
+        } else if (face != runFace || attribute != runAttribute || pieceEnds) {
+            if (!shape(runFace, runAttribute, runStart, characterStart))
+                return;
             runFace = face;
             runAttribute = attribute;
             runStart = characterStart;
         }
     }
     shape(runFace, runAttribute, runStart, length);
-    return glyphs;
 }
 
 std::vector<bool> CTFramesetter::breakOpportunities() const
@@ -169,90 +266,109 @@ std::vector<bool> CTFramesetter::breakOpportunities() const
     return breaks;
 }
 
-CTLine CTFramesetter::makeLine(std::span<const ShapedGlyph> glyphs) const
+template <typename LineDone>
+bool CTFramesetter::layoutParagraph(
+    size_t start, size_t end, float width, const std::vector<bool>* breaks, LineBuilder& builder, LineDone&& line) const
 {
-    float ascent = m_font.ascent();
-    float descent = m_font.descent();
-    float leading = m_font.leading();
-    std::vector<CTRun> runs;
+    // The glyphs since the line's last break opportunity (all of the line's
+    // when it has none yet): a line cut at a break takes everything before
+    // them, and they start the next line.
+    std::vector<ShapedGlyph> pending;
+    bool lineHasBreak = false;
+    size_t previousCluster = SIZE_MAX;
     float pen = 0;
-    float width = 0;
-    for (const ShapedGlyph& glyph : glyphs) {
-        if (runs.empty() || runs.back().face != glyph.face || runs.back().attribute != glyph.attribute) {
-            runs.push_back({ glyph.face, glyph.attribute, {} });
-            ascent = std::max(ascent, glyph.face->ascent());
-            descent = std::max(descent, glyph.face->descent());
-            leading = std::max(leading, glyph.face->leading());
+    bool stopped = false;
+    shapeParagraph(start, end, width > 0 ? breaks : nullptr, [&](const ShapedGlyph& glyph) {
+        const bool lineHasGlyphs = !builder.isEmpty() || !pending.empty();
+        const bool startsCluster = glyph.cluster != previousCluster;
+        previousCluster = glyph.cluster;
+        if (width <= 0) {
+            // Nothing wraps: the glyph is the line's for good.
+            builder.add(glyph);
+            return true;
         }
-        runs.back().glyphs.push_back({ glyph.index, pen + glyph.xOffset, glyph.yOffset });
+        if (lineHasGlyphs && startsCluster && breaks && (*breaks)[glyph.cluster]) {
+            for (const ShapedGlyph& before : pending)
+                builder.add(before);
+            pending.clear();
+            lineHasBreak = true;
+        }
+        // White space may hang past the edge; the next glyph breaks there.
+        while (!glyph.isSpace && (!builder.isEmpty() || !pending.empty()) && pen + glyph.advance > width) {
+            pen = 0;
+            if (lineHasBreak) {
+                // Cut at the last break: what came after it starts the next line.
+                for (const ShapedGlyph& after : pending)
+                    pen += after.advance;
+                lineHasBreak = false;
+            } else {
+                // No break on the line: cut before this glyph.
+                for (const ShapedGlyph& before : pending)
+                    builder.add(before);
+                pending.clear();
+            }
+            if (!line(builder.finish())) {
+                stopped = true;
+                return false;
+            }
+        }
+        pending.push_back(glyph);
         pen += glyph.advance;
-        if (!glyph.isSpace)
-            width = pen;
-    }
-    return CTLine(std::move(runs), width, pen, ascent, descent, leading);
+        return true;
+    });
+    if (stopped)
+        return false;
+    for (const ShapedGlyph& glyph : pending)
+        builder.add(glyph);
+    return line(builder.finish());
 }
 
-void CTFramesetter::layoutParagraph(size_t start, size_t end, float width, size_t maxLines,
-    const std::vector<bool>& breaks, std::vector<CTLine>& lines) const
+template <typename LineDone> void CTFramesetter::layout(float width, bool keepGlyphs, LineDone&& line) const
 {
-    const std::vector<ShapedGlyph> glyphs = shapeParagraph(start, end);
-    const std::span<const ShapedGlyph> all(glyphs);
-    auto full = [&] { return maxLines && lines.size() >= maxLines; };
-
-    size_t lineStart = 0;
-    size_t lastBreak = 0; // a glyph a line may start with; 0: none on this line yet
-    float pen = 0;
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        const ShapedGlyph& glyph = glyphs[i];
-        if (i > lineStart && glyph.cluster != glyphs[i - 1].cluster && breaks[glyph.cluster])
-            lastBreak = i;
-        // White space may hang past the edge; the next glyph breaks there.
-        while (width > 0 && !glyph.isSpace && i > lineStart && pen + glyph.advance > width) {
-            const size_t cut = lastBreak > lineStart ? lastBreak : i;
-            lines.push_back(makeLine(all.subspan(lineStart, cut - lineStart)));
-            if (full())
-                return;
-            pen = 0;
-            for (size_t j = cut; j < i; ++j)
-                pen += glyphs[j].advance;
-            lineStart = cut;
-            lastBreak = 0;
-        }
-        pen += glyph.advance;
+    if (!m_font.primaryFace())
+        return;
+    const std::vector<bool> breaks = width > 0 ? breakOpportunities() : std::vector<bool>();
+    LineBuilder builder(m_font, keepGlyphs);
+    for (size_t start = 0; start < m_text.size();) {
+        const size_t newline = m_text.find('\n', start);
+        const size_t end = newline == std::string_view::npos ? m_text.size() : newline;
+        if (!layoutParagraph(start, end, width, width > 0 ? &breaks : nullptr, builder, line))
+            return;
+        start = end + 1;
     }
-    lines.push_back(makeLine(all.subspan(lineStart)));
 }
 
 std::vector<CTLine> CTFramesetter::createLines(float width, size_t maxLines) const
 {
     std::vector<CTLine> lines;
-    if (!m_font.primaryFace())
-        return lines;
-    const std::vector<bool> breaks = breakOpportunities();
-    for (size_t start = 0; start < m_text.size() && !(maxLines && lines.size() >= maxLines);) {
-        const size_t newline = m_text.find('\n', start);
-        const size_t end = newline == std::string_view::npos ? m_text.size() : newline;
-        layoutParagraph(start, end, width, maxLines, breaks, lines);
-        start = end + 1;
-    }
+    layout(width, true, [&](CTLine&& line) {
+        lines.push_back(std::move(line));
+        return !maxLines || lines.size() < maxLines;
+    });
     return lines;
 }
 
 CTLine CTFramesetter::createLine() const
 {
+    LineBuilder builder(m_font, true);
     if (!m_font.primaryFace())
         return CTLine({}, 0, 0, 0, 0, 0);
-    const std::vector<ShapedGlyph> glyphs = shapeParagraph(0, m_text.size());
-    return makeLine(glyphs);
+    shapeParagraph(0, m_text.size(), nullptr, [&](const ShapedGlyph& glyph) {
+        builder.add(glyph);
+        return true;
+    });
+    return builder.finish();
 }
 
 CTFrameSize CTFramesetter::suggestFrameSize(float width, size_t maxLines) const
 {
     CTFrameSize size;
-    for (const CTLine& line : createLines(width, maxLines)) {
+    size_t count = 0;
+    layout(width, false, [&](CTLine&& line) {
         size.width = std::max(size.width, line.typographicWidth());
         size.height += line.height();
-    }
+        return !maxLines || ++count < maxLines;
+    });
     return size;
 }
 

@@ -5,7 +5,9 @@
 // the break opportunities ICU finds (between words, and between CJK
 // characters), breaking inside a word only when it alone is wider than the
 // line. Text is laid out left to right; right-to-left scripts are shaped but
-// not reordered.
+// not reordered. Layout holds no more than a piece of the text's glyphs at a
+// time besides the lines it returns (12 bytes a glyph), and measuring keeps
+// none, so a long text costs a few bytes a character.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -45,16 +47,26 @@ public:
     CTFrameSize suggestFrameSize(float width, size_t maxLines = 0) const;
 
 private:
+    class LineBuilder;
     struct ShapedGlyph;
 
     size_t attributeAt(size_t byte) const;
     CTFont& fontOf(size_t attribute) const;
-    std::vector<ShapedGlyph> shapeParagraph(size_t start, size_t end) const;
+    // Shapes the paragraph [start, end) run by run and hands each glyph to
+    // `glyph` in order; a false answer stops. A run longer than a few
+    // kilobytes is shaped in pieces cut where a line may break (`breaks`,
+    // may be null) or between whole characters, so that no more than one
+    // piece's glyphs exist at a time.
+    template <typename Consumer>
+    void shapeParagraph(size_t start, size_t end, const std::vector<bool>* breaks, Consumer&& glyph) const;
     // Whether a line may start at each byte offset of the text.
     std::vector<bool> breakOpportunities() const;
-    void layoutParagraph(size_t start, size_t end, float width, size_t maxLines, const std::vector<bool>& breaks,
-        std::vector<CTLine>& lines) const;
-    CTLine makeLine(std::span<const ShapedGlyph> glyphs) const;
+    // Hands the paragraph's lines to `line` (false: stop); only glyphs since
+    // the line's last break opportunity are held while it grows.
+    template <typename LineDone>
+    bool layoutParagraph(size_t start, size_t end, float width, const std::vector<bool>* breaks, LineBuilder& builder,
+        LineDone&& line) const;
+    template <typename LineDone> void layout(float width, bool keepGlyphs, LineDone&& line) const;
 
     CTFont& m_font;
     std::string_view m_text;

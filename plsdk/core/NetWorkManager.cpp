@@ -47,6 +47,8 @@ void NetWorkManager::POSTParametersSuccessFailure(
                 reply = DecodeGzipBase64::decodingJSON(result.body, alphabet);
                 if (!reply || reply->IsNull())
                     error = platformReplyWithoutValue();
+                else
+                    error = cleanPlatformReply(*reply);
             }
             if (error) {
                 log(LogLevel::Warning, "Platform request failed: %s", platformErrorForLog(*error).c_str());

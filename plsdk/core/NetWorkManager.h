@@ -3,8 +3,9 @@
 // the settings' idle time-out and total deadline; the reply is decoded the
 // same way. A reply counts
 // only when the transfer succeeded with a 2xx status and the body decodes to
-// a value: anything else (a time-out, an error status, a body that does not
-// decode) reaches the failure callback, never success with nothing.
+// a value whose texts fit cleanPlatformReply (which mends their UTF-8):
+// anything else (a time-out, an error status, a body that does not decode, a
+// text too long) reaches the failure callback, never success with nothing.
 // REQUIRES: the SDK's run-loop thread.
 #pragma once
 

@@ -82,6 +82,15 @@ void postForResult(const char* path, const Parameters& parameters, const char* m
         });
 }
 
+// Whether a successful login reply has what one has: an account name of a
+// name's length and a session.
+bool isLoginReply(const JsonValue& reply)
+{
+    const std::string account = replyTextOrEmpty(reply, "b");
+    return !account.empty() && account.size() <= PLAccountApi::maxAccountNameBytes
+        && !replyTextOrEmpty(reply, "sid").empty();
+}
+
 void login(const char* path, const Parameters& parameters, bool keepToken, PLAccountApi::LoginSuccess success,
     PLAccountApi::FailedWithCode failed)
 {
@@ -93,8 +102,20 @@ void login(const char* path, const Parameters& parameters, bool keepToken, PLAcc
                     failed(replyTextOrEmpty(reply, "x"), replyTextOrEmpty(reply, "z"));
                 return;
             }
-            if (keepToken)
-                store().setLoginToken(replyText(reply, "tk"));
+            // A status of 1 alone is not a login: the reply of another request
+            // (a logout's {"z":1,"b":"退出成功"}) would sign the player in as an
+            // account named after its message, with no session.
+            if (!isLoginReply(reply)) {
+                log(LogLevel::Warning, "Platform login reply without an account and a session");
+                if (failed)
+                    failed(platformServerErrorMessage, platformServerErrorCode);
+                return;
+            }
+            if (keepToken && !store().keepLoginToken(replyText(reply, "tk")).ok()) {
+                if (failed)
+                    failed(PLAccountApi::keepFailedMessage, platformServerErrorCode);
+                return;
+            }
             store().setIosWapBoxUrl(replyText(reply, "url"));
             if (success)
                 success(*LoginResult::responseWithDic(reply));

@@ -14,6 +14,7 @@
 #include "plsdk/core/AccountResponses.h"
 #include "rt2/base/Json.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,12 +44,15 @@ struct PLAccountApi {
         JsonDocument m_document;
     };
 
-    // "login/dologin". Success keeps the reply's "url" as the box address
-    // (none clears it).
+    // "login/dologin". Only a reply with status 1, an account name ("b", at
+    // most maxAccountNameBytes) and a session id ("sid") is a login; a status of 1 without them (another
+    // request's reply) fails as a bad reply ("服务器错误", "501"). Success
+    // keeps the reply's "url" as the box address (none clears it).
     static void LonginWithUsernamePassWorldSuccessFailed(
         const std::string& userName, const std::string& passWord, LoginSuccess success, FailedWithCode failed);
-    // "Login/telregister". Success keeps "tk" as the login token and "url"
-    // as the box address.
+    // "Login/telregister", read as a password login. Success keeps "tk" as
+    // the login token (a token the keychain refuses fails the login with
+    // keepFailedMessage) and "url" as the box address.
     static void doPhoneYzmLoginWithNumberCodeSuccessFailed(
         const std::string& number, const std::string& code, LoginSuccess success, FailedWithCode failed);
     // "login/register".
@@ -75,6 +79,11 @@ struct PLAccountApi {
     static constexpr const char* codeSentMessage = "验证码已发送";
     static constexpr const char* noticeFailedMessage = "获取失败";
     static constexpr const char* roleFailedMessage = "信息错误";
+    // The longest account name a login reply may give (it is shown on
+    // screens and sent with every request).
+    static constexpr size_t maxAccountNameBytes = 256;
+    // A login whose session the keychain refuses to keep.
+    static constexpr const char* keepFailedMessage = "登录信息保存失败";
 };
 
 } // namespace vorel

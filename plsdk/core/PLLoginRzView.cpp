@@ -1,10 +1,9 @@
 #include "plsdk/core/PLLoginRzView.h"
 
-#include "platform/webkit/SystemOpener.h"
-
 #include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/UIColorExtension.h"
@@ -125,10 +124,8 @@ void PLLoginRzView::showDetail()
 void PLLoginRzView::doReceive()
 {
     const std::string address = ShareVale::sharedInstance().iosWapBoxUrl().value_or(std::string());
-    // Only web addresses leave the SDK: a server's other scheme could start anything.
-    if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0)
+    if (!openWebAddress(address, "PLLoginRzView"))
         return;
-    SystemOpener::shared().openURL(address);
     if (m_goToReceive)
         m_goToReceive(address);
 }

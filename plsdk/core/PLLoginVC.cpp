@@ -399,11 +399,16 @@ void PLLoginVC::phoneLoginWithNumberCode(const std::string& number, const std::s
 void PLLoginVC::loginSucceeded(const LoginResult& result, const std::string& typedPassword)
 {
     ShareVale& values = ShareVale::sharedInstance();
-    values.setUserName(result.userName);
     // A reply without the password keeps the one the player typed, so the
-    // next automatic login still has one.
-    values.setPassWord(result.urserPwd.empty() ? typedPassword : result.urserPwd);
-    values.setSid(result.sid);
+    // next automatic login still has one. The secrets go first and together:
+    // a login whose session cannot be kept (one too large for the keychain)
+    // fails with nothing stored, rather than signing in with a session that
+    // the next start cannot read.
+    if (!values.keepPassWordAndSid(result.urserPwd.empty() ? typedPassword : result.urserPwd, result.sid).ok()) {
+        loginFailedMessageCode(PLAccountApi::keepFailedMessage, platformServerErrorCode);
+        return;
+    }
+    values.setUserName(result.userName);
     values.setIsRz(result.isck);
     values.setLoginStyle(1);
     m_loginData = std::make_shared<LoginResult>(result);

@@ -1,8 +1,7 @@
 #include "plsdk/core/PLLoginWebView.h"
 
-#include "platform/webkit/SystemOpener.h"
-#include "platform/webkit/WebAddress.h"
 #include "plsdk/core/PLNibWiring.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
@@ -65,15 +64,14 @@ void PLLoginWebView::goBack()
 
 void PLLoginWebView::goToSafari()
 {
-    const std::string scheme = SystemOpener::schemeOf(m_url);
-    // A server's other scheme could start anything on the system.
-    if (scheme != "http" && scheme != "https") {
-        const std::string_view logged = addressWithoutQuery(m_url);
-        log(LogLevel::Warning, "PLLoginWebView: not a web address, not opened: %.*s", int(logged.size()),
-            logged.data());
-        return;
-    }
-    SystemOpener::shared().openURL(m_url);
+    openWebAddress(m_url, "PLLoginWebView");
+}
+
+void PLLoginWebView::webViewDecidePolicyForNavigationActionDecisionHandler(
+    WKWebView&, const WKNavigationAction& action, std::function<void(WKNavigationActionPolicy)> decisionHandler)
+{
+    decisionHandler(mayLoadInSdkWebView(action.request.url(), "PLLoginWebView") ? WKNavigationActionPolicy::Allow
+                                                                                : WKNavigationActionPolicy::Cancel);
 }
 
 void PLLoginWebView::webViewDidStartProvisionalNavigation(WKWebView&)

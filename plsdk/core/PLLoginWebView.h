@@ -3,7 +3,8 @@
 // title label shows the name, its web view loads the address (and turns
 // transparent once a page has loaded), its "more" button, when shown, hands
 // the address to the system browser, and its back button takes the view off
-// its parent. Every page may load; starts and failures are logged.
+// its parent. Only web addresses load (SdkAddresses); starts and failures
+// are logged.
 // REQUIRES: main thread only, with the SDK started.
 #pragma once
 
@@ -40,6 +41,8 @@ public:
     // The "more" button: only an http or https address leaves the SDK.
     void goToSafari();
 
+    void webViewDecidePolicyForNavigationActionDecisionHandler(WKWebView& webView, const WKNavigationAction& action,
+        std::function<void(WKNavigationActionPolicy)> decisionHandler) override;
     void webViewDidStartProvisionalNavigation(WKWebView& webView) override;
     void webViewDidFinishNavigation(WKWebView& webView) override;
     void webViewDidFailNavigationWithError(WKWebView& webView, const std::string& error) override;

@@ -1,6 +1,7 @@
 #include "plsdk/core/PLNoticeVC.h"
 
 #include "platform/uikit/UIScreen.h"
+#include "plsdk/core/PLDisplayText.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
@@ -56,7 +57,8 @@ void PLNoticeVC::setText(const std::string& text)
     view();
     if (!m_textView)
         return;
-    m_textView->setText(text);
+    // The notice comes from the server: cut before it is laid out.
+    m_textView->setText(textForDisplay(text, maxNoticeCharacters));
     if (!m_scrollView)
         return;
     // The whole text is laid out in the scroll view's content, which scrolls

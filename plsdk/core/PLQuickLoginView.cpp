@@ -1,8 +1,8 @@
 #include "plsdk/core/PLQuickLoginView.h"
 
-#include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
 #include "rt2/base/Log.h"
 
@@ -38,20 +38,10 @@ std::string PLQuickLoginView::downloadAddress()
 
 void PLQuickLoginView::doQuickLogin()
 {
-    SystemOpener& opener = SystemOpener::shared();
-    const std::string address = quickLoginAddress();
-    if (opener.canOpenURL(address)) {
-        opener.openURL(address);
+    if (openBoxAppAddress(quickLoginAddress()))
         return;
-    }
     // Only a web page leaves the SDK in place of the box app.
-    const std::string page = downloadAddress();
-    const std::string scheme = SystemOpener::schemeOf(page);
-    if (scheme != "http" && scheme != "https") {
-        log(LogLevel::Warning, "PLQuickLoginView: the box download page is not a web address");
-        return;
-    }
-    opener.openURL(page);
+    openWebAddress(downloadAddress(), "PLQuickLoginView");
 }
 
 } // namespace vorel

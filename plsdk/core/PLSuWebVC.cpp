@@ -1,30 +1,22 @@
-// The in-SDK web page. Two departures from the first design, both held by
-// PLSuWebVCTest: the address is logged without its query (task links carry
-// the user's name, device id and signature), and only an http or https
-// address is ever handed to the system (the game box's address comes from a
-// server reply, and the browser button must not open other schemes).
+// The in-SDK web page. Three departures from the first design, held by
+// PLSuWebVCTest and SdkAddressesTest: the address is logged without its
+// query (task links carry the user's name, device id and signature); only an
+// http or https address is ever handed to the system (the game box's address
+// comes from a server reply, and the browser button must not open other
+// schemes); and only web addresses load (every load used to be allowed, so a
+// server's "file:", "data:" or "javascript:" address loaded here).
 #include "plsdk/core/PLSuWebVC.h"
 
 #include "platform/uikit/UINavigationController.h"
-#include "platform/webkit/SystemOpener.h"
 #include "platform/webkit/WebAddress.h"
 #include "plsdk/core/PLSDKResources.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
-
-namespace {
-
-bool isWebAddress(const std::string& url)
-{
-    const std::string scheme = SystemOpener::schemeOf(url);
-    return scheme == "http" || scheme == "https";
-}
-
-} // namespace
 
 PLSuWebVC::~PLSuWebVC()
 {
@@ -130,12 +122,7 @@ void PLSuWebVC::goBack()
 
 void PLSuWebVC::goToSafari()
 {
-    if (!isWebAddress(m_url)) {
-        log(LogLevel::Warning, "PLSuWebVC: not a web address, not opened: %.*s", int(addressWithoutQuery(m_url).size()),
-            addressWithoutQuery(m_url).data());
-        return;
-    }
-    SystemOpener::shared().openURL(m_url);
+    openWebAddress(m_url, "PLSuWebVC");
 }
 
 void PLSuWebVC::webViewDecidePolicyForNavigationActionDecisionHandler(
@@ -144,16 +131,13 @@ void PLSuWebVC::webViewDecidePolicyForNavigationActionDecisionHandler(
     const std::string& address = action.request.url();
     const std::string_view logged = addressWithoutQuery(address);
     log(LogLevel::Info, "url str = %.*s", int(logged.size()), logged.data());
-    if (address.find(boxLinkMark) == std::string::npos) {
-        decisionHandler(WKNavigationActionPolicy::Allow);
+    if (address.find(boxLinkMark) != std::string::npos) {
+        openGameBoxPage("PLSuWebVC");
+        decisionHandler(WKNavigationActionPolicy::Cancel);
         return;
     }
-    const std::optional<std::string> box = ShareVale::sharedInstance().iosWapBoxUrl();
-    if (box && isWebAddress(*box))
-        SystemOpener::shared().openURL(*box);
-    else
-        log(LogLevel::Warning, "PLSuWebVC: no game-box web address to open");
-    decisionHandler(WKNavigationActionPolicy::Cancel);
+    decisionHandler(
+        mayLoadInSdkWebView(address, "PLSuWebVC") ? WKNavigationActionPolicy::Allow : WKNavigationActionPolicy::Cancel);
 }
 
 void PLSuWebVC::webViewDidStartProvisionalNavigation(WKWebView&)

@@ -1,13 +1,15 @@
-// What both platform API clients share: the session their requests run in,
-// and what they make of a finished transfer before reading its body: a
-// transport failure, a status outside 2xx or a content type the client does
-// not read are failures, each as one URL error.
+// What both platform API clients share: the session their requests run in;
+// what they make of a finished transfer before reading its body: a transport
+// failure, a status outside 2xx or a content type the client does not read are
+// failures, each as one URL error; and what they make of the decoded reply
+// before anyone reads it.
 #pragma once
 
 #include "platform/urlsession/CompletionSession.h"
 #include "plsdk/core/PlatformSettings.h"
 #include "rt2/base/Json.h"
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -32,6 +34,20 @@ std::optional<platform::URLError> platformReplyFailure(
 
 // The failure for a reply whose body gives no value.
 platform::URLError platformReplyWithoutValue();
+
+// The longest text (a value or a key) a decoded reply may hold; a reply with
+// a longer one is refused whole. Every text the SDK keeps or shows is far
+// shorter (a notice, a message, an address).
+inline constexpr size_t maxReplyTextBytes = 64 << 10;
+
+// Makes a decoded reply fit to keep and show, once, before any caller sees
+// it: in every text, each invalid UTF-8 sequence becomes U+FFFD and NULs are
+// dropped. Returns the failure when a text is longer than maxReplyTextBytes.
+std::optional<platform::URLError> cleanPlatformReply(JsonDocument& reply);
+
+// `text` as valid UTF-8 without NULs: each maximal invalid subsequence
+// becomes U+FFFD, as decoders that follow the Unicode standard do.
+std::string validUtf8WithoutNul(std::string_view text);
 
 // The error as the log may show it: its code and standard text, never its
 // description (which may quote what was sent).

@@ -95,13 +95,24 @@ std::optional<std::string> ShareVale::secret(std::string_view account) const
     return m_context.keychain().genericPassword(keychainService, account);
 }
 
-void ShareVale::setSecret(std::string_view account, std::optional<std::string_view> value)
+Status ShareVale::setSecret(std::string_view account, std::optional<std::string_view> value)
 {
     Keychain& keychain = m_context.keychain();
     Status status = value ? keychain.setGenericPassword(*value, keychainService, account)
                           : keychain.deleteGenericPassword(keychainService, account);
     if (!status.ok())
         log(LogLevel::Error, "ShareVale: the keychain refused an item: %s", status.toString().c_str());
+    return status;
+}
+
+Status ShareVale::keepPassWordAndSid(std::string_view passWord, std::string_view sid)
+{
+    const Keychain::Item items[]
+        = { { keychainService, passWordAccount, passWord }, { keychainService, sidAccount, sid } };
+    Status status = m_context.keychain().setGenericPasswords(items);
+    if (!status.ok())
+        log(LogLevel::Error, "ShareVale: the keychain refused a login's items: %s", status.toString().c_str());
+    return status;
 }
 
 std::optional<std::string> ShareVale::plistValue(const char* key)

@@ -8,6 +8,8 @@
 // REQUIRES: the SDK's run-loop thread.
 #pragma once
 
+#include "rt2/base/Status.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,13 +48,17 @@ public:
     bool isNotAutoLogin() const;
     void setIsNotAutoLogin(bool value);
 
-    // In the keychain.
+    // In the keychain. A value the keychain refuses (one too large to keep)
+    // is logged and not kept; the keep...() forms answer whether it was.
     std::optional<std::string> sid() const { return secret(sidAccount); }
-    void setSid(std::optional<std::string_view> value) { setSecret(sidAccount, value); }
+    void setSid(std::optional<std::string_view> value) { (void)setSecret(sidAccount, value); }
     std::optional<std::string> loginToken() const { return secret(loginTokenAccount); }
-    void setLoginToken(std::optional<std::string_view> value) { setSecret(loginTokenAccount, value); }
+    void setLoginToken(std::optional<std::string_view> value) { (void)keepLoginToken(value); }
+    Status keepLoginToken(std::optional<std::string_view> value) { return setSecret(loginTokenAccount, value); }
     std::optional<std::string> passWord() const { return secret(passWordAccount); }
-    void setPassWord(std::optional<std::string_view> value) { setSecret(passWordAccount, value); }
+    void setPassWord(std::optional<std::string_view> value) { (void)setSecret(passWordAccount, value); }
+    // Keeps a login's password and session id together: both or neither.
+    Status keepPassWordAndSid(std::string_view passWord, std::string_view sid);
 
     // From the bundle, read once; the setters replace the kept value.
     std::optional<std::string> gameID();
@@ -98,7 +104,7 @@ private:
     void setDefaultsText(std::string_view key, std::optional<std::string_view> value);
     void synchronize();
     std::optional<std::string> secret(std::string_view account) const;
-    void setSecret(std::string_view account, std::optional<std::string_view> value);
+    Status setSecret(std::string_view account, std::optional<std::string_view> value);
     // Moves a secret left in the user defaults into the keychain.
     void moveToKeychain(std::string_view key);
     std::optional<std::string> plistValue(const char* key);

@@ -1,5 +1,10 @@
 // The box and its label belong to the fade's completion, which removes and
 // frees them; a super view destroyed first leaves the box detached until then.
+//
+// A toast's text was laid out whole: a server's refusal of ten megabytes held
+// the game for half a minute and grew it by gigabytes. It is cut to
+// maxToastCharacters first (PLDisplayText); pinned by
+// TSQMessageTest.ALongTextIsCutBeforeItIsLaidOut.
 #include "plsdk/core/TSQMessage.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -7,6 +12,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewAnimation.h"
 #include "platform/uikit/UIWindow.h"
+#include "plsdk/core/PLDisplayText.h"
 #include "plsdk/core/TSQWindowManager.h"
 
 #include <memory>
@@ -38,6 +44,7 @@ void TSQMessage::showMessageWithSuperView(const std::optional<std::string>& text
 {
     if (!text)
         return;
+    const std::optional<std::string> shown = textForDisplay(*text, maxToastCharacters);
     const float W = view.frame().width;
     const float H = view.frame().height;
     auto toast = std::make_shared<Toast>();
@@ -57,8 +64,8 @@ void TSQMessage::showMessageWithSuperView(const std::optional<std::string>& text
     label.setFont(font);
     label.setTextColor({ 1, 1, 1, 1 });
     label.setTextAlignment(NSTextAlignment::Center);
-    label.setText(*text);
-    const float oneLine = getWidthWithTextHeightFont(text, font.lineHeight(), 16);
+    label.setText(*shown);
+    const float oneLine = getWidthWithTextHeightFont(shown, font.lineHeight(), 16);
     if (oneLine > W - 40) {
         label.setNumberOfLines(0);
         const CGSize fits = label.sizeThatFits({ W - 40, 0 });

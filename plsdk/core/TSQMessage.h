@@ -2,7 +2,8 @@
 // centred across its super view and two thirds down the free space below
 // it; after 0.3 seconds it fades out over 2.0 seconds, passing touches
 // through, and is removed. Toasts do not queue: one shown at once lies over
-// the last. A toast whose super view goes first goes with it.
+// the last. A toast whose super view goes first goes with it. A text longer
+// than maxToastCharacters is cut, ending with "…".
 // REQUIRES: main thread only.
 #pragma once
 

@@ -96,6 +96,8 @@ void TSQZamNetTool::requestWithURLStringParametersMethodSuccessFailure(
                 reply = parseJson(result.body);
                 if (!reply || reply->IsNull())
                     error = platformReplyWithoutValue();
+                else
+                    error = cleanPlatformReply(*reply);
             }
             if (error) {
                 if (method == Post)

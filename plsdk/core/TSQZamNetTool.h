@@ -2,8 +2,9 @@
 // The parameters go as "application/x-www-form-urlencoded" fields in key
 // order, every key and value percent-encoded (so "&" or "=" in a value stay
 // data); GET requests carry them as the query. A reply counts only when the
-// transfer succeeded with a 2xx status and the body is JSON with a value;
-// anything else reaches the failure callback.
+// transfer succeeded with a 2xx status and the body is JSON with a value
+// whose texts fit cleanPlatformReply (which mends their UTF-8); anything else
+// reaches the failure callback.
 // REQUIRES: the SDK's run-loop thread.
 #pragma once
 

@@ -7,8 +7,8 @@
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
-#include "plsdk/pay/GameBoxPage.h"
 #include "plsdk/pay/PLCouponsCell.h"
 #include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Log.h"
@@ -131,7 +131,7 @@ void PLCouponsVC::doCancel()
 
 void PLCouponsVC::goToGameBox()
 {
-    openGameBoxPage();
+    openGameBoxPage("PLCouponsVC");
     close();
 }
 

@@ -10,11 +10,11 @@
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/TSQWindowManager.h"
-#include "plsdk/pay/GameBoxPage.h"
 #include "plsdk/pay/PLCouponsVC.h"
 #include "plsdk/pay/PLPayAPI.h"
 #include "plsdk/pay/PLPayPlug.h"
@@ -794,7 +794,7 @@ void PLNewPayVC::showNotice()
         m_noticeView->setGoToApplyBlock(
             [this, alive](const std::optional<PLPayError>& error, const std::string& status) {
                 if (!alive.expired() && noticeDidAnswer(error, status))
-                    openGameBoxPage();
+                    openGameBoxPage("PLNewPayVC");
             });
     }
     if (!m_coverView)

@@ -4,9 +4,9 @@
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQZamNetTool.h"
-#include "plsdk/pay/PayWebAddress.h"
 
 namespace vorel {
 
@@ -125,7 +125,7 @@ std::string refusal(const JsonValue& reply, std::string_view codeKey, std::strin
 void answerPage(
     const NotifyServer& server, const PLPayAPI::PageSuccess& success, const PLPayAPI::MessageFailure& failed)
 {
-    if (!server.url || !isPayWebAddress(*server.url)) {
+    if (!server.url || !isWebAddress(*server.url)) {
         if (failed)
             failed(platformServerErrorMessage);
         return;

@@ -5,7 +5,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/webkit/WebAddress.h"
 #include "plsdk/core/PLSdkContext.h"
-#include "plsdk/pay/PayWebAddress.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "rt2/base/Log.h"
 
 #include <cctype>
@@ -104,7 +104,7 @@ void PLWebPayVC::loadUrl()
     view()->addSubview(avi());
     m_avi->show();
     // The address comes from a server reply: nothing but a web page opens here.
-    if (!isPayWebAddress(m_url)) {
+    if (!isWebAddress(m_url)) {
         const std::string_view logged = addressWithoutQuery(m_url);
         log(LogLevel::Error, "PLWebPayVC: not a web address, not loaded: %.*s", int(logged.size()), logged.data());
         return;
@@ -130,6 +130,14 @@ void PLWebPayVC::cancelBtnClick()
     // The callback may pop this page: nothing here touches it afterwards.
     if (const std::function<void(PLWebPayVC&)> callBack = m_webViewCallBack)
         callBack(*this);
+}
+
+// Every navigation used to be allowed; a pay page leads only to other web pages.
+void PLWebPayVC::webViewDecidePolicyForNavigationActionDecisionHandler(
+    WKWebView&, const WKNavigationAction& action, std::function<void(WKNavigationActionPolicy)> decisionHandler)
+{
+    decisionHandler(mayLoadInSdkWebView(action.request.url(), "PLWebPayVC") ? WKNavigationActionPolicy::Allow
+                                                                            : WKNavigationActionPolicy::Cancel);
 }
 
 void PLWebPayVC::webViewDidStartProvisionalNavigation(WKWebView&)

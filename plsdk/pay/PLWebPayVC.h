@@ -1,7 +1,7 @@
 // PLWebPayVC: the web pay page of an Alipay or WeChat web payment. The owner
 // sets the address, the mode and the callback, titles it and pushes it onto
 // its navigation container. The page loads the address (only an http or
-// https one) and reports the player's leaving through webViewCallBack: the
+// https one, as every page it then goes to: SdkAddresses) and reports the player's leaving through webViewCallBack: the
 // back button and the application becoming active again (the player comes
 // back from the WeChat app, the Alipay app or the browser) both count, each
 // time. The page never closes itself: the callback's owner pops it.
@@ -53,6 +53,8 @@ public:
     static std::string addingPercentEscapes(std::string_view url);
 
 private:
+    void webViewDecidePolicyForNavigationActionDecisionHandler(WKWebView&, const WKNavigationAction& action,
+        std::function<void(WKNavigationActionPolicy)> decisionHandler) override;
     void webViewDidStartProvisionalNavigation(WKWebView&) override;
     void webViewDidFinishNavigation(WKWebView&) override;
     void webViewDidFailNavigationWithError(WKWebView&, const std::string& error) override;

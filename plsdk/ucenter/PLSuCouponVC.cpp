@@ -4,10 +4,10 @@
 
 #include "platform/uikit/UIBarMetrics.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/TSQZamNetTool.h"
@@ -102,7 +102,7 @@ void PLSuCouponVC::goToMyCouponVC()
 
 void PLSuCouponVC::goToBox()
 {
-    SystemOpener::shared().openURL(ShareVale::sharedInstance().iosWapBoxUrl().value_or(""));
+    openGameBoxPage("PLSuCouponVC");
 }
 
 void PLSuCouponVC::toast(const std::optional<std::string>& text)

@@ -2,7 +2,7 @@
 
 #include "platform/uikit/UIBarMetrics.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/webkit/SystemOpener.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLSuMyOrderVC.h"
@@ -39,7 +39,7 @@ UITableViewCell* PLSuBookingListVC::cellForRowAtIndexPath(UITableView& table, NS
 
 void PLSuBookingListVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath)
 {
-    SystemOpener::shared().openURL(ShareVale::sharedInstance().iosWapBoxUrl().value_or(""));
+    openGameBoxPage("PLSuBookingListVC");
 }
 
 namespace {

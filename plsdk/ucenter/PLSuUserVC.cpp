@@ -6,7 +6,6 @@
 #include "platform/uikit/UIAlertPresenter.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPasteboard.h"
-#include "platform/webkit/SystemOpener.h"
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLBaseResponse.h"
@@ -16,6 +15,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/PLSuForgetView.h"
 #include "plsdk/core/PLSuWebVC.h"
+#include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/TSQMessage.h"
@@ -423,7 +423,7 @@ void PLSuUserVC::goToOtherVC(UIButton& sender)
 {
     switch (sender.tag()) {
     case boxTag:
-        SystemOpener::shared().openURL(ShareVale::sharedInstance().iosWapBoxUrl().value_or(""));
+        openGameBoxPage("PLSuUserVC");
         return;
     case messagesTag: {
         auto messages = std::make_shared<PLUserMsgVC>();

@@ -41,7 +41,8 @@ TEST(LoginWindowHost, AutoLoginRunsToTheSuccessCallbackOverTheGame)
     HostOptions options = sdkHostOptions(dir, "loginhost", false);
 
     PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
-    server.replyJson("login/dologin", R"({"z":1,"b":"player8","c":"pw-host-1","d":"mainsign","rz":0,"nrz":"2"})");
+    server.replyJson(
+        "login/dologin", R"({"z":1,"b":"player8","c":"pw-host-1","sid":"s1","d":"mainsign","rz":0,"nrz":"2"})");
     server.replyJson("Sdkmsg/getmsg", R"({"code":1,"msg":"ok","data":{"content":null,"status":0,"id":1}})");
     server.replyJson("login/xiaohao", R"({"code":1,"msg":"","data":[
         {"nickname":"主号","username":"player8x1","sign":"sub-sign","login_time":"1700000300","lasttime":1}]})");
@@ -172,7 +173,8 @@ TEST(LoginWindowHost, TheAgreementTheBoxSignInAndTheDetailsPageRunInTheHost)
     server.page("Agreement/xieyi", "<p>用户协议</p>");
     server.page("Agreement/Information2", "<p>防沉迷</p>");
     server.replyJson("login/oneRegister", R"({"z":1,"b":"auto1234"})");
-    server.replyJson("login/dologin", R"({"z":1,"b":"player9","c":"pw-host-2","d":"m","rz":1,"nrz":"0","frz":false})");
+    server.replyJson(
+        "login/dologin", R"({"z":1,"b":"player9","c":"pw-host-2","sid":"s2","d":"m","rz":1,"nrz":"0","frz":false})");
     const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
     HostApplication application(options);
     LogCapture capture;

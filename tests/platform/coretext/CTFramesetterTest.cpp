@@ -1,11 +1,14 @@
 // Line layout with real fonts: sizes that grow with the text and the font
 // size, line breaks, wrapping at words and between CJK characters, attribute
-// runs and fallback faces in the glyph runs.
+// runs and fallback faces in the glyph runs; a long text in bounded memory.
 #include "platform/coretext/CTFramesetter.h"
 #include "platform/coretext/CTFontManager.h"
+#include "tests/support/PeakResidentMemory.h"
 
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,68 @@ TEST_F(CTFramesetterTest, AttributeLengthsThatMissTheTextStayInside)
         }
         EXPECT_EQ(row.attributes, attributes);
         EXPECT_EQ(4u, glyphs);
+    }
+}
+
+// A long text (a server's message of a megabyte) is laid out and measured
+// in memory that grows by a few bytes a character; the same text in pieces
+// gives the same lines as a short one does.
+TEST_F(CTFramesetterTest, LongTextIsLaidOutInBoundedMemory)
+{
+    CTFont& f = font(16);
+    const std::string word = "warning 帧率 ";
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += word;
+    const float width = 335;
+    // Fonts, shaping caches and ICU's break tables are loaded first.
+    (void)CTFramesetter(f, word).createLines(width);
+    struct Row {
+        const char* name;
+        bool keepLines;
+        float width;
+        double maxBytesPerCharacter;
+    };
+    const Row rows[] = {
+        { "measured, wrapped", false, width, 4 },
+        { "measured on one line", false, 0, 4 },
+        { "laid out, wrapped", true, width, 40 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!test::resetPeakResidentBytes())
+            GTEST_SKIP() << "the peak resident memory cannot be reset here";
+        const size_t before = test::peakResidentBytes();
+        const CTFramesetter setter(f, text);
+        size_t lineCount = 0;
+        float height = 0;
+        if (row.keepLines) {
+            const std::vector<CTLine> lines = setter.createLines(row.width);
+            lineCount = lines.size();
+            for (const CTLine& line : lines)
+                height += line.height();
+        } else {
+            height = setter.suggestFrameSize(row.width).height;
+        }
+        const double grown = double(test::peakResidentBytes() - before);
+        EXPECT_LT(grown / double(text.size()), row.maxBytesPerCharacter)
+            << grown / 1e6 << " MB for " << text.size() / 1e6 << " MB of text";
+        EXPECT_GT(height, row.width > 0 ? 1000 * f.lineHeight() : 0);
+        if (row.keepLines) {
+            EXPECT_GT(lineCount, 1000u);
+        }
+    }
+    // The lines of the long text are those its start alone gives.
+    const std::string start = text.substr(0, 10 * word.size());
+    const std::vector<CTLine> shortLines = CTFramesetter(f, start).createLines(width);
+    const std::vector<CTLine> longLines = CTFramesetter(f, text).createLines(width, shortLines.size() - 1);
+    ASSERT_GT(shortLines.size(), 2u);
+    for (size_t i = 0; i + 1 < shortLines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(shortLines[i].typographicWidth(), longLines[i].typographicWidth());
+        ASSERT_EQ(shortLines[i].runs().size(), longLines[i].runs().size());
+        for (size_t r = 0; r < shortLines[i].runs().size(); ++r)
+            EXPECT_EQ(shortLines[i].runs()[r].glyphs.size(), longLines[i].runs()[r].glyphs.size());
     }
 }
 

@@ -269,14 +269,14 @@ TEST_F(PLAccountApiTest, LoginKeepsTheBoxAddressAndTheToken)
 {
     start();
     ShareVale& values = ShareVale::sharedInstance();
-    server.replyJson("login/dologin", R"({"z":1,"b":"user8","url":"http://box.example/w"})");
+    server.replyJson("login/dologin", R"({"z":1,"b":"user8","sid":"s1","url":"http://box.example/w"})");
     auto first = std::make_shared<Outcome>();
     PLAccountApi::LonginWithUsernamePassWorldSuccessFailed("user8", "pw", loginSuccess(first), failedWithCode(first));
     settle(first);
     EXPECT_EQ(values.iosWapBoxUrl(), "http://box.example/w");
 
     // A login reply without "url" clears the kept address.
-    server.replyJson("login/dologin", R"({"z":1,"b":"user8"})");
+    server.replyJson("login/dologin", R"({"z":1,"b":"user8","sid":"s1"})");
     auto second = std::make_shared<Outcome>();
     PLAccountApi::LonginWithUsernamePassWorldSuccessFailed("user8", "pw", loginSuccess(second), failedWithCode(second));
     settle(second);
@@ -293,7 +293,8 @@ TEST_F(PLAccountApiTest, LoginKeepsTheBoxAddressAndTheToken)
     EXPECT_EQ(values.iosWapBoxUrl(), "http://box.example/kept");
     EXPECT_EQ(values.loginToken(), std::nullopt);
 
-    server.replyJson("Login/telregister", R"({"z":"1","tk":"t-42","url":"http://box.example/p"})");
+    server.replyJson(
+        "Login/telregister", R"({"z":"1","b":"p138","sid":"s3","tk":"t-42","url":"http://box.example/p"})");
     auto phone = std::make_shared<Outcome>();
     PLAccountApi::doPhoneYzmLoginWithNumberCodeSuccessFailed(
         "13800000000", "1234", loginSuccess(phone), failedWithCode(phone));

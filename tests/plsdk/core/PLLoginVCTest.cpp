@@ -7,11 +7,13 @@
 // faults and its refused choice; the account's picture from the web and the
 // list an addition sends back; registration with and without an album;
 // the card's springs; the agreement page, the real-name details page and the
-// box-app sign-in view.
+// box-app sign-in view; replies that are no login, sessions too large to
+// keep, a damaged keychain, long and invalid texts in replies.
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/webkit/SystemOpener.h"
 #include "platform/webkit/WebImage.h"
+#include "plsdk/core/PLDisplayText.h"
 #include "plsdk/core/PLLoginPages.h"
 #include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLLoginWebView.h"
@@ -22,6 +24,7 @@
 #include "plsdk/core/TSQHelperBtn.h"
 #include "tests/plsdk/core/LoginWindow.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 
@@ -237,7 +240,8 @@ TEST_F(LoginWindowTest, RealNameFormFollowsTheLoginAndClosingItGoesOn)
         SCOPED_TRACE(c.name);
         keepAccount(1);
         replyPlainLogin(
-            std::string(R"({"z":1,"b":"tester01","c":"pw123456","d":"m","rz":1,"nrz":"0","frz":)") + c.frz + "}");
+            std::string(R"({"z":1,"b":"tester01","c":"pw123456","sid":"s9","d":"m","rz":1,"nrz":"0","frz":)") + c.frz
+            + "}");
         success.reset();
         const size_t notices = requestsTo("Sdkmsg/getmsg");
         PLLoginVC& screen = open();
@@ -269,7 +273,7 @@ TEST_F(LoginWindowTest, RealNameFormFollowsTheLoginAndClosingItGoesOn)
 TEST_F(LoginWindowTest, RealNameSubmitChecksItsFieldsAndUpdatesTheLogin)
 {
     keepAccount(1);
-    replyPlainLogin(R"({"z":1,"b":"tester01","c":"pw123456","rz":1,"nrz":"0","frz":1})");
+    replyPlainLogin(R"({"z":1,"b":"tester01","c":"pw123456","sid":"s9","rz":1,"nrz":"0","frz":1})");
     server.replyJson("login/idcheck", R"({"z":1,"b":"认证成功","nrz":"3","lmit":90,"frz":"0"})");
     LogCapture capture;
     PLLoginVC& screen = open();
@@ -562,9 +566,12 @@ TEST_F(LoginWindowTest, TheWindowDimsAsTheCardComesInAndClearsAsItCloses)
     EXPECT_NEAR(loginWindow.backgroundColor().alpha, 0.25f, 0.01f);
     EXPECT_FALSE(loginWindow.isHidden());
     EXPECT_EQ(PLLoginVC::shown(), &screen);
-    advance(0.151);
+    // The window hides as the clearing ends and goes on the loop's next
+    // turn: it is read only until then (it used to be read after it went).
+    clock.advance(0.151);
+    ASSERT_TRUE(runLoop.runUntil([&] { return loginWindow.isHidden(); }, 0));
     EXPECT_EQ(loginWindow.backgroundColor(), UIColor::clearColor());
-    EXPECT_TRUE(loginWindow.isHidden());
+    runLoop.runUntilIdle();
     EXPECT_EQ(PLLoginVC::shown(), nullptr);
 }
 
@@ -599,7 +606,7 @@ TEST_F(LoginWindowTest, TheAgreementLinksPushTheAgreementPageOverTheLoginScreen)
 TEST_F(LoginWindowTest, TheRealNameDetailsOpenTheWebPageOnTheForm)
 {
     keepAccount(1);
-    replyPlainLogin(R"({"z":1,"b":"tester01","c":"pw123456","d":"m","rz":1,"nrz":"0","frz":false})");
+    replyPlainLogin(R"({"z":1,"b":"tester01","c":"pw123456","sid":"s9","d":"m","rz":1,"nrz":"0","frz":false})");
     PLLoginVC& screen = open();
     ASSERT_TRUE(stepUntil([&] { return screen.rzView() && screen.rzView()->superview(); }));
     PLLoginRzView& form = *screen.rzView();
@@ -667,6 +674,194 @@ TEST_F(LoginWindowTest, TheQuickLoginViewOpensTheBoxAppOrItsDownloadPage)
     fallback->quickBtn()->tap();
     EXPECT_TRUE(SystemOpener::shared().openedURLs().empty());
     SystemOpener::shared().setRegisteredSchemes({});
+}
+
+// Replies that are not what they answer, are too large, or are not text.
+
+// A logout's reply answered to a login used to sign the player in as an
+// account named "退出成功" with no session.
+TEST_F(LoginWindowTest, AReplyWithoutAnAccountAndASessionIsAFailedLogin)
+{
+    const struct {
+        const char* name;
+        std::string reply;
+    } cases[] = {
+        { "a logout's reply", R"({"z":1,"b":"退出成功"})" },
+        { "no account", R"({"z":1,"sid":"s9","c":"pw"})" },
+        { "an empty account", R"({"z":"1","b":"","sid":"s9"})" },
+        { "an empty session", R"({"z":1,"b":"tester01","sid":""})" },
+        { "an account longer than a name", R"({"z":1,"b":")" + std::string(300, 'n') + R"(","sid":"s9"})" },
+    };
+    keepAccount(2);
+    ShareVale::sharedInstance().setSid("kept-sid");
+    PLLoginVC& screen = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        server.replyJson("login/dologin", c.reply);
+        screen.pwdLoginWithNamePwd("tester01", "pw123456");
+        ASSERT_TRUE(runUntil([&] { return !failures.empty(); }));
+        EXPECT_EQ(failures, std::vector<std::string> { "服务器错误|501" });
+        EXPECT_EQ(lastToast(*screen.loginView()), "服务器错误");
+        EXPECT_EQ(screen.loginData(), nullptr);
+        EXPECT_EQ(ShareVale::sharedInstance().userName(), "tester01");
+        EXPECT_EQ(ShareVale::sharedInstance().sid(), "kept-sid");
+        EXPECT_EQ(ShareVale::sharedInstance().loginStyle(), 2);
+    }
+    // A real login reply still signs in.
+    replyPlainLogin();
+    screen.pwdLoginWithNamePwd("tester01", "pw123456");
+    ASSERT_TRUE(runUntil([&] { return screen.loginData() != nullptr; }));
+    EXPECT_EQ(ShareVale::sharedInstance().sid(), "s9");
+}
+
+// A sid too large for the keychain used to be written, and the keychain then
+// refused to read its own file: every later sign-in lost its session.
+TEST_F(LoginWindowTest, ASessionTooLargeToKeepFailsTheLoginAndTheNextSignInWorks)
+{
+    const struct {
+        const char* name;
+        size_t sidBytes;
+        const char* failure;
+    } cases[] = {
+        { "larger than the keychain keeps", 32 << 10, "登录信息保存失败|501" },
+        { "larger than a reply's text may be", 2 << 20, "服务器错误|501" },
+    };
+    keepAccount(2);
+    PLLoginVC& screen = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        server.replyJson(
+            "login/dologin", R"({"z":1,"b":"other02","c":"pw-other","sid":")" + std::string(c.sidBytes, 's') + R"("})");
+        screen.pwdLoginWithNamePwd("other02", "pw-other");
+        ASSERT_TRUE(runUntil([&] { return !failures.empty(); }));
+        EXPECT_EQ(failures, std::vector<std::string> { c.failure });
+        EXPECT_EQ(screen.loginData(), nullptr);
+        // Nothing of that login was kept.
+        ShareVale& values = ShareVale::sharedInstance();
+        EXPECT_EQ(values.userName(), "tester01");
+        EXPECT_EQ(values.passWord(), "pw123456");
+        EXPECT_EQ(values.sid(), std::nullopt);
+        EXPECT_LE(std::filesystem::file_size(PLSdkContext::current().keychain().file()), Keychain::maxFileBytes);
+    }
+    replyPlainLogin();
+    screen.pwdLoginWithNamePwd("tester01", "pw123456");
+    ASSERT_TRUE(runUntil([&] { return screen.loginData() != nullptr; }));
+    EXPECT_EQ(ShareVale::sharedInstance().sid(), "s9");
+    EXPECT_EQ(ShareVale::sharedInstance().passWord(), "pw123456");
+}
+
+// A damaged keychain file used to refuse every later write, so no sign-in
+// could keep its session again.
+TEST_F(LoginWindowTest, ADamagedKeychainIsMovedAsideAndTheNextSignInWorks)
+{
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        { "not JSON", "{\"items\":[" },
+        { "the wrong shape", R"({"items":"none"})" },
+        { "too large", std::string(Keychain::maxFileBytes + 1, ' ') },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepAccount(2);
+        const std::filesystem::path file = PLSdkContext::current().keychain().file();
+        const std::filesystem::path aside = file.string() + ".damaged";
+        std::filesystem::remove(aside);
+        test::writeFile(file, c.content);
+        PLLoginVC& screen = open();
+        replyPlainLogin();
+        screen.pwdLoginWithNamePwd("tester01", "pw123456");
+        ASSERT_TRUE(runUntil([&] { return screen.loginData() != nullptr; }));
+        EXPECT_EQ(ShareVale::sharedInstance().sid(), "s9");
+        EXPECT_EQ(ShareVale::sharedInstance().passWord(), "pw123456");
+        ASSERT_TRUE(std::filesystem::exists(aside));
+        EXPECT_EQ(test::readFile(aside), c.content);
+        EXPECT_EQ(std::filesystem::status(aside).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        PLLoginVC::dropShown();
+    }
+}
+
+// Texts of replies are cut before they are laid out, and a text longer than
+// a reply may hold refuses the reply: a refusal of ten megabytes froze the
+// game for half a minute in layout.
+TEST_F(LoginWindowTest, LongTextsFromRepliesAreCutBeforeTheyAreShown)
+{
+    keepAccount(2);
+    PLLoginVC& screen = open();
+    const struct {
+        const char* name;
+        std::string message;
+        std::string toast;
+    } cases[] = {
+        { "a long refusal", std::string(60000, 'x'), std::string(maxToastCharacters - 1, 'x') + "…" },
+        { "a long Chinese refusal",
+            [] {
+                std::string text;
+                for (int i = 0; i < 20000; ++i)
+                    text += "密";
+                return text;
+            }(),
+            [] {
+                std::string text;
+                for (size_t i = 0; i + 1 < maxToastCharacters; ++i)
+                    text += "密";
+                return text + "…";
+            }() },
+        { "a refusal longer than a reply may hold", std::string(1 << 20, 'x'), "服务器错误" },
+        { "a short refusal", "密码错误", "密码错误" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        server.replyJson("login/dologin", R"({"z":0,"x":")" + c.message + R"("})");
+        screen.pwdLoginWithNamePwd("tester01", "pw");
+        ASSERT_TRUE(runUntil([&] { return !failures.empty(); }));
+        EXPECT_EQ(lastToast(*screen.loginView()), c.toast);
+    }
+    PLLoginVC::dropShown();
+
+    // The notice is cut at its own length.
+    keepAccount(1);
+    std::string content;
+    while (content.size() < 60000)
+        content += "维护公告。";
+    replyPlainLogin(plainLogin, R"({"code":1,"msg":"ok","data":{"status":1,"id":8,"content":")" + content + R"("}})");
+    PLLoginVC& second = open();
+    ASSERT_TRUE(stepUntil([&] { return second.noticeVC() != nullptr; }));
+    ASSERT_TRUE(second.noticeVC()->textView());
+    const std::string shown = second.noticeVC()->textView()->text();
+    EXPECT_EQ(shown, textForDisplay(content, maxNoticeCharacters));
+    EXPECT_LT(shown.size(), content.size());
+    EXPECT_TRUE(shown.ends_with("…"));
+}
+
+// Invalid UTF-8 and NULs in a reply used to reach the settings and the screen as they were.
+TEST_F(LoginWindowTest, InvalidUtf8AndNulsAreMendedBeforeAnythingKeepsOrShowsThem)
+{
+    keepAccount(2);
+    PLLoginVC& screen = open();
+    server.replyJson("login/dologin", "{\"z\":0,\"x\":\"\xE5\xAF\x86\xFF\\u0000\xC0\xAF\xE7\xA0\"}");
+    screen.pwdLoginWithNamePwd("tester01", "pw");
+    ASSERT_TRUE(runUntil([&] { return !failures.empty(); }));
+    EXPECT_EQ(lastToast(*screen.loginView()), "密\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+
+    replyPlainLogin("{\"z\":1,\"b\":\"tes\\u0000ter\xED\xA0\x80"
+                    "01\",\"c\":\"pw\",\"sid\":\"s\xF4\x90\x80\x80"
+                    "9\"}");
+    server.replyJson("Index/adddllog", R"({"a":1,"b":"ok"})");
+    screen.pwdLoginWithNamePwd("tester01", "pw");
+    ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+    EXPECT_EQ(ShareVale::sharedInstance().userName(),
+        "tester\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+        "01");
+    EXPECT_EQ(ShareVale::sharedInstance().sid(),
+        "s\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+        "9");
+    EXPECT_EQ(screen.subNameView()->nameL()->text(), ShareVale::sharedInstance().userName());
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // Toasts: their box's size and place over the super view, wrapping at the
 // view's width less 40, the fade after 0.3 s over 2.0 s on a manual clock,
-// the removal at the end, and what an empty or a missing text shows.
+// the removal at the end, what an empty or a missing text shows, and a
+// text too long to lay out.
 #include "plsdk/core/TSQMessage.h"
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
+#include "plsdk/core/PLDisplayText.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,25 @@ TEST_F(TSQMessageTest, EmptyTextShowsASmallBoxMissingTextNothing)
     EXPECT_FLOAT_EQ(TSQMessage::getWidthWithTextHeightFont(std::string("abc"), 20, 13),
         TSQMessage::getWidthWithTextHeightFont(std::string("abc"), 20, 0))
         << "size 0 measures in 13";
+}
+
+// A server's message of ten megabytes: the toast shows its first
+// characters and "…" in a box inside the view, as a short text's would.
+TEST_F(TSQMessageTest, ALongTextIsCutBeforeItIsLaidOut)
+{
+    std::string text;
+    while (text.size() < (10u << 20))
+        text += "余额不足，请充值。Insufficient balance. ";
+    TSQMessage::showMessageWithSuperView(text, screen, loop);
+    ASSERT_TRUE(label());
+    const std::string shown = label()->text();
+    EXPECT_EQ(shown, textForDisplay(text, maxToastCharacters));
+    EXPECT_TRUE(shown.ends_with("…"));
+    EXPECT_EQ(text.rfind(shown.substr(0, shown.size() - std::string("…").size()), 0), 0u);
+    const CGRect box = toast()->frame();
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.y + box.height, screen.frame().height);
+    EXPECT_EQ(box.width, screen.frame().width - 20);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The form client against the loopback platform API: encoded fields, GET
-// queries, JSON replies, failures, and the method that sends nothing.
+// queries, JSON replies, failures, the method that sends nothing, and what
+// every decoded reply's texts are made fit to keep and show.
 #include "plsdk/core/TSQZamNetTool.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
 
@@ -116,6 +117,55 @@ TEST_F(TSQZamNetToolTest, RepliesWithoutAJsonValueFail)
         auto outcome = finish(request(server.baseURL() + "Alipayapp/apppayios", R"({"z":"zfb"})", TSQZamNetTool::Post));
         EXPECT_EQ(outcome->successes, 0);
         EXPECT_EQ(outcome->failures, 1);
+    }
+}
+
+// Every text of a decoded reply, keys and nested values included, is valid
+// UTF-8 without NULs before a caller sees it; a text longer than a reply may
+// hold refuses the reply. Both clients decode through the same step.
+TEST_F(TSQZamNetToolTest, RepliesAreMendedToValidTextAndOverlongTextsRefused)
+{
+    startSdk();
+    server.replyJson("Sdkdetail/card",
+        "{\"k\xFF\":[\"a\\u0000b\",{\"n\":\"\xE4\xB8\"}],\"ok\":\"\xE4\xB8\xAD\",\"x\":\"\xF0\x9F\x98\x80\"}");
+    auto mended = finish(request(server.baseURL() + "Sdkdetail/card", "{}", TSQZamNetTool::Post));
+    ASSERT_EQ(mended->successes, 1);
+    EXPECT_EQ(mended->reply,
+        "{\"k\xEF\xBF\xBD\":[\"ab\",{\"n\":\"\xEF\xBF\xBD\"}],\"ok\":\"\xE4\xB8\xAD\",\"x\":\"\xF0\x9F\x98\x80\"}");
+
+    for (const size_t length : { maxReplyTextBytes, maxReplyTextBytes + 1 }) {
+        SCOPED_TRACE(length);
+        server.replyJson("Sdkdetail/card", R"({"list":[{"title":")" + std::string(length, 't') + R"("}]})");
+        auto outcome = finish(request(server.baseURL() + "Sdkdetail/card", "{}", TSQZamNetTool::Post));
+        EXPECT_EQ(outcome->successes, length <= maxReplyTextBytes ? 1 : 0);
+        EXPECT_EQ(outcome->failures, length <= maxReplyTextBytes ? 0 : 1);
+    }
+}
+
+TEST(PlatformReply, InvalidSequencesBecomeOneReplacementEachAndNulsGo)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string valid;
+    } cases[] = {
+        { "valid", "a中\xF0\x9F\x98\x80", "a中\xF0\x9F\x98\x80" },
+        { "NULs", std::string("a\0b\0", 4), "ab" },
+        { "stray continuation", "a\x80z", "a" + fffd + "z" },
+        { "lead without continuation", "\xC3z", fffd + "z" },
+        { "overlong two bytes", "\xC0\xAF", fffd + fffd },
+        { "overlong three bytes", "\xE0\x80\xAF", fffd + fffd + fffd },
+        { "surrogate", "\xED\xA0\x80", fffd + fffd + fffd },
+        { "past U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd },
+        { "cut three bytes", "\xE4\xB8", fffd },
+        { "cut four bytes then text", "\xF0\x9F\x98z", fffd + "z" },
+        { "F5 and FF", "\xF5\xFF", fffd + fffd },
+        { "largest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(validUtf8WithoutNul(c.text), c.valid);
     }
 }
 
