@@ -75,6 +75,14 @@ public:
                     PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
                         "role-7", "s3", "6.00", "cp-order-1", "元宝", "60元宝", nullptr, nullptr);
                 } },
+            { "coupon picker", "couponsCard", "",
+                [](SdkScreenCatalog& catalog) {
+                    PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
+                        "role-7", "s3", "30", "cp-order-1", "元宝", "300元宝", nullptr, nullptr);
+                    catalog.settle();
+                    if (PLNewPayVC* pay = PLNewPayVC::openScreen())
+                        pay->goToCoupons();
+                } },
             { "home", "", "", [](SdkScreenCatalog& catalog) { catalog.openTab(0); } },
             { "welfare", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(0); } },
             { "activities", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(1); } },
@@ -222,6 +230,11 @@ private:
         m_server.replyJson("pay/getPayWayios",
             R"({"code":1,"msg":"","ttb":"120","djq":"5","xingbi":"30","discount":"0.8",
             "data":[{"z":2},{"z":1},{"z":3},{"z":4},{"z":5},{"z":6},{"z":10}]})");
+        m_server.replyJson("pay/getcoupons", R"({"code":1,"data":[
+            {"gamename":"仙侠","cid":305,"coupon_name":"满减券","pay_money":30,"coupon_money":"5","av_time":"2026-12-31",
+            "av":"1","gid":"12"},
+            {"gamename":"","cid":"306","coupon_name":"通用券A","pay_money":"100","coupon_money":20,
+            "av_time":"2027-01-31","av":"0","gid":"0"}]})");
         m_server.replyJson(PLSuUserVC::homePath, R"({"a":1,"c":{"uinfo":{"nicename":"逍遥","user_login":"player8",
             "money":"120","djq":"5","starcoin":"30","ismobile":0,"id_card":0,"weidu":2},
             "coupon":{"money":"8","count":1}}})");
