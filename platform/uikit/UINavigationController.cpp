@@ -38,9 +38,8 @@ void UINavigationController::viewWillLayoutSubviews()
     m_bar.setFrame({ 0, 0, box.width, barAreaHeight() });
     m_bar.layoutSubviews();
     if (UIViewController* top = topViewController()) {
-        const CGRect page = top->edgesForExtendedLayout() & UIRectEdgeTop
-            ? box
-            : CGRect { 0, bar, box.width, box.height - bar };
+        const CGRect page
+            = top->edgesForExtendedLayout() & UIRectEdgeTop ? box : CGRect { 0, bar, box.width, box.height - bar };
         top->view()->setFrame(top->stretchesAcrossWidth() ? page : UIPageLayout::column(page));
     }
 }

@@ -18,8 +18,8 @@ constexpr float longShare = 0.6f;
 constexpr float middleShare = 0.1f;
 
 // The autoresizing of a part from `at` to `at + size` along an axis of `length`.
-uint32_t followOneAxis(float at, float size, float length, uint32_t lowMargin, uint32_t flexibleSize,
-    uint32_t highMargin)
+uint32_t followOneAxis(
+    float at, float size, float length, uint32_t lowMargin, uint32_t flexibleSize, uint32_t highMargin)
 {
     const float low = at;
     const float high = length - (at + size);

@@ -29,8 +29,8 @@ CGAffineTransform boundsToSuperview(const UIView& view)
 
 // One axis of a subview (its origin `at` and `size`) after its superview's
 // length went from `before` to `length`, as its flexible parts say.
-void followAxis(float& at, float& size, float before, float length, bool lowFlexible, bool sizeFlexible,
-    bool highFlexible)
+void followAxis(
+    float& at, float& size, float before, float length, bool lowFlexible, bool sizeFlexible, bool highFlexible)
 {
     if (sizeFlexible) {
         size = std::max(0.f, size + length - before);
@@ -100,12 +100,10 @@ void UIView::resizeSubviews(CGSize old)
         if (mask == UIViewAutoresizingNone)
             continue;
         CGRect frame = view->m_frame;
-        followAxis(frame.x, frame.width, old.width, m_frame.width,
-            mask & UIViewAutoresizingFlexibleLeftMargin, mask & UIViewAutoresizingFlexibleWidth,
-            mask & UIViewAutoresizingFlexibleRightMargin);
-        followAxis(frame.y, frame.height, old.height, m_frame.height,
-            mask & UIViewAutoresizingFlexibleTopMargin, mask & UIViewAutoresizingFlexibleHeight,
-            mask & UIViewAutoresizingFlexibleBottomMargin);
+        followAxis(frame.x, frame.width, old.width, m_frame.width, mask & UIViewAutoresizingFlexibleLeftMargin,
+            mask & UIViewAutoresizingFlexibleWidth, mask & UIViewAutoresizingFlexibleRightMargin);
+        followAxis(frame.y, frame.height, old.height, m_frame.height, mask & UIViewAutoresizingFlexibleTopMargin,
+            mask & UIViewAutoresizingFlexibleHeight, mask & UIViewAutoresizingFlexibleBottomMargin);
         view->setFrame(frame);
     }
 }

@@ -13,6 +13,9 @@
 #include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Log.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vorel {
 
 PLCouponsVC::PLCouponsVC() = default;
@@ -32,6 +35,29 @@ void PLCouponsVC::loadView()
     if (!registry.hasClass("UITableView"))
         registry.registerClass("UITableView", [] { return std::make_unique<UITableView>(); });
     m_layout = loadPayScene(*this, storyboardName, sceneIdentifier, this);
+}
+
+void PLCouponsVC::viewWillLayoutSubviews()
+{
+    if (!m_couponsView || !m_tableView)
+        return;
+    constexpr float designWidth = 355;
+    constexpr float designHeight = 420;
+    constexpr float titleHeight = 44;
+    constexpr float buttonGap = 10;
+    constexpr float buttonHeight = 36;
+    const CGRect box = view()->bounds();
+    CGRect card;
+    // Clear of the window's sides by the list's margin at least (of a phone's corners held sideways).
+    const float side = m_left ? m_left->constant : 10;
+    card.width = std::max(0.f, std::min(designWidth, box.width - 2 * side));
+    card.height = std::max(titleHeight, std::min(designHeight, box.height - 2 * (buttonGap + buttonHeight + 10)));
+    card.x = std::round((box.width - card.width) / 2);
+    card.y = std::round((box.height - card.height) / 2);
+    m_couponsView->setFrame(card);
+    m_tableView->setFrame({ 0, titleHeight, card.width, card.height - titleHeight });
+    if (UIView* gameBox = view()->findViewByIdentifier("couponsGameBox"))
+        gameBox->setFrame({ card.x, card.y + card.height + buttonGap, card.width, buttonHeight });
 }
 
 void PLCouponsVC::viewDidLoad()

@@ -43,6 +43,9 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The card stands in the middle of the window, as high as it fits, the
+    // game-box button under it.
+    void viewWillLayoutSubviews() override;
 
     // Asks the platform for the coupons.
     void loadData();

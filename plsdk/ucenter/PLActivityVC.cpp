@@ -9,7 +9,7 @@ namespace vorel {
 
 PLActivityVC::~PLActivityVC() = default;
 
-UIView& PLActivityVC::tempView()
+PLEmptyListView& PLActivityVC::tempView()
 {
     if (!m_tempView)
         m_tempView = std::make_unique<PLEmptyListView>("PLActivityVC.empty", emptyText);
@@ -37,8 +37,7 @@ void PLActivityVC::viewWillLayoutSubviews()
 {
     const CGRect box = view()->bounds();
     tableView().setFrame({ 0, 0, box.width, box.height });
-    UIView& empty = tempView();
-    empty.setCenter(tableView().center());
+    tempView().placeIn(tableView());
 }
 
 JsonDocument PLActivityVC::parameters() const
@@ -76,7 +75,7 @@ void PLActivityVC::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool rel
         if (dataSource().empty()) {
             if (tempView().superview() != view())
                 view()->addSubview(&tempView());
-            tempView().setCenter(tableView().center());
+            tempView().placeIn(tableView());
         } else {
             tempView().removeFromSuperview();
         }

@@ -19,7 +19,7 @@ public:
     ~PLActivityVC() override;
 
     // The empty-state view: made on first use.
-    UIView& tempView();
+    PLEmptyListView& tempView();
 
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;

@@ -1,6 +1,9 @@
 #include "plsdk/ucenter/PLEmptyListView.h"
 
+#include "platform/uikit/RefreshFooter.h"
 #include "plsdk/core/PLSDKResources.h"
+
+#include <algorithm>
 
 namespace vorel {
 
@@ -25,6 +28,20 @@ PLEmptyListView::~PLEmptyListView()
     m_label->removeFromSuperview();
     m_picture->removeFromSuperview();
     removeFromSuperview();
+}
+
+void PLEmptyListView::placeIn(UITableView& table)
+{
+    UIView* parent = superview();
+    if (!parent)
+        return;
+    const CGRect box = parent->convertRectFromWindow(table.convertRectToWindow(table.bounds()));
+    float middle = box.y + box.height / 2;
+    if (RefreshFooter* footer = table.refreshFooter(); footer && !footer->isHidden() && footer->superview()) {
+        const CGRect under = parent->convertRectFromWindow(footer->convertRectToWindow(footer->bounds()));
+        middle = std::max(middle, under.y + under.height + frame().height / 2);
+    }
+    setCenter({ box.x + box.width / 2, middle });
 }
 
 } // namespace vorel

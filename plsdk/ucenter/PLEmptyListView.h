@@ -4,6 +4,7 @@
 
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableView.h"
 
 #include <memory>
 #include <string>
@@ -16,6 +17,11 @@ public:
     ~PLEmptyListView() override;
     PLEmptyListView(const PLEmptyListView&) = delete;
     PLEmptyListView& operator=(const PLEmptyListView&) = delete;
+
+    // Stands in the middle of `table`'s box, or just below the table's
+    // footer ("已全部加载完毕") where the footer would lie over it, as on a
+    // short screen. It must be in a view first.
+    void placeIn(UITableView& table);
 
 private:
     std::unique_ptr<UIImageView> m_picture;

@@ -11,7 +11,7 @@ PLStrategyVC::PLStrategyVC() = default;
 
 PLStrategyVC::~PLStrategyVC() = default;
 
-UIView& PLStrategyVC::tempView()
+PLEmptyListView& PLStrategyVC::tempView()
 {
     if (!m_tempView)
         m_tempView = std::make_unique<PLEmptyListView>("PLStrategyVC.empty", emptyText);
@@ -37,10 +37,8 @@ void PLStrategyVC::initUI()
 void PLStrategyVC::viewWillLayoutSubviews()
 {
     tableView().setFrame(view()->bounds());
-    if (m_tempView) {
-        const CGSize table = tableView().frame().size();
-        m_tempView->setCenter({ table.width / 2, table.height / 2 });
-    }
+    if (m_tempView)
+        m_tempView->placeIn(tableView());
 }
 
 JsonDocument PLStrategyVC::parameters() const
@@ -75,11 +73,10 @@ void PLStrategyVC::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool rel
     // Right after a first page replaced the rows: the empty view shows when there are none.
     if (isHeader && reload) {
         if (dataSource().empty()) {
-            UIView& empty = tempView();
+            PLEmptyListView& empty = tempView();
             if (empty.superview() != &tableView())
                 tableView().addSubview(&empty);
-            const CGSize table = tableView().frame().size();
-            empty.setCenter({ table.width / 2, table.height / 2 });
+            empty.placeIn(tableView());
         } else if (m_tempView) {
             m_tempView->removeFromSuperview();
         }

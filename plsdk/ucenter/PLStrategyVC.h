@@ -21,7 +21,7 @@ public:
     ~PLStrategyVC() override;
 
     // The empty-list view; made on first use.
-    UIView& tempView();
+    PLEmptyListView& tempView();
 
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;

@@ -120,8 +120,8 @@ int main(int argc, char** argv)
                 shots.push_back({ screen.name, shoot(size) });
             }
         }
-        const std::filesystem::path file
-            = folder / ("sdk-screens-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + ".png");
+        const std::filesystem::path file = folder
+            / ("sdk-screens-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + ".png");
         if (writeSheet(shots, size, file)) {
             std::printf("%s\n", file.c_str());
         } else {

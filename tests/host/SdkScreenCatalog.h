@@ -47,6 +47,8 @@ public:
         std::string name;
         // The view that is a card on this screen (centred in the window); empty: a page.
         std::string card;
+        // The title its navigation bar shows, over a way back; empty: no bar.
+        std::string barTitle;
         std::function<void(SdkScreenCatalog&)> open;
     };
 
@@ -61,29 +63,38 @@ public:
     static const std::vector<Screen>& screens()
     {
         static const std::vector<Screen> all {
-            { "login", "loginView", [](SdkScreenCatalog&) { openLogin(); } },
-            { "notice", "noticeCard",
+            { "login", "loginView", "", [](SdkScreenCatalog&) { openLogin(); } },
+            { "notice", "noticeCard", "",
                 [](SdkScreenCatalog& catalog) {
                     PLLoginVC& login = openLogin();
                     login.ShowOrHideNotice();
                     catalog.settle();
                 } },
-            { "pay centre", "",
+            { "pay centre", "", "充值中心",
                 [](SdkScreenCatalog&) {
                     PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
                         "role-7", "s3", "6.00", "cp-order-1", "元宝", "60元宝", nullptr, nullptr);
                 } },
-            { "home", "", [](SdkScreenCatalog& catalog) { catalog.openTab(0); } },
-            { "welfare", "", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(0); } },
-            { "activities", "", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(1); } },
-            { "gifts", "", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(2); } },
-            { "servers", "", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(3); } },
-            { "strategy", "", [](SdkScreenCatalog& catalog) { catalog.openTab(3); } },
-            { "coupon centre", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuCouponVC>(); } },
-            { "my coupons", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuMyCouponVC>(); } },
-            { "bills", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuBillVC>(); } },
-            { "messages", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLUserMsgVC>(); } },
-            { "sub-accounts", "", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuSubNameVC>(); } },
+            { "coupon picker", "couponsCard", "",
+                [](SdkScreenCatalog& catalog) {
+                    PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
+                        "role-7", "s3", "30", "cp-order-1", "元宝", "300元宝", nullptr, nullptr);
+                    catalog.settle();
+                    if (PLNewPayVC* pay = PLNewPayVC::openScreen())
+                        pay->goToCoupons();
+                } },
+            { "home", "", "", [](SdkScreenCatalog& catalog) { catalog.openTab(0); } },
+            { "welfare", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(0); } },
+            { "activities", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(1); } },
+            { "gifts", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(2); } },
+            { "servers", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(3); } },
+            { "strategy", "", "攻略", [](SdkScreenCatalog& catalog) { catalog.openTab(3); } },
+            { "coupon centre", "", "抵扣券领取",
+                [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuCouponVC>(); } },
+            { "my coupons", "", "我的抵扣券", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuMyCouponVC>(); } },
+            { "bills", "", "代金券明细", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuBillVC>(); } },
+            { "messages", "", "消息中心", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLUserMsgVC>(); } },
+            { "sub-accounts", "", "小号管理", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuSubNameVC>(); } },
         };
         return all;
     }
@@ -219,6 +230,11 @@ private:
         m_server.replyJson("pay/getPayWayios",
             R"({"code":1,"msg":"","ttb":"120","djq":"5","xingbi":"30","discount":"0.8",
             "data":[{"z":2},{"z":1},{"z":3},{"z":4},{"z":5},{"z":6},{"z":10}]})");
+        m_server.replyJson("pay/getcoupons", R"({"code":1,"data":[
+            {"gamename":"仙侠","cid":305,"coupon_name":"满减券","pay_money":30,"coupon_money":"5","av_time":"2026-12-31",
+            "av":"1","gid":"12"},
+            {"gamename":"","cid":"306","coupon_name":"通用券A","pay_money":"100","coupon_money":20,
+            "av_time":"2027-01-31","av":"0","gid":"0"}]})");
         m_server.replyJson(PLSuUserVC::homePath, R"({"a":1,"c":{"uinfo":{"nicename":"逍遥","user_login":"player8",
             "money":"120","djq":"5","starcoin":"30","ismobile":0,"id_card":0,"weidu":2},
             "coupon":{"money":"8","count":1}}})");
@@ -230,7 +246,7 @@ private:
         m_server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
         m_server.replyJson("Sdkdetail/couponlists", R"({"a":1,"b":"","c":{"data":[
             {"cid":101,"gamename":"仙侠","coupon_money":"10","pay_money":"100","time":"12.01-12.31","is_get":"0"},
-            {"cid":102,"gamename":"三国","coupon_money":"5","pay_money":"50","time":"12.01-12.31","is_get":"1"}]}})");
+            {"cid":102,"gamename":"三国","coupon_money":"5","pay_money":"50","time":"12.01-12.31","is_get":"0"}]}})");
         m_server.replyJson("Sdkhome/mycoupon", R"({"lists":[],"now_page":1,"total_page":1})");
         m_server.replyJson("Mynews/listnews", emptyPage);
         m_server.replyJson("Sdkhome/myxiaohao", emptyPage);

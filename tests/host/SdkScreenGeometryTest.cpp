@@ -8,6 +8,7 @@
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextInputView.h"
+#include "plsdk/core/PLRefreshViewController.h"
 #include "tests/host/SdkScreenCatalog.h"
 
 #include <algorithm>
@@ -26,8 +27,7 @@ bool showsSomething(UIView& view)
 {
     if (auto* label = dynamic_cast<UILabel*>(&view))
         return !label->text().empty();
-    return dynamic_cast<UIButton*>(&view) || dynamic_cast<UIImageView*>(&view)
-        || dynamic_cast<UITextInputView*>(&view);
+    return dynamic_cast<UIButton*>(&view) || dynamic_cast<UIImageView*>(&view) || dynamic_cast<UITextInputView*>(&view);
 }
 
 // `rect` (window coordinates) cut by every clipping view from `view` up; null when nothing is left.
@@ -49,6 +49,10 @@ struct Shown {
     CGRect rect;
     // In a navigation bar, which spans the window with its items at its sides.
     bool inBar;
+    // A label's text; whether it is a button, a picture.
+    std::string text;
+    bool button;
+    bool picture;
 };
 
 void collect(UIView& view, std::vector<Shown>& found, bool inBar = false)
@@ -57,8 +61,10 @@ void collect(UIView& view, std::vector<Shown>& found, bool inBar = false)
         return;
     inBar = inBar || dynamic_cast<UINavigationBar*>(&view);
     if (showsSomething(view) && view.frame().width > 0 && view.frame().height > 0) {
+        auto* label = dynamic_cast<UILabel*>(&view);
         if (std::optional<CGRect> part = shownPart(view, view.convertRectToWindow(view.bounds())))
-            found.push_back({ view.identifier(), *part, inBar });
+            found.push_back({ view.identifier(), *part, inBar, label ? label->text() : std::string(),
+                dynamic_cast<UIButton*>(&view) != nullptr, dynamic_cast<UIImageView*>(&view) != nullptr });
         if (!dynamic_cast<UIButton*>(&view))
             return;
     }
@@ -77,11 +83,22 @@ void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size)
 {
     std::vector<Shown> shown;
     UIView* card = nullptr;
+    std::vector<CGRect> footers;
     for (UIWindow* window : UIApplication::sharedApplication().windows()) {
         if (window->isHidden())
             continue;
         EXPECT_EQ((CGRect { 0, 0, size.width, size.height }), window->frame()) << window->identifier();
         collect(*window, shown);
+        std::vector<UIView*> views { window };
+        while (!views.empty()) {
+            UIView* view = views.back();
+            views.pop_back();
+            if (view->isHidden())
+                continue;
+            if (view->identifier() == PLRefreshViewController::footerIdentifier)
+                footers.push_back(view->convertRectToWindow(view->bounds()));
+            views.insert(views.end(), view->subviews().begin(), view->subviews().end());
+        }
         if (!screen.card.empty() && !card)
             card = window->findViewByIdentifier(screen.card);
     }
@@ -89,13 +106,32 @@ void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size)
     std::optional<CGRect> all;
     for (const Shown& part : shown) {
         const CGRect r = part.rect;
-        EXPECT_TRUE(r.x >= -slop && r.y >= -slop && r.x + r.width <= size.width + slop
-            && r.y + r.height <= size.height + slop)
+        EXPECT_TRUE(
+            r.x >= -slop && r.y >= -slop && r.x + r.width <= size.width + slop && r.y + r.height <= size.height + slop)
             << part.what << " at " << describe(r) << " is cut by the window";
         if (!part.inBar)
             all = all ? unionRects(*all, r) : r;
+        // A list's footer ("已全部加载完毕") never lies over its empty-list picture.
+        CGRect overlap;
+        for (const CGRect& footer : footers) {
+            EXPECT_FALSE(part.picture && intersectRects(footer, r, overlap) && overlap.height > slop)
+                << part.what << " at " << describe(r) << " under the footer at " << describe(footer);
+        }
     }
     ASSERT_TRUE(all) << "the screen shows nothing but its bar";
+    if (!screen.barTitle.empty()) {
+        // The bar spans the window: its title in the middle, a way back at its left.
+        bool titled = false, back = false;
+        for (const Shown& part : shown) {
+            if (!part.inBar)
+                continue;
+            const CGRect r = part.rect;
+            titled = titled || (part.text == screen.barTitle && std::abs(r.x + r.width / 2 - size.width / 2) < 20);
+            back = back || (part.button && r.x + r.width < size.width / 4);
+        }
+        EXPECT_TRUE(titled) << "the bar's title \"" << screen.barTitle << "\" in its middle";
+        EXPECT_TRUE(back) << "a way back at the bar's left";
+    }
     if (!screen.card.empty()) {
         ASSERT_TRUE(card) << screen.card;
         const CGRect box = card->convertRectToWindow(card->bounds());

@@ -150,6 +150,20 @@ TEST_F(WindowViewEventsTest, AResizeIsAFrameChangeOfTheViewsAndTheGamesOnResize)
     EXPECT_EQ(768, ScreenMetrics::getWindowInnerHeight());
 }
 
+TEST_F(WindowViewEventsTest, TheSdksWindowsOverTheGameFollowAResize)
+{
+    makeViews();
+    send(windowResized(800, 450));
+    // A screen of the SDK over the whole game, and the helper button's small window.
+    UIWindow screen(UIScreen::mainScreen().bounds());
+    UIWindow helper(CGRect { 0, 100, 60, 60 });
+    send(windowResized(1024, 768));
+    EXPECT_EQ((CGRect { 0, 0, 1024, 768 }), screen.frame());
+    EXPECT_EQ((CGRect { 0, 100, 60, 60 }), helper.frame());
+    send(windowResized(640, 360));
+    EXPECT_EQ((CGRect { 0, 0, 640, 360 }), screen.frame());
+}
+
 TEST_F(WindowViewEventsTest, AResizeGivesTheScreenStorageOfTheNewSize)
 {
     platform = std::make_unique<UIKitPlayerPlatform>(&layer);

@@ -4,11 +4,11 @@
 // as a phone-wide column under a bar across the window; windows that cover
 // the screen follow its new size; text keeps off a field's border and starts
 // at the top of a text view; a stretched picture's parts meet without a seam.
+#include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
@@ -133,8 +133,8 @@ TEST_F(UIPageLayoutTest, ANavigationControllerStandsItsPageAsAColumnUnderABarAcr
         navigation.view()->layoutIfNeeded();
         const float column = std::min(size.width, UIPageLayout::phoneWidth);
         EXPECT_EQ((CGRect { 0, 0, size.width, 64 }), navigation.navigationBar().frame());
-        EXPECT_EQ((CGRect { std::round((size.width - column) / 2), 64, column, size.height - 64 }),
-            page->view()->frame());
+        EXPECT_EQ(
+            (CGRect { std::round((size.width - column) / 2), 64, column, size.height - 64 }), page->view()->frame());
         navigation.pushViewController(wide, false);
         navigation.view()->layoutIfNeeded();
         EXPECT_EQ((CGRect { 0, 64, size.width, size.height - 64 }), wide->view()->frame());

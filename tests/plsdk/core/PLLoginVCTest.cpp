@@ -9,6 +9,7 @@
 // the card's springs; the agreement page, the real-name details page and the
 // box-app sign-in view; replies that are no login, sessions too large to
 // keep, a damaged keychain, long and invalid texts in replies.
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/webkit/SystemOpener.h"
@@ -337,6 +338,34 @@ TEST_F(LoginWindowTest, NoticeShowsWhenDueAndClosingItLeadsToTheList)
     }
     // The new id is kept; the null notice's is not.
     EXPECT_EQ(ShareVale::sharedInstance().noticeId(), "7");
+}
+
+TEST_F(LoginWindowTest, ALongNoticeStartsUnderItsTitleAndScrollsInItsBox)
+{
+    std::string text;
+    for (int line = 1; line <= 40; ++line)
+        text += "第" + std::to_string(line) + "条：本周维护期间，充值返利照常发放。\\n";
+    keepAccount(1);
+    replyPlainLogin(plainLogin, R"({"code":1,"msg":"ok","data":{"status":1,"id":7,"content":")" + text + "\"}}");
+    PLLoginVC& screen = open();
+    ASSERT_TRUE(stepUntil([&] { return screen.noticeVC() != nullptr; }));
+    PLNoticeVC& notice = *screen.noticeVC();
+    UIScrollView* scroll = notice.scrollView();
+    UITextView* textView = notice.textView();
+    ASSERT_TRUE(scroll && textView);
+    screen.view()->window()->layoutIfNeeded();
+    const CGRect box = scroll->convertRectToWindow(scroll->bounds());
+    EXPECT_GT(scroll->contentSize().height, box.height * 2) << "the whole text is in the content";
+    EXPECT_EQ(textView->frame().height, scroll->contentSize().height);
+    // The first line right under the title, not in the middle of the box.
+    const CGRect firstLine = textView->subviews().front()->convertRectToWindow({ 0, 0, 1, 1 });
+    EXPECT_NEAR(box.y + textView->textContainerInset().top, firstLine.y, 1);
+
+    EXPECT_TRUE(UIApplication::sharedApplication().sendWheel(
+        { box.x + box.width / 2, box.y + box.height / 2 }, { 0, -3 }, nullptr));
+    EXPECT_GT(scroll->contentOffset().y, 0) << "the wheel scrolls the text";
+    EXPECT_LT(textView->convertRectToWindow({ 0, 0, 1, 1 }).y, box.y);
+    PLLoginVC::dropShown();
 }
 
 TEST_F(LoginWindowTest, SubAccountListFaultsAndARefusedChoice)

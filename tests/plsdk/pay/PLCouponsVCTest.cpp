@@ -147,7 +147,13 @@ TEST_F(PLCouponsVCTest, TheListStandsClearOfTheCornersOfAPhoneHeldSideways)
         UIScreen::mainScreen().setBounds(screen);
         UIApplication::sharedApplication().setWindowSafeAreaInsets({ 0, 44, 21, 44 });
         open(R"({"code":0})");
-        EXPECT_EQ(picker->view()->findViewByIdentifier("couponsCard")->frame().x, left);
+        // The card stands in the middle, clear of each side by the margin at least.
+        const CGRect card = picker->view()->findViewByIdentifier("couponsCard")->frame();
+        const float width = picker->view()->bounds().width;
+        EXPECT_GE(card.x, left);
+        EXPECT_LE(card.x + card.width, width - left);
+        EXPECT_NEAR(width / 2, card.x + card.width / 2, 0.5f);
+        EXPECT_EQ(picker->view()->findViewByIdentifier("couponsList")->frame().width, card.width);
         picker->doCancel();
         runLoop.runUntilIdle();
     }
