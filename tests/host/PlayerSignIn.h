@@ -16,8 +16,8 @@ namespace vorel::test {
 // the one sub-account "player8x1".
 inline void replySignIn(PlatformApiServer& server)
 {
-    server.replyJson(
-        "login/dologin", R"({"z":1,"b":"player8","c":"pw123456","sid":"s1","d":"mainsign","e":"1700000000","rz":0,"nrz":"1"})");
+    server.replyJson("login/dologin",
+        R"({"z":1,"b":"player8","c":"pw123456","sid":"s1","d":"mainsign","e":"1700000000","rz":0,"nrz":"1"})");
     server.replyJson("Sdkmsg/getmsg", R"({"code":1,"msg":"ok","data":{"content":null,"status":0,"id":1}})");
     server.replyJson("login/xiaohao", R"({"code":1,"msg":"","data":[
         {"nickname":"主号","username":"player8x1","sign":"sub-sign","login_time":"1700000300","lasttime":1}]})");
