@@ -19,17 +19,6 @@ namespace vorel::test {
 
 namespace {
 
-// The host's SDL window; null headless.
-SDL_Window* hostWindow()
-{
-    SDL_Window* found = nullptr;
-    for (Uint32 id = 1; id < 256; ++id) {
-        if (SDL_Window* window = SDL_GetWindowFromID(id))
-            found = window;
-    }
-    return found;
-}
-
 bool showsText(UIView& view, const std::string& text)
 {
     if (auto* label = dynamic_cast<UILabel*>(&view))
@@ -235,7 +224,7 @@ PlayerScript& PlayerScript::screenshot(Screenshot& into)
         if (--*wait > 0)
             return false;
         if (m_input) {
-            const XWindowImage image = captureXWindow(hostWindow());
+            const XWindowImage image = captureXWindow(hostSdlWindow());
             into = { image.width, image.height, {} };
             into.pixels.reserve(image.rgb.size() / 3 * 4);
             for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
@@ -252,7 +241,7 @@ PlayerScript& PlayerScript::screenshot(Screenshot& into)
 void PlayerScript::tapAt(CGPoint point)
 {
     if (m_input) {
-        m_input->click(hostWindow(), int(point.x), int(point.y));
+        m_input->click(hostSdlWindow(), int(point.x), int(point.y));
         return;
     }
     UIApplication& application = UIApplication::sharedApplication();

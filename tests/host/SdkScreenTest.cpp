@@ -145,17 +145,6 @@ protected:
     HostOptions options;
 };
 
-// The host's one SDL window.
-SDL_Window* hostWindow()
-{
-    SDL_Window* found = nullptr;
-    for (Uint32 id = 1; id < 256; ++id) {
-        if (SDL_Window* window = SDL_GetWindowFromID(id))
-            found = window;
-    }
-    return found;
-}
-
 Rgb pixelOf(const XWindowImage& image, int x, int y)
 {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height)
@@ -181,7 +170,7 @@ TEST_F(SdkScreenTest, InTheWindowTheScreenIsDrawnTakesClicksAndText)
     bool gameTouchedByTheButton = false;
     std::string typed;
 
-    auto click = [&](int px, int py) { input.click(hostWindow(), px, py); };
+    auto click = [&](int px, int py) { input.click(hostSdlWindow(), px, py); };
     // Each step runs once what it waits for is there; polled on the run loop.
     enum class Step { WaitForGame, Capture, ClickButton, ClickField, Type, ClickGame, Quit, Done };
     Step step = Step::WaitForGame;
@@ -198,7 +187,7 @@ TEST_F(SdkScreenTest, InTheWindowTheScreenIsDrawnTakesClicksAndText)
                 step = Step::Capture;
                 break;
             case Step::Capture: {
-                shown = captureXWindow(hostWindow());
+                shown = captureXWindow(hostSdlWindow());
                 bool all = true;
                 for (const Probe& probe : probes)
                     all = all && near(pixelOf(shown, probe.x, probe.y), probe.expected);

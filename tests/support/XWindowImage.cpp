@@ -52,4 +52,14 @@ XWindowImage captureXWindow(SDL_Window* window)
     return captured;
 }
 
+SDL_Window* hostSdlWindow()
+{
+    SDL_Window* found = nullptr;
+    for (Uint32 id = 1; id < 256; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            found = window;
+    }
+    return found;
+}
+
 } // namespace vorel::test

@@ -19,4 +19,8 @@ struct XWindowImage {
 // window is not an X11 window or the server gives no image.
 XWindowImage captureXWindow(SDL_Window* window);
 
+// The last SDL window this process opened (the host's one window); null
+// headless.
+SDL_Window* hostSdlWindow();
+
 } // namespace vorel::test
