@@ -125,11 +125,15 @@ struct TestHttpServer::Impl {
             serve(stream, connection);
     }
 
-    TestResponse respond(const RecordedRequest& request)
+    // `releasesBefore` is the release count when the request was recorded: a
+    // release from then on (a test seeing the request, or the handler itself)
+    // lets this response's stall go, even before the stall begins.
+    TestResponse respond(const RecordedRequest& request, uint64_t& releasesBefore)
     {
         TestHandler handler;
         {
             std::lock_guard lock(mutex);
+            releasesBefore = releaseCount;
             received.push_back(request);
             auto found = routes.find(request.target);
             if (found == routes.end())
@@ -161,16 +165,18 @@ struct TestHttpServer::Impl {
             request.body = message.body();
             request.connection = connection;
             request.onConnection = served;
-            TestResponse response = respond(request);
-            if (!send(stream, request, response, message.version(), message.keep_alive()) || !message.keep_alive())
+            uint64_t releasesBefore = 0;
+            TestResponse response = respond(request, releasesBefore);
+            if (!send(stream, request, response, releasesBefore, message.version(), message.keep_alive())
+                || !message.keep_alive())
                 return;
         }
     }
 
     // Writes the response; false when the connection must close after it.
     template <typename Stream>
-    bool send(
-        Stream& stream, const RecordedRequest& request, const TestResponse& response, unsigned version, bool keepAlive)
+    bool send(Stream& stream, const RecordedRequest& request, const TestResponse& response, uint64_t releasesBefore,
+        unsigned version, bool keepAlive)
     {
         if (response.fault == TestResponse::Fault::ResetWithoutReply) {
             // No lingering: closing the socket then sends a reset, not a FIN.
@@ -212,8 +218,7 @@ struct TestHttpServer::Impl {
             return false;
         case TestResponse::Fault::StallAfter: {
             std::unique_lock lock(mutex);
-            const uint64_t seen = releaseCount;
-            stallReleased.wait(lock, [&] { return stopping || releaseCount != seen; });
+            stallReleased.wait(lock, [&] { return stopping || releaseCount != releasesBefore; });
             if (stopping)
                 return false;
             lock.unlock();

@@ -349,6 +349,21 @@ TEST_F(URLSessionTest, ADripFailsAtTheTotalTimeOut)
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+TEST_F(URLSessionTest, AStallReleasedAsSoonAsItsRequestArrivedStillGoesOn)
+{
+    // The release comes before the server has sent the head: it still counts.
+    server.route("/stall", [this](const RecordedRequest&) {
+        server.releaseStalls();
+        TestResponse response = TestResponse::withBody("0123456789");
+        response.fault = TestResponse::Fault::StallAfter;
+        response.faultOffset = 4;
+        return response;
+    });
+    configuration.setTimeoutIntervalForRequest(10);
+    DelegateLog log = get("/stall");
+    EXPECT_EQ(log.body, "0123456789");
+}
+
 TEST_F(URLSessionTest, CancelCompletesExactlyOnceAsCancelled)
 {
     TestResponse response = TestResponse::withBody("0123456789");
