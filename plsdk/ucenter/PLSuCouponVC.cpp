@@ -1,4 +1,4 @@
-// Replies hold the screen's liveness token weakly: a reply to a screen that
+// Replies hold the screen weakly: a reply to a screen that
 // went does nothing.
 #include "plsdk/ucenter/PLSuCouponVC.h"
 
@@ -120,15 +120,15 @@ void PLSuCouponVC::tableViewDidTriggerHeaderRefresh()
     addText(body, "type", "ios");
     addText(body, "cpsId", share.chanelid());
     addText(body, "gid", share.gameID());
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLSuCouponVC> weak = m_weakFactory.weakPtr();
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         listPath, body,
-        [this, alive](const JsonValue& reply) {
-            if (!alive.expired())
+        [this, weak](const JsonValue& reply) {
+            if (weak.get())
                 listArrived(reply);
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+        [this, weak](const platform::URLError&) {
+            if (weak.get())
                 tableViewDidFinishTriggerHeaderReload(true, false);
         });
 }
@@ -186,11 +186,11 @@ void PLSuCouponVC::claim(NSIndexPath indexPath)
     body.SetObject();
     body.AddMember("cid", cid, body.GetAllocator());
     addText(body, "username", ShareVale::sharedInstance().userName());
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLSuCouponVC> weak = m_weakFactory.weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         claimPath, body,
-        [this, alive, cid, indexPath](const JsonValue& reply) {
-            if (alive.expired())
+        [this, weak, cid, indexPath](const JsonValue& reply) {
+            if (!weak.get())
                 return;
             if (!replyStatusIs(reply, "a", 1)) {
                 toast(replyText(reply, "b"));
@@ -205,8 +205,8 @@ void PLSuCouponVC::claim(NSIndexPath indexPath)
             m_coupons[row].is_get.assign(1, '1');
             tableView().reloadRowsAtIndexPaths({ indexPath });
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+        [this, weak](const platform::URLError&) {
+            if (weak.get())
                 toast(std::string(serverErrorText));
         });
 }
@@ -218,11 +218,11 @@ void PLSuCouponVC::getAllCoupons()
     body.SetObject();
     addText(body, "gid", share.gameID());
     addText(body, "username", share.userName());
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLSuCouponVC> weak = m_weakFactory.weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         claimAllPath, body,
-        [this, alive](const JsonValue& reply) {
-            if (alive.expired())
+        [this, weak](const JsonValue& reply) {
+            if (!weak.get())
                 return;
             if (!replyStatusIs(reply, "a", 1)) {
                 toast(replyText(reply, "b"));
@@ -232,8 +232,8 @@ void PLSuCouponVC::getAllCoupons()
             m_coupons.clear();
             tableView().reloadData();
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+        [this, weak](const platform::URLError&) {
+            if (weak.get())
                 toast(std::string(serverErrorText));
         });
 }

@@ -56,7 +56,7 @@ private:
     std::unique_ptr<UILayout> m_scene;
     std::unique_ptr<UIButton> m_navBtn;
     std::unique_ptr<UIView> m_navBtnHolder;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLSuCouponVC> m_weakFactory { *this };
 };
 
 } // namespace vorel
