@@ -116,6 +116,16 @@ void PLPagedListPage::appendRowsTo(std::vector<JsonDocument>& rows) const
     }
 }
 
+void PLPagedListPage::applyTo(std::vector<JsonDocument>& rows, int32_t& page, int32_t& totalPage, bool firstPage) const
+{
+    if (firstPage) {
+        rows.clear();
+        totalPage = this->totalPage;
+    }
+    appendRowsTo(rows);
+    page = nowPage;
+}
+
 bool PLPagedListPage::refusalEndsLoad(PagedListReply variant)
 {
     return shapeOf(variant).refusalEndsLoad;

@@ -43,6 +43,9 @@ struct PLPagedListPage {
     static PLPagedListPage read(const JsonValue& reply, PagedListReply variant, bool firstPage = true);
     // Appends a copy of each row to `rows`.
     void appendRowsTo(std::vector<JsonDocument>& rows) const;
+    // Takes the page into a list: a first page replaces the rows and sets the
+    // number of pages, a next page adds to the rows; both set the page number.
+    void applyTo(std::vector<JsonDocument>& rows, int32_t& page, int32_t& totalPage, bool firstPage) const;
     // Whether a refused page of that shape ends its load (as a failure does).
     static bool refusalEndsLoad(PagedListReply variant);
     // `value` as a 32-bit integer, as described above.

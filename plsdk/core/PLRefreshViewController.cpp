@@ -208,14 +208,9 @@ void PLRefreshViewController::pageArrived(const JsonValue& reply, PagedListReply
             tableViewDidFinishTriggerHeaderReload(isHeader, false);
         return;
     }
+    page.applyTo(m_dataSource, m_page, m_totalPage, isHeader);
     if (isHeader)
-        m_dataSource.clear();
-    page.appendRowsTo(m_dataSource);
-    m_page = page.nowPage;
-    if (isHeader) {
-        m_totalPage = page.totalPage;
         setShowRefreshFooter(true);
-    }
     tableViewDidFinishTriggerHeaderReload(isHeader, true);
 }
 

@@ -143,15 +143,10 @@ void PLServerVC::request(int32_t pageCode, bool isHeader)
 void PLServerVC::pageArrived(const JsonValue& reply, bool isHeader)
 {
     const PLPagedListPage page = PLPagedListPage::read(reply, PagedListReply::Flat);
+    page.applyTo(m_dataSource, m_page, m_totalPage, isHeader);
     if (isHeader) {
-        m_dataSource.clear();
         if (m_tableView)
             m_tableView->setTableHeaderView(replyFlag(reply, "auto") ? &headView() : nullptr);
-    }
-    page.appendRowsTo(m_dataSource);
-    m_page = page.nowPage;
-    if (isHeader) {
-        m_totalPage = page.totalPage;
         setShowRefreshFooter(true);
     }
     tableViewDidFinishTriggerHeaderReload(isHeader, true);

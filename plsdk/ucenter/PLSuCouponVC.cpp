@@ -186,29 +186,15 @@ void PLSuCouponVC::claim(NSIndexPath indexPath)
     body.SetObject();
     body.AddMember("cid", cid, body.GetAllocator());
     addText(body, "username", ShareVale::sharedInstance().userName());
-    const WeakPtr<PLSuCouponVC> weak = m_weakFactory.weakPtr();
-    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-        claimPath, body,
-        [this, weak, cid, indexPath](const JsonValue& reply) {
-            if (!weak.get())
-                return;
-            if (!replyStatusIs(reply, "a", 1)) {
-                toast(replyText(reply, "b"));
-                return;
-            }
-            toast(std::string(claimedText));
-            // The list may have changed meanwhile (claim-all): only that coupon in that row collapses.
-            const size_t row = size_t(indexPath.row);
-            if (row >= m_coupons.size() || m_coupons[row].cid != cid)
-                return;
-            // assign(1, …): GCC 12 warns falsely on assigning a literal here.
-            m_coupons[row].is_get.assign(1, '1');
-            tableView().reloadRowsAtIndexPaths({ indexPath });
-        },
-        [this, weak](const platform::URLError&) {
-            if (weak.get())
-                toast(std::string(serverErrorText));
-        });
+    postClaim(claimPath, body, [this, cid, indexPath] {
+        // The list may have changed meanwhile (claim-all): only that coupon in that row collapses.
+        const size_t row = size_t(indexPath.row);
+        if (row >= m_coupons.size() || m_coupons[row].cid != cid)
+            return;
+        // assign(1, …): GCC 12 warns falsely on assigning a literal here.
+        m_coupons[row].is_get.assign(1, '1');
+        tableView().reloadRowsAtIndexPaths({ indexPath });
+    });
 }
 
 void PLSuCouponVC::getAllCoupons()
@@ -218,23 +204,31 @@ void PLSuCouponVC::getAllCoupons()
     body.SetObject();
     addText(body, "gid", share.gameID());
     addText(body, "username", share.userName());
-    const WeakPtr<PLSuCouponVC> weak = m_weakFactory.weakPtr();
+    postClaim(claimAllPath, body, [this] {
+        m_coupons.clear();
+        tableView().reloadData();
+    });
+}
+
+void PLSuCouponVC::postClaim(const char* path, const JsonValue& body, std::function<void()> claimed)
+{
+    // Accepted: "领取成功", then `claimed`; refused: the server's word; failed: "服务器错误".
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-        claimAllPath, body,
-        [this, weak](const JsonValue& reply) {
-            if (!weak.get())
+        path, body,
+        [weak = m_weakFactory.weakPtr(), claimed = std::move(claimed)](const JsonValue& reply) {
+            auto* screen = weak.get();
+            if (!screen)
                 return;
             if (!replyStatusIs(reply, "a", 1)) {
-                toast(replyText(reply, "b"));
+                screen->toast(replyText(reply, "b"));
                 return;
             }
-            toast(std::string(claimedText));
-            m_coupons.clear();
-            tableView().reloadData();
+            screen->toast(std::string(claimedText));
+            claimed();
         },
-        [this, weak](const platform::URLError&) {
-            if (weak.get())
-                toast(std::string(serverErrorText));
+        [weak = m_weakFactory.weakPtr()](const platform::URLError&) {
+            if (auto* screen = weak.get())
+                screen->toast(std::string(serverErrorText));
         });
 }
 

@@ -50,6 +50,7 @@ private:
     void initUI();
     void listArrived(const JsonValue& reply);
     void claim(NSIndexPath indexPath);
+    void postClaim(const char* path, const JsonValue& body, std::function<void()> claimed);
     void toast(const std::optional<std::string>& text);
 
     std::vector<PLSuCouponModel> m_coupons;
