@@ -1,5 +1,7 @@
 #include "plsdk/core/PLPagedListPage.h"
 
+#include "plsdk/core/PLReplyFields.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,6 +13,30 @@ namespace {
 
 constexpr int64_t int32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t int32Max = std::numeric_limits<int32_t>::max();
+
+struct ReplyShape {
+    // Whether the status "a" counts on the first page, and on the next ones.
+    bool firstPageStatus;
+    bool nextPageStatus;
+    bool refusalEndsLoad;
+    // Where the page's fields stand: null for the top of the reply.
+    const char* fields;
+    const char* rows;
+    const char* nowPage;
+    const char* totalPage;
+};
+
+// By PagedListReply.
+constexpr ReplyShape shapes[] = {
+    { false, false, true, nullptr, "lists", "now_page", "total_page" },
+    { true, true, true, "c", "lists", "now_page", "total_page" },
+    { true, false, false, nullptr, "c", "nowpage", "allnum" },
+};
+
+const ReplyShape& shapeOf(PagedListReply variant)
+{
+    return shapes[size_t(variant)];
+}
 
 const JsonValue* member(const JsonValue& object, const char* key)
 {
@@ -60,23 +86,49 @@ int32_t PLPagedListPage::integerOf(const JsonValue* value)
     return 0;
 }
 
-PLPagedListPage PLPagedListPage::read(const JsonValue& reply, PagedListReply variant)
+PLPagedListPage PLPagedListPage::read(const JsonValue& reply, PagedListReply variant, bool firstPage)
 {
+    const ReplyShape& shape = shapeOf(variant);
     PLPagedListPage page;
-    const JsonValue* fields = &reply;
-    if (variant == PagedListReply::Wrapped) {
-        page.accepted = integerOf(member(reply, "a")) == 1;
-        if (const JsonValue* message = member(reply, "b"); message && message->IsString())
-            page.message = std::string(message->GetString(), message->GetStringLength());
-        fields = member(reply, "c");
-        if (!fields)
-            return page;
+    if (shape.firstPageStatus) {
+        page.message = replyText(reply, "b");
+        if (firstPage ? shape.firstPageStatus : shape.nextPageStatus)
+            page.accepted = replyStatusIs(reply, "a", 1);
     }
-    if (const JsonValue* lists = member(*fields, "lists"); lists && lists->IsArray())
+    const JsonValue* fields = shape.fields ? member(reply, shape.fields) : &reply;
+    if (!fields)
+        return page;
+    if (const JsonValue* lists = member(*fields, shape.rows); lists && lists->IsArray())
         page.lists = lists;
-    page.nowPage = integerOf(member(*fields, "now_page"));
-    page.totalPage = integerOf(member(*fields, "total_page"));
+    page.nowPage = integerOf(member(*fields, shape.nowPage));
+    page.totalPage = integerOf(member(*fields, shape.totalPage));
     return page;
+}
+
+void PLPagedListPage::appendRowsTo(std::vector<JsonDocument>& rows) const
+{
+    if (!lists)
+        return;
+    for (const JsonValue& row : lists->GetArray()) {
+        JsonDocument copy;
+        copy.CopyFrom(row, copy.GetAllocator());
+        rows.push_back(std::move(copy));
+    }
+}
+
+void PLPagedListPage::applyTo(std::vector<JsonDocument>& rows, int32_t& page, int32_t& totalPage, bool firstPage) const
+{
+    if (firstPage) {
+        rows.clear();
+        totalPage = this->totalPage;
+    }
+    appendRowsTo(rows);
+    page = nowPage;
+}
+
+bool PLPagedListPage::refusalEndsLoad(PagedListReply variant)
+{
+    return shapeOf(variant).refusalEndsLoad;
 }
 
 } // namespace vorel

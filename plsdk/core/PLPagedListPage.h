@@ -1,8 +1,15 @@
 // PLPagedListPage: one page of a paged list as the platform's list endpoints
-// reply with it: the rows ("lists"), the page returned ("now_page") and the
-// number of pages ("total_page"), either at the top of the reply (Flat) or
-// inside "c" of a wrapped reply whose status "a" is 1 on success and whose
-// "b" is the message (Wrapped).
+// reply with it, in one of three shapes:
+// - Flat: the rows ("lists"), the page returned ("now_page") and the number
+//   of pages ("total_page") at the top of the reply; no status.
+// - Wrapped: the same three inside "c", with the status "a" (1 on success)
+//   and the message "b" beside it; every page's status counts, and a refused
+//   page ends its load as a failure does.
+// - StatusAndRows: the rows are "c" itself, the page numbers "nowpage" and
+//   "allnum" stand at the top; only the first page's status counts, and a
+//   refused first page leaves its load open.
+// A status is read by its integer value (1 and "1" alike); the message is
+// "b" as a text (numbers too).
 //
 // Numbers are read as 32-bit integers from numbers or from texts (leading
 // digits with an optional sign, as the platform's clients read them), held
@@ -15,23 +22,32 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorel {
 
-enum class PagedListReply { Flat, Wrapped };
+enum class PagedListReply { Flat, Wrapped, StatusAndRows };
 
 struct PLPagedListPage {
-    // False for a wrapped reply whose status is not 1.
+    // False for a page whose status counts and is not 1.
     bool accepted { true };
-    // The wrapped reply's "b" when it is a text.
+    // The reply's "b" when its shape has a status.
     std::optional<std::string> message;
     // The "lists" array; null when there is none.
     const JsonValue* lists { nullptr };
     int32_t nowPage { 0 };
     int32_t totalPage { 0 };
 
-    // The page of `reply`, which must outlive it (lists points into it).
-    static PLPagedListPage read(const JsonValue& reply, PagedListReply variant);
+    // The page of `reply`, which must outlive it (lists points into it);
+    // `firstPage`: the reply to a first-page request.
+    static PLPagedListPage read(const JsonValue& reply, PagedListReply variant, bool firstPage = true);
+    // Appends a copy of each row to `rows`.
+    void appendRowsTo(std::vector<JsonDocument>& rows) const;
+    // Takes the page into a list: a first page replaces the rows and sets the
+    // number of pages, a next page adds to the rows; both set the page number.
+    void applyTo(std::vector<JsonDocument>& rows, int32_t& page, int32_t& totalPage, bool firstPage) const;
+    // Whether a refused page of that shape ends its load (as a failure does).
+    static bool refusalEndsLoad(PagedListReply variant);
     // `value` as a 32-bit integer, as described above.
     static int32_t integerOf(const JsonValue* value);
 };

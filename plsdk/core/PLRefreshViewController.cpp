@@ -1,6 +1,6 @@
 // Every callback that may run after the screen went (a reply, a control's
-// action) holds the screen's liveness token weakly and does nothing once it
-// expired; the posted finishing step holds the screen itself when a shared
+// action) holds the screen weakly and does nothing once it went; the posted
+// finishing step holds the screen itself when a shared
 // pointer owns it, as a presented or pushed screen is owned.
 #include "plsdk/core/PLRefreshViewController.h"
 
@@ -73,10 +73,9 @@ void PLRefreshViewController::setShowRefreshHeader(bool show)
         return;
     }
     auto header = std::make_unique<RefreshHeader>();
-    std::weak_ptr<const char> alive = m_alive;
-    header->setRefreshingAction([this, alive] {
-        if (!alive.expired())
-            tableViewDidTriggerHeaderRefresh();
+    header->setRefreshingAction([weak = m_weakFactory.weakPtr()] {
+        if (auto* screen = weak.get())
+            screen->tableViewDidTriggerHeaderRefresh();
     });
     header->stateLabel().setHidden(true);
     header->setIdentifier(headerIdentifier);
@@ -92,15 +91,19 @@ void PLRefreshViewController::setShowRefreshFooter(bool show)
         tableView().setRefreshFooter(nullptr);
         return;
     }
+    tableView().setRefreshFooter(makeRefreshFooter([weak = m_weakFactory.weakPtr()] {
+        if (auto* screen = weak.get())
+            screen->tableViewDidTriggerFooterRefresh();
+    }));
+}
+
+std::unique_ptr<RefreshFooter> PLRefreshViewController::makeRefreshFooter(std::function<void()> action)
+{
     auto footer = std::make_unique<RefreshFooter>();
-    std::weak_ptr<const char> alive = m_alive;
-    footer->setRefreshingAction([this, alive] {
-        if (!alive.expired())
-            tableViewDidTriggerFooterRefresh();
-    });
+    footer->setRefreshingAction(std::move(action));
     footer->setTitleForState(noMoreDataText, RefreshState::NoMoreData);
     footer->setIdentifier(footerIdentifier);
-    tableView().setRefreshFooter(std::move(footer));
+    return footer;
 }
 
 bool PLRefreshViewController::isHeaderRefreshing() const
@@ -124,10 +127,9 @@ void PLRefreshViewController::autoTriggerHeaderRefresh()
 void PLRefreshViewController::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload)
 {
     std::shared_ptr<PLRefreshViewController> self = weak_from_this().lock();
-    std::weak_ptr<const char> alive = m_alive;
-    PLSdkContext::current().mainQueue().async([self, alive, this, isHeader, reload] {
-        if (!alive.expired())
-            finishLoad(isHeader, reload);
+    PLSdkContext::current().mainQueue().async([self, weak = m_weakFactory.weakPtr(), isHeader, reload] {
+        if (auto* screen = weak.get())
+            screen->finishLoad(isHeader, reload);
     });
 }
 
@@ -135,23 +137,22 @@ void PLRefreshViewController::finishLoad(bool isHeader, bool reload)
 {
     if (reload)
         tableView().reloadData();
-    RefreshFooter* footer = m_showRefreshFooter ? tableView().refreshFooter() : nullptr;
-    // Signed and strict: the page equal to the number of pages is the last one.
-    const bool morePages = m_totalPage > m_page;
-    if (isHeader) {
-        if (RefreshHeader* header = m_showRefreshHeader ? tableView().refreshHeader() : nullptr)
-            header->endRefreshing();
-        if (!footer)
-            return;
-        if (morePages)
-            footer->resetNoMoreData();
-        else
-            footer->endRefreshingWithNoMoreData();
-        return;
-    }
+    endLoad(m_showRefreshHeader ? tableView().refreshHeader() : nullptr,
+        m_showRefreshFooter ? tableView().refreshFooter() : nullptr, isHeader, m_page, m_totalPage);
+}
+
+void PLRefreshViewController::endLoad(
+    RefreshHeader* header, RefreshFooter* footer, bool isHeader, int32_t page, int32_t totalPage)
+{
+    if (isHeader && header)
+        header->endRefreshing();
     if (!footer)
         return;
-    if (morePages)
+    // Signed and strict: the page equal to the number of pages is the last one.
+    const bool morePages = totalPage > page;
+    if (morePages && isHeader)
+        footer->resetNoMoreData();
+    else if (morePages)
         footer->endRefreshing();
     else
         footer->endRefreshingWithNoMoreData();
@@ -183,44 +184,33 @@ void PLRefreshViewController::send(
     // (another filter's pages) no longer belong in it.
     if (isHeader)
         ++m_generation;
-    std::weak_ptr<const char> alive = m_alive;
     const uint64_t generation = m_generation;
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         path, body,
-        [this, alive, generation, variant, isHeader](const JsonValue& reply) {
-            if (!alive.expired() && generation == m_generation)
-                pageArrived(reply, variant, isHeader);
+        [weak = m_weakFactory.weakPtr(), generation, variant, isHeader](const JsonValue& reply) {
+            if (auto* screen = weak.get(); screen && generation == screen->m_generation)
+                screen->pageArrived(reply, variant, isHeader);
         },
-        [this, alive, generation, isHeader](const platform::URLError&) {
-            if (!alive.expired() && generation == m_generation)
-                tableViewDidFinishTriggerHeaderReload(isHeader, false);
+        [weak = m_weakFactory.weakPtr(), generation, isHeader](const platform::URLError&) {
+            if (auto* screen = weak.get(); screen && generation == screen->m_generation)
+                screen->tableViewDidFinishTriggerHeaderReload(isHeader, false);
         });
 }
 
 void PLRefreshViewController::pageArrived(const JsonValue& reply, PagedListReply variant, bool isHeader)
 {
-    const PLPagedListPage page = PLPagedListPage::read(reply, variant);
+    const PLPagedListPage page = PLPagedListPage::read(reply, variant, isHeader);
     if (!page.accepted) {
         // The rows already shown stay; only a first-page refusal is worth telling.
         if (isHeader && page.message && view())
             TSQMessage::showMessageWithSuperView(page.message, *view(), PLSdkContext::current().runLoop());
-        tableViewDidFinishTriggerHeaderReload(isHeader, false);
+        if (PLPagedListPage::refusalEndsLoad(variant))
+            tableViewDidFinishTriggerHeaderReload(isHeader, false);
         return;
     }
+    page.applyTo(m_dataSource, m_page, m_totalPage, isHeader);
     if (isHeader)
-        m_dataSource.clear();
-    if (page.lists) {
-        for (const JsonValue& row : page.lists->GetArray()) {
-            JsonDocument copy;
-            copy.CopyFrom(row, copy.GetAllocator());
-            m_dataSource.push_back(std::move(copy));
-        }
-    }
-    m_page = page.nowPage;
-    if (isHeader) {
-        m_totalPage = page.totalPage;
         setShowRefreshFooter(true);
-    }
     tableViewDidFinishTriggerHeaderReload(isHeader, true);
 }
 

@@ -20,8 +20,10 @@
 #include "platform/uikit/UIViewController.h"
 #include "plsdk/core/PLPagedListPage.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,14 @@ public:
     bool isHeaderRefreshing() const;
     bool isFooterRefreshing() const;
 
+    // The auto-loading footer of a paged list, running `action`: "已全部加载完毕"
+    // on the last page, identified as "refresh_footer".
+    static std::unique_ptr<RefreshFooter> makeRefreshFooter(std::function<void()> action);
+    // Ends a load's controls (either may be null) as a paged list does: the
+    // header stops; the footer can load again while `page` is below
+    // `totalPage`, else shows that there is no more.
+    static void endLoad(RefreshHeader* header, RefreshFooter* footer, bool isHeader, int32_t page, int32_t totalPage);
+
     // Calls the header hook when the header is on.
     void autoTriggerHeaderRefresh();
     // The hooks a list screen fills; empty here.
@@ -79,6 +89,7 @@ public:
 protected:
     // The header hook's request: `parameters` (an object) with "pagecode" 1,
     // posted to `path` on the form client; on success the rows start again.
+    // A refused first page shows the reply's message.
     void loadFirstPage(std::string_view path, const JsonValue& parameters, PagedListReply variant);
     // The footer hook's request: `page` moves on by one (and stays there when
     // the request fails) and is sent as "pagecode"; on success the rows grow.
@@ -101,8 +112,8 @@ private:
     bool m_showRefreshFooter { false };
     // Moves on with each first-page request; older replies are dropped.
     uint64_t m_generation { 0 };
-    // Expires with the screen: what holds it weakly checks it.
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    // Last: callbacks that may outlive the screen hold it weakly.
+    WeakPtrFactory<PLRefreshViewController> m_weakFactory { *this };
 };
 
 } // namespace vorel

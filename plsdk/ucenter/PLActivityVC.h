@@ -4,37 +4,19 @@
 // REQUIRES: the SDK's run-loop thread; the SDK started.
 #pragma once
 
-#include "plsdk/core/PLRefreshViewController.h"
-#include "plsdk/ucenter/PLEmptyListView.h"
-
-#include <memory>
+#include "plsdk/ucenter/PLPagedListVC.h"
 
 namespace vorel {
 
-class PLActivityVC : public PLRefreshViewController {
+class PLActivityVC : public PLPagedListVC {
 public:
     static constexpr const char* listPath = "Sdkdetail/gameActivity";
     static constexpr const char* emptyText = "此游戏暂无活动，敬请期待哦~";
 
+    PLActivityVC();
     ~PLActivityVC() override;
 
-    // The empty-state view: made on first use.
-    PLEmptyListView& tempView();
-
     void viewDidLoad() override;
-    void viewWillLayoutSubviews() override;
-    void tableViewDidTriggerHeaderRefresh() override;
-    void tableViewDidTriggerFooterRefresh() override;
-    void tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload) override;
-    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return int64_t(dataSource().size()); }
-    UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
-    void didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
-
-private:
-    void initUI();
-    JsonDocument parameters() const;
-
-    std::unique_ptr<PLEmptyListView> m_tempView;
 };
 
 } // namespace vorel

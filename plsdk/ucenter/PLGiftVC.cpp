@@ -1,4 +1,4 @@
-// Replies hold the page's liveness token weakly: a reply to a page that went
+// Replies hold the page weakly: a reply to a page that went
 // does nothing.
 #include "plsdk/ucenter/PLGiftVC.h"
 
@@ -111,15 +111,15 @@ void PLGiftVC::loadData()
     body.AddMember("lx", m_nowBtn ? m_nowBtn->tag() - 10 : 0, allocator);
     // Only the newest list counts: an earlier type's answer may come last.
     const uint64_t generation = ++m_generation;
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLGiftVC> weak = m_weakFactory.weakPtr();
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         listPath, body,
-        [this, alive, generation](const JsonValue& reply) {
-            if (!alive.expired() && generation == m_generation)
+        [this, weak, generation](const JsonValue& reply) {
+            if (weak.get() && generation == m_generation)
                 listArrived(reply);
         },
-        [this, alive, generation](const platform::URLError&) {
-            if (!alive.expired() && generation == m_generation)
+        [this, weak, generation](const platform::URLError&) {
+            if (weak.get() && generation == m_generation)
                 toast(serverErrorText);
         });
 }
@@ -159,9 +159,9 @@ UITableViewCell* PLGiftVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath
     if (!gift || indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(table, 0))
         return cell;
     gift->setDic(m_dataSource[rapidjson::SizeType(indexPath.row)]);
-    std::weak_ptr<const char> alive = m_alive;
-    gift->setDoRefrsh([this, alive] {
-        if (!alive.expired())
+    const WeakPtr<PLGiftVC> weak = m_weakFactory.weakPtr();
+    gift->setDoRefrsh([this, weak] {
+        if (weak.get())
             loadData();
     });
     return cell;

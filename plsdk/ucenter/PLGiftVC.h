@@ -10,6 +10,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <memory>
 
@@ -68,7 +69,7 @@ private:
     JsonDocument m_dataSource;
     // Moves on with each list request; older answers are dropped.
     uint64_t m_generation { 0 };
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLGiftVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -2,15 +2,26 @@
 
 #include "platform/uikit/UIBarMetrics.h"
 #include "plsdk/core/PLSdkContext.h"
-#include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQMessage.h"
+#include "plsdk/ucenter/PLPingList.h"
 #include "plsdk/ucenter/PLPingRowViews.h"
 #include "plsdk/ucenter/PLPingTwoCell.h"
-#include "plsdk/ucenter/PLUcenterNibs.h"
 
 namespace vorel {
 
 PLPingTwoVC::PLPingTwoVC()
+    : PLPagedListVC({
+        .path = listPath,
+        .parameters =
+            [this] {
+                JsonDocument body = pingListParameters();
+                body.AddMember("comments_id", m_headModel ? m_headModel->Id : 0, body.GetAllocator());
+                return body;
+            },
+        .reply = PagedListReply::Wrapped,
+        .cell = pingListCell<PLPingTwoCell>(this),
+        .rowsChanged = [this](bool restart) { PLPingModel::followRows(m_models, dataSource(), restart); },
+    })
 {
     // Laid out in whole-screen positions, under the bars.
     setEdgesForExtendedLayout(UIRectEdgeAll);
@@ -57,7 +68,7 @@ PLInputView& PLPingTwoVC::inputView()
 
 void PLPingTwoVC::viewDidLoad()
 {
-    PLRefreshViewController::viewDidLoad();
+    PLPagedListVC::viewDidLoad();
     initUI();
 }
 
@@ -65,16 +76,13 @@ void PLPingTwoVC::initUI()
 {
     navTitleL()->setText("评论");
     navTitleL()->sizeToFit();
-    tableView().registerNib(PLUcenterNibs::nibPath(PLPingTwoCell::identifier), PLPingTwoCell::identifier,
-        [] { return std::make_unique<PLPingTwoCell>(PLPingTwoCell::identifier); });
-    tableView().setRowHeight(UITableView::automaticDimension);
-    tableViewDidTriggerHeaderRefresh();
+    startList();
     view()->addSubview(&inputView());
 }
 
 void PLPingTwoVC::viewDidAppear(bool animated)
 {
-    PLRefreshViewController::viewDidAppear(animated);
+    PLPagedListVC::viewDidAppear(animated);
     layOutPage();
 }
 
@@ -91,52 +99,6 @@ void PLPingTwoVC::layOutPage()
     tableView().setTableHeaderView(headView());
 }
 
-JsonDocument PLPingTwoVC::parameters() const
-{
-    ShareVale& share = ShareVale::sharedInstance();
-    JsonDocument body;
-    body.SetObject();
-    auto& allocator = body.GetAllocator();
-    const auto add = [&](const char* key, const std::optional<std::string>& value) {
-        body.AddMember(JsonValue(key, allocator), JsonValue(value.value_or("").c_str(), allocator), allocator);
-    };
-    add("appid", share.appID());
-    add("gid", share.gameID());
-    add("username", share.userName());
-    add("cpsId", share.chanelid());
-    body.AddMember("comments_id", m_headModel ? m_headModel->Id : 0, allocator);
-    return body;
-}
-
-void PLPingTwoVC::tableViewDidTriggerHeaderRefresh()
-{
-    loadFirstPage(listPath, parameters(), PagedListReply::Wrapped);
-}
-
-void PLPingTwoVC::tableViewDidTriggerFooterRefresh()
-{
-    loadNextPage(listPath, parameters(), PagedListReply::Wrapped);
-}
-
-void PLPingTwoVC::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload)
-{
-    // The base calls this right after a page changed the rows: the models follow them.
-    if (reload)
-        PLPingModel::followRows(m_models, dataSource(), isHeader);
-    PLRefreshViewController::tableViewDidFinishTriggerHeaderReload(isHeader, reload);
-}
-
-UITableViewCell* PLPingTwoVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)
-{
-    UITableViewCell* cell = table.dequeueReusableCellWithIdentifier(PLPingTwoCell::identifier);
-    auto* reply = dynamic_cast<PLPingTwoCell*>(cell);
-    if (reply && indexPath.row >= 0 && size_t(indexPath.row) < m_models.size()) {
-        reply->setModel(m_models[size_t(indexPath.row)]);
-        reply->setMyVC(weak_from_this());
-    }
-    return cell;
-}
-
 void PLPingTwoVC::inputViewDidClickSendButton(PLInputView& bar)
 {
     const std::string text = bar.plainText();
@@ -148,12 +110,11 @@ void PLPingTwoVC::doCommitWithText(const std::string& text)
 {
     // The replies keep the page (when shared) until they have run.
     std::shared_ptr<PLRefreshViewController> self = weak_from_this().lock();
-    std::weak_ptr<const char> alive = m_alive;
     // Always a reply: without a review it goes to review 0, never to the game's reviews.
-    sendPingComment(
-        text, m_headModel ? m_headModel->Id : 0, [this, self, alive](const std::optional<std::string>& message) {
-            if (!alive.expired() && view())
-                TSQMessage::showMessageWithSuperView(message, *view(), PLSdkContext::current().runLoop());
+    sendPingComment(text, m_headModel ? m_headModel->Id : 0,
+        [self, weak = m_weakFactory.weakPtr()](const std::optional<std::string>& message) {
+            if (auto* page = weak.get(); page && page->view())
+                TSQMessage::showMessageWithSuperView(message, *page->view(), PLSdkContext::current().runLoop());
         });
 }
 

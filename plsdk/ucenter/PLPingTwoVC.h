@@ -4,8 +4,8 @@
 // REQUIRES: the SDK's run-loop thread; the SDK started.
 #pragma once
 
-#include "plsdk/core/PLRefreshViewController.h"
 #include "plsdk/ucenter/PLInputView.h"
+#include "plsdk/ucenter/PLPagedListVC.h"
 #include "plsdk/ucenter/PLPingModel.h"
 #include "plsdk/ucenter/PLPingTwoHead.h"
 
@@ -15,7 +15,7 @@
 
 namespace vorel {
 
-class PLPingTwoVC : public PLRefreshViewController {
+class PLPingTwoVC : public PLPagedListVC {
 public:
     static constexpr const char* listPath = "Sdkcomments/listscomments";
 
@@ -38,23 +38,16 @@ public:
     void doCommitWithText(const std::string& text);
     void inputViewDidClickSendButton(PLInputView& bar);
 
-    void tableViewDidTriggerHeaderRefresh() override;
-    void tableViewDidTriggerFooterRefresh() override;
-    void tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload) override;
-    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return int64_t(m_models.size()); }
-    UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
-
 private:
     void initUI();
     void layOutPage();
-    JsonDocument parameters() const;
 
     std::shared_ptr<PLPingModel> m_headModel;
     std::vector<std::shared_ptr<PLPingModel>> m_models;
     std::unique_ptr<PLPingTwoHead> m_headView;
     PLInputViewDelegate m_inputDelegate;
     std::unique_ptr<PLInputView> m_inputView;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLPingTwoVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -1,32 +1,34 @@
 #include "plsdk/ucenter/PLPingVC.h"
 
 #include "platform/uikit/UINavigationController.h"
-#include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
-#include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQMessage.h"
-#include "plsdk/core/TSQZamNetTool.h"
 #include "plsdk/ucenter/PLPingCell.h"
+#include "plsdk/ucenter/PLPingList.h"
 #include "plsdk/ucenter/PLPingRowViews.h"
 #include "plsdk/ucenter/PLPingTwoVC.h"
-#include "plsdk/ucenter/PLUcenterNibs.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/Wtf8.h"
 
 namespace vorel {
 
-namespace {
-
-void addText(JsonDocument& body, const char* key, const std::optional<std::string>& value)
-{
-    auto& allocator = body.GetAllocator();
-    body.AddMember(JsonValue(key, allocator), JsonValue(value.value_or("").c_str(), allocator), allocator);
-}
-
-} // namespace
-
 PLPingVC::PLPingVC()
+    : PLPagedListVC({
+        .path = listPath,
+        .parameters =
+            [this] {
+                JsonDocument body = pingListParameters();
+                body.AddMember("px", m_flag, body.GetAllocator());
+                return body;
+            },
+        .reply = PagedListReply::Wrapped,
+        .pullToRefresh = true,
+        .cell = pingListCell<PLPingCell>(this),
+        // The models follow the rows: all anew after a first page, the new ones after a next page.
+        .rowsChanged = [this](bool restart) { PLPingModel::followRows(m_models, dataSource(), restart); },
+        .select = [this](size_t row) { openReplies(row); },
+    })
 {
     m_inputDelegate.inputViewDidClickSendButton = [this](PLInputView& bar) { inputViewDidClickSendButton(bar); };
 }
@@ -56,7 +58,7 @@ PLInputView& PLPingVC::inputView()
 
 void PLPingVC::viewDidLoad()
 {
-    PLRefreshViewController::viewDidLoad();
+    PLPagedListVC::viewDidLoad();
     initUI();
 }
 
@@ -103,18 +105,14 @@ void PLPingVC::initUI()
     m_topView.addSubview(&m_menu);
     view()->addSubview(&m_topView);
 
-    tableView().registerNib(PLUcenterNibs::nibPath(PLPingCell::identifier), PLPingCell::identifier,
-        [] { return std::make_unique<PLPingCell>(PLPingCell::identifier); });
-    tableView().setRowHeight(UITableView::automaticDimension);
     tableView().setBackgroundColor({ 0, 0, 0, 0 });
-    setShowRefreshHeader(true);
-    tableViewDidTriggerHeaderRefresh();
+    startList();
     view()->addSubview(&inputView());
 }
 
 void PLPingVC::viewDidAppear(bool animated)
 {
-    PLRefreshViewController::viewDidAppear(animated);
+    PLPagedListVC::viewDidAppear(animated);
     layOutPage();
 }
 
@@ -137,58 +135,13 @@ void PLPingVC::goToRoleVC()
     pushPingWebPage(this, rulesName, rulesPath);
 }
 
-JsonDocument PLPingVC::parameters() const
+void PLPingVC::openReplies(size_t row)
 {
-    ShareVale& share = ShareVale::sharedInstance();
-    JsonDocument body;
-    body.SetObject();
-    addText(body, "appid", share.appID());
-    addText(body, "gid", share.gameID());
-    addText(body, "username", share.userName());
-    addText(body, "cpsId", share.chanelid());
-    body.AddMember("px", m_flag, body.GetAllocator());
-    return body;
-}
-
-void PLPingVC::tableViewDidTriggerHeaderRefresh()
-{
-    loadFirstPage(listPath, parameters(), PagedListReply::Wrapped);
-}
-
-void PLPingVC::tableViewDidTriggerFooterRefresh()
-{
-    loadNextPage(listPath, parameters(), PagedListReply::Wrapped);
-}
-
-void PLPingVC::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload)
-{
-    // The base calls this right after a page changed the rows: the models
-    // follow them (all anew after a first page, the new ones after a next page).
-    if (reload)
-        PLPingModel::followRows(m_models, dataSource(), isHeader);
-    PLRefreshViewController::tableViewDidFinishTriggerHeaderReload(isHeader, reload);
-}
-
-UITableViewCell* PLPingVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)
-{
-    UITableViewCell* cell = table.dequeueReusableCellWithIdentifier(PLPingCell::identifier);
-    auto* review = dynamic_cast<PLPingCell*>(cell);
-    if (review && indexPath.row >= 0 && size_t(indexPath.row) < m_models.size()) {
-        review->setModel(m_models[size_t(indexPath.row)]);
-        review->setMyVC(weak_from_this());
-    }
-    return cell;
-}
-
-void PLPingVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath)
-{
-    if (indexPath.row < 0 || size_t(indexPath.row) >= m_models.size())
-        return;
     UINavigationController* navigation = navigationController();
-    if (!navigation)
+    if (row >= m_models.size() || !navigation)
         return;
     auto replies = std::make_shared<PLPingTwoVC>();
-    replies->setHeadModel(m_models[size_t(indexPath.row)]);
+    replies->setHeadModel(m_models[row]);
     navigation->pushViewController(replies, true);
 }
 
@@ -216,11 +169,11 @@ void PLPingVC::doCommitWithText(const std::string& text)
 {
     // The replies keep the page (when shared) until they have run.
     std::shared_ptr<PLRefreshViewController> self = weak_from_this().lock();
-    std::weak_ptr<const char> alive = m_alive;
-    sendPingComment(text, std::nullopt, [this, self, alive](const std::optional<std::string>& message) {
-        if (!alive.expired() && view())
-            TSQMessage::showMessageWithSuperView(message, *view(), PLSdkContext::current().runLoop());
-    });
+    sendPingComment(
+        text, std::nullopt, [self, weak = m_weakFactory.weakPtr()](const std::optional<std::string>& message) {
+            if (auto* page = weak.get(); page && page->view())
+                TSQMessage::showMessageWithSuperView(message, *page->view(), PLSdkContext::current().runLoop());
+        });
 }
 
 } // namespace vorel

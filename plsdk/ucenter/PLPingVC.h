@@ -6,8 +6,8 @@
 #pragma once
 
 #include "platform/uikit/UIImageView.h"
-#include "plsdk/core/PLRefreshViewController.h"
 #include "plsdk/ucenter/PLInputView.h"
+#include "plsdk/ucenter/PLPagedListVC.h"
 #include "plsdk/ucenter/PLPingModel.h"
 #include "plsdk/ucenter/PLSuDropMenu.h"
 
@@ -18,7 +18,7 @@
 
 namespace vorel {
 
-class PLPingVC : public PLRefreshViewController, public PLSuDropMenuDataSource, public PLSuDropMenuDelegate {
+class PLPingVC : public PLPagedListVC, public PLSuDropMenuDataSource, public PLSuDropMenuDelegate {
 public:
     static constexpr const char* listPath = "Sdkcomments/get";
     static constexpr const char* rulesName = "评论规则";
@@ -48,13 +48,6 @@ public:
     void doCommitWithText(const std::string& text);
     void inputViewDidClickSendButton(PLInputView& bar);
 
-    void tableViewDidTriggerHeaderRefresh() override;
-    void tableViewDidTriggerFooterRefresh() override;
-    void tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload) override;
-    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return int64_t(m_models.size()); }
-    UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
-    void didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
-
     int64_t numberOfOptionsInDropMenu(PLSuDropMenu&) override { return int64_t(m_menuArr.size()); }
     float heightForOptionInDropMenu(PLSuDropMenu&) override { return 30; }
     std::string titleForOptionAtIndex(PLSuDropMenu&, int64_t index) override;
@@ -63,7 +56,7 @@ public:
 private:
     void initUI();
     void layOutPage();
-    JsonDocument parameters() const;
+    void openReplies(size_t row);
 
     int64_t m_flag { 1 };
     std::vector<std::string> m_menuArr;
@@ -75,7 +68,7 @@ private:
     PLSuDropMenu m_menu;
     PLInputViewDelegate m_inputDelegate;
     std::unique_ptr<PLInputView> m_inputView;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLPingVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

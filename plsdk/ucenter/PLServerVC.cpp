@@ -1,9 +1,8 @@
 // Every callback that may run after the page went (a reply, the footer's
-// action) holds the page's liveness token weakly; the posted finishing step
+// action) holds the page weakly; the posted finishing step
 // holds the page itself when a shared pointer owns it.
 #include "plsdk/ucenter/PLServerVC.h"
 
-#include "platform/uikit/RefreshFooter.h"
 #include "plsdk/core/PLPagedListPage.h"
 #include "plsdk/core/PLRefreshViewController.h"
 #include "plsdk/core/PLReplyFields.h"
@@ -102,15 +101,10 @@ void PLServerVC::setShowRefreshFooter(bool show)
         m_tableView->setRefreshFooter(nullptr);
         return;
     }
-    auto footer = std::make_unique<RefreshFooter>();
-    std::weak_ptr<const char> alive = m_alive;
-    footer->setRefreshingAction([this, alive] {
-        if (!alive.expired())
-            tableViewDidTriggerFooterRefresh();
-    });
-    footer->setTitleForState(PLRefreshViewController::noMoreDataText, RefreshState::NoMoreData);
-    footer->setIdentifier(PLRefreshViewController::footerIdentifier);
-    m_tableView->setRefreshFooter(std::move(footer));
+    m_tableView->setRefreshFooter(PLRefreshViewController::makeRefreshFooter([weak = m_weakFactory.weakPtr()] {
+        if (auto* page = weak.get())
+            page->tableViewDidTriggerFooterRefresh();
+    }));
 }
 
 void PLServerVC::tableViewDidTriggerHeaderRefresh()
@@ -133,15 +127,15 @@ void PLServerVC::request(int32_t pageCode, bool isHeader)
     auto& allocator = body.GetAllocator();
     body.AddMember("gid", JsonValue(ShareVale::sharedInstance().gameID().value_or("").c_str(), allocator), allocator);
     body.AddMember("pagecode", pageCode, allocator);
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLServerVC> weak = m_weakFactory.weakPtr();
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         listPath, body,
-        [this, alive, isHeader](const JsonValue& reply) {
-            if (!alive.expired())
+        [this, weak, isHeader](const JsonValue& reply) {
+            if (weak.get())
                 pageArrived(reply, isHeader);
         },
-        [this, alive, isHeader](const platform::URLError&) {
-            if (!alive.expired())
+        [this, weak, isHeader](const platform::URLError&) {
+            if (weak.get())
                 tableViewDidFinishTriggerHeaderReload(isHeader, false);
         });
 }
@@ -149,21 +143,10 @@ void PLServerVC::request(int32_t pageCode, bool isHeader)
 void PLServerVC::pageArrived(const JsonValue& reply, bool isHeader)
 {
     const PLPagedListPage page = PLPagedListPage::read(reply, PagedListReply::Flat);
+    page.applyTo(m_dataSource, m_page, m_totalPage, isHeader);
     if (isHeader) {
-        m_dataSource.clear();
         if (m_tableView)
             m_tableView->setTableHeaderView(replyFlag(reply, "auto") ? &headView() : nullptr);
-    }
-    if (page.lists) {
-        for (const JsonValue& row : page.lists->GetArray()) {
-            JsonDocument copy;
-            copy.CopyFrom(row, copy.GetAllocator());
-            m_dataSource.push_back(std::move(copy));
-        }
-    }
-    m_page = page.nowPage;
-    if (isHeader) {
-        m_totalPage = page.totalPage;
         setShowRefreshFooter(true);
     }
     tableViewDidFinishTriggerHeaderReload(isHeader, true);
@@ -172,9 +155,9 @@ void PLServerVC::pageArrived(const JsonValue& reply, bool isHeader)
 void PLServerVC::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload)
 {
     std::shared_ptr<PLServerVC> self = weak_from_this().lock();
-    std::weak_ptr<const char> alive = m_alive;
-    PLSdkContext::current().mainQueue().async([self, alive, this, isHeader, reload] {
-        if (!alive.expired())
+    const WeakPtr<PLServerVC> weak = m_weakFactory.weakPtr();
+    PLSdkContext::current().mainQueue().async([self, weak, this, isHeader, reload] {
+        if (weak.get())
             finishLoad(isHeader, reload);
     });
 }
@@ -185,17 +168,8 @@ void PLServerVC::finishLoad(bool isHeader, bool reload)
         return;
     if (reload)
         m_tableView->reloadData();
-    RefreshFooter* footer = m_showRefreshFooter ? m_tableView->refreshFooter() : nullptr;
-    if (!footer)
-        return;
-    // Signed and strict: the page equal to the number of pages is the last one.
-    const bool morePages = m_totalPage > m_page;
-    if (isHeader && morePages)
-        footer->resetNoMoreData();
-    else if (morePages)
-        footer->endRefreshing();
-    else
-        footer->endRefreshingWithNoMoreData();
+    PLRefreshViewController::endLoad(
+        nullptr, m_showRefreshFooter ? m_tableView->refreshFooter() : nullptr, isHeader, m_page, m_totalPage);
 }
 
 UITableViewCell* PLServerVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)

@@ -12,6 +12,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,7 +75,7 @@ private:
     std::unique_ptr<UIView> m_headView;
     std::unique_ptr<UILabel> m_headTitle;
     std::unique_ptr<UILabel> m_headText;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLServerVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

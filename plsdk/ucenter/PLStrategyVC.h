@@ -4,14 +4,11 @@
 // REQUIRES: the SDK's run-loop thread; the SDK started.
 #pragma once
 
-#include "plsdk/core/PLRefreshViewController.h"
-#include "plsdk/ucenter/PLEmptyListView.h"
-
-#include <memory>
+#include "plsdk/ucenter/PLPagedListVC.h"
 
 namespace vorel {
 
-class PLStrategyVC : public PLRefreshViewController {
+class PLStrategyVC : public PLPagedListVC {
 public:
     static constexpr const char* listPath = "Sdkdetail/gonglue";
     static constexpr const char* emptyText = "此游戏暂无攻略，敬请期待哦~";
@@ -20,24 +17,7 @@ public:
     PLStrategyVC();
     ~PLStrategyVC() override;
 
-    // The empty-list view; made on first use.
-    PLEmptyListView& tempView();
-
     void viewDidLoad() override;
-    void viewWillLayoutSubviews() override;
-
-    void tableViewDidTriggerHeaderRefresh() override;
-    void tableViewDidTriggerFooterRefresh() override;
-    void tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload) override;
-    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return int64_t(dataSource().size()); }
-    UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
-    void didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
-
-private:
-    void initUI();
-    JsonDocument parameters() const;
-
-    std::unique_ptr<PLEmptyListView> m_tempView;
 };
 
 } // namespace vorel

@@ -32,6 +32,22 @@ const BillKind& kindOf(bool isPtb, bool isStars)
 } // namespace
 
 PLSuBillVC::PLSuBillVC()
+    : PLPagedListVC({
+        .parameters =
+            [this] {
+                ShareVale& share = ShareVale::sharedInstance();
+                JsonDocument body = listParameters(
+                    { { "username", share.userName() }, { "appid", share.appID() }, { "type", "ios" } });
+                body.AddMember("screen", m_flag, body.GetAllocator());
+                return body;
+            },
+        .reply = PagedListReply::Wrapped,
+        .cell = PLPagedListCell::of<PLSuBillCell>(45,
+            [this](PLSuBillCell& bill, size_t row) {
+                bill.setDic(dataSource()[row]);
+                bill.setIsGet(m_nowBtn == m_oneBtn);
+            }),
+    })
 {
     // Laid out in whole-screen positions, under the bars.
     setEdgesForExtendedLayout(UIRectEdgeAll);
@@ -69,7 +85,7 @@ PLSuDropMenu& PLSuBillVC::menu()
 
 void PLSuBillVC::viewDidLoad()
 {
-    PLRefreshViewController::viewDidLoad();
+    PLPagedListVC::viewDidLoad();
     initUI();
 }
 
@@ -85,7 +101,7 @@ void PLSuBillVC::initUI()
     navTitleL()->setText(kind.title);
     navTitleL()->sizeToFit();
     m_menuArr = kind.incomeFilters;
-    m_url = kind.incomePath;
+    listConfig().path = kind.incomePath;
     m_nowBtn = m_oneBtn;
     if (!m_menuArr.empty()) {
         menu().setTitle(m_menuArr.front());
@@ -93,10 +109,7 @@ void PLSuBillVC::initUI()
             m_bgView->addSubview(&menu());
     }
     tableView().setBackgroundColor({ 0, 0, 0, 0 });
-    tableView().registerNib(PLUcenterNibs::nibPath(PLSuBillCell::identifier), PLSuBillCell::identifier,
-        [] { return std::make_unique<PLSuBillCell>(PLSuBillCell::identifier); });
-    tableView().setRowHeight(45);
-    tableViewDidTriggerHeaderRefresh();
+    startList();
 }
 
 void PLSuBillVC::viewWillLayoutSubviews()
@@ -130,12 +143,12 @@ void PLSuBillVC::doTypeBtnClick(UIButton& sender)
     const BillKind& kind = kindOf(m_isPtb, m_isStars);
     if (&sender == m_oneBtn) {
         showMenu(!m_isPtb);
-        m_url = kind.incomePath;
+        listConfig().path = kind.incomePath;
         if (!m_isPtb)
             m_menuArr = kind.incomeFilters;
     } else {
         showMenu(!m_isPtb && !m_isStars);
-        m_url = kind.spendingPath;
+        listConfig().path = kind.spendingPath;
         if (!m_isPtb && !m_isStars)
             m_menuArr = kind.spendingFilters;
     }
@@ -143,40 +156,6 @@ void PLSuBillVC::doTypeBtnClick(UIButton& sender)
         menu().setTitle(m_menuArr.front());
     m_flag = 1;
     tableViewDidTriggerHeaderRefresh();
-}
-
-JsonDocument PLSuBillVC::parameters() const
-{
-    ShareVale& share = ShareVale::sharedInstance();
-    JsonDocument body;
-    body.SetObject();
-    auto& allocator = body.GetAllocator();
-    body.AddMember("username", JsonValue(share.userName().value_or("").c_str(), allocator), allocator);
-    body.AddMember("appid", JsonValue(share.appID().value_or("").c_str(), allocator), allocator);
-    body.AddMember("type", "ios", allocator);
-    body.AddMember("screen", m_flag, allocator);
-    return body;
-}
-
-void PLSuBillVC::tableViewDidTriggerHeaderRefresh()
-{
-    loadFirstPage(m_url, parameters(), PagedListReply::Wrapped);
-}
-
-void PLSuBillVC::tableViewDidTriggerFooterRefresh()
-{
-    loadNextPage(m_url, parameters(), PagedListReply::Wrapped);
-}
-
-UITableViewCell* PLSuBillVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)
-{
-    UITableViewCell* cell = table.dequeueReusableCellWithIdentifier(PLSuBillCell::identifier);
-    auto* bill = dynamic_cast<PLSuBillCell*>(cell);
-    if (bill && indexPath.row >= 0 && size_t(indexPath.row) < dataSource().size()) {
-        bill->setDic(dataSource()[size_t(indexPath.row)]);
-        bill->setIsGet(m_nowBtn == m_oneBtn);
-    }
-    return cell;
 }
 
 std::string PLSuBillVC::titleForOptionAtIndex(PLSuDropMenu&, int64_t index)

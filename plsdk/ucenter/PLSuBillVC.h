@@ -7,7 +7,7 @@
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
-#include "plsdk/core/PLRefreshViewController.h"
+#include "plsdk/ucenter/PLPagedListVC.h"
 #include "plsdk/ucenter/PLSuDropMenu.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@
 
 namespace vorel {
 
-class PLSuBillVC : public PLRefreshViewController,
+class PLSuBillVC : public PLPagedListVC,
                    public UILayoutOwner,
                    public PLSuDropMenuDataSource,
                    public PLSuDropMenuDelegate {
@@ -38,7 +38,8 @@ public:
     UIButton* oneBtn() const { return m_oneBtn; }
     UIView* indicator() const { return m_indicator; }
     UIButton* nowBtn() const { return m_nowBtn; }
-    const std::string& url() const { return m_url; }
+    // The endpoint of the shown tab.
+    const std::string& url() const { return listConfig().path; }
     int64_t flag() const { return m_flag; }
     const std::vector<std::string>& menuArr() const { return m_menuArr; }
     // Made on first use.
@@ -47,11 +48,6 @@ public:
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
     void doTypeBtnClick(UIButton& sender);
-
-    void tableViewDidTriggerHeaderRefresh() override;
-    void tableViewDidTriggerFooterRefresh() override;
-    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return int64_t(dataSource().size()); }
-    UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 
     int64_t numberOfOptionsInDropMenu(PLSuDropMenu&) override { return int64_t(m_menuArr.size()); }
     float heightForOptionInDropMenu(PLSuDropMenu&) override { return 30; }
@@ -65,7 +61,6 @@ public:
 private:
     void initUI();
     void showMenu(bool shown);
-    JsonDocument parameters() const;
 
     bool m_isPtb { false };
     bool m_isStars { false };
@@ -75,7 +70,6 @@ private:
     UIButton* m_oneBtn { nullptr };
     UIView* m_indicator { nullptr };
     UIButton* m_nowBtn { nullptr };
-    std::string m_url;
     int64_t m_flag { 0 };
     std::vector<std::string> m_menuArr;
     std::unique_ptr<PLSuDropMenu> m_menu;

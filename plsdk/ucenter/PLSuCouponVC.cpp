@@ -1,4 +1,4 @@
-// Replies hold the screen's liveness token weakly: a reply to a screen that
+// Replies hold the screen weakly: a reply to a screen that
 // went does nothing.
 #include "plsdk/ucenter/PLSuCouponVC.h"
 
@@ -120,15 +120,15 @@ void PLSuCouponVC::tableViewDidTriggerHeaderRefresh()
     addText(body, "type", "ios");
     addText(body, "cpsId", share.chanelid());
     addText(body, "gid", share.gameID());
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLSuCouponVC> weak = m_weakFactory.weakPtr();
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         listPath, body,
-        [this, alive](const JsonValue& reply) {
-            if (!alive.expired())
+        [this, weak](const JsonValue& reply) {
+            if (weak.get())
                 listArrived(reply);
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+        [this, weak](const platform::URLError&) {
+            if (weak.get())
                 tableViewDidFinishTriggerHeaderReload(true, false);
         });
 }
@@ -186,29 +186,15 @@ void PLSuCouponVC::claim(NSIndexPath indexPath)
     body.SetObject();
     body.AddMember("cid", cid, body.GetAllocator());
     addText(body, "username", ShareVale::sharedInstance().userName());
-    std::weak_ptr<const char> alive = m_alive;
-    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-        claimPath, body,
-        [this, alive, cid, indexPath](const JsonValue& reply) {
-            if (alive.expired())
-                return;
-            if (!replyStatusIs(reply, "a", 1)) {
-                toast(replyText(reply, "b"));
-                return;
-            }
-            toast(std::string(claimedText));
-            // The list may have changed meanwhile (claim-all): only that coupon in that row collapses.
-            const size_t row = size_t(indexPath.row);
-            if (row >= m_coupons.size() || m_coupons[row].cid != cid)
-                return;
-            // assign(1, …): GCC 12 warns falsely on assigning a literal here.
-            m_coupons[row].is_get.assign(1, '1');
-            tableView().reloadRowsAtIndexPaths({ indexPath });
-        },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
-                toast(std::string(serverErrorText));
-        });
+    postClaim(claimPath, body, [this, cid, indexPath] {
+        // The list may have changed meanwhile (claim-all): only that coupon in that row collapses.
+        const size_t row = size_t(indexPath.row);
+        if (row >= m_coupons.size() || m_coupons[row].cid != cid)
+            return;
+        // assign(1, …): GCC 12 warns falsely on assigning a literal here.
+        m_coupons[row].is_get.assign(1, '1');
+        tableView().reloadRowsAtIndexPaths({ indexPath });
+    });
 }
 
 void PLSuCouponVC::getAllCoupons()
@@ -218,23 +204,31 @@ void PLSuCouponVC::getAllCoupons()
     body.SetObject();
     addText(body, "gid", share.gameID());
     addText(body, "username", share.userName());
-    std::weak_ptr<const char> alive = m_alive;
+    postClaim(claimAllPath, body, [this] {
+        m_coupons.clear();
+        tableView().reloadData();
+    });
+}
+
+void PLSuCouponVC::postClaim(const char* path, const JsonValue& body, std::function<void()> claimed)
+{
+    // Accepted: "领取成功", then `claimed`; refused: the server's word; failed: "服务器错误".
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-        claimAllPath, body,
-        [this, alive](const JsonValue& reply) {
-            if (alive.expired())
+        path, body,
+        [weak = m_weakFactory.weakPtr(), claimed = std::move(claimed)](const JsonValue& reply) {
+            auto* screen = weak.get();
+            if (!screen)
                 return;
             if (!replyStatusIs(reply, "a", 1)) {
-                toast(replyText(reply, "b"));
+                screen->toast(replyText(reply, "b"));
                 return;
             }
-            toast(std::string(claimedText));
-            m_coupons.clear();
-            tableView().reloadData();
+            screen->toast(std::string(claimedText));
+            claimed();
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
-                toast(std::string(serverErrorText));
+        [weak = m_weakFactory.weakPtr()](const platform::URLError&) {
+            if (auto* screen = weak.get())
+                screen->toast(std::string(serverErrorText));
         });
 }
 

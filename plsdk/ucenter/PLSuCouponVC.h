@@ -50,13 +50,14 @@ private:
     void initUI();
     void listArrived(const JsonValue& reply);
     void claim(NSIndexPath indexPath);
+    void postClaim(const char* path, const JsonValue& body, std::function<void()> claimed);
     void toast(const std::optional<std::string>& text);
 
     std::vector<PLSuCouponModel> m_coupons;
     std::unique_ptr<UILayout> m_scene;
     std::unique_ptr<UIButton> m_navBtn;
     std::unique_ptr<UIView> m_navBtnHolder;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLSuCouponVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

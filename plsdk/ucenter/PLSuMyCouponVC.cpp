@@ -7,7 +7,6 @@
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLSuCouponModel.h"
 #include "plsdk/ucenter/PLSuMyCouponCell.h"
-#include "plsdk/ucenter/PLUcenterNibs.h"
 
 namespace vorel {
 
@@ -33,6 +32,20 @@ std::unique_ptr<UIButton> makeTabButton(const char* title, int64_t tag, CGRect f
 } // namespace
 
 PLSuMyCouponVC::PLSuMyCouponVC()
+    : PLPagedListVC({
+        .path = path,
+        .parameters =
+            [this] {
+                ShareVale& share = ShareVale::sharedInstance();
+                return listParameters({ { "username", share.userName() }, { "gid", share.gameID() },
+                    { "cpsId", share.chanelid() }, { "appid", share.appID() }, { "status", m_status } });
+            },
+        .cell = PLPagedListCell::of<PLSuMyCouponCell>(100,
+            [this](PLSuMyCouponCell& card, size_t row) {
+                card.setModel(PLSuCouponModel::fromDictionary(dataSource()[row]));
+                card.setStatus(m_status);
+            }),
+    })
 {
     // Laid out in whole-screen positions, under the bars.
     setEdgesForExtendedLayout(UIRectEdgeAll);
@@ -77,7 +90,7 @@ UIButton* PLSuMyCouponVC::tabButton(int64_t tag) const
 
 void PLSuMyCouponVC::viewDidLoad()
 {
-    PLRefreshViewController::viewDidLoad();
+    PLPagedListVC::viewDidLoad();
     initUI();
 }
 
@@ -91,10 +104,7 @@ void PLSuMyCouponVC::initUI()
     const float top = topView().frame().y + topView().frame().height;
     const CGRect box = view()->bounds();
     tableView().setFrame({ 0, top, box.width, box.height - top });
-    tableView().registerNib(PLUcenterNibs::nibPath(PLSuMyCouponCell::identifier), PLSuMyCouponCell::identifier,
-        [] { return std::make_unique<PLSuMyCouponCell>(PLSuMyCouponCell::identifier); });
-    tableView().setRowHeight(100);
-    tableViewDidTriggerHeaderRefresh();
+    startList();
 }
 
 void PLSuMyCouponVC::btnClick(UIButton& button)
@@ -117,41 +127,6 @@ void PLSuMyCouponVC::btnClick(UIButton& button)
     m_nowBtn = &button;
     m_status = button.tag() == 10 ? "1" : "0";
     tableViewDidTriggerHeaderRefresh();
-}
-
-JsonDocument PLSuMyCouponVC::parameters() const
-{
-    ShareVale& share = ShareVale::sharedInstance();
-    JsonDocument body;
-    body.SetObject();
-    auto& allocator = body.GetAllocator();
-    body.AddMember("username", JsonValue(share.userName().value_or("").c_str(), allocator), allocator);
-    body.AddMember("gid", JsonValue(share.gameID().value_or("").c_str(), allocator), allocator);
-    body.AddMember("cpsId", JsonValue(share.chanelid().value_or("").c_str(), allocator), allocator);
-    body.AddMember("appid", JsonValue(share.appID().value_or("").c_str(), allocator), allocator);
-    body.AddMember("status", JsonValue(m_status.c_str(), allocator), allocator);
-    return body;
-}
-
-void PLSuMyCouponVC::tableViewDidTriggerHeaderRefresh()
-{
-    loadFirstPage(path, parameters(), PagedListReply::Flat);
-}
-
-void PLSuMyCouponVC::tableViewDidTriggerFooterRefresh()
-{
-    loadNextPage(path, parameters(), PagedListReply::Flat);
-}
-
-UITableViewCell* PLSuMyCouponVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)
-{
-    UITableViewCell* cell = table.dequeueReusableCellWithIdentifier(PLSuMyCouponCell::identifier);
-    auto* card = dynamic_cast<PLSuMyCouponCell*>(cell);
-    if (card && indexPath.row >= 0 && size_t(indexPath.row) < dataSource().size()) {
-        card->setModel(PLSuCouponModel::fromDictionary(dataSource()[size_t(indexPath.row)]));
-        card->setStatus(m_status);
-    }
-    return cell;
 }
 
 } // namespace vorel

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "platform/uikit/UIButton.h"
-#include "plsdk/core/PLRefreshViewController.h"
+#include "plsdk/ucenter/PLPagedListVC.h"
 
 #include <memory>
 #include <string>
 
 namespace vorel {
 
-class PLSuMyCouponVC : public PLRefreshViewController {
+class PLSuMyCouponVC : public PLPagedListVC {
 public:
     static constexpr const char* path = "Sdkhome/mycoupon";
     static constexpr const char* selectedColor = "#4958A7";
@@ -32,14 +32,8 @@ public:
     void viewDidLoad() override;
     void btnClick(UIButton& button);
 
-    void tableViewDidTriggerHeaderRefresh() override;
-    void tableViewDidTriggerFooterRefresh() override;
-    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return int64_t(dataSource().size()); }
-    UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
-
 private:
     void initUI();
-    JsonDocument parameters() const;
 
     std::string m_status { "1" };
     std::unique_ptr<UIView> m_topView;

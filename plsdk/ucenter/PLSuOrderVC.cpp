@@ -7,34 +7,30 @@
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLSuMyOrderVC.h"
 #include "plsdk/ucenter/PLSuOrderCell.h"
-#include "plsdk/ucenter/PLUcenterNibs.h"
 
 namespace vorel {
 
-void PLSuBookingListVC::setUpList(const char* title)
+PLSuBookingListVC::PLSuBookingListVC(const char* path)
+    : PLPagedListVC({
+        .path = path,
+        .parameters =
+            [] {
+                ShareVale& share = ShareVale::sharedInstance();
+                return listParameters(
+                    { { "username", share.userName() }, { "type", "ios" }, { "cpsId", share.chanelid() } });
+            },
+        .cell = PLPagedListCell::of<PLSuOrderCell>(90,
+            [this](
+                PLSuOrderCell& cell, size_t row) { cell.setModel(PLSuOrderModel::fromDictionary(dataSource()[row])); }),
+        .tableFrame =
+            [](const CGRect& box) {
+                const float top = UIBarMetrics::current().topBarHeight;
+                return CGRect { 0, top, box.width, box.height - top };
+            },
+    })
 {
-    navTitleL()->setText(title);
-    navTitleL()->sizeToFit();
-    tableView().registerNib(PLUcenterNibs::nibPath(PLSuOrderCell::identifier), PLSuOrderCell::identifier,
-        [] { return std::make_unique<PLSuOrderCell>(PLSuOrderCell::identifier); });
-    tableView().setRowHeight(90);
-    tableViewDidTriggerHeaderRefresh();
-}
-
-void PLSuBookingListVC::viewWillLayoutSubviews()
-{
-    const float top = UIBarMetrics::current().topBarHeight;
-    const CGRect box = view()->bounds();
-    tableView().setFrame({ 0, top, box.width, box.height - top });
-}
-
-UITableViewCell* PLSuBookingListVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)
-{
-    UITableViewCell* cell = table.dequeueReusableCellWithIdentifier(PLSuOrderCell::identifier);
-    auto* order = dynamic_cast<PLSuOrderCell*>(cell);
-    if (order && indexPath.row >= 0 && size_t(indexPath.row) < dataSource().size())
-        order->setModel(PLSuOrderModel::fromDictionary(dataSource()[size_t(indexPath.row)]));
-    return cell;
+    // Laid out in whole-screen positions, under the bars.
+    setEdgesForExtendedLayout(UIRectEdgeAll);
 }
 
 void PLSuBookingListVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath)
@@ -42,30 +38,11 @@ void PLSuBookingListVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath)
     openGameBoxPage("PLSuBookingListVC");
 }
 
-namespace {
-
-JsonDocument bookingParameters()
+void PLSuBookingListVC::setUpList(const char* title)
 {
-    ShareVale& share = ShareVale::sharedInstance();
-    JsonDocument body;
-    body.SetObject();
-    auto& allocator = body.GetAllocator();
-    body.AddMember("username", JsonValue(share.userName().value_or("").c_str(), allocator), allocator);
-    body.AddMember("type", "ios", allocator);
-    body.AddMember("cpsId", JsonValue(share.chanelid().value_or("").c_str(), allocator), allocator);
-    return body;
-}
-
-} // namespace
-
-void PLSuBookingListVC::tableViewDidTriggerHeaderRefresh()
-{
-    loadFirstPage(m_path, bookingParameters(), PagedListReply::Flat);
-}
-
-void PLSuBookingListVC::tableViewDidTriggerFooterRefresh()
-{
-    loadNextPage(m_path, bookingParameters(), PagedListReply::Flat);
+    navTitleL()->setText(title);
+    navTitleL()->sizeToFit();
+    startList();
 }
 
 PLSuOrderVC::PLSuOrderVC()

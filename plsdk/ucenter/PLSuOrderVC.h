@@ -5,34 +5,22 @@
 #pragma once
 
 #include "platform/uikit/UIButton.h"
-#include "plsdk/core/PLRefreshViewController.h"
+#include "plsdk/ucenter/PLPagedListVC.h"
 
 #include <memory>
 
 namespace vorel {
 
-// What both booking lists share: the cells, the placement and a row's tap.
-class PLSuBookingListVC : public PLRefreshViewController {
+// What both booking lists share: the keys, the cells, the placement and a row's tap.
+class PLSuBookingListVC : public PLPagedListVC {
 public:
-    void viewWillLayoutSubviews() override;
-    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return int64_t(dataSource().size()); }
-    UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
+    // Whatever the row: the game box holds the games.
     void didSelectRowAtIndexPath(UITableView&, NSIndexPath) override;
-    void tableViewDidTriggerHeaderRefresh() override;
-    void tableViewDidTriggerFooterRefresh() override;
 
 protected:
-    explicit PLSuBookingListVC(const char* path)
-        : m_path(path)
-    {
-        // Laid out in whole-screen positions, under the bars.
-        setEdgesForExtendedLayout(UIRectEdgeAll);
-    }
-    // The title, the cell nib, the row height and the first page.
+    explicit PLSuBookingListVC(const char* path);
+    // The title, then the list.
     void setUpList(const char* title);
-
-private:
-    const char* m_path;
 };
 
 class PLSuOrderVC : public PLSuBookingListVC {

@@ -5,7 +5,7 @@
 // REQUIRES: the SDK's run-loop thread; the SDK started.
 #pragma once
 
-#include "plsdk/core/PLRefreshViewController.h"
+#include "plsdk/ucenter/PLPagedListVC.h"
 #include "plsdk/ucenter/PLUserMsgModel.h"
 
 #include <functional>
@@ -13,7 +13,7 @@
 
 namespace vorel {
 
-class PLUserMsgVC : public PLRefreshViewController {
+class PLUserMsgVC : public PLPagedListVC {
 public:
     static constexpr const char* listPath = "Mynews/listnews";
     static constexpr const char* readPath = "Mynews/news";
@@ -26,21 +26,16 @@ public:
     const std::vector<PLUserMsgModel>& messages() const { return m_messages; }
 
     void viewDidLoad() override;
-    void tableViewDidTriggerHeaderRefresh() override;
-    void tableViewDidTriggerFooterRefresh() override;
-    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return int64_t(m_messages.size()); }
-    UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
-    void didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
     void readNewsWithModelIndexPath(const PLUserMsgModel& model, NSIndexPath indexPath);
 
 private:
     void initUI();
-    void request(int32_t pageCode, bool isHeader);
-    void pageArrived(const JsonValue& reply, bool isHeader);
+    void openMessage(size_t row);
+    void messageRead(int64_t msgId, NSIndexPath indexPath);
 
     std::function<void()> m_refreshBlock;
     std::vector<PLUserMsgModel> m_messages;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLUserMsgVC> m_weakFactory { *this };
 };
 
 } // namespace vorel
