@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a C++ file includes a header against the layer table
-(tools/layers.txt) or a header of a target its own target does not link.
+(tools/layers.txt), including the levels of file groups inside a folder, or a
+header of a target its own target does not link.
 
 usage: check-layering.py --build BUILD_DIR [--root ROOT] [--as PATH=FILE ...]
 
@@ -24,9 +25,11 @@ TEST_SUPPORT = "tests/support"
 
 
 def read_layers(path):
-    """The level of each folder, and the (file, header) includes the table allows."""
+    """The level of each folder, the file groups inside folders, and the
+    (file, header) includes the table allows."""
     levels = {}
     allowed = set()
+    groups = {}
     with open(path) as table:
         for line in table:
             line = line.split("#", 1)[0].strip()
@@ -36,10 +39,43 @@ def read_layers(path):
             if words[0] == "allow":
                 allowed.add((words[1], words[2]))
                 continue
+            if words[0] == "within":
+                folder, group = words[1], words[2].rstrip(":")
+                groups.setdefault(folder, FileGroups(folder)).add(group, words[3:])
+                continue
             level = len(set(levels.values()))
             for folder in words:
                 levels[folder] = level
-    return levels, allowed
+    return levels, allowed, groups
+
+
+class FileGroups:
+    """The groups of one folder's files, each on its level (lowest first)."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.levels = {}
+        self.names = {}
+        self.prefixes = {}
+
+    def add(self, group, names):
+        self.levels.setdefault(group, len(self.levels))
+        for name in names:
+            if name.endswith("*"):
+                self.prefixes[name[:-1]] = group
+            else:
+                self.names[name] = group
+
+    def holds(self, path):
+        return os.path.dirname(path) == self.folder
+
+    def group(self, path):
+        """The group of a file directly in the folder; None when it is in none."""
+        stem = os.path.splitext(os.path.basename(path))[0]
+        if stem in self.names:
+            return self.names[stem]
+        starts = [prefix for prefix in self.prefixes if stem.startswith(prefix)]
+        return self.prefixes[max(starts, key=len)] if starts else None
 
 
 def read_targets(path):
@@ -122,11 +158,26 @@ class Targets:
         return seen
 
 
-def check(root, layers, exceptions, targets, files):
+def check_groups(groups, path, included, where):
+    """The failure of an include between file groups of one folder; None when it is allowed."""
+    folder = next((g for g in groups.values() if g.holds(path) and g.holds(included)), None)
+    if not folder:
+        return None
+    source, target = folder.group(path), folder.group(included)
+    if source is None or target is None or folder.levels[target] <= folder.levels[source]:
+        return None
+    return f"{where}: {folder.folder} {source} may not include {folder.folder} {target} (tools/layers.txt)"
+
+
+def check(root, layers, exceptions, targets, files, groups=None):
+    groups = groups or {}
     failures = []
     for path, real in files:
         place = layers.folder(path)
         owners = targets.owners(path)
+        for folder in groups.values():
+            if folder.holds(path) and folder.group(path) is None:
+                failures.append(f"{path}: in no group of {folder.folder} (tools/layers.txt)")
         with open(real, errors="replace") as source:
             for number, line in enumerate(source, 1):
                 match = INCLUDE.match(line)
@@ -148,6 +199,10 @@ def check(root, layers, exceptions, targets, files):
                     if not permitted:
                         failures.append(f"{where}: {place[0]} may not include {target[0]} (tools/layers.txt)")
                         continue
+                upward = check_groups(groups, path, included, where)
+                if upward:
+                    failures.append(upward)
+                    continue
                 included_owners = targets.owners(included)
                 if not included_owners:
                     continue
@@ -165,7 +220,7 @@ def main():
     args = parser.parse_args()
 
     root = os.path.abspath(args.root)
-    levels, exceptions = read_layers(os.path.join(root, "tools", "layers.txt"))
+    levels, exceptions, groups = read_layers(os.path.join(root, "tools", "layers.txt"))
     layers = Layers(levels)
     target_map = os.path.join(args.build, "layering", "targets.txt")
     if not os.path.exists(target_map):
@@ -176,7 +231,7 @@ def main():
         path, _, real = planted.partition("=")
         files.append((path, real))
 
-    failures = check(root, layers, exceptions, targets, files)
+    failures = check(root, layers, exceptions, targets, files, groups)
     for failure in failures:
         print(failure)
     if failures:

@@ -1,7 +1,5 @@
 #include "platform/uikit/RefreshControl.h"
 
-#include "platform/uikit/UIScrollView.h"
-
 namespace vorel {
 
 RefreshControl::RefreshControl(float height, std::array<std::string, 4> titles)
@@ -16,7 +14,10 @@ RefreshControl::RefreshControl(float height, std::array<std::string, 4> titles)
     addSubview(&m_stateLabel);
 }
 
-RefreshControl::~RefreshControl() = default;
+RefreshControl::~RefreshControl()
+{
+    attach(nullptr);
+}
 
 void RefreshControl::setTitleForState(std::string title, RefreshState state)
 {
@@ -45,12 +46,16 @@ void RefreshControl::runAction()
 
 void RefreshControl::attach(UIScrollView* scrollView)
 {
-    if (m_scrollView)
+    if (UIScrollView* current = this->scrollView()) {
+        current->removeAccessory(this);
         removeFromSuperview();
+    }
     m_scrollView = scrollView;
-    if (!m_scrollView)
+    m_scrollViewLifetime = scrollView ? scrollView->lifetime() : std::weak_ptr<const void>();
+    if (!scrollView)
         return;
-    m_scrollView->contentView().addSubview(this);
+    scrollView->addAccessory(this);
+    scrollView->contentView().addSubview(this);
     placeInScrollView();
 }
 

@@ -1,28 +1,27 @@
 // RefreshControl: what the pull-down header and the auto-loading footer of a
 // scroll view share: a state (idle, pulled far enough, refreshing, or no
 // more data to load), a one-line label with the text of the state, and the
-// action the control runs when it starts refreshing. The scroll view that
-// holds the control tells it of every move of the content and of the end of
-// each drag; the control takes room in the scroll view's insets while it
-// needs it. The control's identifier (UIView::identifier) is its
-// accessibility identifier.
-// REQUIRES: main thread only.
+// action the control runs when it starts refreshing. Whoever makes a control
+// keeps it and attaches it to a scroll view, which tells it, as one of its
+// accessories, of every move of the content and of the end of each drag; the
+// control takes room in the scroll view's insets while it needs it. The control's identifier (UIView::identifier) is
+// its accessibility identifier. REQUIRES: main thread only.
 #pragma once
 
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIView.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vorel {
 
-class UIScrollView;
-
 enum class RefreshState { Idle = 0, Pulling = 1, Refreshing = 2, NoMoreData = 3 };
 
-class RefreshControl : public UIView {
+class RefreshControl : public UIView, public UIScrollViewAccessory {
 public:
     ~RefreshControl() override;
 
@@ -41,17 +40,10 @@ public:
     // Back to idle.
     virtual void endRefreshing();
 
-    // The scroll view's part: the control joins or leaves `scrollView`.
+    // Joins `scrollView`'s content (leaving any other); null: leaves.
     void attach(UIScrollView* scrollView);
-    UIScrollView* scrollView() const { return m_scrollView; }
-    // The content moved (`byUser`: by a drag or the wheel).
-    virtual void contentOffsetDidChange(bool byUser) = 0;
-    // A drag ended.
-    virtual void dragDidEnd() { }
-    // The content size or the view's size changed: the control takes its place.
-    virtual void placeInScrollView() = 0;
-    // The room the control takes in the scroll view's insets now.
-    virtual UIEdgeInsets insetContribution() const = 0;
+    // The scroll view the control is attached to; null when none (or gone).
+    UIScrollView* scrollView() const { return m_scrollViewLifetime.expired() ? nullptr : m_scrollView; }
 
 protected:
     RefreshControl(float height, std::array<std::string, 4> titles);
@@ -66,6 +58,7 @@ private:
     UILabel m_stateLabel;
     std::function<void()> m_action;
     UIScrollView* m_scrollView { nullptr };
+    std::weak_ptr<const void> m_scrollViewLifetime;
 };
 
 } // namespace vorel

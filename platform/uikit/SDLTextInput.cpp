@@ -1,4 +1,5 @@
-// Routing SDL's keyboard text to the text view that is first responder.
+// Routing SDL's keyboard text to the text view that is first responder, and
+// its keys up the responder chain from there.
 #include "platform/uikit/SDLTextInput.h"
 
 #include "platform/uikit/UITextInputView.h"
@@ -21,14 +22,12 @@ bool SDLTextInput::handle(const SDL_Event& event)
             view->setMarkedText(event.edit.text);
         return true;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-            view->pressReturn();
-            return true;
-        }
-        if (event.key.keysym.sym == SDLK_BACKSPACE) {
-            view->deleteBackward();
-            return true;
-        }
+        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+            return view->pressKey(UIKey::Return);
+        if (event.key.keysym.sym == SDLK_BACKSPACE)
+            return view->pressKey(UIKey::Backspace);
+        if (event.key.keysym.sym == SDLK_ESCAPE)
+            return view->pressKey(UIKey::Escape);
         return false;
     default:
         return false;

@@ -1,7 +1,6 @@
 #include "platform/uikit/UIApplication.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
@@ -102,12 +101,8 @@ bool UIApplication::sendWheel(CGPoint point, CGSize steps, const UIWindow* passT
     auto [window, view] = hitTestWindows(point);
     if (!window || window == passThrough)
         return false;
-    for (; view; view = view->superview()) {
-        if (auto* scrollView = dynamic_cast<UIScrollView*>(view)) {
-            scrollView->scrollByWheel(steps);
-            break;
-        }
-    }
+    if (view)
+        view->scrollWheel(steps);
     return true;
 }
 

@@ -3,11 +3,13 @@
 // (keep-screen-on), the status-bar orientation and the safe-area insets of its
 // first window. Changing the orientation posts
 // didChangeStatusBarFrameNotification, changing the state the notifications of
-// the move, on the default notification centre.
+// the move, on the default notification centre. The application ends the
+// responder chain: what reaches it is dropped.
 // REQUIRES: main thread only.
 #pragma once
 
 #include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UITouch.h"
 
 #include <cstdint>
@@ -31,7 +33,7 @@ enum class UIInterfaceOrientation : int32_t {
 
 enum class UIApplicationState : int32_t { Active = 0, Inactive = 1, Background = 2 };
 
-class UIApplication {
+class UIApplication : public UIResponder {
 public:
     static constexpr const char* didChangeStatusBarFrameNotification
         = "UIApplicationDidChangeStatusBarFrameNotification";
@@ -89,8 +91,9 @@ public:
     std::vector<UITouch> sendTouches(
         UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough);
 
-    // Turns the mouse wheel by `steps` over `point` (screen points): the
-    // nearest scroll view at or above the view hit there scrolls. Returns
+    // Turns the mouse wheel by `steps` over `point` (screen points): the turn
+    // goes up the responder chain from the view hit there, and the nearest
+    // scroll view on the way scrolls. Returns
     // false when the point lies in `passThrough` or in no window that takes it.
     bool sendWheel(CGPoint point, CGSize steps, const UIWindow* passThrough);
 

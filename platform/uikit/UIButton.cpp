@@ -23,7 +23,7 @@ CGRect shifted(CGRect rect, UIEdgeInsets insets)
 } // namespace
 
 UIButton::UIButton(CGRect frame)
-    : UIView(frame)
+    : UIControl(frame)
 {
     m_titleColors[UIControlStateNormal] = { 1, 1, 1, 1 };
     m_titleLabel.setNumberOfLines(1);
@@ -118,43 +118,6 @@ void UIButton::setCornerRadius(float radius)
     setLayer(style);
 }
 
-void UIButton::setEnabled(bool enabled)
-{
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    m_highlighted = false;
-    setNeedsDisplay();
-}
-
-void UIButton::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    setNeedsDisplay();
-}
-
-void UIButton::setHighlighted(bool highlighted)
-{
-    if (highlighted == m_highlighted)
-        return;
-    m_highlighted = highlighted;
-    setNeedsDisplay();
-}
-
-uint32_t UIButton::state() const
-{
-    uint32_t state = UIControlStateNormal;
-    if (!m_enabled)
-        state |= UIControlStateDisabled;
-    if (m_highlighted)
-        state |= UIControlStateHighlighted;
-    if (m_selected)
-        state |= UIControlStateSelected;
-    return state;
-}
-
 void UIButton::setContentEdgeInsets(UIEdgeInsets insets)
 {
     m_contentInsets = insets;
@@ -217,7 +180,7 @@ CGRect UIButton::imageRect() const
 
 void UIButton::tap()
 {
-    if (m_enabled && m_action)
+    if (isEnabled() && m_action)
         m_action(*this);
 }
 
@@ -227,30 +190,6 @@ bool UIButton::pan(CGPoint translation)
         return false;
     m_pan(*this, translation);
     return true;
-}
-
-void UIButton::touchesBegan(const std::vector<UITouch>&)
-{
-    setHighlighted(m_enabled);
-}
-
-void UIButton::touchesMoved(const std::vector<UITouch>& touches)
-{
-    if (m_enabled && !touches.empty())
-        setHighlighted(pointInside(touches.front().location));
-}
-
-void UIButton::touchesEnded(const std::vector<UITouch>& touches)
-{
-    const bool inside = !touches.empty() && pointInside(touches.front().location);
-    setHighlighted(false);
-    if (inside)
-        tap();
-}
-
-void UIButton::touchesCancelled(const std::vector<UITouch>&)
-{
-    setHighlighted(false);
 }
 
 void UIButton::syncTitleLabel() const

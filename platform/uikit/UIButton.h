@@ -9,10 +9,10 @@
 #pragma once
 
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIView.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,18 +22,10 @@
 
 namespace vorel {
 
-// A set of states; Normal is the empty set.
-enum UIControlState : uint32_t {
-    UIControlStateNormal = 0,
-    UIControlStateHighlighted = 1,
-    UIControlStateDisabled = 2,
-    UIControlStateSelected = 4,
-};
-
 // The edge a button's hairline runs along.
 enum class UIButtonLinePosition { None, Top, Bottom, Left, Right };
 
-class UIButton : public UIView {
+class UIButton : public UIControl {
 public:
     using PanHandler = std::function<void(UIButton&, CGPoint translation)>;
 
@@ -65,15 +57,6 @@ public:
     float cornerRadius() const { return layer().cornerRadius; }
     void setCornerRadius(float radius);
 
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
-    bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool highlighted);
-    // The current state set.
-    uint32_t state() const;
-
     UIEdgeInsets contentEdgeInsets() const { return m_contentInsets; }
     void setContentEdgeInsets(UIEdgeInsets insets);
     UIEdgeInsets titleEdgeInsets() const { return m_titleInsets; }
@@ -102,13 +85,12 @@ public:
     // A drag by `translation` since the last report; false without a pan handler.
     bool pan(CGPoint translation);
 
-    void touchesBegan(const std::vector<UITouch>& touches) override;
-    void touchesMoved(const std::vector<UITouch>& touches) override;
-    void touchesEnded(const std::vector<UITouch>& touches) override;
-    void touchesCancelled(const std::vector<UITouch>& touches) override;
-
     void drawContent(cairo_t* cr, float scale) const override;
     bool hasContent() const override;
+
+protected:
+    // Runs the touch-up-inside action (tap()).
+    void touchUpInside() override { tap(); }
 
 private:
     template <typename T> const T* valueFor(const std::map<uint32_t, T>& values, uint32_t state) const;
@@ -123,9 +105,6 @@ private:
     std::map<uint32_t, std::shared_ptr<const UIImage>> m_images;
     std::map<uint32_t, std::shared_ptr<const UIImage>> m_backgroundImages;
     UIFont m_titleFont { UIFont::systemFontOfSize(17) };
-    bool m_enabled { true };
-    bool m_selected { false };
-    bool m_highlighted { false };
     UIEdgeInsets m_contentInsets;
     UIEdgeInsets m_titleInsets;
     UIEdgeInsets m_imageInsets;

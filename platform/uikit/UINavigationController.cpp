@@ -8,6 +8,7 @@ namespace vorel {
 
 UINavigationController::UINavigationController(std::shared_ptr<UIViewController> root)
 {
+    setNavigationControllerSelf(this);
     if (root)
         addChildViewController(std::move(root));
 }
@@ -16,6 +17,22 @@ UIViewController* UINavigationController::topViewController() const
 {
     const auto& stack = childViewControllers();
     return stack.empty() ? nullptr : stack.back().get();
+}
+
+UIViewController* UINavigationController::shownScreen()
+{
+    UIViewController* top = topViewController();
+    return top ? top : this;
+}
+
+bool UINavigationController::hidesBottomBar() const
+{
+    const auto& stack = viewControllers();
+    for (const auto& screen : stack) {
+        if (screen.get() != stack.front().get() && screen->hidesBottomBarWhenPushed())
+            return true;
+    }
+    return false;
 }
 
 float UINavigationController::barAreaHeight() const

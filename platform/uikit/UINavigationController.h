@@ -26,6 +26,11 @@ public:
     virtual std::shared_ptr<UIViewController> popViewController(bool animated);
     void popToRootViewController(bool animated);
 
+    // The top screen (the navigation controller itself while the stack is empty).
+    UIViewController* shownScreen() override;
+    // A screen pushed over the root that hides the bottom bar hides it.
+    bool hidesBottomBar() const override;
+
     UINavigationBar& navigationBar() { return m_bar; }
     bool isNavigationBarHidden() const { return m_bar.isHidden(); }
     void setNavigationBarHidden(bool hidden, bool animated);

@@ -3,9 +3,6 @@
 // that went down first drives the content; others pass through untouched.
 #include "platform/uikit/UIScrollView.h"
 
-#include "platform/uikit/RefreshFooter.h"
-#include "platform/uikit/RefreshHeader.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -49,11 +46,15 @@ UIScrollView::UIScrollView(CGRect frame)
     placeContent();
 }
 
-UIScrollView::~UIScrollView()
+UIScrollView::~UIScrollView() = default;
+
+template <typename Call> void UIScrollView::forEachAccessory(Call call)
 {
-    // The controls are subviews of the content view; they go first.
-    m_header.reset();
-    m_footer.reset();
+    // A copy: an accessory's action may remove accessories.
+    for (UIScrollViewAccessory* accessory : std::vector<UIScrollViewAccessory*>(m_accessories)) {
+        if (std::find(m_accessories.begin(), m_accessories.end(), accessory) != m_accessories.end())
+            call(*accessory);
+    }
 }
 
 void UIScrollView::setContentSize(CGSize size)
@@ -66,10 +67,7 @@ void UIScrollView::setContentSize(CGSize size)
         return;
     m_contentSize = size;
     placeContent();
-    if (m_header)
-        m_header->placeInScrollView();
-    if (m_footer)
-        m_footer->placeInScrollView();
+    forEachAccessory([](UIScrollViewAccessory& accessory) { accessory.placeInScrollView(); });
     visibleAreaDidChange();
 }
 
@@ -85,10 +83,7 @@ void UIScrollView::offsetDidChange(bool byUser)
 {
     placeContent();
     visibleAreaDidChange();
-    if (m_header)
-        m_header->contentOffsetDidChange(byUser);
-    if (m_footer)
-        m_footer->contentOffsetDidChange(byUser);
+    forEachAccessory([byUser](UIScrollViewAccessory& accessory) { accessory.contentOffsetDidChange(byUser); });
     if (m_delegate)
         m_delegate->scrollViewDidScroll(*this);
 }
@@ -101,10 +96,8 @@ void UIScrollView::setContentInset(UIEdgeInsets inset)
 UIEdgeInsets UIScrollView::adjustedContentInset() const
 {
     UIEdgeInsets inset = m_contentInset;
-    if (m_header)
-        inset = addInsets(inset, m_header->insetContribution());
-    if (m_footer)
-        inset = addInsets(inset, m_footer->insetContribution());
+    for (const UIScrollViewAccessory* accessory : m_accessories)
+        inset = addInsets(inset, accessory->insetContribution());
     return inset;
 }
 
@@ -143,22 +136,22 @@ CGPoint UIScrollView::restingOffset(CGPoint offset) const
     return { std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y) };
 }
 
-void UIScrollView::setRefreshHeader(std::unique_ptr<RefreshHeader> header)
+void UIScrollView::addAccessory(UIScrollViewAccessory* accessory)
 {
-    if (m_header)
-        m_header->attach(nullptr);
-    m_header = std::move(header);
-    if (m_header)
-        m_header->attach(this);
+    if (!accessory || std::find(m_accessories.begin(), m_accessories.end(), accessory) != m_accessories.end())
+        return;
+    m_accessories.push_back(accessory);
 }
 
-void UIScrollView::setRefreshFooter(std::unique_ptr<RefreshFooter> footer)
+void UIScrollView::removeAccessory(UIScrollViewAccessory* accessory)
 {
-    if (m_footer)
-        m_footer->attach(nullptr);
-    m_footer = std::move(footer);
-    if (m_footer)
-        m_footer->attach(this);
+    std::erase(m_accessories, accessory);
+}
+
+bool UIScrollView::scrollWheel(CGSize steps)
+{
+    scrollByWheel(steps);
+    return true;
 }
 
 void UIScrollView::scrollByWheel(CGSize steps)
@@ -196,10 +189,7 @@ void UIScrollView::setFrame(CGRect frame)
     if (!resized)
         return;
     placeContent();
-    if (m_header)
-        m_header->placeInScrollView();
-    if (m_footer)
-        m_footer->placeInScrollView();
+    forEachAccessory([](UIScrollViewAccessory& accessory) { accessory.placeInScrollView(); });
     visibleAreaDidChange();
 }
 
@@ -261,11 +251,8 @@ void UIScrollView::touchesEnded(const std::vector<UITouch>& touches)
         return;
     }
     m_dragging = false;
-    // The controls may take room (a header that starts refreshing) before the content settles.
-    if (m_header)
-        m_header->dragDidEnd();
-    if (m_footer)
-        m_footer->dragDidEnd();
+    // The accessories may take room (a header that starts refreshing) before the content settles.
+    forEachAccessory([](UIScrollViewAccessory& accessory) { accessory.dragDidEnd(); });
     CGPoint target = restingOffset(m_contentOffset);
     if (m_pagingEnabled) {
         const CGPoint minimum = minimumContentOffset();

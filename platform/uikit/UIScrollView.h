@@ -9,9 +9,10 @@
 // delegate hears the end of the drag (with whether the content moves on) and
 // then the end of the deceleration.
 //
-// A pull-down header and an auto-loading footer (RefreshHeader,
-// RefreshFooter) may be installed; they watch the offset and the drags and
-// add their height to the insets while they need the room.
+// Accessories attach from outside (the pull-down header and the
+// auto-loading footer of a list): they follow the offset and the drags and
+// may take room in the insets. The view is the first scroll view a mouse
+// wheel turn meets on the responder chain, and takes the turn.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -20,11 +21,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorel {
 
-class RefreshFooter;
-class RefreshHeader;
 class UIScrollView;
 
 // Borrowed by the scroll view: it must outlive its time as delegate.
@@ -35,6 +35,21 @@ public:
     virtual void scrollViewWillBeginDragging(UIScrollView&) { }
     virtual void scrollViewDidEndDragging(UIScrollView&, bool /*willDecelerate*/) { }
     virtual void scrollViewDidEndDecelerating(UIScrollView&) { }
+};
+
+// Something attached to a scroll view from outside; borrowed by the view,
+// it detaches before it goes.
+class UIScrollViewAccessory {
+public:
+    virtual ~UIScrollViewAccessory() = default;
+    // The content moved (`byUser`: by a drag or the wheel).
+    virtual void contentOffsetDidChange(bool byUser) = 0;
+    // A drag ended.
+    virtual void dragDidEnd() { }
+    // The content size or the view's size changed.
+    virtual void placeInScrollView() = 0;
+    // The room the accessory takes in the view's insets now.
+    virtual UIEdgeInsets insetContribution() const = 0;
 };
 
 class UIScrollView : public UIView {
@@ -59,7 +74,7 @@ public:
     void setContentOffset(CGPoint offset);
     UIEdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(UIEdgeInsets inset);
-    // The insets with the room the refresh controls take now.
+    // The insets with the room the accessories take now.
     UIEdgeInsets adjustedContentInset() const;
     // The offsets at the start and the end of the content.
     CGPoint minimumContentOffset() const;
@@ -83,17 +98,16 @@ public:
     UIScrollViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(UIScrollViewDelegate* delegate) { m_delegate = delegate; }
 
-    // The pull-down header and the auto-loading footer, owned by the view;
-    // null removes one.
-    RefreshHeader* refreshHeader() const { return m_header.get(); }
-    void setRefreshHeader(std::unique_ptr<RefreshHeader> header);
-    RefreshFooter* refreshFooter() const { return m_footer.get(); }
-    void setRefreshFooter(std::unique_ptr<RefreshFooter> footer);
+    // Accessories hear of changes in the order they were added.
+    void addAccessory(UIScrollViewAccessory* accessory);
+    void removeAccessory(UIScrollViewAccessory* accessory);
 
     // The mouse wheel turned by `steps` (positive: towards the top or the
     // left, as SDL counts): the content moves within its ends, a paging view
     // by one page per turn.
     void scrollByWheel(CGSize steps);
+    // Scrolls by the turn (scrollByWheel()) and takes it.
+    bool scrollWheel(CGSize steps) override;
 
     // The offset held to the ends, and on a page boundary when paging.
     CGPoint restingOffset(CGPoint offset) const;
@@ -117,6 +131,8 @@ private:
     void settle(CGPoint target);
     void placeContent();
     void offsetDidChange(bool byUser);
+    // Runs `call` on each accessory, passing over one removed on the way.
+    template <typename Call> void forEachAccessory(Call call);
 
     UIView m_contentView;
     CGSize m_contentSize;
@@ -135,8 +151,7 @@ private:
     CGPoint m_offsetAtTouch;
     bool m_dragging { false };
 
-    std::unique_ptr<RefreshHeader> m_header;
-    std::unique_ptr<RefreshFooter> m_footer;
+    std::vector<UIScrollViewAccessory*> m_accessories;
 };
 
 } // namespace vorel

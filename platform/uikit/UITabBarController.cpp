@@ -1,13 +1,13 @@
 #include "platform/uikit/UITabBarController.h"
 
 #include "platform/uikit/UIBarMetrics.h"
-#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 
 namespace vorel {
 
 UITabBarController::UITabBarController()
 {
+    setTabBarControllerSelf(this);
     m_tabBar.setBackgroundColor({ 0.97f, 0.97f, 0.97f, 1 });
 }
 
@@ -113,24 +113,16 @@ void UITabBarController::setShadowImage(std::shared_ptr<const UIImage> image)
         shown->setNeedsLayout();
 }
 
-UIViewController* UITabBarController::shownScreen() const
+UIViewController* UITabBarController::shownScreen()
 {
     UIViewController* selected = selectedViewController();
-    auto* navigation = dynamic_cast<UINavigationController*>(selected);
-    UIViewController* top = navigation ? navigation->topViewController() : nullptr;
-    return top ? top : selected;
+    return selected ? selected->shownScreen() : this;
 }
 
 bool UITabBarController::isTabBarHidden() const
 {
-    auto* navigation = dynamic_cast<UINavigationController*>(selectedViewController());
-    if (!navigation)
-        return false;
-    for (const auto& screen : navigation->viewControllers()) {
-        if (screen.get() != navigation->viewControllers().front().get() && screen->hidesBottomBarWhenPushed())
-            return true;
-    }
-    return false;
+    UIViewController* selected = selectedViewController();
+    return selected && selected->hidesBottomBar();
 }
 
 void UITabBarController::loadView()

@@ -40,15 +40,16 @@ public:
     const UIImage* shadowImage() const { return m_shadow.image(); }
     void setShadowImage(std::shared_ptr<const UIImage> image);
 
+    // The selected controller's screen on show (the top of a selected
+    // navigation stack); itself while none is selected.
+    UIViewController* shownScreen() override;
+
     void loadView() override;
     void viewWillLayoutSubviews() override;
 
 private:
     void rebuildButtons();
     bool isTabBarHidden() const;
-    // The screen on show: the top of a selected navigation stack, else the
-    // selected controller.
-    UIViewController* shownScreen() const;
 
     UIView m_tabBar;
     UIImageView m_background;

@@ -147,6 +147,20 @@ void UITextInputView::deleteBackward()
     textDidChange();
 }
 
+bool UITextInputView::pressKey(UIKey key)
+{
+    switch (key) {
+    case UIKey::Return:
+        pressReturn();
+        return true;
+    case UIKey::Backspace:
+        deleteBackward();
+        return true;
+    default:
+        return UIView::pressKey(key);
+    }
+}
+
 bool UITextInputView::becomeFirstResponder()
 {
     if (s_firstResponder == this)

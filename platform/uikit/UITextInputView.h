@@ -67,6 +67,8 @@ public:
     void deleteBackward();
     // The return key.
     virtual void pressReturn() = 0;
+    // Return and Backspace, as pressReturn() and deleteBackward().
+    bool pressKey(UIKey key) override;
 
     // At most one view is first responder at a time; becoming one makes the
     // previous one resign. Resigning ends editing (textDidEndEditing()).

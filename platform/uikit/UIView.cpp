@@ -4,8 +4,6 @@
 // before and after the change to the window, whose store redraws only there.
 #include "platform/uikit/UIView.h"
 
-#include "platform/uikit/UIViewController.h"
-#include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowBackingStore.h"
 
 #include <algorithm>
@@ -208,11 +206,6 @@ UIView* UIView::rootAncestor()
     return view;
 }
 
-UIWindow* UIView::window()
-{
-    return dynamic_cast<UIWindow*>(rootAncestor());
-}
-
 bool UIView::isDescendantOfView(const UIView* view) const
 {
     for (const UIView* current = this; current; current = current->m_superview) {
@@ -250,6 +243,11 @@ CGPoint UIView::convertPointFromRoot(CGPoint point) const
     for (auto view = chain.rbegin(); view != chain.rend(); ++view)
         point = boundsToSuperview(**view).inverted().apply(point);
     return point;
+}
+
+CGPoint UIView::convertPointToSuperview(CGPoint point) const
+{
+    return boundsToSuperview(*this).apply(point);
 }
 
 UIView* UIView::findViewByIdentifier(const std::string& identifier)
@@ -307,11 +305,11 @@ void UIView::layoutIfNeeded()
 {
     if (m_needsLayout) {
         m_needsLayout = false;
-        if (m_viewController)
-            m_viewController->viewLayoutWillRun();
+        if (m_viewDelegate)
+            m_viewDelegate->viewLayoutWillRun();
         layoutSubviews();
-        if (m_viewController)
-            m_viewController->viewLayoutDidRun();
+        if (m_viewDelegate)
+            m_viewDelegate->viewLayoutDidRun();
     }
     // A copy: layout may add or remove subviews.
     const std::vector<UIView*> subviews = m_subviews;
@@ -339,35 +337,22 @@ UIView* UIView::hitTest(CGPoint point)
     return inside ? this : nullptr;
 }
 
-void UIView::forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&))
+UIResponder* UIView::nextResponder() const
 {
-    if (!m_superview)
-        return;
+    if (m_viewDelegate)
+        return m_viewDelegate;
+    return m_superview;
+}
+
+std::vector<UITouch> UIView::touchesForNextResponder(const std::vector<UITouch>& touches) const
+{
+    if (m_viewDelegate || !m_superview)
+        return touches;
     const CGAffineTransform map = boundsToSuperview(*this);
     std::vector<UITouch> converted = touches;
     for (UITouch& touch : converted)
         touch.location = map.apply(touch.location);
-    (m_superview->*handler)(converted);
-}
-
-void UIView::touchesBegan(const std::vector<UITouch>& touches)
-{
-    forwardTouches(touches, &UIView::touchesBegan);
-}
-
-void UIView::touchesMoved(const std::vector<UITouch>& touches)
-{
-    forwardTouches(touches, &UIView::touchesMoved);
-}
-
-void UIView::touchesEnded(const std::vector<UITouch>& touches)
-{
-    forwardTouches(touches, &UIView::touchesEnded);
-}
-
-void UIView::touchesCancelled(const std::vector<UITouch>& touches)
-{
-    forwardTouches(touches, &UIView::touchesCancelled);
+    return converted;
 }
 
 void UIView::drawContent(cairo_t*, float) const { }

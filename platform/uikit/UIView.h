@@ -9,13 +9,13 @@
 // Every change that alters what the view shows marks its area in the root of
 // its tree (a window, or a tree drawn with drawViewTree) for redrawing, so
 // the root's backing store redraws only what changed. Touches go to the
-// deepest view that hit-tests the point.
+// deepest view that hit-tests the point and up the responder chain from there.
 // REQUIRES: main thread only.
 #pragma once
 
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIColor.h"
-#include "platform/uikit/UITouch.h"
+#include "platform/uikit/UIResponder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,6 @@ typedef struct _cairo cairo_t;
 
 namespace vorel {
 
-class UIViewController;
 class UIWindow;
 class UIWindowBackingStore;
 
@@ -69,12 +68,19 @@ struct CALayerStyle {
     bool operator==(const CALayerStyle&) const = default;
 };
 
-class UIView {
+// The controller whose view a view is (UIViewController), as the view sees
+// it: the responder between the view and its superview, told around the
+// view's layout.
+class UIViewDelegate : public UIResponder {
+public:
+    virtual void viewLayoutWillRun() = 0;
+    virtual void viewLayoutDidRun() = 0;
+};
+
+class UIView : public UIResponder {
 public:
     explicit UIView(CGRect frame = {});
-    virtual ~UIView();
-    UIView(const UIView&) = delete;
-    UIView& operator=(const UIView&) = delete;
+    ~UIView() override;
 
     const std::string& identifier() const { return m_identifier; }
     void setIdentifier(std::string identifier) { m_identifier = std::move(identifier); }
@@ -123,7 +129,7 @@ public:
     // The topmost view of the tree (this view when it has no superview).
     UIView* rootAncestor();
     // The window the view is in (itself when it is one); null when none.
-    UIWindow* window();
+    UIWindow* window() { return rootAncestor()->m_windowSelf; }
     bool isDescendantOfView(const UIView* view) const;
 
     // A rectangle of this view's coordinates in the tree root's, and back
@@ -135,6 +141,8 @@ public:
     CGRect visibleRectInRoot(CGRect rect) const;
     // A point of the root's coordinates in this view's bounds, transforms undone.
     CGPoint convertPointFromRoot(CGPoint point) const;
+    // A point of this view's bounds in its superview's coordinates, its transform applied.
+    CGPoint convertPointToSuperview(CGPoint point) const;
 
     // The first view with `identifier` in this view's tree, depth first,
     // this view included; null when none has it.
@@ -163,12 +171,8 @@ public:
     // interaction (with their subviews) are passed over.
     virtual UIView* hitTest(CGPoint point);
 
-    // Touches, each at its position in this view's bounds. A view that does
-    // not handle them passes them to its superview (positions converted).
-    virtual void touchesBegan(const std::vector<UITouch>& touches);
-    virtual void touchesMoved(const std::vector<UITouch>& touches);
-    virtual void touchesEnded(const std::vector<UITouch>& touches);
-    virtual void touchesCancelled(const std::vector<UITouch>& touches);
+    // Its controller when it is a controller's view, else its superview.
+    UIResponder* nextResponder() const override;
 
     // Draws what the view itself shows above its background, in bounds
     // coordinates of `cr` (scaled to the store's pixels); `scale` is the
@@ -182,8 +186,8 @@ public:
 
     // The controller whose view this is (its layout callbacks run around
     // this view's layout); null when none.
-    UIViewController* viewController() const { return m_viewController; }
-    void setViewController(UIViewController* controller) { m_viewController = controller; }
+    UIViewDelegate* viewDelegate() const { return m_viewDelegate; }
+    void setViewDelegate(UIViewDelegate* controller) { m_viewDelegate = controller; }
 
     // Called once a layout file made the view and filled its values and subviews.
     virtual void awakeFromNib() { }
@@ -194,10 +198,15 @@ public:
     // The window's safe-area insets changed.
     virtual void safeAreaInsetsDidChange() { }
 
+protected:
+    // Touches in the superview's coordinates when it is the next responder.
+    std::vector<UITouch> touchesForNextResponder(const std::vector<UITouch>& touches) const override;
+    // A window names itself, so that its views find it without knowing its class.
+    void setWindowSelf(UIWindow* window) { m_windowSelf = window; }
+
 private:
     // The subviews follow this view's change from `old` by their autoresizing.
     void resizeSubviews(CGSize old);
-    void forwardTouches(const std::vector<UITouch>& touches, void (UIView::*handler)(const std::vector<UITouch>&));
     // The area the view paints, shadow included, in its own coordinates.
     CGRect paintedBounds() const;
 
@@ -215,7 +224,8 @@ private:
     CGAffineTransform m_transform;
     UIView* m_superview { nullptr };
     std::vector<UIView*> m_subviews;
-    UIViewController* m_viewController { nullptr };
+    UIViewDelegate* m_viewDelegate { nullptr };
+    UIWindow* m_windowSelf { nullptr };
     std::shared_ptr<const void> m_lifetime { std::make_shared<char>(0) };
     CGRect m_dirty;
     std::unique_ptr<UIWindowBackingStore> m_store;

@@ -3,11 +3,8 @@
 // Transitions are immediate: what a phone animates here is only movement.
 #include "platform/uikit/UIViewController.h"
 
-#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UITabBarController.h"
-#include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
 #include <utility>
@@ -23,8 +20,8 @@ UIViewController::~UIViewController()
     }
     for (const auto& child : m_children)
         child->m_parent = nullptr;
-    if (m_view && !m_viewLifetime.expired() && m_view->viewController() == this)
-        m_view->setViewController(nullptr);
+    if (m_view && !m_viewLifetime.expired() && m_view->viewDelegate() == this)
+        m_view->setViewDelegate(nullptr);
 }
 
 UIView* UIViewController::view()
@@ -40,12 +37,12 @@ UIView* UIViewController::view()
 
 void UIViewController::setView(UIView* view)
 {
-    if (m_view && !m_viewLifetime.expired() && m_view->viewController() == this)
-        m_view->setViewController(nullptr);
+    if (m_view && !m_viewLifetime.expired() && m_view->viewDelegate() == this)
+        m_view->setViewDelegate(nullptr);
     m_view = view;
     m_viewLifetime = view ? view->lifetime() : std::weak_ptr<const void>();
     if (view)
-        view->setViewController(this);
+        view->setViewDelegate(this);
 }
 
 void UIViewController::setOwnedView(std::unique_ptr<UIView> view)
@@ -72,8 +69,8 @@ void UIViewController::setTitle(std::string title)
 UINavigationController* UIViewController::navigationController()
 {
     for (UIViewController* controller = this; controller; controller = controller->m_parent) {
-        if (auto* navigation = dynamic_cast<UINavigationController*>(controller))
-            return navigation;
+        if (controller->m_navigationSelf)
+            return controller->m_navigationSelf;
     }
     return nullptr;
 }
@@ -81,10 +78,25 @@ UINavigationController* UIViewController::navigationController()
 UITabBarController* UIViewController::tabBarController()
 {
     for (UIViewController* controller = this; controller; controller = controller->m_parent) {
-        if (auto* tabs = dynamic_cast<UITabBarController*>(controller))
-            return tabs;
+        if (controller->m_tabBarSelf)
+            return controller->m_tabBarSelf;
     }
     return nullptr;
+}
+
+UIResponder* UIViewController::nextResponder() const
+{
+    return m_view && !m_viewLifetime.expired() ? m_view->superview() : nullptr;
+}
+
+std::vector<UITouch> UIViewController::touchesForNextResponder(const std::vector<UITouch>& touches) const
+{
+    if (!nextResponder())
+        return touches;
+    std::vector<UITouch> converted = touches;
+    for (UITouch& touch : converted)
+        touch.location = m_view->convertPointToSuperview(touch.location);
+    return converted;
 }
 
 void UIViewController::addChildViewController(std::shared_ptr<UIViewController> child)
@@ -119,7 +131,8 @@ void UIViewController::presentViewController(
     m_presented = controller;
     controller->m_presenting = this;
     UIView* presented = controller->view();
-    if (UIWindow* window = view()->window()) {
+    if (view()->window()) {
+        UIView* window = view()->rootAncestor();
         presented->setFrame(window->bounds());
         presented->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         window->addSubview(presented);

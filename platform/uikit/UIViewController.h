@@ -6,6 +6,11 @@
 // items in a navigation bar), child controllers, and may present another
 // controller over its window, which it keeps until it dismisses it.
 //
+// Containers (navigation and tab bar controllers) name themselves to the
+// controllers under them and answer through virtual hooks, so that this base
+// knows none of them. A controller is a responder between its view and the
+// view's superview.
+//
 // A view set with setView() is borrowed (whoever made it keeps it); a view
 // made by loadView() is the controller's own.
 // REQUIRES: main thread only.
@@ -14,6 +19,7 @@
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITabBarItem.h"
+#include "platform/uikit/UIView.h"
 
 #include <functional>
 #include <memory>
@@ -24,14 +30,11 @@ namespace vorel {
 
 class UINavigationController;
 class UITabBarController;
-class UIView;
 
-class UIViewController {
+class UIViewController : public UIViewDelegate {
 public:
     UIViewController() = default;
-    virtual ~UIViewController();
-    UIViewController(const UIViewController&) = delete;
-    UIViewController& operator=(const UIViewController&) = delete;
+    ~UIViewController() override;
 
     // The controller's view, loaded on first use (loadView(), viewDidLoad()).
     UIView* view();
@@ -53,6 +56,11 @@ public:
     // The nearest navigation (tab bar) controller among this one and its parents.
     UINavigationController* navigationController();
     UITabBarController* tabBarController();
+    // The screen this controller shows now: itself, or for a container the
+    // screen on top of it.
+    virtual UIViewController* shownScreen() { return this; }
+    // Whether the screen on show asks a tab bar around it to hide.
+    virtual bool hidesBottomBar() const { return false; }
     const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const { return m_children; }
     void addChildViewController(std::shared_ptr<UIViewController> child);
     void removeFromParentViewController();
@@ -105,12 +113,21 @@ public:
     virtual void viewDidLayoutSubviews() { }
 
     // Called by the view's layout pass.
-    void viewLayoutWillRun() { viewWillLayoutSubviews(); }
-    void viewLayoutDidRun() { viewDidLayoutSubviews(); }
+    void viewLayoutWillRun() override { viewWillLayoutSubviews(); }
+    void viewLayoutDidRun() override { viewDidLayoutSubviews(); }
+
+    // The view's superview.
+    UIResponder* nextResponder() const override;
 
 protected:
     // Takes `view` as the controller's own.
     void setOwnedView(std::unique_ptr<UIView> view);
+    // A container names itself (its constructor), for navigationController()
+    // and tabBarController() of the controllers under it.
+    void setNavigationControllerSelf(UINavigationController* self) { m_navigationSelf = self; }
+    void setTabBarControllerSelf(UITabBarController* self) { m_tabBarSelf = self; }
+    // Touches in the view's superview's coordinates.
+    std::vector<UITouch> touchesForNextResponder(const std::vector<UITouch>& touches) const override;
 
 private:
     UIView* m_view { nullptr };
@@ -121,6 +138,8 @@ private:
     UINavigationItem m_navigationItem;
     UITabBarItem m_tabBarItem;
     UIViewController* m_parent { nullptr };
+    UINavigationController* m_navigationSelf { nullptr };
+    UITabBarController* m_tabBarSelf { nullptr };
     std::vector<std::shared_ptr<UIViewController>> m_children;
     std::shared_ptr<UIViewController> m_presented;
     UIViewController* m_presenting { nullptr };

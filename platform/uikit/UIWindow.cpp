@@ -4,7 +4,6 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIViewController.h"
 
 #include <vector>
 
@@ -24,14 +23,16 @@ UIWindow::UIWindow(CGRect frame)
     : UIView(frame)
     , m_serial(nextSerial())
 {
+    setWindowSelf(this);
     invalidateRect(bounds());
     UIApplication::sharedApplication().addWindow(this);
 }
 
 UIWindow::~UIWindow()
 {
-    if (m_rootViewController && m_rootViewController->isViewLoaded())
-        m_rootViewController->view()->removeFromSuperview();
+    // The views that outlive the window find no window in it while it goes.
+    setWindowSelf(nullptr);
+    removeRootView();
     UIApplication::sharedApplication().removeWindow(this);
 }
 
@@ -57,23 +58,17 @@ bool UIWindow::isKeyWindow() const
     return UIApplication::sharedApplication().keyWindow() == this;
 }
 
-void UIWindow::setRootViewController(UIViewController* controller)
+UIResponder* UIWindow::nextResponder() const
 {
-    if (controller == m_rootViewController)
-        return;
-    if (m_rootViewController && m_rootViewController->isViewLoaded())
-        m_rootViewController->view()->removeFromSuperview();
-    m_rootViewController = controller;
-    if (!controller)
-        return;
-    UIView* view = controller->view();
-    if (!view)
-        return;
-    view->setFrame(bounds());
-    addSubview(view);
-    controller->beginAppearanceTransition(true);
-    view->layoutIfNeeded();
-    controller->endAppearanceTransition();
+    return &UIApplication::sharedApplication();
+}
+
+void UIWindow::removeRootView()
+{
+    if (m_rootView && !m_rootViewLifetime.expired())
+        m_rootView->removeFromSuperview();
+    m_rootView = nullptr;
+    m_rootViewLifetime.reset();
 }
 
 void UIWindow::setFrame(CGRect frame)
@@ -83,8 +78,8 @@ void UIWindow::setFrame(CGRect frame)
     if (frame.size() == old)
         return;
     invalidateRect(bounds());
-    if (m_rootViewController && m_rootViewController->isViewLoaded())
-        m_rootViewController->view()->setFrame(bounds());
+    if (m_rootView && !m_rootViewLifetime.expired())
+        m_rootView->setFrame(bounds());
 }
 
 void UIWindow::screenBoundsDidChange(CGRect old)

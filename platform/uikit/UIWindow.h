@@ -2,7 +2,8 @@
 // keeps the list of its windows, ordered by level (then by age), and one key
 // window. A window keeps a backing store of its pixels (UIWindowBackingStore,
 // as every root view does) that is redrawn only where its views changed:
-// every view's setter marks its area here, cut to the window's bounds.
+// every view's setter marks its area here, cut to the window's bounds. The
+// application is the next responder after a window.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -37,6 +38,9 @@ public:
     UIViewController* rootViewController() const { return m_rootViewController; }
     void setRootViewController(UIViewController* controller);
 
+    // The application.
+    UIResponder* nextResponder() const override;
+
     void setFrame(CGRect frame) override;
     // The main screen's bounds changed from `old` (a desktop window resized):
     // each window that covered the whole screen covers it again.
@@ -50,8 +54,14 @@ public:
     void invalidateRect(CGRect rect) override;
 
 private:
+    // Takes the root view's place out of the window.
+    void removeRootView();
+
     float m_windowLevel { levelNormal };
     UIViewController* m_rootViewController { nullptr };
+    // The root controller's view as the window took it.
+    UIView* m_rootView { nullptr };
+    std::weak_ptr<const void> m_rootViewLifetime;
     uint64_t m_serial;
 };
 

@@ -69,7 +69,7 @@ void PLRefreshViewController::setShowRefreshHeader(bool show)
         return;
     m_showRefreshHeader = show;
     if (!show) {
-        tableView().setRefreshHeader(nullptr);
+        m_refreshHeader.reset();
         return;
     }
     auto header = std::make_unique<RefreshHeader>();
@@ -79,7 +79,8 @@ void PLRefreshViewController::setShowRefreshHeader(bool show)
     });
     header->stateLabel().setHidden(true);
     header->setIdentifier(headerIdentifier);
-    tableView().setRefreshHeader(std::move(header));
+    m_refreshHeader = std::move(header);
+    m_refreshHeader->attach(&tableView());
 }
 
 void PLRefreshViewController::setShowRefreshFooter(bool show)
@@ -88,13 +89,14 @@ void PLRefreshViewController::setShowRefreshFooter(bool show)
         return;
     m_showRefreshFooter = show;
     if (!show) {
-        tableView().setRefreshFooter(nullptr);
+        m_refreshFooter.reset();
         return;
     }
-    tableView().setRefreshFooter(makeRefreshFooter([weak = m_weakFactory.weakPtr()] {
+    m_refreshFooter = makeRefreshFooter([weak = m_weakFactory.weakPtr()] {
         if (auto* screen = weak.get())
             screen->tableViewDidTriggerFooterRefresh();
-    }));
+    });
+    m_refreshFooter->attach(&tableView());
 }
 
 std::unique_ptr<RefreshFooter> PLRefreshViewController::makeRefreshFooter(std::function<void()> action)
@@ -108,14 +110,12 @@ std::unique_ptr<RefreshFooter> PLRefreshViewController::makeRefreshFooter(std::f
 
 bool PLRefreshViewController::isHeaderRefreshing() const
 {
-    return m_showRefreshHeader && m_tableView && m_tableView->refreshHeader()
-        && m_tableView->refreshHeader()->isRefreshing();
+    return m_showRefreshHeader && m_refreshHeader && m_refreshHeader->isRefreshing();
 }
 
 bool PLRefreshViewController::isFooterRefreshing() const
 {
-    return m_showRefreshFooter && m_tableView && m_tableView->refreshFooter()
-        && m_tableView->refreshFooter()->isRefreshing();
+    return m_showRefreshFooter && m_refreshFooter && m_refreshFooter->isRefreshing();
 }
 
 void PLRefreshViewController::autoTriggerHeaderRefresh()
@@ -137,8 +137,8 @@ void PLRefreshViewController::finishLoad(bool isHeader, bool reload)
 {
     if (reload)
         tableView().reloadData();
-    endLoad(m_showRefreshHeader ? tableView().refreshHeader() : nullptr,
-        m_showRefreshFooter ? tableView().refreshFooter() : nullptr, isHeader, m_page, m_totalPage);
+    endLoad(m_showRefreshHeader ? m_refreshHeader.get() : nullptr,
+        m_showRefreshFooter ? m_refreshFooter.get() : nullptr, isHeader, m_page, m_totalPage);
 }
 
 void PLRefreshViewController::endLoad(

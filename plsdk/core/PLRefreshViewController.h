@@ -64,6 +64,9 @@ public:
     void setShowRefreshFooter(bool show);
     bool isHeaderRefreshing() const;
     bool isFooterRefreshing() const;
+    // The table's pull-down header and auto-loading footer while shown; null otherwise.
+    RefreshHeader* refreshHeader() const { return m_refreshHeader.get(); }
+    RefreshFooter* refreshFooter() const { return m_refreshFooter.get(); }
 
     // The auto-loading footer of a paged list, running `action`: "已全部加载完毕"
     // on the last page, identified as "refresh_footer".
@@ -105,6 +108,9 @@ private:
     // Before the table, which lets go of it when it goes.
     std::unique_ptr<UIView> m_defaultFooterView;
     std::unique_ptr<UITableView> m_tableView;
+    // Attached to the table while shown.
+    std::unique_ptr<RefreshHeader> m_refreshHeader;
+    std::unique_ptr<RefreshFooter> m_refreshFooter;
     std::vector<JsonDocument> m_dataSource;
     int32_t m_page { 0 };
     int32_t m_totalPage { 0 };

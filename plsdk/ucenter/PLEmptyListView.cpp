@@ -30,14 +30,14 @@ PLEmptyListView::~PLEmptyListView()
     removeFromSuperview();
 }
 
-void PLEmptyListView::placeIn(UITableView& table)
+void PLEmptyListView::placeIn(UITableView& table, const RefreshFooter* footer)
 {
     UIView* parent = superview();
     if (!parent)
         return;
     const CGRect box = parent->convertRectFromWindow(table.convertRectToWindow(table.bounds()));
     float middle = box.y + box.height / 2;
-    if (RefreshFooter* footer = table.refreshFooter(); footer && !footer->isHidden() && footer->superview()) {
+    if (footer && !footer->isHidden() && footer->superview()) {
         const CGRect under = parent->convertRectFromWindow(footer->convertRectToWindow(footer->bounds()));
         middle = std::max(middle, under.y + under.height + frame().height / 2);
     }

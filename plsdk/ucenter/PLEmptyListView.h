@@ -11,6 +11,8 @@
 
 namespace vorel {
 
+class RefreshFooter;
+
 class PLEmptyListView final : public UIView {
 public:
     PLEmptyListView(const std::string& identifier, const std::string& text);
@@ -19,9 +21,9 @@ public:
     PLEmptyListView& operator=(const PLEmptyListView&) = delete;
 
     // Stands in the middle of `table`'s box, or just below the table's
-    // footer ("已全部加载完毕") where the footer would lie over it, as on a
-    // short screen. It must be in a view first.
-    void placeIn(UITableView& table);
+    // `footer` ("已全部加载完毕"; null: none) where the footer would lie over
+    // it, as on a short screen. It must be in a view first.
+    void placeIn(UITableView& table, const RefreshFooter* footer);
 
 private:
     std::unique_ptr<UIImageView> m_picture;

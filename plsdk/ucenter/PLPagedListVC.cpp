@@ -46,7 +46,7 @@ void PLPagedListVC::viewWillLayoutSubviews()
     if (m_config.tableFrame)
         tableView().setFrame(m_config.tableFrame(view()->bounds()));
     if (m_tempView)
-        m_tempView->placeIn(tableView());
+        m_tempView->placeIn(tableView(), refreshFooter());
 }
 
 JsonDocument PLPagedListVC::parameters() const
@@ -90,7 +90,7 @@ void PLPagedListVC::showEmptyState()
     UIView* parent = m_config.empty->onTable ? &tableView() : view();
     if (tempView().superview() != parent)
         parent->addSubview(&tempView());
-    tempView().placeIn(tableView());
+    tempView().placeIn(tableView(), refreshFooter());
 }
 
 UITableViewCell* PLPagedListVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)

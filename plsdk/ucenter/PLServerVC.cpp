@@ -20,7 +20,7 @@ PLServerVC::~PLServerVC()
 {
     if (m_tableView) {
         m_tableView->setTableHeaderView(nullptr);
-        m_tableView->setRefreshFooter(nullptr);
+        m_refreshFooter.reset();
         m_tableView->setDataSource(nullptr);
         m_tableView->setDelegate(nullptr);
     }
@@ -98,13 +98,14 @@ void PLServerVC::setShowRefreshFooter(bool show)
         return;
     m_showRefreshFooter = show;
     if (!show) {
-        m_tableView->setRefreshFooter(nullptr);
+        m_refreshFooter.reset();
         return;
     }
-    m_tableView->setRefreshFooter(PLRefreshViewController::makeRefreshFooter([weak = m_weakFactory.weakPtr()] {
+    m_refreshFooter = PLRefreshViewController::makeRefreshFooter([weak = m_weakFactory.weakPtr()] {
         if (auto* page = weak.get())
             page->tableViewDidTriggerFooterRefresh();
-    }));
+    });
+    m_refreshFooter->attach(m_tableView);
 }
 
 void PLServerVC::tableViewDidTriggerHeaderRefresh()
@@ -169,7 +170,7 @@ void PLServerVC::finishLoad(bool isHeader, bool reload)
     if (reload)
         m_tableView->reloadData();
     PLRefreshViewController::endLoad(
-        nullptr, m_showRefreshFooter ? m_tableView->refreshFooter() : nullptr, isHeader, m_page, m_totalPage);
+        nullptr, m_showRefreshFooter ? m_refreshFooter.get() : nullptr, isHeader, m_page, m_totalPage);
 }
 
 UITableViewCell* PLServerVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)

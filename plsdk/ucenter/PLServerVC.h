@@ -7,6 +7,7 @@
 // REQUIRES: the SDK's run-loop thread; the SDK started.
 #pragma once
 
+#include "platform/uikit/RefreshFooter.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UITableView.h"
@@ -41,6 +42,8 @@ public:
     int32_t totalPage() const { return m_totalPage; }
     bool showRefreshFooter() const { return m_showRefreshFooter; }
     void setShowRefreshFooter(bool show);
+    // The table's auto-loading footer while shown; null otherwise.
+    RefreshFooter* refreshFooter() const { return m_refreshFooter.get(); }
     // The explanation of servers opening on their own: made on first use.
     UIView& headView();
 
@@ -68,6 +71,8 @@ private:
 
     std::unique_ptr<UILayout> m_layout;
     UITableView* m_tableView { nullptr };
+    // Attached to the table while shown.
+    std::unique_ptr<RefreshFooter> m_refreshFooter;
     std::vector<JsonDocument> m_dataSource;
     int32_t m_page { 0 };
     int32_t m_totalPage { 0 };

@@ -52,6 +52,35 @@ class CheckLayering(unittest.TestCase):
                 self.assertIn(f"{path}:2: includes {include}", result.stdout)
                 self.assertIn(message, result.stdout)
 
+    def test_include_up_the_groups_of_a_folder_fails(self):
+        cases = [
+            # a view reaching a control, a control a controller, a controller the host's input
+            ("platform/uikit/UILabel.cpp", "platform/uikit/UIButton.h", "views may not include platform/uikit controls"),
+            ("platform/uikit/UITableView.h", "platform/uikit/UIViewController.h", "controls may not include"),
+            ("platform/uikit/UIViewController.cpp", "platform/uikit/SDLTextInput.h", "may not include platform/uikit application"),
+            # a name's start stands for the files it begins
+            ("platform/uikit/UILayoutPlanted.cpp", "platform/uikit/UITabBarController.h", "controls may not include"),
+        ]
+        for path, include, message in cases:
+            with self.subTest(path=path, include=include):
+                result = run_checker((path, f'// planted\n#include "{include}"\n'))
+                self.assertEqual(1, result.returncode, result.stdout)
+                self.assertIn(f"{path}:2: includes {include}: platform/uikit ", result.stdout)
+                self.assertIn(message, result.stdout)
+
+    def test_file_in_no_group_of_a_grouped_folder_fails(self):
+        result = run_checker(("platform/uikit/Planted.cpp", '#include "platform/uikit/UIView.h"\n'))
+        self.assertEqual(1, result.returncode, result.stdout)
+        self.assertIn("platform/uikit/Planted.cpp: in no group of platform/uikit", result.stdout)
+
+    def test_include_down_or_within_a_group_passes(self):
+        result = run_checker(
+            ("platform/uikit/UIButton.cpp", '#include "platform/uikit/UIView.h"\n#include "platform/uikit/UIControl.h"\n'),
+            ("platform/uikit/UILayoutPlanted.cpp", '#include "platform/uikit/UITextView.h"\n'),
+            ("tests/platform/uikit/Planted.cpp", '#include "platform/uikit/SDLTextInput.h"\n'),
+        )
+        self.assertEqual(0, result.returncode, result.stdout)
+
     def test_include_of_an_unlinked_target_fails(self):
         # The table lets rt2/scripts include rt2/bindings, but vorel_scripts does not link it.
         result = run_checker(("rt2/scripts/Planted.cpp", '#include "rt2/bindings/ScriptValue.h"\n'))

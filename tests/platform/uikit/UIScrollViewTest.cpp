@@ -203,8 +203,8 @@ TEST_F(ScrollFixture, PullingTheHeaderPastItsHeightRefreshesUntilItEnds)
     auto header = std::make_unique<RefreshHeader>();
     header->setRefreshingAction([&] { ++refreshes; });
     header->setIdentifier("refresh_header");
-    scrollView.setRefreshHeader(std::move(header));
-    RefreshHeader& control = *scrollView.refreshHeader();
+    header->attach(&scrollView);
+    RefreshHeader& control = *header;
     EXPECT_EQ(&control, window.findViewByIdentifier("refresh_header"));
     EXPECT_EQ((CGRect { 0, -RefreshHeader::defaultHeight, 100, RefreshHeader::defaultHeight }), control.frame());
 
@@ -235,7 +235,7 @@ TEST_F(ScrollFixture, PullingTheHeaderPastItsHeightRefreshesUntilItEnds)
     control.beginRefreshing();
     EXPECT_EQ(2, refreshes);
     EXPECT_FLOAT_EQ(-RefreshHeader::defaultHeight, scrollView.contentOffset().y);
-    scrollView.setRefreshHeader(nullptr);
+    header.reset();
     EXPECT_EQ(nullptr, window.findViewByIdentifier("refresh_header"));
     EXPECT_FLOAT_EQ(0, scrollView.minimumContentOffset().y);
 }
@@ -246,8 +246,8 @@ TEST_F(ScrollFixture, TheFooterLoadsWhenScrolledToTheEndUntilThereIsNoMoreData)
     auto footer = std::make_unique<RefreshFooter>();
     footer->setRefreshingAction([&] { ++loads; });
     footer->setTitleForState("已全部加载完毕", RefreshState::NoMoreData);
-    scrollView.setRefreshFooter(std::move(footer));
-    RefreshFooter& control = *scrollView.refreshFooter();
+    footer->attach(&scrollView);
+    RefreshFooter& control = *footer;
     EXPECT_FLOAT_EQ(1000, control.frame().y);
     EXPECT_FLOAT_EQ(800 + RefreshFooter::defaultHeight, scrollView.maximumContentOffset().y);
 

@@ -331,21 +331,21 @@ TEST_P(PLRefreshViewControllerTest, TheBaseShowsNoRowsAndItsSwitchesChangeOnlyOn
     EXPECT_EQ("UITableViewCell", base.cellForRowAtIndexPath(base.tableView(), { 0, 0 })->reuseIdentifier());
 
     base.setShowRefreshHeader(true);
-    RefreshHeader* header = base.tableView().refreshHeader();
+    RefreshHeader* header = base.refreshHeader();
     ASSERT_NE(nullptr, header);
     EXPECT_EQ("refresh_header", header->identifier());
     EXPECT_TRUE(header->stateLabel().isHidden());
     base.setShowRefreshHeader(true);
-    EXPECT_EQ(header, base.tableView().refreshHeader()) << "the same value builds nothing new";
+    EXPECT_EQ(header, base.refreshHeader()) << "the same value builds nothing new";
     base.setShowRefreshFooter(true);
-    RefreshFooter* footer = base.tableView().refreshFooter();
+    RefreshFooter* footer = base.refreshFooter();
     ASSERT_NE(nullptr, footer);
     EXPECT_EQ("已全部加载完毕", footer->titleForState(RefreshState::NoMoreData));
     footer->beginRefreshing();
     EXPECT_TRUE(base.isFooterRefreshing());
     base.setShowRefreshFooter(false);
     EXPECT_FALSE(base.isFooterRefreshing());
-    EXPECT_EQ(nullptr, base.tableView().refreshFooter());
+    EXPECT_EQ(nullptr, base.refreshFooter());
     base.setShowRefreshHeader(false);
     EXPECT_EQ(nullptr, base.tableView().findViewByIdentifier("refresh_header"));
     EXPECT_FALSE(base.isHeaderRefreshing());

@@ -37,8 +37,8 @@ TEST_F(PLActivityVCTest, AnEmptyFirstPageShowsThePictureUntilAFirstPageWithRows)
     EXPECT_EQ((std::vector<std::pair<std::string, std::string>> { { "appid", "a7" }, { "cpsId", "c3" },
                   { "gid", "g42" }, { "pagecode", "1" }, { "type", "ios" }, { "username", "player8" } }),
         list.fields);
-    ASSERT_NE(nullptr, screen->tableView().refreshHeader()) << "the list reloads by pulling";
-    EXPECT_EQ(RefreshState::NoMoreData, screen->tableView().refreshFooter()->state());
+    ASSERT_NE(nullptr, screen->refreshHeader()) << "the list reloads by pulling";
+    EXPECT_EQ(RefreshState::NoMoreData, screen->refreshFooter()->state());
     EXPECT_EQ(screen->view()->bounds(), screen->tableView().frame());
 
     UIView* empty = emptyState(*screen);
@@ -82,7 +82,7 @@ TEST_F(PLActivityVCTest, ARowOpensItsPageAndTheNextPageAddsRows)
     server.replyJson("Sdkdetail/gameActivity", rows);
     auto screen = push(std::make_shared<ActivityScreen>());
     settle(*screen, 1);
-    EXPECT_EQ(RefreshState::Idle, screen->tableView().refreshFooter()->state());
+    EXPECT_EQ(RefreshState::Idle, screen->refreshFooter()->state());
     tapRow(screen->tableView(), 1);
     runLoop.runUntilIdle();
     ASSERT_EQ(1u, pages().size());
@@ -97,7 +97,7 @@ TEST_F(PLActivityVCTest, ARowOpensItsPageAndTheNextPageAddsRows)
     settle(*screen, 2);
     EXPECT_EQ("2", lastRequest().field("pagecode"));
     ASSERT_EQ(3u, screen->dataSource().size());
-    EXPECT_EQ(RefreshState::NoMoreData, screen->tableView().refreshFooter()->state());
+    EXPECT_EQ(RefreshState::NoMoreData, screen->refreshFooter()->state());
     EXPECT_EQ(nullptr, emptyState(*screen));
 }
 

@@ -71,7 +71,7 @@ TEST_F(PLPagedListVCTest, TheConfigurationSendsFillsAndTapsTheRows)
     const CGRect box = screen->view()->bounds();
     EXPECT_EQ((CGRect { 0, 10, box.width, box.height - 10 }), screen->tableView().frame());
     EXPECT_FLOAT_EQ(60, screen->tableView().rowHeight());
-    EXPECT_EQ(nullptr, screen->tableView().refreshHeader()) << "no pulling unless configured";
+    EXPECT_EQ(nullptr, screen->refreshHeader()) << "no pulling unless configured";
     auto* second = cellAt<PLStrategyCell>(*screen, 1);
     ASSERT_NE(nullptr, second);
     EXPECT_EQ("第1篇", second->nameL()->text());

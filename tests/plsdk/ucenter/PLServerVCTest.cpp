@@ -44,9 +44,10 @@ TEST_F(PLServerVCTest, ServersOpeningOnTheirOwnAreExplainedAboveTheList)
     EXPECT_EQ("开服说明：动态开服", dynamic_cast<UILabel*>(head->subviews()[0])->text());
     EXPECT_EQ("动态开服即上一区服玩家人数达到要求后自动开启下一区服，请以游戏内具体区服为准",
         dynamic_cast<UILabel*>(head->subviews()[1])->text());
-    EXPECT_EQ(nullptr, automatic->tableView()->refreshHeader()) << "no pulling";
-    EXPECT_EQ(RefreshState::NoMoreData, automatic->tableView()->refreshFooter()->state()) << "one page: the last";
-    EXPECT_EQ(PLRefreshViewController::footerIdentifier, automatic->tableView()->refreshFooter()->identifier());
+    EXPECT_EQ(nullptr, automatic->tableView()->findViewByIdentifier(PLRefreshViewController::headerIdentifier))
+        << "no pulling";
+    EXPECT_EQ(RefreshState::NoMoreData, automatic->refreshFooter()->state()) << "one page: the last";
+    EXPECT_EQ(PLRefreshViewController::footerIdentifier, automatic->refreshFooter()->identifier());
     EXPECT_FLOAT_EQ(44, automatic->tableView()->rowHeight());
 
     PLServerCell* running = cell(*automatic, 0);
@@ -92,7 +93,7 @@ TEST_F(PLServerVCTest, AStatusReadsAsABooleanWhateverItsType)
 TEST_F(PLServerVCTest, TheFooterFetchesTheNextPageUntilTheLast)
 {
     auto screen = open(R"({"lists":[{"servername":"1区"}],"now_page":1,"total_page":3})");
-    EXPECT_EQ(RefreshState::Idle, screen->tableView()->refreshFooter()->state());
+    EXPECT_EQ(RefreshState::Idle, screen->refreshFooter()->state());
 
     server.reply("Server/lists2", ApiReply::raw("oops", 502));
     screen->tableViewDidTriggerFooterRefresh();
@@ -106,7 +107,7 @@ TEST_F(PLServerVCTest, TheFooterFetchesTheNextPageUntilTheLast)
     EXPECT_EQ("3", lastRequest().field("pagecode")) << "the page after the failed one";
     ASSERT_EQ(2u, screen->dataSource().size());
     EXPECT_EQ(3, screen->totalPage()) << "only the first page sets the number of pages";
-    EXPECT_EQ(RefreshState::NoMoreData, screen->tableView()->refreshFooter()->state());
+    EXPECT_EQ(RefreshState::NoMoreData, screen->refreshFooter()->state());
     EXPECT_EQ(nullptr, screen->tableView()->tableHeaderView()) << "only the first page decides the explanation";
     EXPECT_EQ("3区", cell(*screen, 1)->serverL()->text());
 }

@@ -79,7 +79,7 @@ TEST_F(PLSuCouponVCTest, CardsShowTheirCouponAndAClaimCollapsesOnlyItsRowOnSucce
         EXPECT_GT(under[1], 200) << "light, not the amount's orange";
     }
     EXPECT_EQ((std::vector<float> { 110, 110, 110 }), heights(*screen));
-    EXPECT_EQ(RefreshState::NoMoreData, screen->tableView().refreshFooter()->state());
+    EXPECT_EQ(RefreshState::NoMoreData, screen->refreshFooter()->state());
 
     struct Step {
         const char* what;
@@ -116,7 +116,7 @@ TEST_F(PLSuCouponVCTest, ListsAndClaimAll)
     // Every coupon claimed: no space taken, and the footer's last-page text.
     auto claimed = open(R"({"a":1,"c":{"data":[{"cid":1,"is_get":"1"},{"cid":2,"is_get":1}]}})");
     EXPECT_EQ((std::vector<float> { 0, 0 }), heights(*claimed));
-    RefreshFooter* footer = claimed->tableView().refreshFooter();
+    RefreshFooter* footer = claimed->refreshFooter();
     ASSERT_NE(nullptr, footer);
     EXPECT_EQ(RefreshState::NoMoreData, footer->state());
     EXPECT_EQ("已全部加载完毕", footer->stateLabel().text());

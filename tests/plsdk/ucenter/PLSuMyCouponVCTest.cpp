@@ -108,7 +108,7 @@ TEST_F(PLSuMyCouponVCTest, TabsSendTheirStatusAndShowTheirCardPicture)
     settle(*screen, ++loads);
     EXPECT_EQ("2", lastRequest().field("pagecode"));
     EXPECT_EQ(3u, screen->dataSource().size());
-    EXPECT_EQ(RefreshState::NoMoreData, screen->tableView().refreshFooter()->state());
+    EXPECT_EQ(RefreshState::NoMoreData, screen->refreshFooter()->state());
     server.replyJson("Sdkhome/mycoupon", R"({"now_page":1,"total_page":1})");
     screen->tableViewDidTriggerHeaderRefresh();
     settle(*screen, ++loads);

@@ -114,7 +114,7 @@ TEST_F(PLUserMsgVCTest, PagesEndByAllnumAndARefusedFirstPageKeepsTheRows)
         int refreshes = 0;
         auto screen = open(&refreshes);
         EXPECT_EQ(c.rows, screen->messages().size());
-        auto* footer = screen->tableView().refreshFooter();
+        auto* footer = screen->refreshFooter();
         ASSERT_NE(nullptr, footer);
         EXPECT_EQ(c.footer, footer->state());
         navigation->popToRootViewController(false);
@@ -140,7 +140,7 @@ TEST_F(PLUserMsgVCTest, PagesEndByAllnumAndARefusedFirstPageKeepsTheRows)
     EXPECT_EQ("第二页", screen->messages().back().title);
     EXPECT_EQ(2, screen->page());
     EXPECT_EQ(2, screen->totalPage()) << "the next page keeps the number of pages";
-    EXPECT_EQ(RefreshState::NoMoreData, screen->tableView().refreshFooter()->state());
+    EXPECT_EQ(RefreshState::NoMoreData, screen->refreshFooter()->state());
 }
 
 } // namespace
