@@ -55,9 +55,11 @@ class CheckLayering(unittest.TestCase):
     def test_include_up_the_groups_of_a_folder_fails(self):
         cases = [
             # a view reaching a control, a control a controller, a controller the host's input
-            ("platform/uikit/UILabel.cpp", "platform/uikit/UIButton.h", "views may not include platform/uikit controls"),
+            ("platform/uikit/UILabel.cpp", "platform/uikit/UIButton.h",
+             "views may not include platform/uikit controls"),
             ("platform/uikit/UITableView.h", "platform/uikit/UIViewController.h", "controls may not include"),
-            ("platform/uikit/UIViewController.cpp", "platform/uikit/SDLTextInput.h", "may not include platform/uikit application"),
+            ("platform/uikit/UIViewController.cpp", "platform/uikit/SDLTextInput.h",
+             "controllers may not include platform/uikit application"),
             # a name's start stands for the files it begins
             ("platform/uikit/UILayoutPlanted.cpp", "platform/uikit/UITabBarController.h", "controls may not include"),
         ]
@@ -75,7 +77,8 @@ class CheckLayering(unittest.TestCase):
 
     def test_include_down_or_within_a_group_passes(self):
         result = run_checker(
-            ("platform/uikit/UIButton.cpp", '#include "platform/uikit/UIView.h"\n#include "platform/uikit/UIControl.h"\n'),
+            ("platform/uikit/UIButton.cpp", '#include "platform/uikit/UIView.h"\n'
+             '#include "platform/uikit/UIControl.h"\n'),
             ("platform/uikit/UILayoutPlanted.cpp", '#include "platform/uikit/UITextView.h"\n'),
             ("tests/platform/uikit/Planted.cpp", '#include "platform/uikit/SDLTextInput.h"\n'),
         )
