@@ -13,8 +13,6 @@
 #include "rt2/base/Log.h"
 #include "rt2/base/Wtf8.h"
 
-#include <map>
-
 namespace vorel {
 
 std::shared_ptr<PLSuForgetView> PLSuForgetView::viewFromXib(std::string& error)

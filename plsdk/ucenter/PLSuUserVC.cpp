@@ -37,8 +37,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
-#include <set>
 
 namespace vorel {
 
