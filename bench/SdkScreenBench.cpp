@@ -340,13 +340,12 @@ void BM_LoadScreenFromLayoutFile(benchmark::State& state)
         = std::filesystem::temp_directory_path() / ("sdk-screen-bench-" + std::to_string(getpid()) + ".json");
     std::ofstream(file) << screenLayout;
     for (auto _ : state) {
-        std::string error;
-        auto layout = UILayout::loadNib(file, nullptr, error);
+        auto layout = UILayout::loadNib(file, nullptr);
         if (!layout) {
-            state.SkipWithError(error.c_str());
+            state.SkipWithError(layout.status().message().c_str());
             break;
         }
-        benchmark::DoNotOptimize(layout->topLevelViews().size());
+        benchmark::DoNotOptimize((*layout)->topLevelViews().size());
     }
     std::filesystem::remove(file);
 }

@@ -21,10 +21,11 @@ constexpr int64_t rowCount = 1000;
 
 class RowCell : public UITableViewCell {
 public:
-    bool hasOutlet(const std::string& name) const override { return name == "nameL" || name == "timeL"; }
-    void setOutlet(const std::string& name, UIView& view) override
+    const UILayoutConnectionTable& layoutConnections() const override
     {
-        (name == "nameL" ? nameL : timeL) = dynamic_cast<UILabel*>(&view);
+        static const UILayoutConnections<RowCell> table { { { "nameL", &RowCell::nameL },
+            { "timeL", &RowCell::timeL } } };
+        return table;
     }
     UILabel* nameL { nullptr };
     UILabel* timeL { nullptr };
@@ -96,13 +97,12 @@ void BM_TableRowsBuiltAnew(benchmark::State& state)
         cells.reserve(rowCount);
         for (int64_t row = 0; row < rowCount; ++row) {
             auto cell = std::make_unique<RowCell>();
-            std::string error;
-            auto layout = UILayout::loadNib(folder.file, cell.get(), error);
+            auto layout = UILayout::loadNib(folder.file, cell.get());
             if (!layout) {
-                state.SkipWithError(error.c_str());
+                state.SkipWithError(layout.status().message().c_str());
                 return;
             }
-            cell->adoptLayout(std::move(layout));
+            cell->adoptLayout(std::move(*layout));
             cell->setFrame({ 0, 60 * float(row), 320, 60 });
             fill(*cell, row);
             content.addSubview(cell.get());

@@ -2,19 +2,23 @@
 // nibs: JSON in a resource bundle, one file per nib ({"views": [...]}) and
 // one scene per storyboard identifier ({"scenes": {"<id>": {"views": [...]}}}).
 // A node names its class (made through UIViewClassRegistry, which the SDK
-// fills with its own classes), its frame, texts, colours ("#RRGGBB" or
-// "#RRGGBBAA"), images (from the layout file's own folder), tag and identifier,
-// its subviews, the owner's outlet it fills, the owner's action its button
-// runs, and constraint outlets: named constants that the layout pass applies
-// as an edge, a size or a gap to a sibling.
+// fills with its own classes), the properties its class's table declares
+// (UIViewPropertyTable: frame, texts, colours, images from the layout file's
+// own folder...), its subviews, the owner's outlet it fills, the owner's
+// action its button runs, and constraint outlets: named constants that the
+// layout pass applies as an edge, a size or a gap to a sibling. The owner's
+// outlets and actions are those its table declares (UILayoutConnections).
 //
-// Loading is all or nothing: a missing or malformed file, an unknown class,
-// a bad value, or an outlet or action the owner lacks is an error naming the
-// file and the node, and then no view is made and no outlet is filled.
+// Loading is all or nothing: a missing or malformed file, an unknown class
+// or property, a bad value, or an outlet or action the owner lacks (or an
+// outlet of another class) is an error naming the file and the node, and
+// then no view is made and no outlet is filled.
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/UILayoutConnections.h"
 #include "platform/uikit/UIView.h"
+#include "rt2/base/Status.h"
 
 #include <filesystem>
 #include <functional>
@@ -55,26 +59,17 @@ struct UILayoutConstraint {
     void apply() const;
 };
 
-// What a layout's outlets and actions bind to.
-class UILayoutOwner {
-public:
-    virtual ~UILayoutOwner() = default;
-    virtual bool hasOutlet(const std::string& name) const = 0;
-    virtual void setOutlet(const std::string& name, UIView& view) = 0;
-    // The action `name` for a button; empty when the owner has none.
-    virtual std::function<void(UIButton&)> action(const std::string& name) = 0;
-    virtual bool hasConstraintOutlet(const std::string&) const { return false; }
-    virtual void setConstraintOutlet(const std::string&, UILayoutConstraint&) { }
-};
-
 class UILayout {
 public:
-    // The nib file `file`; null, with `error` set, when it does not load.
-    static std::unique_ptr<UILayout> loadNib(
-        const std::filesystem::path& file, UILayoutOwner* owner, std::string& error);
+    // The nib file `file`, wired to `owner` (none: the file may name no outlet or action).
+    static Result<std::unique_ptr<UILayout>> loadNib(const std::filesystem::path& file, UILayoutOwner* owner);
+    // The nib file `file` whose last top-level view owns the file's outlets
+    // and actions, as a view made from its own file does; it must be a
+    // UILayoutOwner and every outlet it declares must be filled.
+    static Result<std::unique_ptr<UILayout>> loadViewNib(const std::filesystem::path& file);
     // The scene `identifier` of the storyboard file `file`.
-    static std::unique_ptr<UILayout> loadScene(
-        const std::filesystem::path& file, const std::string& identifier, UILayoutOwner* owner, std::string& error);
+    static Result<std::unique_ptr<UILayout>> loadScene(
+        const std::filesystem::path& file, const std::string& identifier, UILayoutOwner* owner);
 
     ~UILayout();
     UILayout(const UILayout&) = delete;

@@ -82,13 +82,14 @@ UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::strin
         made = std::make_unique<UITableViewCell>();
     made->setReuseIdentifier(identifier);
     if (registration != m_registrations.end() && !registration->second.nib.empty()) {
-        std::string error;
-        if (auto layout = UILayout::loadNib(registration->second.nib, made.get(), error)) {
-            made->adoptLayout(std::move(layout));
+        if (auto layout = UILayout::loadNib(registration->second.nib, made.get())) {
+            made->adoptLayout(std::move(*layout));
             // The cell is the nib's owner object: it wakes once its outlets are set.
             made->awakeFromNib();
-        } else
-            log(LogLevel::Error, "UITableView: the cell \"%s\" does not load: %s", identifier.c_str(), error.c_str());
+        } else {
+            log(LogLevel::Error, "UITableView: the cell \"%s\" does not load: %s", identifier.c_str(),
+                layout.status().message().c_str());
+        }
     }
     made->setHidden(!m_layingOut);
     contentView().insertSubviewAtIndex(made.get(), 0);

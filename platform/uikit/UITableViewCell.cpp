@@ -39,6 +39,12 @@ UITableViewCell::~UITableViewCell()
     m_layout.reset();
 }
 
+const UILayoutConnectionTable& UITableViewCell::layoutConnections() const
+{
+    static const UILayoutConnections<UITableViewCell> none;
+    return none;
+}
+
 void UITableViewCell::adoptLayout(std::unique_ptr<UILayout> layout)
 {
     m_layout = std::move(layout);

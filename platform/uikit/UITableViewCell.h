@@ -1,7 +1,7 @@
 // UITableViewCell: one row of a table. Its content lies in contentView(),
 // which fills the cell and cuts what it holds at the cell's bounds. A cell made from a layout file holds that layout:
 // the file's last top-level view is placed in the content view, and the cell is the layout's owner (a cell class with
-// outlets overrides the owner's methods). The table keeps every cell it makes and hands back a cell that left the view,
+// outlets declares its own table). The table keeps every cell it makes and hands back a cell that left the view,
 // by its reuse identifier, after prepareForReuse(). REQUIRES: main thread only.
 #pragma once
 
@@ -40,9 +40,7 @@ public:
     void setFrame(CGRect frame) override;
 
     // No outlets or actions unless a cell class brings them.
-    bool hasOutlet(const std::string&) const override { return false; }
-    void setOutlet(const std::string&, UIView&) override { }
-    std::function<void(UIButton&)> action(const std::string&) override { return nullptr; }
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     std::string m_reuseIdentifier;

@@ -1,13 +1,13 @@
 #include "plsdk/core/PLLoginPages.h"
 
 #include "plsdk/core/NetWorkManager.h"
-#include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/PLSmsCodeButton.h"
 #include "plsdk/core/PLSuForgetView.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQMessage.h"
+#include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/Unicode.h"
 
@@ -63,44 +63,35 @@ void PLLoginPage::touchesBegan(const std::vector<UITouch>&)
     endEditing();
 }
 
-bool PLLoginPage::wireFields(PLNibWiring& wiring, const char* first, const char* second, std::string& error)
+void PLLoginPage::delegateFields()
 {
-    m_first = wiring.outlet<UITextField>(first);
-    m_second = wiring.outlet<UITextField>(second);
-    m_protocolBtn = wiring.outlet<UIButton>("protocolBtn");
-    if (!m_first || !m_second) {
-        PLNibWiring::fail(std::string("login page: the layout lacks ") + first + " or " + second, error);
-        return false;
-    }
     m_first->setDelegate(this);
     m_second->setDelegate(this);
-    return true;
+}
+
+void PLLoginPage::doProtocol()
+{
+    if (m_protocolBlock)
+        m_protocolBlock();
 }
 
 std::shared_ptr<PLPhoneLoginView> PLPhoneLoginView::viewFromXib(std::string& error)
 {
-    PLNibWiring wiring(
-        { "phoneF", "codeF", "protocolBtn", "codeBtn" }, { "getCode:", "doLogin", "doProtocol", "doTick:" });
-    auto page = PLNibWiring::load<PLPhoneLoginView>("PLPhoneLoginView", wiring, error);
-    if (!page || !page->wireFields(wiring, "phoneF", "codeF", error))
-        return nullptr;
-    page->m_codeButton = wiring.outlet<PLSmsCodeButton>("codeBtn");
-    if (!page->m_codeButton || !page->m_protocolBtn) {
-        PLNibWiring::fail("PLPhoneLoginView: the layout lacks the code button or the agreement tick", error);
-        return nullptr;
-    }
-    PLPhoneLoginView* view = page.get();
-    wiring.bind([view](const std::string& action, UIButton& button) {
-        if (action == "getCode:")
-            view->getCode();
-        else if (action == "doLogin")
-            view->doLogin();
-        else if (action == "doTick:")
-            toggle(button);
-        else if (view->m_protocolBlock)
-            view->m_protocolBlock();
-    });
+    auto page = ViewFromXib::loadView<PLPhoneLoginView>("PLPhoneLoginView", error);
+    if (page)
+        page->delegateFields();
     return page;
+}
+
+const UILayoutConnectionTable& PLPhoneLoginView::layoutConnections() const
+{
+    using Page = PLPhoneLoginView;
+    static const UILayoutConnections<Page> table { { { "phoneF", &Page::m_first }, { "codeF", &Page::m_second },
+                                                       { "protocolBtn", &Page::m_protocolBtn },
+                                                       { "codeBtn", &Page::m_codeButton } },
+        { { "getCode:", &Page::getCode }, { "doLogin", &Page::doLogin }, { "doProtocol", &Page::doProtocol },
+            { "doTick:", &Page::doTick } } };
+    return table;
 }
 
 void PLPhoneLoginView::getCode()
@@ -131,20 +122,21 @@ bool PLPhoneLoginView::isOK()
 
 std::shared_ptr<PLPwdLoginView> PLPwdLoginView::viewFromXib(std::string& error)
 {
-    PLNibWiring wiring({ "nameF", "pwdF" }, { "doLogin", "forgetPwd" });
-    auto page = PLNibWiring::load<PLPwdLoginView>("PLPwdLoginView", wiring, error);
-    if (!page || !page->wireFields(wiring, "nameF", "pwdF", error))
+    auto page = ViewFromXib::loadView<PLPwdLoginView>("PLPwdLoginView", error);
+    if (!page)
         return nullptr;
-    PLPwdLoginView* view = page.get();
-    wiring.bind([view](const std::string& action, UIButton&) {
-        if (action == "doLogin")
-            view->doLogin();
-        else
-            view->forgetPwd();
-    });
+    page->delegateFields();
     if (auto name = ShareVale::sharedInstance().userName(); name && !name->empty())
-        view->m_first->setText(*name);
+        page->m_first->setText(*name);
     return page;
+}
+
+const UILayoutConnectionTable& PLPwdLoginView::layoutConnections() const
+{
+    using Page = PLPwdLoginView;
+    static const UILayoutConnections<Page> table { { { "nameF", &Page::m_first }, { "pwdF", &Page::m_second } },
+        { { "doLogin", &Page::doLogin }, { "forgetPwd", &Page::forgetPwd } } };
+    return table;
 }
 
 bool PLPwdLoginView::isOK()
@@ -176,29 +168,23 @@ void PLPwdLoginView::forgetPwd()
 
 std::shared_ptr<PLRandomLoginView> PLRandomLoginView::viewFromXib(std::string& error)
 {
-    PLNibWiring wiring(
-        { "nameF", "pwdF", "protocolBtn", "eyeBtn" }, { "doLogin", "doProtocol", "doTick:", "showPwd:" });
-    auto page = PLNibWiring::load<PLRandomLoginView>("PLRandomLoginView", wiring, error);
-    if (!page || !page->wireFields(wiring, "nameF", "pwdF", error))
+    auto page = ViewFromXib::loadView<PLRandomLoginView>("PLRandomLoginView", error);
+    if (!page)
         return nullptr;
-    page->m_eyeBtn = wiring.outlet<UIButton>("eyeBtn");
-    if (!page->m_protocolBtn || !page->m_eyeBtn) {
-        PLNibWiring::fail("PLRandomLoginView: the layout lacks the agreement tick or the eye", error);
-        return nullptr;
-    }
-    PLRandomLoginView* view = page.get();
-    wiring.bind([view](const std::string& action, UIButton& button) {
-        if (action == "doLogin")
-            view->doLogin();
-        else if (action == "doTick:")
-            toggle(button);
-        else if (action == "showPwd:")
-            view->showPwd(button);
-        else if (view->m_protocolBlock)
-            view->m_protocolBlock();
-    });
-    view->askForName();
+    page->delegateFields();
+    page->askForName();
     return page;
+}
+
+const UILayoutConnectionTable& PLRandomLoginView::layoutConnections() const
+{
+    using Page = PLRandomLoginView;
+    static const UILayoutConnections<Page> table { { { "nameF", &Page::m_first }, { "pwdF", &Page::m_second },
+                                                       { "protocolBtn", &Page::m_protocolBtn },
+                                                       { "eyeBtn", &Page::m_eyeBtn } },
+        { { "doLogin", &Page::doLogin }, { "doProtocol", &Page::doProtocol }, { "doTick:", &Page::doTick },
+            { "showPwd:", &Page::showPwd } } };
+    return table;
 }
 
 void PLRandomLoginView::askForName()
@@ -222,7 +208,7 @@ void PLRandomLoginView::askForName()
 
 void PLRandomLoginView::showPwd(UIButton& eye)
 {
-    toggle(eye);
+    doTick(eye);
     m_second->setSecureTextEntry(!eye.isSelected());
 }
 

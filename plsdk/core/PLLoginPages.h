@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILayoutConnections.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIView.h"
 
@@ -18,12 +19,11 @@
 
 namespace vorel {
 
-class PLNibWiring;
 class PLSmsCodeButton;
 class PLSuForgetView;
 
 // What the pages share: the two fields, their keys and touches, the toast.
-class PLLoginPage : public UIView, public UITextFieldDelegate {
+class PLLoginPage : public UIView, public UITextFieldDelegate, public UILayoutOwner {
 public:
     using LoginBlock = std::function<void(const std::string& first, const std::string& second)>;
 
@@ -43,10 +43,12 @@ public:
 protected:
     void toast(const std::string& text);
     void endEditing();
-    // Binds the fields (and the agreement tick, when the page has one) from `wiring`.
-    bool wireFields(PLNibWiring& wiring, const char* first, const char* second, std::string& error);
+    // The fields' keys come here, once the layout has filled them.
+    void delegateFields();
     // The agreement tick's state flips on each tap.
-    static void toggle(UIButton& button) { button.setSelected(!button.isSelected()); }
+    void doTick(UIButton& button) { button.setSelected(!button.isSelected()); }
+    // The agreement link.
+    void doProtocol();
 
     UITextField* m_first { nullptr };
     UITextField* m_second { nullptr };
@@ -58,6 +60,7 @@ protected:
 // Phone number and SMS code ("PLPhoneLoginView.json").
 class PLPhoneLoginView : public PLLoginPage {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     static std::shared_ptr<PLPhoneLoginView> viewFromXib(std::string& error);
 
     UITextField* phoneF() const { return m_first; }
@@ -77,6 +80,7 @@ private:
 // last account.
 class PLPwdLoginView : public PLLoginPage {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     static std::shared_ptr<PLPwdLoginView> viewFromXib(std::string& error);
 
     UITextField* nameF() const { return m_first; }
@@ -98,6 +102,7 @@ private:
 // free account name.
 class PLRandomLoginView : public PLLoginPage {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     static std::shared_ptr<PLRandomLoginView> viewFromXib(std::string& error);
 
     UITextField* nameF() const { return m_first; }

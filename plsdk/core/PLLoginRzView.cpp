@@ -1,46 +1,36 @@
 #include "plsdk/core/PLLoginRzView.h"
 
 #include "plsdk/core/PLAccountApi.h"
-#include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/UIColorExtension.h"
+#include "plsdk/core/ViewFromXib.h"
 
 namespace vorel {
 
 std::shared_ptr<PLLoginRzView> PLLoginRzView::viewFromXib(std::string& error)
 {
-    PLNibWiring wiring({ "nameF", "codeF", "closeBtn", "commitBtn", "rzBtnLeft" },
-        { "doCommit", "doClose", "showDetail", "doReceive" });
-    auto form = PLNibWiring::load<PLLoginRzView>("PLLoginRzView", wiring, error);
+    auto form = ViewFromXib::loadView<PLLoginRzView>("PLLoginRzView", error);
     if (!form)
         return nullptr;
-    form->m_nameF = wiring.outlet<UITextField>("nameF");
-    form->m_codeF = wiring.outlet<UITextField>("codeF");
-    form->m_closeBtn = wiring.outlet<UIButton>("closeBtn");
-    form->m_commitBtn = wiring.outlet<UIButton>("commitBtn");
-    form->m_rzBtnLeft = wiring.constraint("rzBtnLeft");
-    if (!form->m_nameF || !form->m_codeF || !form->m_closeBtn || !form->m_commitBtn || !form->m_rzBtnLeft) {
-        PLNibWiring::fail("PLLoginRzView: the layout lacks a field, a button or the submit margin", error);
-        return nullptr;
-    }
-    PLLoginRzView* view = form.get();
-    wiring.bind([view](const std::string& action, UIButton&) {
-        if (action == "doCommit")
-            view->doCommit();
-        else if (action == "doClose")
-            view->doClose();
-        else if (action == "showDetail")
-            view->showDetail();
-        else
-            view->doReceive();
-    });
-    view->m_nameF->setDelegate(view);
-    view->m_codeF->setDelegate(view);
-    view->m_closeBtn->setBorder(1, UIColorExtension::colorWithHexString("#999999"));
+    form->m_nameF->setDelegate(form.get());
+    form->m_codeF->setDelegate(form.get());
+    form->m_closeBtn->setBorder(1, UIColorExtension::colorWithHexString("#999999"));
     return form;
+}
+
+const UILayoutConnectionTable& PLLoginRzView::layoutConnections() const
+{
+    using Form = PLLoginRzView;
+    static const UILayoutConnections<Form> table { { { "nameF", &Form::m_nameF }, { "codeF", &Form::m_codeF },
+                                                       { "closeBtn", &Form::m_closeBtn },
+                                                       { "commitBtn", &Form::m_commitBtn } },
+        { { "doCommit", &Form::doCommit }, { "doClose", &Form::doClose }, { "showDetail", &Form::showDetail },
+            { "doReceive", &Form::doReceive } },
+        { { "rzBtnLeft", &Form::m_rzBtnLeft } } };
+    return table;
 }
 
 void PLLoginRzView::setLoginData(std::shared_ptr<LoginResult> data)

@@ -10,6 +10,7 @@
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILayout.h"
+#include "platform/uikit/UILayoutConnections.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIView.h"
 #include "plsdk/core/AccountResponses.h"
@@ -20,8 +21,9 @@
 
 namespace vorel {
 
-class PLLoginRzView : public UIView, public UITextFieldDelegate {
+class PLLoginRzView : public UIView, public UITextFieldDelegate, public UILayoutOwner {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     static constexpr float mustMargin = 15;
     static constexpr float optionalMargin = 157.5f;
 

@@ -139,11 +139,14 @@ PLLoginVC::~PLLoginVC()
 void PLLoginVC::loadView()
 {
     ViewFromXib::registerClasses();
-    std::string error;
-    if (auto bundle = PLSDKResources::sdkBundle())
-        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), "PLLoginVC", this, error);
-    else
-        error = "no SDK bundle";
+    std::string error = "no SDK bundle";
+    if (auto bundle = PLSDKResources::sdkBundle()) {
+        auto layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), "PLLoginVC", this);
+        if (layout)
+            m_layout = std::move(*layout);
+        else
+            error = layout.status().message();
+    }
     if (!m_layout || !m_loginView || !m_scrollView || !m_btnsView || !m_oneBtn || !m_indicator) {
         log(LogLevel::Error, "PLLoginVC: the login scene does not load: %s", error.c_str());
         m_layout.reset();
@@ -156,30 +159,15 @@ void PLLoginVC::loadView()
     setView(root);
 }
 
-bool PLLoginVC::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLLoginVC::layoutConnections() const
 {
-    return name == "loginView" || name == "scrollView" || name == "btnsView" || name == "oneBtn" || name == "indicator";
-}
-
-void PLLoginVC::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "loginView")
-        m_loginView = &view;
-    else if (name == "scrollView")
-        m_scrollView = dynamic_cast<UIScrollView*>(&view);
-    else if (name == "btnsView")
-        m_btnsView = &view;
-    else if (name == "oneBtn")
-        m_oneBtn = dynamic_cast<UIButton*>(&view);
-    else if (name == "indicator")
-        m_indicator = &view;
-}
-
-std::function<void(UIButton&)> PLLoginVC::action(const std::string& name)
-{
-    if (name != "doTypeBtnClick:")
-        return nullptr;
-    return [this](UIButton& button) { doTypeBtnClick(button); };
+    static const UILayoutConnections<PLLoginVC> table {
+        { { "loginView", &PLLoginVC::m_loginView }, { "scrollView", &PLLoginVC::m_scrollView },
+            { "btnsView", &PLLoginVC::m_btnsView }, { "oneBtn", &PLLoginVC::m_oneBtn },
+            { "indicator", &PLLoginVC::m_indicator } },
+        { { "doTypeBtnClick:", &PLLoginVC::doTypeBtnClick } }
+    };
+    return table;
 }
 
 void PLLoginVC::viewDidLoad()

@@ -1,35 +1,29 @@
 #include "plsdk/core/PLLoginWebView.h"
 
-#include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/SdkAddresses.h"
+#include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
 
 std::shared_ptr<PLLoginWebView> PLLoginWebView::viewFromXib(std::string& error)
 {
-    PLNibWiring wiring({ "webView", "moreBtn", "titleL" }, { "goBack", "goToSafari" });
-    auto card = PLNibWiring::load<PLLoginWebView>("PLLoginWebView", wiring, error);
+    auto card = ViewFromXib::loadView<PLLoginWebView>("PLLoginWebView", error);
     if (!card)
         return nullptr;
-    card->m_webView = wiring.outlet<WKWebView>("webView");
-    card->m_moreBtn = wiring.outlet<UIButton>("moreBtn");
-    card->m_titleL = wiring.outlet<UILabel>("titleL");
-    if (!card->m_webView || !card->m_moreBtn || !card->m_titleL) {
-        PLNibWiring::fail("PLLoginWebView: the layout lacks the web view, the more button or the title", error);
-        return nullptr;
-    }
-    PLLoginWebView* view = card.get();
-    wiring.bind([view](const std::string& action, UIButton&) {
-        if (action == "goBack")
-            view->goBack();
-        else
-            view->goToSafari();
-    });
-    view->m_webViewLifetime = view->m_webView->lifetime();
-    view->m_webView->setNavigationDelegate(view);
-    view->m_isShowMore = !view->m_moreBtn->isHidden();
+    card->m_webViewLifetime = card->m_webView->lifetime();
+    card->m_webView->setNavigationDelegate(card.get());
+    card->m_isShowMore = !card->m_moreBtn->isHidden();
     return card;
+}
+
+const UILayoutConnectionTable& PLLoginWebView::layoutConnections() const
+{
+    static const UILayoutConnections<PLLoginWebView> table { { { "webView", &PLLoginWebView::m_webView },
+                                                                 { "moreBtn", &PLLoginWebView::m_moreBtn },
+                                                                 { "titleL", &PLLoginWebView::m_titleL } },
+        { { "goBack", &PLLoginWebView::goBack }, { "goToSafari", &PLLoginWebView::goToSafari } } };
+    return table;
 }
 
 PLLoginWebView::~PLLoginWebView()

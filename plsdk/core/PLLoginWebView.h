@@ -10,6 +10,7 @@
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayoutConnections.h"
 #include "platform/uikit/UIView.h"
 #include "platform/webkit/WKWebView.h"
 
@@ -18,8 +19,9 @@
 
 namespace vorel {
 
-class PLLoginWebView : public UIView, public WKNavigationDelegate {
+class PLLoginWebView : public UIView, public WKNavigationDelegate, public UILayoutOwner {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     // Null, with the reason logged and in `error`, when the layout does not load.
     static std::shared_ptr<PLLoginWebView> viewFromXib(std::string& error);
     ~PLLoginWebView() override;

@@ -13,11 +13,14 @@ namespace vorel {
 void PLNoticeVC::loadView()
 {
     ViewFromXib::registerClasses();
-    std::string error;
-    if (auto bundle = PLSDKResources::sdkBundle())
-        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), "PLNoticeVC", this, error);
-    else
-        error = "no SDK bundle";
+    std::string error = "no SDK bundle";
+    if (auto bundle = PLSDKResources::sdkBundle()) {
+        auto layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), "PLNoticeVC", this);
+        if (layout)
+            m_layout = std::move(*layout);
+        else
+            error = layout.status().message();
+    }
     if (!m_layout) {
         log(LogLevel::Error, "PLNoticeVC: %s", error.c_str());
         m_textView = nullptr;
@@ -37,19 +40,12 @@ void PLNoticeVC::loadView()
         m_scrollView->contentView().addSubview(m_textView);
 }
 
-void PLNoticeVC::setOutlet(const std::string& name, UIView& view)
+const UILayoutConnectionTable& PLNoticeVC::layoutConnections() const
 {
-    if (name == "textView")
-        m_textView = dynamic_cast<UITextView*>(&view);
-    else if (name == "scrollView")
-        m_scrollView = dynamic_cast<UIScrollView*>(&view);
-}
-
-std::function<void(UIButton&)> PLNoticeVC::action(const std::string& name)
-{
-    if (name != "doClose")
-        return nullptr;
-    return [this](UIButton&) { doClose(); };
+    static const UILayoutConnections<PLNoticeVC> table { { { "textView", &PLNoticeVC::m_textView },
+                                                             { "scrollView", &PLNoticeVC::m_scrollView } },
+        { { "doClose", &PLNoticeVC::doClose } } };
+    return table;
 }
 
 void PLNoticeVC::setText(const std::string& text)

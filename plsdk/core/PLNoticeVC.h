@@ -28,9 +28,7 @@ public:
     void setText(const std::string& text);
     void doClose();
 
-    bool hasOutlet(const std::string& name) const override { return name == "textView" || name == "scrollView"; }
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 protected:
     void loadView() override;

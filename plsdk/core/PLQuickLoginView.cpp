@@ -1,27 +1,23 @@
 #include "plsdk/core/PLQuickLoginView.h"
 
-#include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
 
 namespace vorel {
 
 std::shared_ptr<PLQuickLoginView> PLQuickLoginView::viewFromXib(std::string& error)
 {
-    PLNibWiring wiring({ "quickBtn" }, { "doQuickLogin" });
-    auto view = PLNibWiring::load<PLQuickLoginView>("PLQuickLoginView", wiring, error);
-    if (!view)
-        return nullptr;
-    view->m_quickBtn = wiring.outlet<UIButton>("quickBtn");
-    if (!view->m_quickBtn) {
-        PLNibWiring::fail("PLQuickLoginView: the layout lacks its button", error);
-        return nullptr;
-    }
-    PLQuickLoginView* raw = view.get();
-    wiring.bind([raw](const std::string&, UIButton&) { raw->doQuickLogin(); });
-    return view;
+    return ViewFromXib::loadView<PLQuickLoginView>("PLQuickLoginView", error);
+}
+
+const UILayoutConnectionTable& PLQuickLoginView::layoutConnections() const
+{
+    static const UILayoutConnections<PLQuickLoginView> table { { { "quickBtn", &PLQuickLoginView::m_quickBtn } },
+        { { "doQuickLogin", &PLQuickLoginView::doQuickLogin } } };
+    return table;
 }
 
 std::string PLQuickLoginView::quickLoginAddress()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILayoutConnections.h"
 #include "platform/uikit/UIView.h"
 
 #include <memory>
@@ -14,8 +15,9 @@
 
 namespace vorel {
 
-class PLQuickLoginView : public UIView {
+class PLQuickLoginView : public UIView, public UILayoutOwner {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     // Null, with the reason logged and in `error`, when the layout does not load.
     static std::shared_ptr<PLQuickLoginView> viewFromXib(std::string& error);
 

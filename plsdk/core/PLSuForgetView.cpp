@@ -13,70 +13,27 @@
 #include "rt2/base/Log.h"
 #include "rt2/base/Wtf8.h"
 
-#include <map>
-
 namespace vorel {
-
-// Binds the layout file's outlets and actions to the dialog the file makes.
-class PLSuForgetViewWiring final : public UILayoutOwner {
-public:
-    bool hasOutlet(const std::string& name) const override
-    {
-        return name == "numF" || name == "pwdF" || name == "codeF" || name == "codeBtn";
-    }
-    void setOutlet(const std::string& name, UIView& view) override { m_outlets[name] = &view; }
-    std::function<void(UIButton&)> action(const std::string& name) override
-    {
-        auto dialog = m_dialog;
-        if (name == "doSendCode:")
-            return [dialog](UIButton& button) { (*dialog)->doSendCode(button); };
-        if (name == "doCommit")
-            return [dialog](UIButton&) { (*dialog)->doCommit(); };
-        if (name == "showPwdOrHide:")
-            return [dialog](UIButton& button) { (*dialog)->showPwdOrHide(button); };
-        if (name == "doClose")
-            return [dialog](UIButton&) { (*dialog)->doClose(); };
-        return nullptr;
-    }
-
-    // Fills the dialog's outlets; false when one is missing or of another class.
-    bool wire(PLSuForgetView& view, std::string& error)
-    {
-        *m_dialog = &view;
-        view.m_numF = dynamic_cast<UITextField*>(m_outlets["numF"]);
-        view.m_pwdF = dynamic_cast<UITextField*>(m_outlets["pwdF"]);
-        view.m_codeF = dynamic_cast<UITextField*>(m_outlets["codeF"]);
-        view.m_codeButton = dynamic_cast<PLSmsCodeButton*>(m_outlets["codeBtn"]);
-        if (!view.m_numF || !view.m_pwdF || !view.m_codeF || !view.m_codeButton) {
-            error = "PLSuForgetView: the layout lacks a field or the code button";
-            return false;
-        }
-        for (UITextField* field : { view.m_numF, view.m_pwdF, view.m_codeF })
-            field->setDelegate(&view);
-        return true;
-    }
-
-private:
-    // The actions outlive the wiring; they reach the dialog through this slot.
-    std::shared_ptr<PLSuForgetView*> m_dialog { std::make_shared<PLSuForgetView*>(nullptr) };
-    std::map<std::string, UIView*> m_outlets;
-};
 
 std::shared_ptr<PLSuForgetView> PLSuForgetView::viewFromXib(std::string& error)
 {
-    PLSuForgetViewWiring wiring;
-    std::shared_ptr<UILayout> layout = ViewFromXib::load("PLSuForgetView", &wiring, error);
-    if (!layout)
+    auto dialog = ViewFromXib::loadView<PLSuForgetView>("PLSuForgetView", error);
+    if (!dialog)
         return nullptr;
-    auto* view = dynamic_cast<PLSuForgetView*>(layout->lastTopLevelView());
-    if (!view) {
-        error = "PLSuForgetView: the layout's last view is no PLSuForgetView";
-    } else if (wiring.wire(*view, error)) {
-        // The dialog shares the life of the layout that holds its views.
-        return std::shared_ptr<PLSuForgetView>(layout, view);
-    }
-    log(LogLevel::Error, "%s", error.c_str());
-    return nullptr;
+    for (UITextField* field : { dialog->m_numF, dialog->m_pwdF, dialog->m_codeF })
+        field->setDelegate(dialog.get());
+    return dialog;
+}
+
+const UILayoutConnectionTable& PLSuForgetView::layoutConnections() const
+{
+    using Dialog = PLSuForgetView;
+    static const UILayoutConnections<Dialog> table { { { "numF", &Dialog::m_numF }, { "pwdF", &Dialog::m_pwdF },
+                                                         { "codeF", &Dialog::m_codeF },
+                                                         { "codeBtn", &Dialog::m_codeButton } },
+        { { "doSendCode:", &Dialog::doSendCode }, { "doCommit", &Dialog::doCommit },
+            { "showPwdOrHide:", &Dialog::showPwdOrHide }, { "doClose", &Dialog::doClose } } };
+    return table;
 }
 
 void PLSuForgetView::toast(const std::optional<std::string>& text)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/UILayoutConnections.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIView.h"
 #include "plsdk/core/PLSmsCodeButton.h"
@@ -21,8 +22,9 @@ namespace vorel {
 
 class UIButton;
 
-class PLSuForgetView : public UIView, public UITextFieldDelegate {
+class PLSuForgetView : public UIView, public UITextFieldDelegate, public UILayoutOwner {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     static constexpr double closeDelay = 0.5;
 
     // The dialog from its layout file, kept with the views of the file; null
@@ -47,7 +49,6 @@ public:
     void touchesBegan(const std::vector<UITouch>& touches) override;
 
 private:
-    friend class PLSuForgetViewWiring;
     void toast(const std::optional<std::string>& text);
 
     UITextField* m_numF { nullptr };

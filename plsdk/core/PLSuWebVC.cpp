@@ -29,21 +29,23 @@ PLSuWebVC::~PLSuWebVC()
     }
 }
 
-void PLSuWebVC::setOutlet(const std::string& name, UIView& view)
+const UILayoutConnectionTable& PLSuWebVC::layoutConnections() const
 {
-    if (name == "webView")
-        m_webView = dynamic_cast<WKWebView*>(&view);
+    static const UILayoutConnections<PLSuWebVC> table { { { "webView", &PLSuWebVC::m_webView } } };
+    return table;
 }
 
 void PLSuWebVC::loadView()
 {
     ViewFromXib::registerClasses();
-    std::string error;
-    const auto bundle = PLSDKResources::sdkBundle();
-    if (bundle)
-        m_layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), sceneIdentifier, this, error);
-    else
-        error = std::string("no ") + PLSDKResources::bundleName + ".bundle";
+    std::string error = std::string("no ") + PLSDKResources::bundleName + ".bundle";
+    if (const auto bundle = PLSDKResources::sdkBundle()) {
+        auto layout = UILayout::loadScene(*bundle / (std::string(storyboardName) + ".json"), sceneIdentifier, this);
+        if (layout)
+            m_layout = std::move(*layout);
+        else
+            error = layout.status().message();
+    }
     if (!m_layout || !m_layout->lastTopLevelView()) {
         log(LogLevel::Error, "PLSuWebVC: no scene %s: %s", sceneIdentifier, error.c_str());
         m_webView = nullptr;

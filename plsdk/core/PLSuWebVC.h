@@ -61,9 +61,7 @@ public:
     void webViewDidFailNavigationWithError(WKWebView& webView, const std::string& error) override;
 
     // The storyboard's outlets.
-    bool hasOutlet(const std::string& name) const override { return name == "webView"; }
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string&) override { return nullptr; }
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     std::string m_name;

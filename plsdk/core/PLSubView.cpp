@@ -4,7 +4,6 @@
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLBaseResponse.h"
-#include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/PLProgressDP.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSDKResources.h"
@@ -13,6 +12,7 @@
 #include "plsdk/core/TSQMessage.h"
 #include "plsdk/core/TSQZamNetTool.h"
 #include "plsdk/core/UIImageViewExtension.h"
+#include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/Unicode.h"
 
@@ -64,12 +64,11 @@ bool PLSubViewModel::isLast() const
     return textBoolValue(lasttime);
 }
 
-void PLSubViewCell::setOutlet(const std::string& name, UIView& view)
+const UILayoutConnectionTable& PLSubViewCell::layoutConnections() const
 {
-    if (name == "nameL")
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    else if (name == "lastL")
-        m_lastL = dynamic_cast<UILabel*>(&view);
+    static const UILayoutConnections<PLSubViewCell> table { { { "nameL", &PLSubViewCell::m_nameL },
+        { "lastL", &PLSubViewCell::m_lastL } } };
+    return table;
 }
 
 void PLSubViewCell::setModel(const PLSubViewModel& model)
@@ -80,21 +79,21 @@ void PLSubViewCell::setModel(const PLSubViewModel& model)
         m_lastL->setHidden(!model.isLast());
 }
 
+const UILayoutConnectionTable& PLSubView::layoutConnections() const
+{
+    static const UILayoutConnections<PLSubView> table { { { "tableView", &PLSubView::m_tableView },
+                                                            { "nameL", &PLSubView::m_nameL },
+                                                            { "iconView", &PLSubView::m_iconView } },
+        { { "addSub:", &PLSubView::addSub } } };
+    return table;
+}
+
 std::shared_ptr<PLSubView> PLSubView::viewFromXib(std::string& error)
 {
-    PLNibWiring wiring({ "tableView", "nameL", "iconView" }, { "addSub:" });
-    auto view = PLNibWiring::load<PLSubView>("PLSubView", wiring, error);
+    auto view = ViewFromXib::loadView<PLSubView>("PLSubView", error);
     if (!view)
         return nullptr;
-    view->m_tableView = wiring.outlet<UITableView>("tableView");
-    view->m_nameL = wiring.outlet<UILabel>("nameL");
-    view->m_iconView = wiring.outlet<UIImageView>("iconView");
-    if (!view->m_tableView || !view->m_nameL || !view->m_iconView) {
-        PLNibWiring::fail("PLSubView: the layout lacks the table, the name or the picture", error);
-        return nullptr;
-    }
     PLSubView* subView = view.get();
-    wiring.bind([subView](const std::string&, UIButton&) { subView->addSub(); });
     UITableView& table = *view->m_tableView;
     table.setBackgroundColor(UIColor::clearColor());
     table.registerNib(*PLSDKResources::sdkBundle() / "PLSubViewCell.json", PLSubViewCell::reuseId,

@@ -10,6 +10,7 @@
 
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayoutConnections.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "rt2/base/Json.h"
@@ -42,8 +43,7 @@ class PLSubViewCell : public UITableViewCell {
 public:
     static constexpr const char* reuseId = "PLSubViewCell";
 
-    bool hasOutlet(const std::string& name) const override { return name == "nameL" || name == "lastL"; }
-    void setOutlet(const std::string& name, UIView& view) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
     void setModel(const PLSubViewModel& model);
 
     UILabel* nameL() const { return m_nameL; }
@@ -54,8 +54,9 @@ private:
     UILabel* m_lastL { nullptr };
 };
 
-class PLSubView : public UIView, public UITableViewDataSource, public UITableViewDelegate {
+class PLSubView : public UIView, public UITableViewDataSource, public UITableViewDelegate, public UILayoutOwner {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     static constexpr float rowHeight = 55;
     static constexpr size_t maximumNameLength = 8;
 

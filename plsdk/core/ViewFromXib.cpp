@@ -36,13 +36,27 @@ void ViewFromXib::registerClasses()
     (void)registered;
 }
 
-std::unique_ptr<UILayout> ViewFromXib::load(const std::string& className, UILayoutOwner* owner, std::string& error)
+Result<std::unique_ptr<UILayout>> ViewFromXib::load(const std::string& className, UILayoutOwner* owner)
 {
     registerClasses();
-    auto layout = UILayout::loadNib(getBundlePath() / (className + ".json"), owner, error);
+    auto layout = UILayout::loadNib(getBundlePath() / (className + ".json"), owner);
     if (!layout)
-        log(LogLevel::Error, "ViewFromXib: %s", error.c_str());
+        logError(layout.status().message());
     return layout;
+}
+
+Result<std::unique_ptr<UILayout>> ViewFromXib::loadOwnedByView(const std::string& className)
+{
+    registerClasses();
+    auto layout = UILayout::loadViewNib(getBundlePath() / (className + ".json"));
+    if (!layout)
+        logError(layout.status().message());
+    return layout;
+}
+
+void ViewFromXib::logError(const std::string& error)
+{
+    log(LogLevel::Error, "ViewFromXib: %s", error.c_str());
 }
 
 } // namespace vorel

@@ -49,46 +49,28 @@ void PLCouponsCell::btnClick()
     block(m_model);
 }
 
-bool PLCouponsCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLCouponsCell::layoutConnections() const
 {
-    for (const char* outlet : { "nameL", "couponsL", "moneyL", "timeL", "showL", "btn", "bgView" }) {
-        if (name == outlet)
-            return true;
-    }
-    return false;
+    static const UILayoutConnections<PLCouponsCell> table {
+        { { "nameL", &PLCouponsCell::m_nameL }, { "couponsL", &PLCouponsCell::m_couponsL },
+            { "moneyL", &PLCouponsCell::m_moneyL }, { "timeL", &PLCouponsCell::m_timeL },
+            { "showL", &PLCouponsCell::m_showL }, { "btn", &PLCouponsCell::m_btn },
+            { "bgView", &PLCouponsCell::m_bgView } },
+        { { "btnClick", &PLCouponsCell::btnClick } }
+    };
+    return table;
 }
 
-void PLCouponsCell::setOutlet(const std::string& name, UIView& view)
+void PLCouponsCell::awakeFromNib()
 {
-    // Each outlet gets its look as it arrives from the layout.
-    if (name == "nameL") {
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "couponsL") {
-        m_couponsL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "moneyL") {
-        m_moneyL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "timeL") {
-        m_timeL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "showL") {
-        m_showL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "bgView") {
-        m_bgView = &view;
-        UIViewExtension::setLayerCornerRadius(view, 5);
-    } else if (name == "btn") {
-        m_btn = dynamic_cast<UIButton*>(&view);
-        if (!m_btn)
-            return;
-        UIViewExtension::setLayerCornerRadius(*m_btn, 5);
-        UIButtonExtension::setBackgroundColorForState(*m_btn, rgb(48, 146, 246), UIControlStateNormal);
-        UIButtonExtension::setBackgroundColorForState(*m_btn, rgb(170, 170, 170), UIControlStateDisabled);
-    }
-}
-
-std::function<void(UIButton&)> PLCouponsCell::action(const std::string& name)
-{
-    if (name == "btnClick")
-        return [this](UIButton&) { btnClick(); };
-    return nullptr;
+    // The outlets' look, once the layout has filled them.
+    if (m_bgView)
+        UIViewExtension::setLayerCornerRadius(*m_bgView, 5);
+    if (!m_btn)
+        return;
+    UIViewExtension::setLayerCornerRadius(*m_btn, 5);
+    UIButtonExtension::setBackgroundColorForState(*m_btn, rgb(48, 146, 246), UIControlStateNormal);
+    UIButtonExtension::setBackgroundColorForState(*m_btn, rgb(170, 170, 170), UIControlStateDisabled);
 }
 
 } // namespace vorel

@@ -28,9 +28,8 @@ public:
 
     UIButton* btn() const { return m_btn; }
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
+    void awakeFromNib() override;
 
 private:
     UILabel* m_nameL { nullptr };

@@ -172,26 +172,13 @@ void PLCouponsVC::close()
     });
 }
 
-bool PLCouponsVC::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLCouponsVC::layoutConnections() const
 {
-    return name == "couponsView" || name == "tableView";
-}
-
-void PLCouponsVC::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "couponsView")
-        m_couponsView = &view;
-    else if (name == "tableView")
-        m_tableView = dynamic_cast<UITableView*>(&view);
-}
-
-std::function<void(UIButton&)> PLCouponsVC::action(const std::string& name)
-{
-    if (name == "doCancel:")
-        return [this](UIButton&) { doCancel(); };
-    if (name == "goToGameBox")
-        return [this](UIButton&) { goToGameBox(); };
-    return nullptr;
+    static const UILayoutConnections<PLCouponsVC> table { { { "couponsView", &PLCouponsVC::m_couponsView },
+                                                              { "tableView", &PLCouponsVC::m_tableView } },
+        { { "doCancel:", &PLCouponsVC::doCancel }, { "goToGameBox", &PLCouponsVC::goToGameBox } },
+        { { "left", &PLCouponsVC::m_left } } };
+    return table;
 }
 
 } // namespace vorel

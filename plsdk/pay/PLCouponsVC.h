@@ -22,7 +22,7 @@ namespace vorel {
 class NetWorkManager;
 
 class PLCouponsVC : public UIViewController,
-                    private UILayoutOwner,
+                    public UILayoutOwner,
                     private UITableViewDataSource,
                     private UITableViewDelegate {
 public:
@@ -58,11 +58,7 @@ public:
     void goToGameBox();
 
 private:
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
-    bool hasConstraintOutlet(const std::string& name) const override { return name == "left"; }
-    void setConstraintOutlet(const std::string&, UILayoutConstraint& constraint) override { m_left = &constraint; }
+    const UILayoutConnectionTable& layoutConnections() const override;
     int64_t numberOfRowsInSection(UITableView&, int64_t section) override;
     UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 

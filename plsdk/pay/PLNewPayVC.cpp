@@ -34,6 +34,18 @@ constexpr const char* paidStatus = "支付成功";
 constexpr const char* failedStatus = "支付失败";
 constexpr float rowHeight = 50;
 
+// The ways to pay in the order of their rows: the row's icon button outlet
+// and the constraint outlet of its height.
+constexpr struct {
+    uint64_t style;
+    const char* icon;
+    const char* height;
+} payWays[] = { { PLNewPayVC::PayStyleAlipay, "alipayIconBtn", "alipayViewH" },
+    { PLNewPayVC::PayStyleWx, "wxIconBtn", "wxViewH" }, { PLNewPayVC::PayStylePtb, "ptbIconBtn", "ptbViewH" },
+    { PLNewPayVC::PayStyleDjq, "djqIconBtn", "djqViewH" },
+    { PLNewPayVC::PayStyleGFAlipay, "GFAlipayIconBtn", "GFAlipayViewH" },
+    { PLNewPayVC::PayStyleGFWx, "GFWxIconBtn", "GFWxViewH" }, { PLNewPayVC::PayStyleStars, "xinIconBtn", "xinViewH" } };
+
 PLNewPayVC::Order& sharedOrder()
 {
     static PLNewPayVC::Order order;
@@ -148,11 +160,10 @@ void PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNamePro
 }
 
 PLNewPayVC::PLNewPayVC()
-    : m_rows { { PayStyleAlipay, "alipayIconBtn", "alipayViewH" }, { PayStyleWx, "wxIconBtn", "wxViewH" },
-        { PayStylePtb, "ptbIconBtn", "ptbViewH" }, { PayStyleDjq, "djqIconBtn", "djqViewH" },
-        { PayStyleGFAlipay, "GFAlipayIconBtn", "GFAlipayViewH" }, { PayStyleGFWx, "GFWxIconBtn", "GFWxViewH" },
-        { PayStyleStars, "xinIconBtn", "xinViewH" } }
 {
+    static_assert(std::size(payWays) == std::extent_v<decltype(m_rows)>);
+    for (size_t i = 0; i < std::size(m_rows); ++i)
+        m_rows[i] = { payWays[i].style, payWays[i].icon, payWays[i].height };
 }
 
 PLNewPayVC::~PLNewPayVC()
@@ -849,87 +860,30 @@ void PLNewPayVC::popAction()
     PLBaseVC::popAction();
 }
 
-bool PLNewPayVC::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLNewPayVC::layoutConnections() const
 {
-    static const char* const names[] = { "productNameL", "moneyL", "realMoneyL", "discountL", "remainPtbL",
-        "remainDjqL", "remainXinL", "scrollView", "payBtn", "couponsBtn" };
-    for (const char* known : names) {
-        if (name == known)
-            return true;
-    }
-    for (const Row& row : m_rows) {
-        if (name == row.icon)
-            return true;
-    }
-    return false;
-}
-
-void PLNewPayVC::setOutlet(const std::string& name, UIView& view)
-{
-    UILabel* const label = dynamic_cast<UILabel*>(&view);
-    UIButton* const button = dynamic_cast<UIButton*>(&view);
-    if (name == "productNameL")
-        m_productNameL = label;
-    else if (name == "moneyL")
-        m_moneyL = label;
-    else if (name == "realMoneyL")
-        m_realMoneyL = label;
-    else if (name == "discountL")
-        m_discountL = label;
-    else if (name == "remainPtbL")
-        m_remainPtbL = label;
-    else if (name == "remainDjqL")
-        m_remainDjqL = label;
-    else if (name == "remainXinL")
-        m_remainXinL = label;
-    else if (name == "scrollView")
-        m_scrollView = dynamic_cast<UIScrollView*>(&view);
-    else if (name == "payBtn")
-        m_payBtn = button;
-    else if (name == "couponsBtn")
-        m_couponsBtn = button;
-    for (Row& row : m_rows) {
-        if (name == row.icon)
-            row.iconBtn = button;
-    }
-}
-
-std::function<void(UIButton&)> PLNewPayVC::action(const std::string& name)
-{
-    using Action = void (PLNewPayVC::*)();
-    static const std::pair<const char*, Action> actions[] = { { "doWXPay:", &PLNewPayVC::doWXPay },
-        { "doAlipay:", &PLNewPayVC::doAlipay }, { "doPtbPay:", &PLNewPayVC::doPtbPay },
-        { "doDjqPay:", &PLNewPayVC::doDjqPay }, { "doGFAlipay:", &PLNewPayVC::doGFAlipay },
-        { "doGFWxPay:", &PLNewPayVC::doGFWxPay }, { "doStarsPay:", &PLNewPayVC::doStarsPay },
-        { "doPay:", &PLNewPayVC::doPay }, { "goToCoupons:", &PLNewPayVC::goToCoupons } };
-    for (const auto& [known, method] : actions) {
-        if (name == known)
-            return [this, method](UIButton&) { (this->*method)(); };
-    }
-    return nullptr;
-}
-
-bool PLNewPayVC::hasConstraintOutlet(const std::string& name) const
-{
-    if (name == "infoLeft" || name == "typeLeft")
-        return true;
-    for (const Row& row : m_rows) {
-        if (name == row.height)
-            return true;
-    }
-    return false;
-}
-
-void PLNewPayVC::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
-{
-    if (name == "infoLeft")
-        m_infoLeft = &constraint;
-    else if (name == "typeLeft")
-        m_typeLeft = &constraint;
-    for (Row& row : m_rows) {
-        if (name == row.height)
-            row.heightConstraint = &constraint;
-    }
+    using VC = PLNewPayVC;
+    using Table = UILayoutConnections<VC>;
+    static const Table table = [] {
+        std::vector<Table::Outlet> outlets { { "productNameL", &VC::m_productNameL }, { "moneyL", &VC::m_moneyL },
+            { "realMoneyL", &VC::m_realMoneyL }, { "discountL", &VC::m_discountL }, { "remainPtbL", &VC::m_remainPtbL },
+            { "remainDjqL", &VC::m_remainDjqL }, { "remainXinL", &VC::m_remainXinL },
+            { "scrollView", &VC::m_scrollView }, { "payBtn", &VC::m_payBtn }, { "couponsBtn", &VC::m_couponsBtn } };
+        std::vector<Table::Constraint> constraints { { "infoLeft", &VC::m_infoLeft }, { "typeLeft", &VC::m_typeLeft } };
+        // Each way's row: its icon button and the height that shows or hides it.
+        for (size_t i = 0; i < std::size(payWays); ++i) {
+            outlets.push_back(Table::Outlet::slot<UIButton>(
+                payWays[i].icon, [i](VC& vc) -> UIButton*& { return vc.m_rows[i].iconBtn; }));
+            constraints.push_back(
+                { payWays[i].height, [i](VC& vc) -> UILayoutConstraint*& { return vc.m_rows[i].heightConstraint; } });
+        }
+        return Table(std::move(outlets),
+            { { "doWXPay:", &VC::doWXPay }, { "doAlipay:", &VC::doAlipay }, { "doPtbPay:", &VC::doPtbPay },
+                { "doDjqPay:", &VC::doDjqPay }, { "doGFAlipay:", &VC::doGFAlipay }, { "doGFWxPay:", &VC::doGFWxPay },
+                { "doStarsPay:", &VC::doStarsPay }, { "doPay:", &VC::doPay }, { "goToCoupons:", &VC::goToCoupons } },
+            std::move(constraints));
+    }();
+    return table;
 }
 
 } // namespace vorel

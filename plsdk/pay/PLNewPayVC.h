@@ -36,7 +36,7 @@
 
 namespace vorel {
 
-class PLNewPayVC : public PLBaseVC, private UILayoutOwner {
+class PLNewPayVC : public PLBaseVC, public UILayoutOwner {
 public:
     static constexpr const char* storyboardName = "PLNewPayVC";
     static constexpr const char* sceneIdentifier = "PLNewPayVC";
@@ -161,11 +161,7 @@ private:
         bool unavailable { false };
     };
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
-    bool hasConstraintOutlet(const std::string& name) const override;
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
     Row* rowOfStyle(uint64_t style);
     void selectRow(uint64_t style, const char* logLine);

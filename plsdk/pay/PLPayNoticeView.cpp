@@ -7,8 +7,8 @@ namespace vorel {
 std::unique_ptr<PLPayNoticeView> PLPayNoticeView::viewFromXib()
 {
     std::unique_ptr<PLPayNoticeView> notice(new PLPayNoticeView());
-    std::string error;
-    notice->m_layout = ViewFromXib::load("PLPayNoticeView", notice.get(), error);
+    if (auto layout = ViewFromXib::load("PLPayNoticeView", notice.get()))
+        notice->m_layout = std::move(*layout);
     UIView* content = notice->m_layout ? notice->m_layout->lastTopLevelView() : nullptr;
     if (!content || !notice->m_statusL)
         return nullptr;
@@ -56,24 +56,11 @@ void PLPayNoticeView::doGo()
     block(error, status);
 }
 
-bool PLPayNoticeView::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLPayNoticeView::layoutConnections() const
 {
-    return name == "statusL";
-}
-
-void PLPayNoticeView::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "statusL")
-        m_statusL = dynamic_cast<UILabel*>(&view);
-}
-
-std::function<void(UIButton&)> PLPayNoticeView::action(const std::string& name)
-{
-    if (name == "doCancel:")
-        return [this](UIButton&) { doCancel(); };
-    if (name == "doGo:")
-        return [this](UIButton&) { doGo(); };
-    return nullptr;
+    static const UILayoutConnections<PLPayNoticeView> table { { { "statusL", &PLPayNoticeView::m_statusL } },
+        { { "doCancel:", &PLPayNoticeView::doCancel }, { "doGo:", &PLPayNoticeView::doGo } } };
+    return table;
 }
 
 } // namespace vorel

@@ -17,7 +17,7 @@
 
 namespace vorel {
 
-class PLPayNoticeView : public UIView, private UILayoutOwner {
+class PLPayNoticeView : public UIView, public UILayoutOwner {
 public:
     using Block = std::function<void(const std::optional<PLPayError>& error, const std::string& status)>;
 
@@ -41,9 +41,7 @@ public:
 private:
     PLPayNoticeView() = default;
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
     std::unique_ptr<UILayout> m_layout;
     UILabel* m_statusL { nullptr };

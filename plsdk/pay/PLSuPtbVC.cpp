@@ -298,52 +298,18 @@ void PLSuPtbVC::balanceDidLoad(const JsonValue& reply)
         m_doRefreshBlock(balance);
 }
 
-bool PLSuPtbVC::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLSuPtbVC::layoutConnections() const
 {
-    static const char* const names[] = { "iconView", "nameL", "ptbL", "priceView", "priceF", "alipayBtn", "alipayIcon",
-        "wxIcon", "moneyView", "aliView", "wxView" };
-    for (const char* known : names) {
-        if (name == known)
-            return true;
-    }
-    return false;
-}
-
-void PLSuPtbVC::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "iconView")
-        m_iconView = dynamic_cast<UIImageView*>(&view);
-    else if (name == "nameL")
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    else if (name == "ptbL")
-        m_ptbL = dynamic_cast<UILabel*>(&view);
-    else if (name == "priceView")
-        m_priceView = &view;
-    else if (name == "priceF")
-        m_priceF = dynamic_cast<UITextField*>(&view);
-    else if (name == "alipayBtn")
-        m_alipayBtn = dynamic_cast<UIButton*>(&view);
-    else if (name == "alipayIcon")
-        m_alipayIcon = dynamic_cast<UIImageView*>(&view);
-    else if (name == "wxIcon")
-        m_wxIcon = dynamic_cast<UIImageView*>(&view);
-    else if (name == "moneyView")
-        m_moneyView = &view;
-    else if (name == "aliView")
-        m_aliView = &view;
-    else if (name == "wxView")
-        m_wxView = &view;
-}
-
-std::function<void(UIButton&)> PLSuPtbVC::action(const std::string& name)
-{
-    if (name == "doSelectedPriceBtn:")
-        return [this](UIButton& button) { doSelectedPriceBtn(button); };
-    if (name == "payTypeBtnClick:")
-        return [this](UIButton& button) { payTypeBtnClick(button); };
-    if (name == "doPay")
-        return [this](UIButton&) { doPay(); };
-    return nullptr;
+    static const UILayoutConnections<PLSuPtbVC> table {
+        { { "iconView", &PLSuPtbVC::m_iconView }, { "nameL", &PLSuPtbVC::m_nameL }, { "ptbL", &PLSuPtbVC::m_ptbL },
+            { "priceView", &PLSuPtbVC::m_priceView }, { "priceF", &PLSuPtbVC::m_priceF },
+            { "alipayBtn", &PLSuPtbVC::m_alipayBtn }, { "alipayIcon", &PLSuPtbVC::m_alipayIcon },
+            { "wxIcon", &PLSuPtbVC::m_wxIcon }, { "moneyView", &PLSuPtbVC::m_moneyView },
+            { "aliView", &PLSuPtbVC::m_aliView }, { "wxView", &PLSuPtbVC::m_wxView } },
+        { { "doSelectedPriceBtn:", &PLSuPtbVC::doSelectedPriceBtn },
+            { "payTypeBtnClick:", &PLSuPtbVC::payTypeBtnClick }, { "doPay", &PLSuPtbVC::doPay } }
+    };
+    return table;
 }
 
 } // namespace vorel

@@ -26,7 +26,7 @@ namespace vorel {
 
 class PLWebPayVC;
 
-class PLSuPtbVC : public UIViewController, private UILayoutOwner, private UITextFieldDelegate {
+class PLSuPtbVC : public UIViewController, public UILayoutOwner, private UITextFieldDelegate {
 public:
     static constexpr const char* storyboardName = "PLSuPtbVC";
     static constexpr const char* sceneIdentifier = "PLSuPtbVC";
@@ -71,9 +71,7 @@ public:
     PLWebPayVC* webPayPage() const { return m_webPayPage; }
 
 private:
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
     void textFieldDidBeginEditing(UITextField& field) override;
     bool textFieldShouldReturn(UITextField& field) override;
 

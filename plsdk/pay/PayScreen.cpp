@@ -13,8 +13,13 @@ std::unique_ptr<UILayout> loadPayScene(
     const auto bundle = PLSDKResources::sdkBundle();
     std::string error = "no SDK bundle";
     std::unique_ptr<UILayout> layout;
-    if (bundle)
-        layout = UILayout::loadScene(*bundle / (storyboard + ".json"), scene, owner, error);
+    if (bundle) {
+        auto loaded = UILayout::loadScene(*bundle / (storyboard + ".json"), scene, owner);
+        if (loaded)
+            layout = std::move(*loaded);
+        else
+            error = loaded.status().message();
+    }
     if (!layout || !layout->lastTopLevelView()) {
         log(LogLevel::Error, "%s: no layout: %s", scene.c_str(), error.c_str());
         screen.UIViewController::loadView();

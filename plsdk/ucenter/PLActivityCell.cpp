@@ -30,23 +30,12 @@ void PLActivityCell::layoutSubviews()
         UIViewExtension::setShadowWithRadius(*m_bgView, 10);
 }
 
-bool PLActivityCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLActivityCell::layoutConnections() const
 {
-    return name == "bgView" || name == "nameL" || name == "tagL" || name == "timeL" || name == "picView";
-}
-
-void PLActivityCell::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "bgView")
-        m_bgView = &view;
-    else if (name == "nameL")
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    else if (name == "tagL")
-        m_tagL = dynamic_cast<UILabel*>(&view);
-    else if (name == "timeL")
-        m_timeL = dynamic_cast<UILabel*>(&view);
-    else if (name == "picView")
-        m_picView = dynamic_cast<UIImageView*>(&view);
+    static const UILayoutConnections<PLActivityCell> table { { { "bgView", &PLActivityCell::m_bgView },
+        { "nameL", &PLActivityCell::m_nameL }, { "tagL", &PLActivityCell::m_tagL },
+        { "timeL", &PLActivityCell::m_timeL }, { "picView", &PLActivityCell::m_picView } } };
+    return table;
 }
 
 } // namespace vorel

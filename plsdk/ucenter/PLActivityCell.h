@@ -29,8 +29,7 @@ public:
     UIImageView* picView() const { return m_picView; }
 
     void layoutSubviews() override;
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     JsonDocument m_dic;

@@ -94,28 +94,14 @@ void PLGiftCell::claim()
         });
 }
 
-bool PLGiftCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLGiftCell::layoutConnections() const
 {
-    return name == "nameL" || name == "showL" || name == "timeL" || name == "btn";
-}
-
-void PLGiftCell::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "nameL")
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    else if (name == "showL")
-        m_showL = dynamic_cast<UILabel*>(&view);
-    else if (name == "timeL")
-        m_timeL = dynamic_cast<UILabel*>(&view);
-    else if (name == "btn")
-        m_btn = dynamic_cast<UIButton*>(&view);
-}
-
-std::function<void(UIButton&)> PLGiftCell::action(const std::string& name)
-{
-    if (name == "doBtnClick:")
-        return [this](UIButton&) { doBtnClick(); };
-    return nullptr;
+    static const UILayoutConnections<PLGiftCell> table {
+        { { "nameL", &PLGiftCell::m_nameL }, { "showL", &PLGiftCell::m_showL }, { "timeL", &PLGiftCell::m_timeL },
+            { "btn", &PLGiftCell::m_btn } },
+        { { "doBtnClick:", &PLGiftCell::doBtnClick } }
+    };
+    return table;
 }
 
 } // namespace vorel

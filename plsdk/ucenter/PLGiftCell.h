@@ -41,9 +41,7 @@ public:
     // The button: copies a claimed pack's code, else claims the pack.
     void doBtnClick();
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     void claim();

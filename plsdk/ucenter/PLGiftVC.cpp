@@ -167,34 +167,14 @@ UITableViewCell* PLGiftVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath
     return cell;
 }
 
-bool PLGiftVC::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLGiftVC::layoutConnections() const
 {
-    return name == "giftView" || name == "btnsView" || name == "oneBtn" || name == "tableView";
-}
-
-void PLGiftVC::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "giftView")
-        m_giftView = &view;
-    else if (name == "btnsView")
-        m_btnsView = &view;
-    else if (name == "oneBtn")
-        m_oneBtn = dynamic_cast<UIButton*>(&view);
-    else if (name == "tableView")
-        m_tableView = dynamic_cast<UITableView*>(&view);
-}
-
-std::function<void(UIButton&)> PLGiftVC::action(const std::string& name)
-{
-    if (name == "doBtnClick:")
-        return [this](UIButton& button) { doBtnClick(button); };
-    return nullptr;
-}
-
-void PLGiftVC::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
-{
-    if (name == "tableViewH")
-        m_tableViewH = &constraint;
+    static const UILayoutConnections<PLGiftVC> table {
+        { { "giftView", &PLGiftVC::m_giftView }, { "btnsView", &PLGiftVC::m_btnsView },
+            { "oneBtn", &PLGiftVC::m_oneBtn }, { "tableView", &PLGiftVC::m_tableView } },
+        { { "doBtnClick:", &PLGiftVC::doBtnClick } }, { { "tableViewH", &PLGiftVC::m_tableViewH } }
+    };
+    return table;
 }
 
 } // namespace vorel

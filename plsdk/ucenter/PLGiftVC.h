@@ -47,11 +47,7 @@ public:
     int64_t numberOfRowsInSection(UITableView&, int64_t) override;
     UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
-    bool hasConstraintOutlet(const std::string& name) const override { return name == "tableViewH"; }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     void initUI();

@@ -28,17 +28,11 @@ void PLPingCell::layoutSubviews()
     m_review.spanText(m_bgView->frame().width, layoutFile());
 }
 
-bool PLPingCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLPingCell::layoutConnections() const
 {
-    return name == "bgView" || PLPingReview::hasOutlet(name);
-}
-
-void PLPingCell::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "bgView")
-        m_bgView = &view;
-    else
-        m_review.setOutlet(name, view);
+    static const UILayoutConnections<PLPingCell> table = UILayoutConnections<PLPingCell>(
+        { { "bgView", &PLPingCell::m_bgView } }).including(PLPingReview::connections(), &PLPingCell::m_review);
+    return table;
 }
 
 } // namespace vorel

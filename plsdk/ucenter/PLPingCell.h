@@ -34,14 +34,7 @@ public:
 
     void awakeFromNib() override;
     void layoutSubviews() override;
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override { return m_review.action(name); }
-    bool hasConstraintOutlet(const std::string& name) const override { return PLPingReview::hasConstraintOutlet(name); }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override
-    {
-        m_review.setConstraintOutlet(name, constraint);
-    }
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     UIView* m_bgView { nullptr };

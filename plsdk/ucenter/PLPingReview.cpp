@@ -11,25 +11,12 @@ void PLPingReview::setModel(std::shared_ptr<PLPingModel> model, const UILayout* 
     m_views.fitText(layout);
 }
 
-bool PLPingReview::hasOutlet(const std::string& name)
+const UILayoutConnections<PLPingReview>& PLPingReview::connections()
 {
-    // The cell's nib and the header's name three views differently (see PLPingRowViews::setOutlet).
-    return name == "iconView" || name == "nameL" || name == "timeL" || name == "showL" || name == "goodBtn"
-        || name == "numberL" || name == "goodL" || name == "goodIcon" || name == "goodPic" || name == "goldView"
-        || name == "goldPicView" || name == "goldPic" || name == "goldL" || name == "vipPic" || name == "payPic";
-}
-
-void PLPingReview::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
-{
-    if (name == "payPicLeft")
-        m_views.payPicLeft = &constraint;
-}
-
-std::function<void(UIButton&)> PLPingReview::action(const std::string& name)
-{
-    if (name == "doGoodBtnClick")
-        return [this](UIButton&) { like(); };
-    return nullptr;
+    static const UILayoutConnections<PLPingReview> table = UILayoutConnections<PLPingReview>({},
+        { { "doGoodBtnClick",
+            &PLPingReview::like } }).including(PLPingRowViews::reviewConnections(), &PLPingReview::m_views);
+    return table;
 }
 
 void PLPingReview::awake()

@@ -26,13 +26,9 @@ public:
     // The page that pushes the title explanation; held weakly.
     void setMyVC(std::weak_ptr<UIViewController> page) { m_myVC = std::move(page); }
 
-    // The nib's outlets of a review row, by either layout's names.
-    static bool hasOutlet(const std::string& name);
-    void setOutlet(const std::string& name, UIView& view) { m_views.setOutlet(name, view); }
-    static bool hasConstraintOutlet(const std::string& name) { return name == "payPicLeft"; }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint);
-    // The like button's action "doGoodBtnClick"; null for any other name.
-    std::function<void(UIButton&)> action(const std::string& name);
+    // The nib's outlets of a review row, by either layout's names, and the
+    // like button's action "doGoodBtnClick".
+    static const UILayoutConnections<PLPingReview>& connections();
 
     // Once the nib's views are in: the badge turned, the title picture tappable.
     void awake();

@@ -32,34 +32,28 @@ void setText(UILabel* label, const std::string& text)
 
 } // namespace
 
-void PLPingRowViews::setOutlet(const std::string& name, UIView& view)
+const UILayoutConnections<PLPingRowViews>& PLPingRowViews::reviewConnections()
 {
-    auto* label = dynamic_cast<UILabel*>(&view);
-    auto* image = dynamic_cast<UIImageView*>(&view);
-    if (name == "iconView")
-        iconView = image;
-    else if (name == "nameL")
-        nameL = label;
-    else if (name == "timeL")
-        timeL = label;
-    else if (name == "showL")
-        showL = label;
-    else if (name == "goodBtn")
-        goodBtn = dynamic_cast<UIButton*>(&view);
-    else if (name == "numberL" || name == "goodL")
-        goodL = label;
-    else if (name == "goodIcon" || name == "goodPic")
-        goodIcon = image;
-    else if (name == "goldView")
-        goldView = &view;
-    else if (name == "goldPicView" || name == "goldPic")
-        goldPic = image;
-    else if (name == "goldL")
-        goldL = label;
-    else if (name == "vipPic")
-        vipPic = image;
-    else if (name == "payPic")
-        payPic = image;
+    using Row = PLPingRowViews;
+    static const UILayoutConnections<Row> table {
+        { { "iconView", &Row::iconView }, { "nameL", &Row::nameL }, { "timeL", &Row::timeL }, { "showL", &Row::showL },
+            { "goodBtn", &Row::goodBtn }, { "numberL", &Row::goodL }, { "goodL", &Row::goodL },
+            { "goodIcon", &Row::goodIcon }, { "goodPic", &Row::goodIcon }, { "goldView", &Row::goldView },
+            { "goldPicView", &Row::goldPic }, { "goldPic", &Row::goldPic }, { "goldL", &Row::goldL },
+            { "vipPic", &Row::vipPic }, { "payPic", &Row::payPic } },
+        {}, { { "payPicLeft", &Row::payPicLeft } }
+    };
+    return table;
+}
+
+const UILayoutConnections<PLPingRowViews>& PLPingRowViews::replyConnections()
+{
+    using Row = PLPingRowViews;
+    static const UILayoutConnections<Row> table { { { "iconView", &Row::iconView }, { "nameL", &Row::nameL },
+                                                      { "timeL", &Row::timeL }, { "showL", &Row::showL },
+                                                      { "vipPic", &Row::vipPic }, { "payPic", &Row::payPic } },
+        {}, { { "payPicLeft", &Row::payPicLeft } } };
+    return table;
 }
 
 void PLPingRowViews::fitText(const UILayout* layout)

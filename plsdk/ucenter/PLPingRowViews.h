@@ -45,10 +45,12 @@ struct PLPingRowViews {
     UIImageView* payPic { nullptr };
     UILayoutConstraint* payPicLeft { nullptr };
 
-    // Keeps `view` as the outlet `name`; a cell's and a header's names for
-    // the same view ("numberL" and "goodL", "goodIcon" and "goodPic",
-    // "goldPicView" and "goldPic") fill the same field.
-    void setOutlet(const std::string& name, UIView& view);
+    // The outlets of a review row and the title picture's gap "payPicLeft";
+    // a cell's and a header's names for the same view ("numberL" and "goodL",
+    // "goodIcon" and "goodPic", "goldPicView" and "goldPic") fill the same field.
+    static const UILayoutConnections<PLPingRowViews>& reviewConnections();
+    // Those a reply row has: avatar, name, time, text, VIP and title pictures, and the gap.
+    static const UILayoutConnections<PLPingRowViews>& replyConnections();
     // Gives the text label the height of its text at its width and moves
     // what lies below it (`layout`'s constraints).
     void fitText(const UILayout* layout);

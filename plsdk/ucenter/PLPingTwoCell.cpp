@@ -35,21 +35,11 @@ void PLPingTwoCell::goToWebVc()
     pushPingWebPage(page.get(), PLPingRowViews::titlePageName, PLPingRowViews::titlePagePath);
 }
 
-bool PLPingTwoCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLPingTwoCell::layoutConnections() const
 {
-    return name == "iconView" || name == "nameL" || name == "timeL" || name == "showL" || name == "vipPic"
-        || name == "payPic";
-}
-
-void PLPingTwoCell::setOutlet(const std::string& name, UIView& view)
-{
-    m_views.setOutlet(name, view);
-}
-
-void PLPingTwoCell::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
-{
-    if (name == "payPicLeft")
-        m_views.payPicLeft = &constraint;
+    static const UILayoutConnections<PLPingTwoCell> table
+        = UILayoutConnections<PLPingTwoCell>().including(PLPingRowViews::replyConnections(), &PLPingTwoCell::m_views);
+    return table;
 }
 
 } // namespace vorel

@@ -29,10 +29,7 @@ public:
 
     void awakeFromNib() override;
     void layoutSubviews() override;
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    bool hasConstraintOutlet(const std::string& name) const override { return name == "payPicLeft"; }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     std::shared_ptr<PLPingModel> m_model;

@@ -7,8 +7,8 @@ namespace vorel {
 std::unique_ptr<PLPingTwoHead> PLPingTwoHead::viewFromXib()
 {
     std::unique_ptr<PLPingTwoHead> head(new PLPingTwoHead());
-    std::string error;
-    head->m_layout = ViewFromXib::load("PLPingTwoHead", head.get(), error);
+    if (auto layout = ViewFromXib::load("PLPingTwoHead", head.get()))
+        head->m_layout = std::move(*layout);
     UIView* content = head->m_layout ? head->m_layout->lastTopLevelView() : nullptr;
     if (!content)
         return nullptr;
@@ -18,6 +18,13 @@ std::unique_ptr<PLPingTwoHead> PLPingTwoHead::viewFromXib()
     head->addSubview(content);
     head->awakeFromNib();
     return head;
+}
+
+const UILayoutConnectionTable& PLPingTwoHead::layoutConnections() const
+{
+    static const UILayoutConnections<PLPingTwoHead> table
+        = UILayoutConnections<PLPingTwoHead>().including(PLPingReview::connections(), &PLPingTwoHead::m_review);
+    return table;
 }
 
 PLPingTwoHead::~PLPingTwoHead()

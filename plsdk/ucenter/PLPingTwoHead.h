@@ -12,7 +12,7 @@
 
 namespace vorel {
 
-class PLPingTwoHead : public UIView, private UILayoutOwner {
+class PLPingTwoHead : public UIView, public UILayoutOwner {
 public:
     // The header from its layout; null (logged) when the layout does not load.
     static std::unique_ptr<PLPingTwoHead> viewFromXib();
@@ -33,14 +33,7 @@ public:
 
 private:
     PLPingTwoHead() = default;
-    bool hasOutlet(const std::string& name) const override { return PLPingReview::hasOutlet(name); }
-    void setOutlet(const std::string& name, UIView& view) override { m_review.setOutlet(name, view); }
-    std::function<void(UIButton&)> action(const std::string& name) override { return m_review.action(name); }
-    bool hasConstraintOutlet(const std::string& name) const override { return PLPingReview::hasConstraintOutlet(name); }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override
-    {
-        m_review.setConstraintOutlet(name, constraint);
-    }
+    const UILayoutConnectionTable& layoutConnections() const override;
 
     std::unique_ptr<UILayout> m_layout;
     PLPingReview m_review;

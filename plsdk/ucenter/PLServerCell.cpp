@@ -48,23 +48,17 @@ void PLServerCell::setDic(const JsonValue& row)
     }
 }
 
-bool PLServerCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLServerCell::layoutConnections() const
 {
-    return name == "serverL" || name == "timeL" || name == "statusL" || name == "pointIcon";
+    static const UILayoutConnections<PLServerCell> table { { { "serverL", &PLServerCell::m_serverL },
+        { "timeL", &PLServerCell::m_timeL }, { "statusL", &PLServerCell::m_statusL },
+        { "pointIcon", &PLServerCell::m_pointIcon } } };
+    return table;
 }
 
-void PLServerCell::setOutlet(const std::string& name, UIView& view)
+void PLServerCell::awakeFromNib()
 {
-    if (name == "serverL")
-        m_serverL = dynamic_cast<UILabel*>(&view);
-    else if (name == "timeL")
-        m_timeL = dynamic_cast<UILabel*>(&view);
-    else if (name == "statusL")
-        m_statusL = dynamic_cast<UILabel*>(&view);
-    else if (name == "pointIcon") {
-        m_pointIcon = dynamic_cast<UIImageView*>(&view);
-        tintPointIcon();
-    }
+    tintPointIcon();
 }
 
 } // namespace vorel

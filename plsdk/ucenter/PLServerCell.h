@@ -26,8 +26,8 @@ public:
     UILabel* statusL() const { return m_statusL; }
     UIImageView* pointIcon() const { return m_pointIcon; }
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
+    void awakeFromNib() override;
 
 private:
     // The nib's point picture, once wired, is drawn in the list's purple.

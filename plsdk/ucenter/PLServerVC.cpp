@@ -26,10 +26,10 @@ PLServerVC::~PLServerVC()
     }
 }
 
-void PLServerVC::setOutlet(const std::string& name, UIView& view)
+const UILayoutConnectionTable& PLServerVC::layoutConnections() const
 {
-    if (name == "tableView")
-        m_tableView = dynamic_cast<UITableView*>(&view);
+    static const UILayoutConnections<PLServerVC> table { { { "tableView", &PLServerVC::m_tableView } } };
+    return table;
 }
 
 void PLServerVC::loadView()

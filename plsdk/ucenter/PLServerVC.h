@@ -59,9 +59,7 @@ public:
     int64_t numberOfRowsInSection(UITableView&, int64_t) override { return int64_t(m_dataSource.size()); }
     UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 
-    bool hasOutlet(const std::string& name) const override { return name == "tableView"; }
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string&) override { return nullptr; }
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     void initUI();

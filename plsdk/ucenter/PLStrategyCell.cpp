@@ -24,21 +24,12 @@ void PLStrategyCell::layoutSubviews()
         UIViewExtension::setShadowWithRadius(*m_bgView, shadowRadius);
 }
 
-bool PLStrategyCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLStrategyCell::layoutConnections() const
 {
-    return name == "bgView" || name == "nameL" || name == "timeL" || name == "picView";
-}
-
-void PLStrategyCell::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "bgView")
-        m_bgView = &view;
-    else if (name == "nameL")
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    else if (name == "timeL")
-        m_timeL = dynamic_cast<UILabel*>(&view);
-    else if (name == "picView")
-        m_picView = dynamic_cast<UIImageView*>(&view);
+    static const UILayoutConnections<PLStrategyCell> table { { { "bgView", &PLStrategyCell::m_bgView },
+        { "nameL", &PLStrategyCell::m_nameL }, { "timeL", &PLStrategyCell::m_timeL },
+        { "picView", &PLStrategyCell::m_picView } } };
+    return table;
 }
 
 } // namespace vorel

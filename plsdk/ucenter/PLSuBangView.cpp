@@ -1,8 +1,8 @@
 #include "plsdk/ucenter/PLSuBangView.h"
 
 #include "plsdk/core/PLAccountApi.h"
-#include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/core/ViewFromXib.h"
 #include "plsdk/ucenter/PLUcenterNibs.h"
 #include "rt2/base/Unicode.h"
 #include "rt2/base/Wtf8.h"
@@ -12,30 +12,22 @@ namespace vorel {
 std::shared_ptr<PLSuBangView> PLSuBangView::viewFromXib(std::string& error)
 {
     PLUcenterNibs::registerClasses();
-    PLNibWiring wiring({ "numF", "codeF", "codeBtn" }, { "doSendCode:", "doCommit", "doClose" });
-    auto dialog = PLNibWiring::load<PLSuBangView>("PLSuBangView", wiring, error);
+    auto dialog = ViewFromXib::loadView<PLSuBangView>("PLSuBangView", error);
     if (!dialog)
         return nullptr;
-    dialog->m_numF = wiring.outlet<UITextField>("numF");
-    const std::string missing = "PLSuBangView: the layout lacks a field or the code button";
-    if (!dialog->wireCode(wiring, missing, error))
-        return nullptr;
-    if (!dialog->m_numF) {
-        PLNibWiring::fail(missing, error);
-        return nullptr;
-    }
-    PLSuBangView* view = dialog.get();
-    wiring.bind([view](const std::string& action, UIButton& button) {
-        if (action == "doSendCode:")
-            view->doSendCode(button);
-        else if (action == "doCommit")
-            view->doCommit();
-        else
-            view->doClose();
-    });
-    view->m_numF->setDelegate(view);
-    view->m_codeF->setDelegate(view);
+    dialog->m_numF->setDelegate(dialog.get());
+    dialog->m_codeF->setDelegate(dialog.get());
     return dialog;
+}
+
+const UILayoutConnectionTable& PLSuBangView::layoutConnections() const
+{
+    static const UILayoutConnections<PLSuBangView> table { { { "numF", &PLSuBangView::m_numF },
+                                                               { "codeF", &PLSuBangView::m_codeF },
+                                                               { "codeBtn", &PLSuBangView::m_codeButton } },
+        { { "doSendCode:", &PLSuBangView::doSendCode }, { "doCommit", &PLSuBangView::doCommit },
+            { "doClose", &PLSuBangView::doClose } } };
+    return table;
 }
 
 std::string PLSuBangView::maskedPhone(const std::string& phone)

@@ -18,6 +18,7 @@ namespace vorel {
 
 class PLSuBangView : public PLSuPhoneDialog {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     static constexpr const char* bindPath = "Sdkhome/bdtel";
 
     // The dialog from its layout file; null (logged, with `error`) when the

@@ -20,20 +20,11 @@ void PLSuBillCell::setIsGet(bool isGet)
         m_numL->setText(std::string(isGet ? "+" : "-") + replyTextOrEmpty(m_dic, "money"));
 }
 
-bool PLSuBillCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLSuBillCell::layoutConnections() const
 {
-    return name == "timeL" || name == "numL" || name == "extL";
-}
-
-void PLSuBillCell::setOutlet(const std::string& name, UIView& view)
-{
-    auto* label = dynamic_cast<UILabel*>(&view);
-    if (name == "timeL")
-        m_timeL = label;
-    else if (name == "numL")
-        m_numL = label;
-    else if (name == "extL")
-        m_extL = label;
+    static const UILayoutConnections<PLSuBillCell> table { { { "timeL", &PLSuBillCell::m_timeL },
+        { "numL", &PLSuBillCell::m_numL }, { "extL", &PLSuBillCell::m_extL } } };
+    return table;
 }
 
 } // namespace vorel

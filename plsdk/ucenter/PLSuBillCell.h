@@ -24,8 +24,7 @@ public:
     UILabel* numL() const { return m_numL; }
     UILabel* extL() const { return m_extL; }
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     JsonDocument m_dic;

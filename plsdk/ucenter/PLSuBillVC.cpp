@@ -169,28 +169,14 @@ void PLSuBillVC::dropMenuDidSelectOptionAtIndex(PLSuDropMenu&, int64_t index)
     tableViewDidTriggerHeaderRefresh();
 }
 
-bool PLSuBillVC::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLSuBillVC::layoutConnections() const
 {
-    return name == "showL" || name == "bgView" || name == "oneBtn" || name == "indicator";
-}
-
-void PLSuBillVC::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "showL")
-        m_showL = dynamic_cast<UILabel*>(&view);
-    else if (name == "bgView")
-        m_bgView = &view;
-    else if (name == "oneBtn")
-        m_oneBtn = dynamic_cast<UIButton*>(&view);
-    else if (name == "indicator")
-        m_indicator = &view;
-}
-
-std::function<void(UIButton&)> PLSuBillVC::action(const std::string& name)
-{
-    if (name == "doTypeBtnClick:")
-        return [this](UIButton& sender) { doTypeBtnClick(sender); };
-    return nullptr;
+    static const UILayoutConnections<PLSuBillVC> table {
+        { { "showL", &PLSuBillVC::m_showL }, { "bgView", &PLSuBillVC::m_bgView }, { "oneBtn", &PLSuBillVC::m_oneBtn },
+            { "indicator", &PLSuBillVC::m_indicator } },
+        { { "doTypeBtnClick:", &PLSuBillVC::doTypeBtnClick } }
+    };
+    return table;
 }
 
 } // namespace vorel

@@ -54,9 +54,7 @@ public:
     std::string titleForOptionAtIndex(PLSuDropMenu&, int64_t index) override;
     void dropMenuDidSelectOptionAtIndex(PLSuDropMenu&, int64_t index) override;
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     void initUI();

@@ -17,27 +17,19 @@ void PLSuCouponCell::setModel(PLSuCouponModel model)
         m_timeL->setText(m_model.time);
 }
 
-bool PLSuCouponCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLSuCouponCell::layoutConnections() const
 {
-    return name == "bgPic" || name == "moneyL" || name == "manL" || name == "showL" || name == "timeL";
+    static const UILayoutConnections<PLSuCouponCell> table { { { "bgPic", &PLSuCouponCell::m_bgPic },
+        { "moneyL", &PLSuCouponCell::m_moneyL }, { "manL", &PLSuCouponCell::m_manL },
+        { "showL", &PLSuCouponCell::m_showL }, { "timeL", &PLSuCouponCell::m_timeL } } };
+    return table;
 }
 
-void PLSuCouponCell::setOutlet(const std::string& name, UIView& view)
+void PLSuCouponCell::awakeFromNib()
 {
-    if (name == "bgPic") {
-        m_bgPic = dynamic_cast<UIImageView*>(&view);
-        // The card's ends keep their size; its middle stretches.
-        if (auto image = PLSDKResources::sdkImageNamed("pl_su_couponCellBg.png"); image && m_bgPic)
-            m_bgPic->setImage(image->resizableImageWithCapInsets({ 0, 36, 0, 179 }));
-    } else if (name == "moneyL") {
-        m_moneyL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "manL") {
-        m_manL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "showL") {
-        m_showL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "timeL") {
-        m_timeL = dynamic_cast<UILabel*>(&view);
-    }
+    // The card's ends keep their size; its middle stretches.
+    if (auto image = PLSDKResources::sdkImageNamed("pl_su_couponCellBg.png"); image && m_bgPic)
+        m_bgPic->setImage(image->resizableImageWithCapInsets({ 0, 36, 0, 179 }));
 }
 
 } // namespace vorel

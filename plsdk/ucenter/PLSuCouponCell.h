@@ -25,8 +25,8 @@ public:
     UILabel* showL() const { return m_showL; }
     UILabel* timeL() const { return m_timeL; }
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
+    void awakeFromNib() override;
 
 private:
     PLSuCouponModel m_model;

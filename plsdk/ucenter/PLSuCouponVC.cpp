@@ -232,13 +232,11 @@ void PLSuCouponVC::postClaim(const char* path, const JsonValue& body, std::funct
         });
 }
 
-std::function<void(UIButton&)> PLSuCouponVC::action(const std::string& name)
+const UILayoutConnectionTable& PLSuCouponVC::layoutConnections() const
 {
-    if (name == "getAllCoupons")
-        return [this](UIButton&) { getAllCoupons(); };
-    if (name == "goToBox")
-        return [this](UIButton&) { goToBox(); };
-    return nullptr;
+    static const UILayoutConnections<PLSuCouponVC> table { {},
+        { { "getAllCoupons", &PLSuCouponVC::getAllCoupons }, { "goToBox", &PLSuCouponVC::goToBox } } };
+    return table;
 }
 
 } // namespace vorel

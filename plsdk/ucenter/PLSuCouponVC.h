@@ -42,9 +42,7 @@ public:
     UITableViewCell* cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
     void didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 
-    bool hasOutlet(const std::string&) const override { return false; }
-    void setOutlet(const std::string&, UIView&) override { }
-    std::function<void(UIButton&)> action(const std::string& name) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     void initUI();

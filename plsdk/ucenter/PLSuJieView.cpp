@@ -1,8 +1,8 @@
 #include "plsdk/ucenter/PLSuJieView.h"
 
 #include "plsdk/core/PLAccountApi.h"
-#include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/core/ViewFromXib.h"
 #include "plsdk/ucenter/PLUcenterNibs.h"
 
 namespace vorel {
@@ -10,23 +10,20 @@ namespace vorel {
 std::shared_ptr<PLSuJieView> PLSuJieView::viewFromXib(std::string& error)
 {
     PLUcenterNibs::registerClasses();
-    PLNibWiring wiring({ "codeF", "codeBtn" }, { "doGetCode:", "doCommit", "doClose" });
-    auto dialog = PLNibWiring::load<PLSuJieView>("PLSuJieView", wiring, error);
+    auto dialog = ViewFromXib::loadView<PLSuJieView>("PLSuJieView", error);
     if (!dialog)
         return nullptr;
-    if (!dialog->wireCode(wiring, "PLSuJieView: the layout lacks the code field or the code button", error))
-        return nullptr;
-    PLSuJieView* view = dialog.get();
-    wiring.bind([view](const std::string& action, UIButton& button) {
-        if (action == "doGetCode:")
-            view->doGetCode(button);
-        else if (action == "doCommit")
-            view->doCommit();
-        else
-            view->doClose();
-    });
-    view->m_codeF->setDelegate(view);
+    dialog->m_codeF->setDelegate(dialog.get());
     return dialog;
+}
+
+const UILayoutConnectionTable& PLSuJieView::layoutConnections() const
+{
+    static const UILayoutConnections<PLSuJieView> table { { { "codeF", &PLSuJieView::m_codeF },
+                                                              { "codeBtn", &PLSuJieView::m_codeButton } },
+        { { "doGetCode:", &PLSuJieView::doGetCode }, { "doCommit", &PLSuJieView::doCommit },
+            { "doClose", &PLSuJieView::doClose } } };
+    return table;
 }
 
 void PLSuJieView::doGetCode(UIButton&)

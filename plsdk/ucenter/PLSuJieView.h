@@ -19,6 +19,7 @@ namespace vorel {
 
 class PLSuJieView : public PLSuPhoneDialog {
 public:
+    const UILayoutConnectionTable& layoutConnections() const override;
     static constexpr const char* unbindPath = "Sdkhome/jiebang";
 
     // The dialog from its layout file; null (logged, with `error`) when the

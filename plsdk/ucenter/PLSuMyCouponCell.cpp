@@ -48,26 +48,13 @@ void PLSuMyCouponCell::setStatus(std::string status)
         m_bgPic->setImage(textBoolValue(m_status) ? m_image1 : m_image0);
 }
 
-bool PLSuMyCouponCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLSuMyCouponCell::layoutConnections() const
 {
-    return name == "bgPic" || name == "moneyL" || name == "manL" || name == "showL" || name == "nameL"
-        || name == "timeL";
-}
-
-void PLSuMyCouponCell::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "bgPic")
-        m_bgPic = dynamic_cast<UIImageView*>(&view);
-    else if (name == "moneyL")
-        m_moneyL = dynamic_cast<UILabel*>(&view);
-    else if (name == "manL")
-        m_manL = dynamic_cast<UILabel*>(&view);
-    else if (name == "showL")
-        m_showL = dynamic_cast<UILabel*>(&view);
-    else if (name == "nameL")
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    else if (name == "timeL")
-        m_timeL = dynamic_cast<UILabel*>(&view);
+    static const UILayoutConnections<PLSuMyCouponCell> table { { { "bgPic", &PLSuMyCouponCell::m_bgPic },
+        { "moneyL", &PLSuMyCouponCell::m_moneyL }, { "manL", &PLSuMyCouponCell::m_manL },
+        { "showL", &PLSuMyCouponCell::m_showL }, { "nameL", &PLSuMyCouponCell::m_nameL },
+        { "timeL", &PLSuMyCouponCell::m_timeL } } };
+    return table;
 }
 
 } // namespace vorel

@@ -36,8 +36,7 @@ public:
     UILabel* nameL() const { return m_nameL; }
     UILabel* timeL() const { return m_timeL; }
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     PLSuCouponModel m_model;

@@ -54,21 +54,12 @@ void PLSuOrderCell::setModel(PLSuOrderModel model)
     UIViewExtension::setCornerRadiusCorners(*m_tagL, 7, UIRectCornerTopRight | UIRectCornerBottomLeft);
 }
 
-bool PLSuOrderCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLSuOrderCell::layoutConnections() const
 {
-    return name == "iconView" || name == "nameL" || name == "showL" || name == "tagL";
-}
-
-void PLSuOrderCell::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "iconView")
-        m_iconView = dynamic_cast<UIImageView*>(&view);
-    else if (name == "nameL")
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    else if (name == "showL")
-        m_showL = dynamic_cast<UILabel*>(&view);
-    else if (name == "tagL")
-        m_tagL = dynamic_cast<UILabel*>(&view);
+    static const UILayoutConnections<PLSuOrderCell> table { { { "iconView", &PLSuOrderCell::m_iconView },
+        { "nameL", &PLSuOrderCell::m_nameL }, { "showL", &PLSuOrderCell::m_showL },
+        { "tagL", &PLSuOrderCell::m_tagL } } };
+    return table;
 }
 
 } // namespace vorel

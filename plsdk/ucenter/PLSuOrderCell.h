@@ -29,8 +29,7 @@ public:
     // The welfare tag label i (0 to 2), found by its view tag.
     UILabel* welfareTagLabel(int i);
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     PLSuOrderModel m_model;

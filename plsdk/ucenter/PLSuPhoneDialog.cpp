@@ -9,16 +9,6 @@
 
 namespace vorel {
 
-bool PLSuPhoneDialog::wireCode(const PLNibWiring& wiring, const std::string& missing, std::string& error)
-{
-    m_codeF = wiring.outlet<UITextField>("codeF");
-    m_codeButton = wiring.outlet<PLSmsCodeButton>("codeBtn");
-    if (m_codeF && m_codeButton)
-        return true;
-    PLNibWiring::fail(missing, error);
-    return false;
-}
-
 void PLSuPhoneDialog::toast(const std::optional<std::string>& text)
 {
     TSQMessage::showMessageWithSuperView(text, *this, PLSdkContext::current().runLoop());

@@ -5,9 +5,9 @@
 // REQUIRES: the SDK's run-loop thread, with the SDK started.
 #pragma once
 
+#include "platform/uikit/UILayoutConnections.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIView.h"
-#include "plsdk/core/PLNibWiring.h"
 #include "plsdk/core/PLSmsCodeButton.h"
 #include "rt2/base/Json.h"
 
@@ -17,7 +17,7 @@
 
 namespace vorel {
 
-class PLSuPhoneDialog : public UIView, public UITextFieldDelegate {
+class PLSuPhoneDialog : public UIView, public UITextFieldDelegate, public UILayoutOwner {
 public:
     UITextField* codeF() const { return m_codeF; }
     PLSmsCodeButton* codeButton() const { return m_codeButton; }
@@ -25,9 +25,6 @@ public:
     void setIsShowCover(bool cover) { m_isShowCover = cover; }
 
 protected:
-    // Takes the code field "codeF" and button "codeBtn" from `wiring`; false
-    // (logged, with `error` = `missing`) when either is not there.
-    bool wireCode(const PLNibWiring& wiring, const std::string& missing, std::string& error);
     void toast(const std::optional<std::string>& text);
     // Posts `parameters` to `path` over the scrambled client and logs the
     // reply's status (the reply may carry the account's phone). "a" 1: `done`

@@ -78,47 +78,24 @@ void PLSuSuNameCell::fitCard()
         m_btnBottom->apply();
 }
 
-bool PLSuSuNameCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLSuSuNameCell::layoutConnections() const
 {
-    return name == "titlesView" || name == "nameL" || name == "lastL" || name == "roleL" || name == "levelL"
-        || name == "serverL" || name == "bgView" || name == "btn";
+    static const UILayoutConnections<PLSuSuNameCell> table {
+        { { "titlesView", &PLSuSuNameCell::m_titlesView }, { "nameL", &PLSuSuNameCell::m_nameL },
+            { "lastL", &PLSuSuNameCell::m_lastL }, { "roleL", &PLSuSuNameCell::m_roleL },
+            { "levelL", &PLSuSuNameCell::m_levelL }, { "serverL", &PLSuSuNameCell::m_serverL },
+            { "bgView", &PLSuSuNameCell::m_bgView }, { "btn", &PLSuSuNameCell::m_btn } },
+        { { "doBtnClick:", &PLSuSuNameCell::doBtnClick } }, { { "btnBottom", &PLSuSuNameCell::m_btnBottom } }
+    };
+    return table;
 }
 
-void PLSuSuNameCell::setOutlet(const std::string& name, UIView& view)
+void PLSuSuNameCell::awakeFromNib()
 {
-    if (name == "titlesView") {
-        m_titlesView = &view;
-    } else if (name == "nameL") {
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "lastL") {
-        m_lastL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "roleL") {
-        m_roleL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "levelL") {
-        m_levelL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "serverL") {
-        m_serverL = dynamic_cast<UILabel*>(&view);
-    } else if (name == "bgView") {
-        m_bgView = &view;
-        UIViewExtension::setLayerBorderWidthBorderColor(view, 1, UIColorExtension::colorWithHexString("#6137E7"));
-    } else if (name == "btn") {
-        m_btn = dynamic_cast<UIButton*>(&view);
-        if (auto arrow = PLSDKResources::sdkImageNamed("pl_login_subArrow.png"); arrow && m_btn)
-            m_btn->setImageForState(turnedClockwise(*arrow), UIControlStateSelected);
-    }
-}
-
-void PLSuSuNameCell::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
-{
-    if (name == "btnBottom")
-        m_btnBottom = &constraint;
-}
-
-std::function<void(UIButton&)> PLSuSuNameCell::action(const std::string& name)
-{
-    if (name == "doBtnClick:")
-        return [this](UIButton& button) { doBtnClick(button); };
-    return nullptr;
+    if (m_bgView)
+        UIViewExtension::setLayerBorderWidthBorderColor(*m_bgView, 1, UIColorExtension::colorWithHexString("#6137E7"));
+    if (auto arrow = PLSDKResources::sdkImageNamed("pl_login_subArrow.png"); arrow && m_btn)
+        m_btn->setImageForState(turnedClockwise(*arrow), UIControlStateSelected);
 }
 
 } // namespace vorel

@@ -45,11 +45,8 @@ public:
     void doBtnClick(UIButton& button);
 
     void setFrame(CGRect frame) override;
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    bool hasConstraintOutlet(const std::string& name) const override { return name == "btnBottom"; }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
+    void awakeFromNib() override;
 
 private:
     // The card follows the row's height; the fold button keeps its gap to the card's bottom.

@@ -254,28 +254,13 @@ void PLSuSubNameVC::doLogout()
         m_logoutBlock();
 }
 
-bool PLSuSubNameVC::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLSuSubNameVC::layoutConnections() const
 {
-    return name == "iconView" || name == "nameL" || name == "tableView";
-}
-
-void PLSuSubNameVC::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "iconView")
-        m_iconView = dynamic_cast<UIImageView*>(&view);
-    else if (name == "nameL")
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    else if (name == "tableView")
-        m_tableView = dynamic_cast<UITableView*>(&view);
-}
-
-std::function<void(UIButton&)> PLSuSubNameVC::action(const std::string& name)
-{
-    if (name == "addSubName")
-        return [this](UIButton&) { addSubName(); };
-    if (name == "doLogout")
-        return [this](UIButton&) { doLogout(); };
-    return nullptr;
+    static const UILayoutConnections<PLSuSubNameVC> table { { { "iconView", &PLSuSubNameVC::m_iconView },
+                                                                { "nameL", &PLSuSubNameVC::m_nameL },
+                                                                { "tableView", &PLSuSubNameVC::m_tableView } },
+        { { "addSubName", &PLSuSubNameVC::addSubName }, { "doLogout", &PLSuSubNameVC::doLogout } } };
+    return table;
 }
 
 } // namespace vorel

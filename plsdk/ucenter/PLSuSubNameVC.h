@@ -65,9 +65,7 @@ public:
     float heightForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
     void didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     // An alert titled `title` asking for a name; `confirmed` gets a valid one.

@@ -37,8 +37,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
-#include <set>
 
 namespace vorel {
 
@@ -630,65 +628,28 @@ void PLSuUserVC::showForgetView()
         showInCover(*dialog);
 }
 
-bool PLSuUserVC::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLSuUserVC::layoutConnections() const
 {
-    static const std::set<std::string> names { "scrollView", "onePic", "twoPic", "iconView", "vipPic", "payPic",
-        "userView", "couponView", "btnsView", "infoView", "setView", "nickL", "nameL", "ptbL", "djqL", "xinL",
-        "couponMoneyL", "couponNumL", "msgNumL", "mobileTitleL", "mobileL", "rzL", "versionL", "suspendStatusBtn",
-        "autoLoginBtn" };
-    return names.count(name) > 0;
-}
-
-void PLSuUserVC::setOutlet(const std::string& name, UIView& view)
-{
-    const std::map<std::string, UIImageView**> images { { "onePic", &m_onePic }, { "twoPic", &m_twoPic },
-        { "iconView", &m_iconView }, { "vipPic", &m_vipPic }, { "payPic", &m_payPic } };
-    const std::map<std::string, UIView**> views { { "userView", &m_userView }, { "couponView", &m_couponView },
-        { "btnsView", &m_btnsView }, { "infoView", &m_infoView }, { "setView", &m_setView } };
-    const std::map<std::string, UILabel**> labels { { "nickL", &m_nickL }, { "nameL", &m_nameL }, { "ptbL", &m_ptbL },
-        { "djqL", &m_djqL }, { "xinL", &m_xinL }, { "couponMoneyL", &m_couponMoneyL }, { "couponNumL", &m_couponNumL },
-        { "msgNumL", &m_msgNumL }, { "mobileTitleL", &m_mobileTitleL }, { "mobileL", &m_mobileL }, { "rzL", &m_rzL },
-        { "versionL", &m_versionL } };
-    if (auto image = images.find(name); image != images.end())
-        *image->second = dynamic_cast<UIImageView*>(&view);
-    else if (auto plain = views.find(name); plain != views.end())
-        *plain->second = &view;
-    else if (auto label = labels.find(name); label != labels.end())
-        *label->second = dynamic_cast<UILabel*>(&view);
-    else if (name == "scrollView")
-        m_scrollView = dynamic_cast<UIScrollView*>(&view);
-    else if (name == "suspendStatusBtn")
-        m_suspendStatusBtn = dynamic_cast<UIButton*>(&view);
-    else if (name == "autoLoginBtn")
-        m_autoLoginBtn = dynamic_cast<UIButton*>(&view);
-}
-
-void PLSuUserVC::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
-{
-    if (name == "payPicLeft")
-        m_payPicLeft = &constraint;
-}
-
-std::function<void(UIButton&)> PLSuUserVC::action(const std::string& name)
-{
-    static const std::map<std::string, void (PLSuUserVC::*)()> plain { { "goBack", &PLSuUserVC::goBack },
-        { "doLogout", &PLSuUserVC::doLogout }, { "doCopy", &PLSuUserVC::doCopy },
-        { "goToWebVc", &PLSuUserVC::goToWebVc }, { "goToCouponVc", &PLSuUserVC::goToCouponVc },
-        { "goToPtbVc", &PLSuUserVC::goToPtbVc }, { "goToBillVc", &PLSuUserVC::goToBillVc },
-        { "goToStarsVc", &PLSuUserVC::goToStarsVc }, { "goToSubNameVC", &PLSuUserVC::goToSubNameVC },
-        { "showBangView", &PLSuUserVC::showBangView }, { "goToRz", &PLSuUserVC::goToRz },
-        { "showForgetView", &PLSuUserVC::showForgetView } };
-    if (auto found = plain.find(name); found != plain.end()) {
-        auto member = found->second;
-        return [this, member](UIButton&) { (this->*member)(); };
-    }
-    if (name == "doAutoLoginBtnClick:")
-        return [this](UIButton& button) { doAutoLoginBtnClick(button); };
-    if (name == "doShowOrHideSuspenBtn:")
-        return [this](UIButton& button) { doShowOrHideSuspenBtn(button); };
-    if (name == "goToOtherVC:")
-        return [this](UIButton& button) { goToOtherVC(button); };
-    return nullptr;
+    using VC = PLSuUserVC;
+    static const UILayoutConnections<VC> table {
+        { { "scrollView", &VC::m_scrollView }, { "onePic", &VC::m_onePic }, { "twoPic", &VC::m_twoPic },
+            { "iconView", &VC::m_iconView }, { "vipPic", &VC::m_vipPic }, { "payPic", &VC::m_payPic },
+            { "userView", &VC::m_userView }, { "couponView", &VC::m_couponView }, { "btnsView", &VC::m_btnsView },
+            { "infoView", &VC::m_infoView }, { "setView", &VC::m_setView }, { "nickL", &VC::m_nickL },
+            { "nameL", &VC::m_nameL }, { "ptbL", &VC::m_ptbL }, { "djqL", &VC::m_djqL }, { "xinL", &VC::m_xinL },
+            { "couponMoneyL", &VC::m_couponMoneyL }, { "couponNumL", &VC::m_couponNumL }, { "msgNumL", &VC::m_msgNumL },
+            { "mobileTitleL", &VC::m_mobileTitleL }, { "mobileL", &VC::m_mobileL }, { "rzL", &VC::m_rzL },
+            { "versionL", &VC::m_versionL }, { "suspendStatusBtn", &VC::m_suspendStatusBtn },
+            { "autoLoginBtn", &VC::m_autoLoginBtn } },
+        { { "goBack", &VC::goBack }, { "doLogout", &VC::doLogout }, { "doCopy", &VC::doCopy },
+            { "goToWebVc", &VC::goToWebVc }, { "goToCouponVc", &VC::goToCouponVc }, { "goToPtbVc", &VC::goToPtbVc },
+            { "goToBillVc", &VC::goToBillVc }, { "goToStarsVc", &VC::goToStarsVc },
+            { "goToSubNameVC", &VC::goToSubNameVC }, { "showBangView", &VC::showBangView }, { "goToRz", &VC::goToRz },
+            { "showForgetView", &VC::showForgetView }, { "doAutoLoginBtnClick:", &VC::doAutoLoginBtnClick },
+            { "doShowOrHideSuspenBtn:", &VC::doShowOrHideSuspenBtn }, { "goToOtherVC:", &VC::goToOtherVC } },
+        { { "payPicLeft", &VC::m_payPicLeft } }
+    };
+    return table;
 }
 
 } // namespace vorel

@@ -118,11 +118,7 @@ public:
     void goToRz();
     void showForgetView();
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
-    std::function<void(UIButton&)> action(const std::string& name) override;
-    bool hasConstraintOutlet(const std::string& name) const override { return name == "payPicLeft"; }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     void homeArrived(const JsonValue& reply);

@@ -16,11 +16,12 @@ std::filesystem::path PLUcenterNibs::nibPath(const std::string& name)
 std::unique_ptr<UILayout> PLUcenterNibs::loadScene(const std::string& identifier, UILayoutOwner& owner)
 {
     registerClasses();
-    std::string error;
-    auto layout = UILayout::loadScene(nibPath(storyboardName), identifier, &owner, error);
-    if (!layout)
-        log(LogLevel::Error, "PLUcenterNibs: %s", error.c_str());
-    return layout;
+    auto layout = UILayout::loadScene(nibPath(storyboardName), identifier, &owner);
+    if (!layout) {
+        log(LogLevel::Error, "PLUcenterNibs: %s", layout.status().message().c_str());
+        return nullptr;
+    }
+    return std::move(*layout);
 }
 
 void PLUcenterNibs::registerClasses()

@@ -15,23 +15,12 @@ void PLUserMsgCell::setModel(PLUserMsgModel model)
         m_pointView->setHidden(m_model.isRead());
 }
 
-bool PLUserMsgCell::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLUserMsgCell::layoutConnections() const
 {
-    return name == "iconView" || name == "nameL" || name == "timeL" || name == "showL" || name == "pointView";
-}
-
-void PLUserMsgCell::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "iconView")
-        m_iconView = dynamic_cast<UIImageView*>(&view);
-    else if (name == "nameL")
-        m_nameL = dynamic_cast<UILabel*>(&view);
-    else if (name == "timeL")
-        m_timeL = dynamic_cast<UILabel*>(&view);
-    else if (name == "showL")
-        m_showL = dynamic_cast<UILabel*>(&view);
-    else if (name == "pointView")
-        m_pointView = &view;
+    static const UILayoutConnections<PLUserMsgCell> table { { { "iconView", &PLUserMsgCell::m_iconView },
+        { "nameL", &PLUserMsgCell::m_nameL }, { "timeL", &PLUserMsgCell::m_timeL },
+        { "showL", &PLUserMsgCell::m_showL }, { "pointView", &PLUserMsgCell::m_pointView } } };
+    return table;
 }
 
 } // namespace vorel

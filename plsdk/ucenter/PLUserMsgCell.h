@@ -25,8 +25,7 @@ public:
     UILabel* showL() const { return m_showL; }
     UIView* pointView() const { return m_pointView; }
 
-    bool hasOutlet(const std::string& name) const override;
-    void setOutlet(const std::string& name, UIView& view) override;
+    const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
     PLUserMsgModel m_model;

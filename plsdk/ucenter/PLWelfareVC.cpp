@@ -243,65 +243,20 @@ UITableViewCell* PLWelfareVC::cellForRowAtIndexPath(UITableView& table, NSIndexP
     return cell;
 }
 
-bool PLWelfareVC::hasOutlet(const std::string& name) const
+const UILayoutConnectionTable& PLWelfareVC::layoutConnections() const
 {
-    static const char* const names[]
-        = { "fanliView", "fanliL", "fanliBtn", "tableView", "vipView", "vipBtn", "fuliL", "fuliBtn", "fuliView" };
-    for (const char* known : names) {
-        if (name == known)
-            return true;
-    }
-    return false;
-}
-
-void PLWelfareVC::setOutlet(const std::string& name, UIView& view)
-{
-    if (name == "fanliView")
-        m_fanliView = &view;
-    else if (name == "fanliL")
-        m_fanliL = dynamic_cast<UILabel*>(&view);
-    else if (name == "fanliBtn")
-        m_fanliBtn = dynamic_cast<UIButton*>(&view);
-    else if (name == "tableView")
-        m_tableView = dynamic_cast<UITableView*>(&view);
-    else if (name == "vipView")
-        m_vipView = &view;
-    else if (name == "vipBtn")
-        m_vipBtn = dynamic_cast<UIButton*>(&view);
-    else if (name == "fuliL")
-        m_fuliL = dynamic_cast<PLShowLabel*>(&view);
-    else if (name == "fuliBtn")
-        m_fuliBtn = dynamic_cast<UIButton*>(&view);
-    else if (name == "fuliView")
-        m_fuliView = &view;
-}
-
-std::function<void(UIButton&)> PLWelfareVC::action(const std::string& name)
-{
-    if (name == "showFuliOrClose:")
-        return [this](UIButton& button) { showFuliOrClose(button); };
-    if (name == "doVipBtnClick:")
-        return [this](UIButton& button) { doVipBtnClick(button); };
-    if (name == "doFanliBtnClick:")
-        return [this](UIButton&) { doFanliBtnClick(); };
-    return nullptr;
-}
-
-bool PLWelfareVC::hasConstraintOutlet(const std::string& name) const
-{
-    return name == "tableViewH" || name == "tableViewBottom" || name == "fuliH" || name == "fuliBottom";
-}
-
-void PLWelfareVC::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
-{
-    if (name == "tableViewH")
-        m_tableViewH = &constraint;
-    else if (name == "tableViewBottom")
-        m_tableViewBottom = &constraint;
-    else if (name == "fuliH")
-        m_fuliH = &constraint;
-    else if (name == "fuliBottom")
-        m_fuliBottom = &constraint;
+    static const UILayoutConnections<PLWelfareVC> table {
+        { { "fanliView", &PLWelfareVC::m_fanliView }, { "fanliL", &PLWelfareVC::m_fanliL },
+            { "fanliBtn", &PLWelfareVC::m_fanliBtn }, { "tableView", &PLWelfareVC::m_tableView },
+            { "vipView", &PLWelfareVC::m_vipView }, { "vipBtn", &PLWelfareVC::m_vipBtn },
+            { "fuliL", &PLWelfareVC::m_fuliL }, { "fuliBtn", &PLWelfareVC::m_fuliBtn },
+            { "fuliView", &PLWelfareVC::m_fuliView } },
+        { { "showFuliOrClose:", &PLWelfareVC::showFuliOrClose }, { "doVipBtnClick:", &PLWelfareVC::doVipBtnClick },
+            { "doFanliBtnClick:", &PLWelfareVC::doFanliBtnClick } },
+        { { "tableViewH", &PLWelfareVC::m_tableViewH }, { "tableViewBottom", &PLWelfareVC::m_tableViewBottom },
+            { "fuliH", &PLWelfareVC::m_fuliH }, { "fuliBottom", &PLWelfareVC::m_fuliBottom } }
+    };
+    return table;
 }
 
 } // namespace vorel

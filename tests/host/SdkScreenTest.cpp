@@ -75,9 +75,10 @@ class SdkScreen final : public UILayoutOwner {
 public:
     explicit SdkScreen(const std::filesystem::path& layoutFile)
     {
-        std::string error;
-        m_layout = UILayout::loadNib(layoutFile, this, error);
-        EXPECT_TRUE(m_layout) << error;
+        auto layout = UILayout::loadNib(layoutFile, this);
+        EXPECT_TRUE(layout) << layout.status().message();
+        if (layout)
+            m_layout = std::move(*layout);
         m_window = std::make_unique<UIWindow>(CGRect { 100, 100, 300, 200 });
         if (m_layout)
             m_window->addSubview(m_layout->lastTopLevelView());
@@ -90,11 +91,11 @@ public:
         m_layout = nullptr;
     }
 
-    bool hasOutlet(const std::string& name) const override { return name == "field"; }
-    void setOutlet(const std::string&, UIView& view) override { field = dynamic_cast<UITextField*>(&view); }
-    std::function<void(UIButton&)> action(const std::string& name) override
+    const UILayoutConnectionTable& layoutConnections() const override
     {
-        return name == "submit" ? std::function<void(UIButton&)>([this](UIButton&) { ++submits; }) : nullptr;
+        static const UILayoutConnections<SdkScreen> table { { { "field", &SdkScreen::field } },
+            { { "submit", [](SdkScreen& screen, UIButton&) { ++screen.submits; } } } };
+        return table;
     }
 
     UITextField* field { nullptr };

@@ -45,9 +45,11 @@ constexpr const char* phoneScreen = R"({ "views": [
 
 class NoOwner final : public UILayoutOwner {
 public:
-    bool hasOutlet(const std::string&) const override { return false; }
-    void setOutlet(const std::string&, UIView&) override { }
-    std::function<void(UIButton&)> action(const std::string&) override { return nullptr; }
+    const UILayoutConnectionTable& layoutConnections() const override
+    {
+        static const UILayoutConnections<NoOwner> none;
+        return none;
+    }
 };
 
 class UIPageLayoutTest : public testing::Test {
@@ -55,9 +57,9 @@ protected:
     void SetUp() override
     {
         test::writeFile(dir.path() / "Screen.json", phoneScreen);
-        std::string error;
-        layout = UILayout::loadNib(dir.path() / "Screen.json", &owner, error);
-        ASSERT_TRUE(layout) << error;
+        auto loaded = UILayout::loadNib(dir.path() / "Screen.json", &owner);
+        ASSERT_TRUE(loaded) << loaded.status().message();
+        layout = std::move(*loaded);
         root = layout->lastTopLevelView();
     }
     void TearDown() override

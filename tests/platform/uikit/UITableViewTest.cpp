@@ -24,11 +24,10 @@ namespace {
 // A cell whose layout file fills its outlet "titleL".
 class TitleCell : public UITableViewCell {
 public:
-    bool hasOutlet(const std::string& name) const override { return name == "titleL"; }
-    void setOutlet(const std::string& name, UIView& view) override
+    const UILayoutConnectionTable& layoutConnections() const override
     {
-        if (name == "titleL")
-            titleL = dynamic_cast<UILabel*>(&view);
+        static const UILayoutConnections<TitleCell> table { { { "titleL", &TitleCell::titleL } } };
+        return table;
     }
     void prepareForReuse() override { ++reuses; }
 

@@ -19,24 +19,31 @@ namespace {
 
 class RecordingOwner final : public UILayoutOwner {
 public:
-    bool hasOutlet(const std::string& name) const override { return name == "nameField" || name == "titleLabel"; }
-    void setOutlet(const std::string& name, UIView& view) override { outlets[name] = &view; }
-    std::function<void(UIButton&)> action(const std::string& name) override
+    const UILayoutConnectionTable& layoutConnections() const override
     {
-        if (name != "submit")
-            return nullptr;
-        return [this](UIButton&) { ++submits; };
-    }
-    bool hasConstraintOutlet(const std::string& name) const override { return name == "topGap"; }
-    void setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint) override
-    {
-        constraints[name] = &constraint;
+        using Table = UILayoutConnections<RecordingOwner>;
+        static const Table table {
+            { { "nameField", [](RecordingOwner& owner, UIView& view) { owner.outlets["nameField"] = &view; } },
+                { "titleLabel", [](RecordingOwner& owner, UIView& view) { owner.outlets["titleLabel"] = &view; } } },
+            { { "submit", [](RecordingOwner& owner, UIButton&) { ++owner.submits; } } },
+            { { "topGap", [](RecordingOwner& owner) -> UILayoutConstraint*& { return owner.constraints["topGap"]; } } }
+        };
+        return table;
     }
 
     std::map<std::string, UIView*> outlets;
     std::map<std::string, UILayoutConstraint*> constraints;
     int submits { 0 };
 };
+
+// The layout, or null with the loader's message in `error`.
+std::unique_ptr<UILayout> unpack(Result<std::unique_ptr<UILayout>> loaded, std::string& error)
+{
+    if (loaded)
+        return std::move(*loaded);
+    error = loaded.status().message();
+    return nullptr;
+}
 
 // The SDK started with "PLSDK.bundle" in its application bundle.
 class ViewFromXibTest : public test::PlatformSdkTest {
@@ -72,7 +79,7 @@ TEST_F(ViewFromXibTest, BuildsAndWiresAScreen)
     ASSERT_TRUE(stbi_write_png((sdkBundle() / "dot.png").c_str(), 4, 4, 4, white.data(), 16));
     RecordingOwner owner;
     std::string error;
-    auto layout = ViewFromXib::load("PLLoginView", &owner, error);
+    auto layout = unpack(ViewFromXib::load("PLLoginView", &owner), error);
     ASSERT_TRUE(layout) << error;
     UIView* card = layout->lastTopLevelView();
     ASSERT_TRUE(card);
@@ -147,7 +154,7 @@ TEST_F(ViewFromXibTest, MalformedFilesAreRefusedWholeNamingFileAndNode)
             write("PLBroken.json", row.text);
         RecordingOwner owner;
         std::string error;
-        EXPECT_EQ(nullptr, ViewFromXib::load("PLBroken", &owner, error));
+        EXPECT_EQ(nullptr, unpack(ViewFromXib::load("PLBroken", &owner), error));
         EXPECT_NE(std::string::npos, error.find(row.expected)) << error;
         EXPECT_NE(std::string::npos, error.find("PLBroken.json")) << error;
         EXPECT_TRUE(owner.outlets.empty()) << "nothing is wired";
@@ -161,10 +168,10 @@ TEST_F(ViewFromXibTest, StoryboardScenesLoadByIdentifier)
         "PLLoginVC": { "views": [ { "class": "UIView", "id": "login" } ] },
         "PLRegisterVC": { "views": [ { "class": "UIView", "id": "register" } ] } } })");
     std::string error;
-    auto layout = UILayout::loadScene(sdkBundle() / "PLUser.json", "PLRegisterVC", nullptr, error);
+    auto layout = unpack(UILayout::loadScene(sdkBundle() / "PLUser.json", "PLRegisterVC", nullptr), error);
     ASSERT_TRUE(layout) << error;
     EXPECT_EQ("register", layout->lastTopLevelView()->identifier());
-    EXPECT_EQ(nullptr, UILayout::loadScene(sdkBundle() / "PLUser.json", "PLNothing", nullptr, error));
+    EXPECT_EQ(nullptr, unpack(UILayout::loadScene(sdkBundle() / "PLUser.json", "PLNothing", nullptr), error));
     EXPECT_NE(std::string::npos, error.find("PLUser.json: no scene \"PLNothing\"")) << error;
 }
 

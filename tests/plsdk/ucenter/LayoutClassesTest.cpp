@@ -17,10 +17,9 @@ TEST(LayoutClasses, ScrollViewsAndTablesComeFromLayoutFiles)
     std::ofstream(file) << R"({ "views": [ { "class": "UIView", "frame": [0, 0, 375, 667], "subviews": [
         { "class": "UIScrollView", "id": "scroll", "frame": [0, 0, 375, 100] },
         { "class": "UITableView", "id": "table", "frame": [0, 100, 375, 567] } ] } ] })";
-    std::string error;
-    auto layout = UILayout::loadNib(file, nullptr, error);
-    ASSERT_TRUE(layout) << error;
-    UIView* root = layout->lastTopLevelView();
+    auto layout = UILayout::loadNib(file, nullptr);
+    ASSERT_TRUE(layout) << layout.status().message();
+    UIView* root = (*layout)->lastTopLevelView();
     EXPECT_NE(nullptr, dynamic_cast<UIScrollView*>(root->findViewByIdentifier("scroll")));
     auto* table = dynamic_cast<UITableView*>(root->findViewByIdentifier("table"));
     ASSERT_NE(nullptr, table);

@@ -1,0 +1,26 @@
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKitPropertyTables.h"
+
+namespace vorel {
+
+const UIViewPropertyTable& uiButtonProperties()
+{
+    using Row = UIViewPropertyTable::Row<UIButton>;
+    static const UIViewPropertyTable table = UIViewPropertyTable::of<UIButton>("UIButton", &uiViewProperties(),
+        {
+            Row::text("title", &UIButton::setTitle, std::string()),
+            Row::color("titleColor", &UIButton::setTitleColor),
+            Row::font(&UIButton::setTitleFont),
+            Row::image("image",
+                [](UIButton& button, std::shared_ptr<const UIImage> image) {
+                    button.setImageForState(std::move(image), UIControlStateNormal);
+                }),
+            Row::image("backgroundImage",
+                [](UIButton& button, std::shared_ptr<const UIImage> image) {
+                    button.setBackgroundImageForState(std::move(image), UIControlStateNormal);
+                }),
+        });
+    return table;
+}
+
+} // namespace vorel

@@ -1,0 +1,24 @@
+#include "platform/uikit/UIKitPropertyTables.h"
+#include "platform/uikit/UILabel.h"
+
+namespace vorel {
+
+const UIViewPropertyTable& uiLabelProperties()
+{
+    using Row = UIViewPropertyTable::Row<UILabel>;
+    static const UIViewPropertyTable table = UIViewPropertyTable::of<UILabel>("UILabel", &uiViewProperties(),
+        {
+            Row::font(&UILabel::setFont),
+            Row::choice<NSTextAlignment>("textAlignment",
+                { { "", NSTextAlignment::Left }, { "left", NSTextAlignment::Left },
+                    { "center", NSTextAlignment::Center }, { "right", NSTextAlignment::Right } },
+                &UILabel::setTextAlignment, NSTextAlignment::Left),
+            Row::number("lines", [](UILabel& label, float lines) { label.setNumberOfLines(int32_t(lines)); }),
+            Row::color("textColor", &UILabel::setTextColor),
+            Row::text(
+                "text", [](UILabel& label, const std::string& text) { label.setText(text); }, std::string()),
+        });
+    return table;
+}
+
+} // namespace vorel
