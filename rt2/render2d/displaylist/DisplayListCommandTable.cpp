@@ -327,8 +327,8 @@ constexpr const DisplayListCommand& rowOf(int32_t id)
 }
 static_assert(rowOf(167).layout.fixedWords == 13 && rowOf(164).layout.fixedWords == 8);
 static_assert(rowOf(151).layout.countWord == 2 && rowOf(151).layout.fixedWords == 4);
-static_assert(rowOf(153).layout.countWord == 3 && rowOf(153).layout.fixedWords == 10
-    && rowOf(153).layout.itemWords == 2);
+static_assert(
+    rowOf(153).layout.countWord == 3 && rowOf(153).layout.fixedWords == 10 && rowOf(153).layout.itemWords == 2);
 static_assert(rowOf(171).layout.itemWords == 10 && rowOf(173).layout.doubleTail && rowOf(173).layout.fixedWords == 4);
 static_assert(rowOf(166).layout.optionalAfter == 2 && rowOf(174).layout.strings == 3);
 

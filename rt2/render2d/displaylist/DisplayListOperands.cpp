@@ -12,9 +12,8 @@
 
 namespace vorel {
 
-std::optional<DisplayListOperands> DisplayListOperands::measure(
-    const DisplayListCommand& row, DisplayListHolder& holder, std::span<const uint32_t> batch, uint64_t position,
-    uint64_t end)
+std::optional<DisplayListOperands> DisplayListOperands::measure(const DisplayListCommand& row,
+    DisplayListHolder& holder, std::span<const uint32_t> batch, uint64_t position, uint64_t end)
 {
     const DisplayListCommand::Layout& layout = row.layout;
     const uint64_t left = end - position;

@@ -26,9 +26,8 @@ class DisplayListOperands {
 public:
     // The command of `row` at word `position` of `batch`, whose used words end
     // at `end`; nothing when a count, string or operand would reach past it.
-    static std::optional<DisplayListOperands> measure(
-        const DisplayListCommand& row, DisplayListHolder& holder, std::span<const uint32_t> batch, uint64_t position,
-        uint64_t end);
+    static std::optional<DisplayListOperands> measure(const DisplayListCommand& row, DisplayListHolder& holder,
+        std::span<const uint32_t> batch, uint64_t position, uint64_t end);
 
     // Words the command takes in the batch, pad and tail included.
     uint64_t length() const { return m_words.size(); }
