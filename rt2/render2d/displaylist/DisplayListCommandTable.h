@@ -100,8 +100,9 @@ struct DisplayListCommand {
                 layout.fixedWords = uint8_t(layout.fixedWords + 1);
                 break;
             case '?':
-                // One optional operand, the last one, after a fixed one.
-                if (layout.fixedWords < 2 || c[1] == '\0' || c[2] != '\0' || layout.countWord)
+                // One optional operand, the last one, after an operand
+                // other than the target.
+                if (layout.fixedWords < 3 || c[1] == '\0' || c[2] != '\0' || layout.countWord)
                     return malformed;
                 layout.optionalAfter = uint8_t(layout.fixedWords - 1);
                 return layout;
