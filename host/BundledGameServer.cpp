@@ -4,6 +4,7 @@
 #include "host/BundledGameServer.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/Url.h"
 
 #include <utility>
 
@@ -28,17 +29,6 @@ constexpr auto requestTimeLimit = std::chrono::seconds(30);
 // connection the system numbers itself takes one.
 constexpr uint32_t firstPreferredPort = 20000;
 constexpr uint32_t preferredPortCount = 10000;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 const char* mimeType(const std::filesystem::path& path)
 {
@@ -229,20 +219,10 @@ std::filesystem::path bundledFileForTarget(const std::filesystem::path& root, st
     target = target.substr(0, target.find_first_of("?#"));
     if (target.empty() || target.front() != '/')
         return {};
-    std::string decoded;
-    for (size_t i = 0; i < target.size(); ++i) {
-        if (target[i] != '%') {
-            decoded += target[i];
-            continue;
-        }
-        if (i + 2 >= target.size() || hexValue(target[i + 1]) < 0 || hexValue(target[i + 2]) < 0)
-            return {};
-        decoded += char(hexValue(target[i + 1]) * 16 + hexValue(target[i + 2]));
-        i += 2;
-    }
-    if (decoded.find('\0') != std::string::npos || decoded.find('\\') != std::string::npos)
+    const std::optional<std::string> decoded = percentDecodeStrict(target);
+    if (!decoded || decoded->find('\0') != std::string::npos || decoded->find('\\') != std::string::npos)
         return {};
-    const std::filesystem::path relative = std::filesystem::path(decoded).relative_path();
+    const std::filesystem::path relative = std::filesystem::path(*decoded).relative_path();
     for (const auto& part : relative) {
         if (part == "..")
             return {};

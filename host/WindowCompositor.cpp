@@ -5,6 +5,7 @@
 // swizzled in the shader, and blended as premultiplied colour.
 #include "host/WindowCompositor.h"
 
+#include "platform/eagl/GLProgramBuild.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -136,49 +137,32 @@ private:
     Attribute m_attributes[2];
 };
 
-GLuint compileShader(GLenum kind, const char* source)
+GLShader compileShader(GLenum kind, const char* source)
 {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (!compiled) {
-        std::array<char, 512> message {};
-        glGetShaderInfoLog(shader, GLsizei(message.size()), nullptr, message.data());
-        log(LogLevel::Error, "WindowCompositor: a shader does not compile: %s", message.data());
-        glDeleteShader(shader);
-        return 0;
+    Result<GLShader> shader = compileGLShader(kind, source);
+    if (!shader) {
+        // As much of the log as a 512-byte buffer held.
+        log(LogLevel::Error, "WindowCompositor: a shader does not compile: %s",
+            shader.status().message().substr(0, 511).c_str());
+        return {};
     }
-    return shader;
+    return std::move(*shader);
 }
 
 GLuint linkProgram(const char* fragmentSource)
 {
-    const GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexShader);
-    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
-    if (!vertex || !fragment) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
+    const GLShader vertex = compileShader(GL_VERTEX_SHADER, vertexShader);
+    const GLShader fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vertex || !fragment)
         return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
     // The two attributes whose arrays SavedDrawState keeps.
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_texCoord");
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
+    const GLAttributeBinding attributes[] = { { 0, "a_position" }, { 1, "a_texCoord" } };
+    Result<GLProgram> program = linkGLProgram(vertex, fragment, attributes);
+    if (!program) {
         log(LogLevel::Error, "WindowCompositor: a quad program does not link");
-        glDeleteProgram(program);
         return 0;
     }
-    return program;
+    return program->release();
 }
 
 // Target pixels (rows top-down) to clip space; the same function for every

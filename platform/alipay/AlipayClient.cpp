@@ -12,43 +12,6 @@ namespace {
 
 constexpr std::string_view resultHost = "safepay";
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// One form-encoded key or value: "+" is a space, "%XX" a byte; a "%" not
-// followed by two hex digits stays as it is.
-std::string formDecode(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out += ' ';
-            continue;
-        }
-        if (c == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out += char(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 AlipayClient& AlipayClient::defaultService()
@@ -124,11 +87,12 @@ std::optional<JsonDocument> AlipayClient::resultFromURL(const std::string& url)
         const std::string_view field = query.substr(0, end);
         query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
         const size_t equals = field.find('=');
-        const std::string key = formDecode(field.substr(0, equals));
+        const std::string key = percentDecode(field.substr(0, equals), PlusSign::Space);
         if (key != "resultStatus" && key != "memo")
             continue;
-        const std::string value
-            = equals == std::string_view::npos ? std::string() : formDecode(field.substr(equals + 1));
+        const std::string value = equals == std::string_view::npos
+            ? std::string()
+            : percentDecode(field.substr(equals + 1), PlusSign::Space);
         JsonValue text(value.c_str(), rapidjson::SizeType(value.size()), allocator);
         if (result.HasMember(key.c_str()))
             result[key.c_str()] = text;

@@ -41,6 +41,9 @@ public:
 
     GLuint get() const { return m_name; }
     explicit operator bool() const { return m_name; }
+    // Gives the name up without deleting it (to an owner that tracks its
+    // context by hand).
+    [[nodiscard]] GLuint release() { return std::exchange(m_name, 0); }
     void reset(GLuint name = 0)
     {
         if (m_name)

@@ -5,6 +5,7 @@
 // and the switch back.
 #include "platform/eagl/SDLWindowDrawable.h"
 
+#include "platform/eagl/GLProgramBuild.h"
 #include "rt2/base/Log.h"
 
 #include <EGL/eglext.h>
@@ -54,16 +55,6 @@ private:
     EGLContext m_context;
     bool m_isCurrent;
 };
-
-GLShader compile(GLenum type, const char* source)
-{
-    GLShader shader(glCreateShader(type));
-    glShaderSource(shader.get(), 1, &source, nullptr);
-    glCompileShader(shader.get());
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &compiled);
-    return compiled ? std::move(shader) : GLShader();
-}
 
 } // namespace
 
@@ -139,19 +130,16 @@ bool SDLWindowDrawable::createBlitter()
     ScopedEGLCurrent current(m_display, m_surface, m_context);
     if (!current.isCurrent())
         return false;
-    GLShader vertex = compile(GL_VERTEX_SHADER, vertexSource);
-    GLShader fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
-    m_program = GLProgram(glCreateProgram());
-    glAttachShader(m_program.get(), vertex.get());
-    glAttachShader(m_program.get(), fragment.get());
-    glBindAttribLocation(m_program.get(), 0, "p");
-    glLinkProgram(m_program.get());
-    GLint linked = GL_FALSE;
-    glGetProgramiv(m_program.get(), GL_LINK_STATUS, &linked);
-    if (!vertex || !fragment || !linked) {
-        log(LogLevel::Error, "Window: the blit program does not build");
+    const Result<GLShader> vertex = compileGLShader(GL_VERTEX_SHADER, vertexSource);
+    const Result<GLShader> fragment = compileGLShader(GL_FRAGMENT_SHADER, fragmentSource);
+    const GLAttributeBinding attributes[] = { { 0, "p" } };
+    Result<GLProgram> program = vertex && fragment ? linkGLProgram(*vertex, *fragment, attributes)
+                                                   : Result<GLProgram>(vertex ? fragment.status() : vertex.status());
+    if (!program) {
+        log(LogLevel::Error, "Window: the blit program does not build: %s", program.status().toString().c_str());
         return false;
     }
+    m_program = std::move(*program);
     m_texture = GLTexture::generate();
     glBindTexture(GL_TEXTURE_2D, m_texture.get());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -14,6 +14,7 @@
 #include "plsdk/pay/PLPayPlug.h"
 #include "plsdk/ucenter/PLSuTabBarVC.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/Url.h"
 
 #include <charconv>
 #include <string_view>
@@ -50,31 +51,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out.push_back(char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }
 
 struct HandedBackURL {
@@ -115,8 +91,8 @@ void quickLogin(std::string_view host, const std::string& sourceApplication)
     if (parts.size() < 2)
         return;
     ShareVale& values = ShareVale::sharedInstance();
-    values.setUserName(percentDecoded(parts[1]));
-    values.setPassWord(percentDecoded(parts.back()));
+    values.setUserName(percentDecode(parts[1]));
+    values.setPassWord(percentDecode(parts.back()));
     NotificationCenter::defaultCenter().post(PLmsSDK::quickLoginNotification);
 }
 

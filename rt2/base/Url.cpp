@@ -237,4 +237,58 @@ std::string percentEncodeFormField(std::string_view text)
     return encoded;
 }
 
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The one decoding loop; `strict` turns a bad escape into no result.
+std::optional<std::string> decode(std::string_view text, PlusSign plus, bool strict)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+' && plus == PlusSign::Space) {
+            out += ' ';
+            continue;
+        }
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+            if (strict)
+                return std::nullopt;
+            out += c;
+            continue;
+        }
+        out += char(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string percentDecode(std::string_view text, PlusSign plus)
+{
+    return *decode(text, plus, false);
+}
+
+std::optional<std::string> percentDecodeStrict(std::string_view text)
+{
+    return decode(text, PlusSign::Kept, true);
+}
+
 } // namespace vorel

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,5 +79,18 @@ std::string percentEscapeUrl(std::string_view url);
 // characters (A-Z a-z 0-9 "-" "." "_" "~") written as %XX, so "&", "=", "+"
 // and "%" in a value stay data and cannot start another field.
 std::string percentEncodeFormField(std::string_view text);
+
+// What a '+' stands for when decoding: itself in a URL or a path, a space in
+// a form body or query ("application/x-www-form-urlencoded").
+enum class PlusSign : bool { Kept, Space };
+
+// `text` with every "%XX" (two hex digits, either case) replaced by its byte;
+// a '%' not followed by two hex digits stays as written. "%00" gives a NUL
+// byte: callers that pass the result on as a C string or a file name must
+// check for it.
+std::string percentDecode(std::string_view text, PlusSign plus = PlusSign::Kept);
+// The same, but a '%' not followed by two hex digits makes the whole text
+// invalid: nothing is returned.
+std::optional<std::string> percentDecodeStrict(std::string_view text);
 
 } // namespace vorel

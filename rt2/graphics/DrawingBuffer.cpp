@@ -8,6 +8,7 @@
 // rows, several times cheaper than shading the quad.
 #include "rt2/graphics/DrawingBuffer.h"
 
+#include "platform/eagl/GLProgramBuild.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/NumericClamp.h"
 #include "rt2/base/ScreenMetrics.h"
@@ -134,21 +135,14 @@ void DrawingBuffer::blit(GLint x, GLint y, GLsizei width, GLsizei height)
 
 GLShader DrawingBuffer::createShader(GLenum type, std::string_view source)
 {
-    GLShader shader(glCreateShader(type));
-    if (!shader)
+    Result<GLShader> shader = compileGLShader(type, source);
+    if (shader)
+        return std::move(*shader);
+    // Only a shader that does not compile is logged, not a missing context.
+    if (shader.status().code() != StatusCode::InvalidArgument)
         return {};
-    const GLchar* text = source.data();
-    const GLint length = GLint(source.size());
-    glShaderSource(shader.get(), 1, &text, &length);
-    glCompileShader(shader.get());
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE)
-        return shader;
-    std::string info(maximumInfoLogBytes, '\0');
-    GLsizei written = 0;
-    glGetShaderInfoLog(shader.get(), GLsizei(info.size()), &written, info.data());
-    info.resize(size_t(std::clamp<GLsizei>(written, 0, GLsizei(info.size()))));
+    // The log is cut where a buffer of maximumInfoLogBytes (its NUL included) cut it.
+    const std::string info = shader.status().message().substr(0, maximumInfoLogBytes - 1);
     log(LogLevel::Warning, "DrawingBuffer::createShader fail: %s", info.c_str());
     return {};
 }

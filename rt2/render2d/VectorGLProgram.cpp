@@ -3,12 +3,14 @@
 // of the anti-aliasing switch and of the variant, and the body.
 #include "rt2/render2d/VectorGLProgram.h"
 
+#include "platform/eagl/GLProgramBuild.h"
 #include "rt2/base/Log.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/render2d/PathCache.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace vorel {
 
@@ -198,20 +200,17 @@ std::string variantDefines(bool edgeAntiAlias, const VectorProgramVariant& varia
     return defines;
 }
 
+// The shader of `type` from the three pieces, or an empty one with the
+// driver's log logged.
 GLShader compile(GLenum type, const char* kind, const std::string& defines, const char* body)
 {
-    const char* pieces[3] = { shaderHeader, defines.c_str(), body };
-    GLShader shader(glCreateShader(type));
-    glShaderSource(shader.get(), 3, pieces, nullptr);
-    glCompileShader(shader.get());
-    GLint status = 0;
-    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &status);
-    if (status != GL_TRUE) {
-        log(LogLevel::Error, "Shader %s/%s error:\n%s\n", "shader", kind,
-            GLStateCache::getShaderInfoLog(shader.get()).c_str());
+    const std::string_view pieces[] = { shaderHeader, defines, body };
+    Result<GLShader> shader = compileGLShader(type, pieces);
+    if (!shader) {
+        log(LogLevel::Error, "Shader %s/%s error:\n%s\n", "shader", kind, shader.status().message().c_str());
         return {};
     }
-    return shader;
+    return std::move(*shader);
 }
 
 } // namespace
@@ -241,21 +240,14 @@ bool VectorGLProgram::create(bool edgeAntiAlias, const VectorProgramVariant& var
     m_fragmentShader = compile(GL_FRAGMENT_SHADER, "frag", defines, fragmentShaderBody);
     if (!m_vertexShader || !m_fragmentShader)
         return false;
-    m_program = GLProgram(glCreateProgram());
-    glAttachShader(m_program.get(), m_vertexShader.get());
-    glAttachShader(m_program.get(), m_fragmentShader.get());
-    glBindAttribLocation(m_program.get(), 0, "vertex");
-    glBindAttribLocation(m_program.get(), 1, "tcoord");
-    glBindAttribLocation(m_program.get(), alphaAttribute, "alpha");
-    glLinkProgram(m_program.get());
-    GLint status = 0;
-    glGetProgramiv(m_program.get(), GL_LINK_STATUS, &status);
-    if (status != GL_TRUE) {
-        log(LogLevel::Error, "Program %s error:\n%s\n", "shader",
-            GLStateCache::getProgramInfoLog(m_program.get()).c_str());
+    const GLAttributeBinding attributes[] = { { 0, "vertex" }, { 1, "tcoord" }, { alphaAttribute, "alpha" } };
+    Result<GLProgram> program = linkGLProgram(m_vertexShader, m_fragmentShader, attributes);
+    if (!program) {
+        log(LogLevel::Error, "Program %s error:\n%s\n", "shader", program.status().message().c_str());
         m_program.reset();
         return false;
     }
+    m_program = std::move(*program);
     m_viewSize = glGetUniformLocation(m_program.get(), "viewSize");
     m_flipY = glGetUniformLocation(m_program.get(), "flipY");
     m_frag = glGetUniformLocation(m_program.get(), "frag");

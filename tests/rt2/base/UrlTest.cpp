@@ -212,3 +212,28 @@ TEST(Url, FormFieldEncodingKeepsOnlyUnreservedCharacters)
         EXPECT_EQ(percentEncodeFormField(c.text), c.encoded);
     }
 }
+
+TEST(Url, PercentDecodingEdgeCases)
+{
+    using namespace std::string_literals;
+    struct {
+        std::string text;
+        std::string decoded; // '+' kept, bad escapes kept
+        std::string formDecoded; // '+' a space
+        std::optional<std::string> strict; // bad escapes refused
+    } cases[] = {
+        { "", "", "", "" }, { "a%41%62c", "aAbc", "aAbc", "aAbc" }, { "%2f%2F", "//", "//", "//" }, // either case
+        { "%E4%B8%AD", "中", "中", "中" }, // bytes, not characters
+        { "%zz", "%zz", "%zz", std::nullopt }, { "%4", "%4", "%4", std::nullopt }, // cut short
+        { "x%", "x%", "x%", std::nullopt }, { "%4g1", "%4g1", "%4g1", std::nullopt },
+        { "%%41", "%A", "%A", std::nullopt }, // the first '%' is bad, the second starts an escape
+        { "%2541", "%41", "%41", "%41" }, // decoded once only
+        { "a+b%2B", "a+b+", "a b+", "a+b+" }, { "a%00b", "a\0b"s, "a\0b"s, "a\0b"s }, // a NUL is a byte like any other
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.decoded, percentDecode(c.text));
+        EXPECT_EQ(c.formDecoded, percentDecode(c.text, PlusSign::Space));
+        EXPECT_EQ(c.strict, percentDecodeStrict(c.text));
+    }
+}

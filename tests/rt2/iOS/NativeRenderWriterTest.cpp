@@ -8,8 +8,10 @@
 
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/render2d/displaylist/ContainerNode.h"
+#include "rt2/render2d/displaylist/DisplayListCommandTable.h"
 #include "rt2/render2d/displaylist/DisplayListCommands.h"
 #include "rt2/render2d/displaylist/DisplayListHolder.h"
+#include "rt2/render2d/displaylist/DisplayListOperands.h"
 #include "rt2/render2d/displaylist/ParticleSystemNode.h"
 #include "rt2/render2d/displaylist/UpdateCallbackList.h"
 #include "rt2/scripts/BuiltinScriptBundle.h"
@@ -505,6 +507,98 @@ TEST_F(NativeRenderWriterTest, EachMethodWritesItsCommand)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(c.words, frame(c.script));
+    }
+}
+
+// Every command the writer writes, walked with the native command table alone:
+// each id has a row, and the length the row lays out ends where the next
+// command starts and the last one where the batch ends.
+TEST_F(NativeRenderWriterTest, TheWriterLaysCommandsOutAsTheNativeTableSays)
+{
+    eval(R"JS(
+        var S = vorel_native.NativeDisplayObject;
+        var node = new vorel_native.NativeDisplayObject(2);
+        var bitmap = new vorel_native.NativeBitmapData();
+        bitmap.$init();
+        var texture = { $bitmapData: { source: { $nrImageId: 9 }, $nativeBitmapData: bitmap },
+            $bitmapX: 1, $bitmapY: 2, $bitmapWidth: 30, $bitmapHeight: 40, $offsetX: 5, $offsetY: 6,
+            $textureWidth: 32, $textureHeight: 48, $sourceWidth: 64, $sourceHeight: 128, $rotated: true };
+        var custom = { type: 'custom', $vertexSrc: 'vs', $fragmentSrc: 'fs', $uniforms: { time: 0, tint: [1, 2] } };
+        S.createFilter(custom);
+    )JS");
+    struct Case {
+        const char* script;
+        const char* names;
+    } cases[] = {
+        { "node.addChildAt(7, 2); node.removeChild(7); node.swapChild(0, 3); node.setChildrenSortMode('x');"
+          " node.sortChildren(); node.setSortableChildren(true); node.setZIndex(2)",
+            "addChildAt removeChild swapChild setChildrenSortMode sortChildren setSortableChildren setZIndex" },
+        { "node.setX(1); node.setY(2); node.setRotation(3); node.setScaleX(4); node.setScaleY(5); node.setSkewX(6);"
+          " node.setSkewY(7); node.setAlpha(1); node.setWidth(8); node.setHeight(9)",
+            "setX setY setRotation setScaleX setScaleY setSkewX setSkewY setAlpha setWidth setHeight" },
+        { "node.setAnchorOffsetX(1); node.setAnchorOffsetY(2); node.setVisible(true); node.setBlendMode(1);"
+          " node.setMaskRect(1, 2, 3, 4); node.setScrollRect(null); node.setMask(null); node.setTint(5);"
+          " node.setCacheAsBitmap(true); node.setMatrix(1, 0, 0, 1, 0, 0); node.setSmoothing(true);"
+          " node.setIsTyping(false)",
+            "setAnchorOffsetX setAnchorOffsetY setVisible setBlendMode setMaskRect setScrollRect setMask setTint"
+            " setCacheAsBitmap setMatrix setSmoothing setIsTyping" },
+        { "texture.scale9Grid = { x: 1, y: 2, width: 3, height: 4 }; node.setTexture(texture);"
+          " node.setBitmapFillMode('clip'); node.setBitmapDataToMesh(texture); node.setBitmapDataToParticle(texture)",
+            "setTextureRegion setTexture setScale9Grid setBitmapFillMode setTextureRegion setBitmapDataToMesh"
+            " setTextureRegion setBitmapDataToParticle" },
+        { "node.setDataToBitmapNode(texture, [0,1,2,3,4,5,6,7,8,9]); node.setDataToMesh([1, 2], [0], [0.5, 1])",
+            "setDataToBitmapNode setVertices setIndices setUVs" },
+        { "node.setParticleConfig([3, 50]); node.setStartToParticle([2]); node.setStopToParticle(true)",
+            "setParticleConfig setStartToParticle setStopToParticle" },
+        { "node.setFontSize(24); node.setFontFamily('Arial'); node.setText('h\u00e9'); node.setBold(true);"
+          " node.setTextFlow([{ text: 'ab' }, { text: 'c', style: { fontFamily: 'Sans' } }])",
+            "setTextFieldProperty setTextFieldProperty setTextFieldProperty setTextFieldProperty"
+            " setTextFieldProperty" },
+        { "node.setBeginFill(1, 0.5); node.setBeginGradientFill('linear', [1, 2], [1, 1], [0, 255], null);"
+          " node.setLineStyle(1, 2, 1); node.setDrawRect(1, 2, 3, 4); node.setDrawRoundRect(1, 2, 3, 4, 5, 6);"
+          " node.setDrawCircle(1, 2, 3); node.setDrawEllipse(1, 2, 3, 4); node.setMoveTo(1, 2);"
+          " node.setLineTo(3, 4); node.setCurveTo(1, 2, 3, 4); node.setCubicCurveTo(1, 2, 3, 4, 5, 6);"
+          " node.setDrawArc(1, 2, 3, 0, 1, false); node.setEndFill(); node.setGraphicsClear()",
+            "beginFill beginGradientFill lineStyle drawRect drawRoundRect drawCircle drawEllipse moveTo lineTo"
+            " curveTo cubicCurveTo drawArc endFill clear" },
+        { "S.disposeTextData(node); S.disposeGraphicData(5); S.setSourceToNativeBitmapData(bitmap, null);"
+          " S.setSourceToNativeBitmapData(bitmap, { $nrImageId: 4 }); S.disposeNativeBitmapData(bitmap)",
+            "disposeTextData disposeGraphicData setSourceToNativeBitmapData setSourceToNativeBitmapData"
+            " disposeNativeBitmapData" },
+        // The f64 runs, with and without a pad word before them.
+        { "S.setDataToFilter(custom); custom.$uniforms.time = 2; node.setX(1); custom.$uniforms.tint = [3, 4];"
+          " node.setFilters([custom, null]); S.setFilterPadding(custom, 1, 2, 3, 4)",
+            "setDataToFilter setFilterUniformValues setFilterUniform setX setFilterUniform setFilters"
+            " setFilterPadding" },
+    };
+    DisplayListHolder holder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const int before = batchCount();
+        eval(std::string(c.script) + "\n;vorel_native.updateNativeRender();");
+        ASSERT_EQ(before + 1, batchCount());
+        const std::vector<uint8_t> bytes = batchBytes(before);
+        std::vector<uint32_t> words(bytes.size() / 4);
+        std::memcpy(words.data(), bytes.data(), words.size() * 4);
+        std::string names;
+        uint64_t position = 2;
+        while (position < words.size()) {
+            const DisplayListCommand* row = findDisplayListCommand(int32_t(words[position]));
+            if (!row) {
+                names += " <unknown id " + std::to_string(words[position]) + ">";
+                break;
+            }
+            const std::optional<DisplayListOperands> operands
+                = DisplayListOperands::measure(*row, holder, words, position, words.size());
+            names += std::string(names.empty() ? "" : " ") + row->name;
+            if (!operands) {
+                names += " <runs past the batch>";
+                break;
+            }
+            position += operands->length();
+        }
+        EXPECT_EQ(c.names, names);
+        EXPECT_EQ(words.size(), position) << "the last command ends where the batch does";
     }
 }
 

@@ -6,9 +6,12 @@
 // handle alive and knows its id.
 var native = require("../common/Native");
 var utf8 = require("../common/Utf8");
+var commandTable = require("./DisplayListCommands");
 var writer = require("./DisplayListWriter");
 var filters = require("./NativeFilters");
 
+var ids = commandTable.ids;
+var lengths = commandTable.lengths;
 var views = writer.views;
 var command0 = writer.command0;
 var commandI = writer.commandI;
@@ -67,99 +70,99 @@ function rectangleCommand(command, target, x, y, width, height) {
 
 // Children.
 proto.addChildAt = function (childId, index) {
-    commandII(3, this.id, childId, index);
+    commandII(ids.addChildAt, this.id, childId, index);
 };
 proto.removeChild = function (childId) {
-    commandI(2, this.id, childId);
+    commandI(ids.removeChild, this.id, childId);
 };
 proto.swapChild = function (index1, index2) {
-    commandII(4, this.id, index1, index2);
+    commandII(ids.swapChild, this.id, index1, index2);
 };
 proto.setChildrenSortMode = function (mode) {
-    commandI(5, this.id, mode === "increaseY" ? 1 : mode === "decreaseY" ? 2 : 0);
+    commandI(ids.setChildrenSortMode, this.id, mode === "increaseY" ? 1 : mode === "decreaseY" ? 2 : 0);
 };
 proto.sortChildren = function () {
-    command0(177, this.id);
+    command0(ids.sortChildren, this.id);
 };
 proto.setSortableChildren = function (value) {
-    commandI(178, this.id, flag(value));
+    commandI(ids.setSortableChildren, this.id, flag(value));
 };
 proto.setZIndex = function (value) {
-    commandF(176, this.id, value);
+    commandF(ids.setZIndex, this.id, value);
 };
 
 // Transform and display.
 proto.setX = function (value) {
-    commandF(101, this.id, value);
+    commandF(ids.setX, this.id, value);
 };
 proto.setY = function (value) {
-    commandF(102, this.id, value);
+    commandF(ids.setY, this.id, value);
 };
 proto.setRotation = function (value) {
-    commandF(103, this.id, value);
+    commandF(ids.setRotation, this.id, value);
 };
 proto.setScaleX = function (value) {
-    commandF(104, this.id, value);
+    commandF(ids.setScaleX, this.id, value);
 };
 proto.setScaleY = function (value) {
-    commandF(105, this.id, value);
+    commandF(ids.setScaleY, this.id, value);
 };
 proto.setSkewX = function (value) {
-    commandF(106, this.id, value);
+    commandF(ids.setSkewX, this.id, value);
 };
 proto.setSkewY = function (value) {
-    commandF(107, this.id, value);
+    commandF(ids.setSkewY, this.id, value);
 };
 proto.setAlpha = function (value) {
-    commandF(108, this.id, value);
+    commandF(ids.setAlpha, this.id, value);
 };
 proto.setAnchorOffsetX = function (value) {
-    commandF(116, this.id, value);
+    commandF(ids.setAnchorOffsetX, this.id, value);
 };
 proto.setAnchorOffsetY = function (value) {
-    commandF(117, this.id, value);
+    commandF(ids.setAnchorOffsetY, this.id, value);
 };
 proto.setVisible = function (value) {
-    commandI(118, this.id, flag(value));
+    commandI(ids.setVisible, this.id, flag(value));
 };
 proto.setBlendMode = function (mode) {
-    commandI(126, this.id, mode);
+    commandI(ids.setBlendMode, this.id, mode);
 };
 proto.setMaskRect = function (x, y, width, height) {
-    rectangleCommand(127, this.id, x, y, width, height);
+    rectangleCommand(ids.setMaskRect, this.id, x, y, width, height);
 };
 proto.setScrollRect = function (x, y, width, height) {
-    rectangleCommand(128, this.id, x, y, width, height);
+    rectangleCommand(ids.setScrollRect, this.id, x, y, width, height);
 };
 proto.setMask = function (mask) {
-    commandI(131, this.id, mask === null || mask === undefined ? -1 : nodeIdOf(mask));
+    commandI(ids.setMask, this.id, mask === null || mask === undefined ? -1 : nodeIdOf(mask));
 };
 proto.setFilters = function (list) {
     filters.writeFilterList(this.id, list);
 };
 proto.setTint = function (color) {
-    commandI(179, this.id, color);
+    commandI(ids.setTint, this.id, color);
 };
 proto.setWidth = function (value) {
-    commandF(114, this.id, value);
+    commandF(ids.setWidth, this.id, value);
 };
 proto.setHeight = function (value) {
-    commandF(115, this.id, value);
+    commandF(ids.setHeight, this.id, value);
 };
 proto.setCacheAsBitmap = function (value) {
-    commandI(135, this.id, flag(value));
+    commandI(ids.setCacheAsBitmap, this.id, flag(value));
 };
 proto.setMatrix = function (a, b, c, d, tx, ty) {
     if (a !== null && typeof a === "object")
-        commandF6(125, this.id, a.a, a.b, a.c, a.d, a.tx, a.ty);
+        commandF6(ids.setMatrix, this.id, a.a, a.b, a.c, a.d, a.tx, a.ty);
     else
-        commandF6(125, this.id, a, b, c, d, tx, ty);
+        commandF6(ids.setMatrix, this.id, a, b, c, d, tx, ty);
 };
 proto.setSmoothing = function (value) {
-    commandI(180, this.id, flag(value));
+    commandI(ids.setSmoothing, this.id, flag(value));
 };
 proto.setIsTyping = function (value) {
-    commandI(137, this.id, flag(value));
+    commandI(ids.setIsTyping, this.id, flag(value));
 };
 // The engine registers callbacks here that native rendering never calls.
 proto.addCallBack = function () { };
@@ -169,12 +172,12 @@ function setValuesToNativeBitmapData(texture, nodeId) {
     var bitmapData = texture && texture.$bitmapData;
     if (!bitmapData || !bitmapData.source)
         return;
-    var at = writer.begin(13, 167);
+    var at = writer.begin(lengths.setTextureRegion, ids.setTextureRegion);
     if (at < 0)
         return;
     var i32 = views.i32;
     var f32 = views.f32;
-    i32[at] = 167;
+    i32[at] = ids.setTextureRegion;
     i32[at + 1] = nodeId;
     f32[at + 2] = texture.$bitmapX;
     f32[at + 3] = texture.$bitmapY;
@@ -187,39 +190,39 @@ function setValuesToNativeBitmapData(texture, nodeId) {
     f32[at + 10] = texture.$sourceWidth;
     f32[at + 11] = texture.$sourceHeight;
     i32[at + 12] = flag(texture.$rotated);
-    writer.end(13);
+    writer.end(lengths.setTextureRegion);
 }
 
 proto.setTexture = function (texture) {
     setValuesToNativeBitmapData(texture, this.id);
-    commandI(168, this.id, bitmapIdOf(texture));
+    commandI(ids.setTexture, this.id, bitmapIdOf(texture));
     var grid = texture && texture.scale9Grid;
     if (grid)
-        commandF4(124, this.id, grid.x, grid.y, grid.width, grid.height);
+        commandF4(ids.setScale9Grid, this.id, grid.x, grid.y, grid.width, grid.height);
 };
 proto.setBitmapDataToMesh = function (texture) {
     setValuesToNativeBitmapData(texture, this.id);
-    commandI(169, this.id, bitmapIdOf(texture));
+    commandI(ids.setBitmapDataToMesh, this.id, bitmapIdOf(texture));
 };
 proto.setBitmapDataToParticle = function (texture) {
     setValuesToNativeBitmapData(texture, this.id);
-    commandI(170, this.id, bitmapIdOf(texture));
+    commandI(ids.setBitmapDataToParticle, this.id, bitmapIdOf(texture));
 };
 proto.setBitmapFillMode = function (mode) {
-    commandI(150, this.id, mode === "repeat" ? 1 : mode === "clip" ? 2 : 0);
+    commandI(ids.setBitmapFillMode, this.id, mode === "repeat" ? 1 : mode === "clip" ? 2 : 0);
 };
 proto.setScale9Grid = function (x, y, width, height) {
-    rectangleCommand(124, this.id, x, y, width, height);
+    rectangleCommand(ids.setScale9Grid, this.id, x, y, width, height);
 };
 // Entries of a bitmap batch: `values` in groups of 10 (a partial group is not sent).
 proto.setDataToBitmapNode = function (texture, values) {
     var groups = values ? Math.floor((values.length >>> 0) / 10) : 0;
-    var words = 4 + groups * 10;
-    var at = writer.begin(words, 171);
+    var words = lengths.setDataToBitmapNode + groups * 10;
+    var at = writer.begin(words, ids.setDataToBitmapNode);
     if (at < 0)
         return;
     var i32 = views.i32;
-    i32[at] = 171;
+    i32[at] = ids.setDataToBitmapNode;
     i32[at + 1] = this.id;
     i32[at + 2] = bitmapIdOf(texture);
     i32[at + 3] = groups;
@@ -227,65 +230,65 @@ proto.setDataToBitmapNode = function (texture, values) {
     writer.end(words);
 };
 proto.setDataToMesh = function (vertices, indices, uvs) {
-    commandFloats(144, this.id, vertices);
-    commandFloats(146, this.id, indices);
-    commandFloats(145, this.id, uvs);
+    commandFloats(ids.setVertices, this.id, vertices);
+    commandFloats(ids.setIndices, this.id, indices);
+    commandFloats(ids.setUVs, this.id, uvs);
 };
 
 // Particles.
 proto.setParticleConfig = function (values) {
-    commandFloats(901, this.id, values);
+    commandFloats(ids.setParticleConfig, this.id, values);
 };
 proto.setStartToParticle = function (values) {
-    commandFloats(904, this.id, values);
+    commandFloats(ids.setStartToParticle, this.id, values);
 };
 proto.setStopToParticle = function (clear) {
-    commandI(903, this.id, flag(clear));
+    commandI(ids.setStopToParticle, this.id, flag(clear));
 };
 proto.setCustomData = function () {
     console.warn(particleLibraryTooOld);
 };
 
-// Text fields: command 151 with the payload's word count and the property id.
+// Text fields: setTextFieldProperty with the payload's word count and the property id.
 function textInt(nodeId, property, value) {
-    var at = writer.begin(5, 151);
+    var at = writer.begin(lengths.setTextFieldProperty + 1, ids.setTextFieldProperty);
     if (at < 0)
         return;
     var i32 = views.i32;
-    i32[at] = 151;
+    i32[at] = ids.setTextFieldProperty;
     i32[at + 1] = nodeId;
     i32[at + 2] = 1;
     i32[at + 3] = property;
     i32[at + 4] = value;
-    writer.end(5);
+    writer.end(lengths.setTextFieldProperty + 1);
 }
 
 function textFloat(nodeId, property, value) {
-    var at = writer.begin(5, 151);
+    var at = writer.begin(lengths.setTextFieldProperty + 1, ids.setTextFieldProperty);
     if (at < 0)
         return;
     var i32 = views.i32;
-    i32[at] = 151;
+    i32[at] = ids.setTextFieldProperty;
     i32[at + 1] = nodeId;
     i32[at + 2] = 1;
     i32[at + 3] = property;
     views.f32[at + 4] = value;
-    writer.end(5);
+    writer.end(lengths.setTextFieldProperty + 1);
 }
 
 function textString(nodeId, property, text) {
     var byteLength = utf8.byteLength(text);
     var size = writer.textWords(byteLength);
-    var at = writer.begin(4 + size, 151);
+    var at = writer.begin(lengths.setTextFieldProperty + size, ids.setTextFieldProperty);
     if (at < 0)
         return;
     var i32 = views.i32;
-    i32[at] = 151;
+    i32[at] = ids.setTextFieldProperty;
     i32[at + 1] = nodeId;
     i32[at + 2] = size;
     i32[at + 3] = property;
     writer.writeText(at + 4, text, byteLength);
-    writer.end(4 + size);
+    writer.end(lengths.setTextFieldProperty + size);
 }
 
 function stringOf(value) {
@@ -401,12 +404,12 @@ proto.setTextFlow = function (elements) {
         if (element.style)
             size += 7 + writer.textWords(utf8.byteLength(stringOf(element.style.fontFamily)));
     }
-    var at = writer.begin(4 + size, 151);
+    var at = writer.begin(lengths.setTextFieldProperty + size, ids.setTextFieldProperty);
     if (at < 0)
         return;
     var i32 = views.i32;
     var f32 = views.f32;
-    i32[at] = 151;
+    i32[at] = ids.setTextFieldProperty;
     i32[at + 1] = this.id;
     i32[at + 2] = size;
     i32[at + 3] = 27;
@@ -432,19 +435,19 @@ proto.setTextFlow = function (elements) {
         }
         p = writer.writeText(p, text, utf8.byteLength(text));
     }
-    writer.end(4 + size);
+    writer.end(lengths.setTextFieldProperty + size);
 };
 
 // Graphics.
 proto.setBeginFill = function (color, alpha) {
-    var at = writer.begin(4, 152);
+    var at = writer.begin(lengths.beginFill, ids.beginFill);
     if (at < 0)
         return;
-    views.i32[at] = 152;
+    views.i32[at] = ids.beginFill;
     views.i32[at + 1] = this.id;
     views.i32[at + 2] = color;
     views.f32[at + 3] = alpha === undefined ? 1 : alpha;
-    writer.end(4);
+    writer.end(lengths.beginFill);
 };
 
 // 0xRRGGBBAA from a 0xRRGGBB colour and an alpha of 0 to 1.
@@ -455,14 +458,14 @@ function colorWithAlpha(color, alpha) {
 
 proto.setBeginGradientFill = function (type, colors, alphas, ratios, matrix) {
     var stops = colors ? colors.length >>> 0 : 0;
-    var words = 10 + 2 * stops;
-    var at = writer.begin(words, 153);
+    var words = lengths.beginGradientFill + 2 * stops;
+    var at = writer.begin(words, ids.beginGradientFill);
     if (at < 0)
         return;
     var i32 = views.i32;
     var f32 = views.f32;
     var m = matrix || { a: 1, b: 0, c: 0, d: 1, tx: 0, ty: 0 };
-    i32[at] = 153;
+    i32[at] = ids.beginGradientFill;
     i32[at + 1] = this.id;
     i32[at + 2] = type === "linear" ? 0 : 1;
     i32[at + 3] = stops;
@@ -479,50 +482,50 @@ proto.setBeginGradientFill = function (type, colors, alphas, ratios, matrix) {
     writer.end(words);
 };
 proto.setEndFill = function () {
-    command0(154, this.id);
+    command0(ids.endFill, this.id);
 };
 proto.setLineStyle = function (thickness, color, alpha) {
-    var at = writer.begin(5, 155);
+    var at = writer.begin(lengths.lineStyle, ids.lineStyle);
     if (at < 0)
         return;
     var i32 = views.i32;
-    i32[at] = 155;
+    i32[at] = ids.lineStyle;
     i32[at + 1] = this.id;
     i32[at + 2] = thickness > 0 ? Math.min(Math.floor(thickness), 0x7fffffff) : 0;
     i32[at + 3] = color;
     views.f32[at + 4] = alpha === undefined ? 1 : alpha;
-    writer.end(5);
+    writer.end(lengths.lineStyle);
 };
 proto.setDrawRect = function (x, y, width, height) {
-    commandF4(156, this.id, x, y, width, height);
+    commandF4(ids.drawRect, this.id, x, y, width, height);
 };
 proto.setDrawRoundRect = function (x, y, width, height, ellipseWidth, ellipseHeight) {
-    commandF6(157, this.id, x, y, width, height, ellipseWidth, ellipseHeight);
+    commandF6(ids.drawRoundRect, this.id, x, y, width, height, ellipseWidth, ellipseHeight);
 };
 proto.setDrawCircle = function (x, y, radius) {
-    commandF3(158, this.id, x, y, radius);
+    commandF3(ids.drawCircle, this.id, x, y, radius);
 };
 proto.setDrawEllipse = function (x, y, width, height) {
-    commandF4(159, this.id, x, y, width, height);
+    commandF4(ids.drawEllipse, this.id, x, y, width, height);
 };
 proto.setMoveTo = function (x, y) {
-    commandF2(160, this.id, x, y);
+    commandF2(ids.moveTo, this.id, x, y);
 };
 proto.setLineTo = function (x, y) {
-    commandF2(161, this.id, x, y);
+    commandF2(ids.lineTo, this.id, x, y);
 };
 proto.setCurveTo = function (controlX, controlY, anchorX, anchorY) {
-    commandF4(162, this.id, controlX, controlY, anchorX, anchorY);
+    commandF4(ids.curveTo, this.id, controlX, controlY, anchorX, anchorY);
 };
 proto.setCubicCurveTo = function (controlX1, controlY1, controlX2, controlY2, anchorX, anchorY) {
-    commandF6(163, this.id, controlX1, controlY1, controlX2, controlY2, anchorX, anchorY);
+    commandF6(ids.cubicCurveTo, this.id, controlX1, controlY1, controlX2, controlY2, anchorX, anchorY);
 };
 proto.setDrawArc = function (x, y, radius, startAngle, endAngle, anticlockwise) {
-    var at = writer.begin(8, 164);
+    var at = writer.begin(lengths.drawArc, ids.drawArc);
     if (at < 0)
         return;
     var f32 = views.f32;
-    views.i32[at] = 164;
+    views.i32[at] = ids.drawArc;
     views.i32[at + 1] = this.id;
     f32[at + 2] = x;
     f32[at + 3] = y;
@@ -530,10 +533,10 @@ proto.setDrawArc = function (x, y, radius, startAngle, endAngle, anticlockwise) 
     f32[at + 5] = startAngle;
     f32[at + 6] = endAngle;
     views.i32[at + 7] = flag(anticlockwise);
-    writer.end(8);
+    writer.end(lengths.drawArc);
 };
 proto.setGraphicsClear = function () {
-    command0(165, this.id);
+    command0(ids.clear, this.id);
 };
 
 // Static helpers.
@@ -544,15 +547,15 @@ proto.setGraphicsClear = function () {
 function setSourceToNativeBitmapData(bitmap, source) {
     var bitmapId = bitmap ? bitmap.$id | 0 : 0;
     if (source === null || source === undefined) {
-        commandI(166, bitmapId, -1);
+        commandI(ids.setSourceToNativeBitmapData, bitmapId, -1);
         return;
     }
     if (source.$nrImageId !== undefined) {
-        commandII(166, bitmapId, 0, source.$nrImageId);
+        commandII(ids.setSourceToNativeBitmapData, bitmapId, 0, source.$nrImageId);
         return;
     }
     if (source.$nrRenderTextureId !== undefined) {
-        commandII(166, bitmapId, 1, source.$nrRenderTextureId);
+        commandII(ids.setSourceToNativeBitmapData, bitmapId, 1, source.$nrRenderTextureId);
         return;
     }
     if (source.compressedTextureData && bitmap && typeof bitmap.addCompressTextureData === "function") {
@@ -561,7 +564,7 @@ function setSourceToNativeBitmapData(bitmap, source) {
         return;
     }
     if (isNativeBitmapData(source)) {
-        commandII(166, bitmapId, 3, source.$id);
+        commandII(ids.setSourceToNativeBitmapData, bitmapId, 3, source.$id);
         return;
     }
     reportEngineError("-----bitmapData source error-----");
@@ -597,15 +600,15 @@ function reportEngineError(text) {
 
 function disposeNativeBitmapData(bitmap) {
     if (bitmap)
-        command0(172, bitmap.$id | 0);
+        command0(ids.disposeNativeBitmapData, bitmap.$id | 0);
 }
 
 function disposeTextData(node) {
-    command0(149, nodeIdOf(node));
+    command0(ids.disposeTextData, nodeIdOf(node));
 }
 
 function disposeGraphicData(node) {
-    command0(148, nodeIdOf(node));
+    command0(ids.disposeGraphicData, nodeIdOf(node));
 }
 
 NativeDisplayObject.setSourceToNativeBitmapData = setSourceToNativeBitmapData;

@@ -6,8 +6,11 @@
 // update command whenever the engine changes them.
 var native = require("../common/Native");
 var utf8 = require("../common/Utf8");
+var commandTable = require("./DisplayListCommands");
 var writer = require("./DisplayListWriter");
 
+var ids = commandTable.ids;
+var lengths = commandTable.lengths;
 var views = writer.views;
 var kinds = { colorTransform: 1, blur: 2, glow: 3, custom: 4 };
 var blurKind = 2;
@@ -56,10 +59,10 @@ function createFilter(filter) {
 }
 
 function setFilterPadding(filter, top, bottom, left, right) {
-    writer.commandF4(136, filterIdOf(filter), top, bottom, left, right);
+    writer.commandF4(ids.setFilterPadding, filterIdOf(filter), top, bottom, left, right);
 }
 
-// Command 134: the node's filters by id, blurs by their directions.
+// setFilters: the node's filters by id, blurs by their directions.
 function writeFilterList(nodeId, list) {
     var length = list ? list.length >>> 0 : 0;
     var count = 0;
@@ -73,11 +76,11 @@ function writeFilterList(nodeId, list) {
         else
             ++count;
     }
-    var at = writer.begin(3 + count, 134);
+    var at = writer.begin(lengths.setFilters + count, ids.setFilters);
     if (at < 0)
         return;
     var i32 = views.i32;
-    i32[at] = 134;
+    i32[at] = ids.setFilters;
     i32[at + 1] = nodeId;
     i32[at + 2] = count;
     var p = at + 3;
@@ -94,7 +97,7 @@ function writeFilterList(nodeId, list) {
             i32[p++] = filterIdOf(item);
         }
     }
-    writer.end(3 + count);
+    writer.end(lengths.setFilters + count);
 }
 
 function isArrayLike(value) {
@@ -146,7 +149,7 @@ function writeValues(f64, index, value) {
     return index;
 }
 
-// Command 174: the filter's kind, its shader sources (custom filters only)
+// setDataToFilter: the filter's kind, its shader sources (custom filters only)
 // and its uniform names, each followed by a space: the display list reads a
 // name up to its space, so a last name without one would have no slot
 // (pinned by NativeRenderSceneTest.SceneBuiltThroughTheWriterDrawsFrameAfterFrame).
@@ -159,12 +162,12 @@ function writeDefinition(filter, kind, names) {
     var vertexBytes = utf8.byteLength(vertex);
     var fragmentBytes = utf8.byteLength(fragment);
     var nameBytes = utf8.byteLength(nameText);
-    var words = 3 + writer.textWords(vertexBytes) + writer.textWords(fragmentBytes) + writer.textWords(nameBytes);
-    var at = writer.begin(words, 174);
+    var words = lengths.setDataToFilter + writer.textWords(vertexBytes) + writer.textWords(fragmentBytes) + writer.textWords(nameBytes);
+    var at = writer.begin(words, ids.setDataToFilter);
     if (at < 0)
         return;
     var i32 = views.i32;
-    i32[at] = 174;
+    i32[at] = ids.setDataToFilter;
     i32[at + 1] = filter.$id | 0;
     i32[at + 2] = kind;
     var p = writer.writeText(at + 3, vertex, vertexBytes);
@@ -173,18 +176,18 @@ function writeDefinition(filter, kind, names) {
     writer.end(words);
 }
 
-// Command 175: every uniform's count, then its values, as f64.
+// setFilterUniformValues: every uniform's count, then its values, as f64.
 function writeAllValues(filter, uniforms, names) {
     var count = 0;
     var k;
     for (k = 0; k < names.length; ++k)
         count += 1 + valueCount(uniforms[names[k]]);
-    var at = writer.begin(4 + 2 * count, 175);
+    var at = writer.begin(lengths.setFilterUniformValues + 1 + 2 * count, ids.setFilterUniformValues);
     if (at < 0)
         return;
-    var pad = writer.padBefore(at + 3);
+    var pad = writer.padBefore(at + lengths.setFilterUniformValues);
     var i32 = views.i32;
-    i32[at] = 175;
+    i32[at] = ids.setFilterUniformValues;
     i32[at + 1] = filter.$id | 0;
     i32[at + 2] = count;
     if (pad)
@@ -195,25 +198,25 @@ function writeAllValues(filter, uniforms, names) {
         views.f64[index] = valueCount(value);
         index = writeValues(views.f64, index + 1, value);
     }
-    writer.end(3 + pad + 2 * count);
+    writer.end(lengths.setFilterUniformValues + pad + 2 * count);
 }
 
-// Command 173: one uniform's values, by its index in enumeration order.
+// setFilterUniform: one uniform's values, by its index in enumeration order.
 function writeUniform(filter, uniformIndex, value) {
     var count = valueCount(value);
-    var at = writer.begin(5 + 2 * count, 173);
+    var at = writer.begin(lengths.setFilterUniform + 1 + 2 * count, ids.setFilterUniform);
     if (at < 0)
         return;
-    var pad = writer.padBefore(at + 4);
+    var pad = writer.padBefore(at + lengths.setFilterUniform);
     var i32 = views.i32;
-    i32[at] = 173;
+    i32[at] = ids.setFilterUniform;
     i32[at + 1] = filter.$id | 0;
     i32[at + 2] = uniformIndex;
     i32[at + 3] = count;
     if (pad)
         i32[at + 4] = 0;
     writeValues(views.f64, (at + 4 + pad) >> 1, value);
-    writer.end(4 + pad + 2 * count);
+    writer.end(lengths.setFilterUniform + pad + 2 * count);
 }
 
 // An array whose element setters send the whole array again when an element
