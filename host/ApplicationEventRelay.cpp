@@ -34,9 +34,9 @@ ApplicationEventRelay::~ApplicationEventRelay()
 
 void ApplicationEventRelay::openURL(std::string url)
 {
-    std::weak_ptr<int> alive = m_alive;
-    m_mainQueue.async([this, alive, url = std::move(url)] {
-        if (alive.expired())
+    const WeakPtr<ApplicationEventRelay> weak = m_weakFactory.weakPtr();
+    m_mainQueue.async([this, weak, url = std::move(url)] {
+        if (!weak.get())
             return;
         const JsonValue noOptions(rapidjson::kObjectType);
         m_delegate.applicationOpenURLOptions(&UIApplication::sharedApplication(), url, noOptions);

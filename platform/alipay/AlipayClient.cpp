@@ -65,14 +65,14 @@ AlipayClient::AlipayClient(DispatchQueue& queue, OpenURL openURL)
 
 void AlipayClient::setQueueAndURLPath(DispatchQueue& queue, OpenURL openURL)
 {
-    m_alive = std::make_shared<int>(0);
+    m_weakFactory.revokeAll();
     m_queue = &queue;
     m_openURL = std::move(openURL);
 }
 
 void AlipayClient::reset()
 {
-    m_alive = std::make_shared<int>(0);
+    m_weakFactory.revokeAll();
     m_outcome.reset();
     m_orders.clear();
 }
@@ -83,9 +83,9 @@ void AlipayClient::payOrderFromSchemeCallback(
     m_orders.push_back({ orderString, scheme });
     if (!m_outcome)
         return;
-    std::weak_ptr<int> alive = m_alive;
-    m_queue->async([this, alive, url = resultURL(scheme, *m_outcome)] {
-        if (alive.expired())
+    const WeakPtr<AlipayClient> weak = m_weakFactory.weakPtr();
+    m_queue->async([this, weak, url = resultURL(scheme, *m_outcome)] {
+        if (!weak.get())
             return;
         if (!m_openURL) {
             log(LogLevel::Error, "AlipayClient: no URL path for the payment app's answer");

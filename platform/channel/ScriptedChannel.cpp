@@ -38,10 +38,10 @@ ScriptedChannel::ScriptedChannel(NotificationCenter& center, DispatchQueue& queu
 
 void ScriptedChannel::postLater(const char* name, JsonDocument userInfo, std::function<void()> before)
 {
-    std::weak_ptr<int> alive = m_alive;
+    const WeakPtr<ScriptedChannel> weak = m_weakFactory.weakPtr();
     auto info = std::make_shared<JsonDocument>(std::move(userInfo));
-    m_queue.async([this, alive, name, info, before = std::move(before)] {
-        if (alive.expired())
+    m_queue.async([this, weak, name, info, before = std::move(before)] {
+        if (!weak.get())
             return;
         if (before)
             before();

@@ -48,9 +48,9 @@ void AddressPageEngine::navigate(
     const platform::MutableURLRequest& request, WKNavigationType type, std::optional<size_t> backIndex)
 {
     const uint64_t navigation = ++m_navigation;
-    std::weak_ptr<char> alive = m_alive;
-    m_client.decidePolicy({ request, type }, [this, alive, navigation, request, backIndex](bool allow) {
-        if (alive.expired() || navigation != m_navigation || !allow)
+    const WeakPtr<AddressPageEngine> weak = m_weakFactory.weakPtr();
+    m_client.decidePolicy({ request, type }, [this, weak, navigation, request, backIndex](bool allow) {
+        if (!weak.get() || navigation != m_navigation || !allow)
             return;
         fetch(request, backIndex);
     });
@@ -61,10 +61,10 @@ void AddressPageEngine::fetch(const platform::MutableURLRequest& request, std::o
     if (m_task)
         m_task->cancel();
     const uint64_t navigation = m_navigation;
-    std::weak_ptr<char> alive = m_alive;
+    const WeakPtr<AddressPageEngine> weak = m_weakFactory.weakPtr();
     m_task = m_session->dataTaskWithRequestCompletionHandler(
-        request, [this, alive, navigation, backIndex](platform::DataTaskResult result) {
-            if (alive.expired() || navigation != m_navigation)
+        request, [this, weak, navigation, backIndex](platform::DataTaskResult result) {
+            if (!weak.get() || navigation != m_navigation)
                 return;
             finish(std::move(result), backIndex);
         });

@@ -39,16 +39,16 @@ void WebKitPageEngine::decideNavigation(const Navigation& navigation, std::funct
     if (!navigation.method.empty())
         action.request.setHTTPMethod(navigation.method);
     action.navigationType = navigation.type;
-    std::weak_ptr<char> alive = m_alive;
+    const WeakPtr<WebKitPageEngine> weak = m_weakFactory.weakPtr();
     const bool newWindow = navigation.newWindow;
-    m_client.decidePolicy(action, [this, alive, use = std::move(use), newWindow, url = navigation.url](bool allow) {
+    m_client.decidePolicy(action, [this, weak, use = std::move(use), newWindow, url = navigation.url](bool allow) {
         // A link for a new window loads in this view: the view has no windows.
-        if (!newWindow && allow && !alive.expired()) {
+        if (!newWindow && allow && weak.get()) {
             use(true);
             return;
         }
         use(false);
-        if (alive.expired())
+        if (!weak.get())
             return;
         if (!allow)
             m_timeoutInterval = 0;
@@ -104,9 +104,9 @@ void WebKitPageEngine::damaged()
 {
     if (std::exchange(m_frameDue, true))
         return;
-    std::weak_ptr<char> alive = m_alive;
-    RunLoop::main().perform([alive, this] {
-        if (alive.expired())
+    const WeakPtr<WebKitPageEngine> weak = m_weakFactory.weakPtr();
+    RunLoop::main().perform([weak, this] {
+        if (!weak.get())
             return;
         m_frameDue = false;
         m_client.pageDidChange();
@@ -131,9 +131,9 @@ void WebKitPageEngine::fetchThenShow(const platform::MutableURLRequest& request)
     // (method, header fields, body, time-out), and its reply shown as the
     // page at its address, with no second question and no second start.
     const uint64_t navigation = ++m_fetchNavigation;
-    std::weak_ptr<char> alive = m_alive;
-    m_client.decidePolicy({ request, WKNavigationType::Other }, [this, alive, navigation, request](bool allow) {
-        if (alive.expired() || navigation != m_fetchNavigation || !allow)
+    const WeakPtr<WebKitPageEngine> weak = m_weakFactory.weakPtr();
+    m_client.decidePolicy({ request, WKNavigationType::Other }, [this, weak, navigation, request](bool allow) {
+        if (!weak.get() || navigation != m_fetchNavigation || !allow)
             return;
         if (!m_session) {
             m_session = std::make_unique<platform::CompletionSession>(
@@ -144,8 +144,8 @@ void WebKitPageEngine::fetchThenShow(const platform::MutableURLRequest& request)
         m_failed = false;
         m_client.didStart();
         m_fetch = m_session->dataTaskWithRequestCompletionHandler(
-            request, [this, alive, navigation](platform::DataTaskResult result) {
-                if (alive.expired() || navigation != m_fetchNavigation)
+            request, [this, weak, navigation](platform::DataTaskResult result) {
+                if (!weak.get() || navigation != m_fetchNavigation)
                     return;
                 m_fetch = nullptr;
                 if (result.error || !result.response) {

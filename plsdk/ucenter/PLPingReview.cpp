@@ -49,11 +49,11 @@ void PLPingReview::spanText(float width, const UILayout* layout)
 
 void PLPingReview::like()
 {
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLPingReview> weak = m_weakFactory.weakPtr();
     std::shared_ptr<PLPingModel> liked = m_model;
-    sendPingLike(liked, [this, alive, liked] {
+    sendPingLike(liked, [this, weak, liked] {
         // The row may show another review by now: that one stays as it is.
-        if (alive.expired() || m_model != liked)
+        if (!weak.get() || m_model != liked)
             return;
         m_views.fillLike(*liked);
     });

@@ -174,8 +174,8 @@ void ParseState::yieldToNextTick()
     if (m_continuationPosted)
         return;
     m_continuationPosted = true;
-    m_host.postParseStep([this, alive = std::weak_ptr<int>(m_alive)] {
-        if (alive.expired())
+    m_host.postParseStep([this, weak = m_weakFactory.weakPtr()] {
+        if (!weak.get())
             return;
         m_continuationPosted = false;
         resume(true);

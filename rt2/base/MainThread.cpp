@@ -1,0 +1,23 @@
+// Linux gives the process's first thread the process id as its thread id, so
+// the check needs no registration and holds before any run loop exists.
+#include "rt2/base/MainThread.h"
+
+#include "rt2/base/Log.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace vorel {
+
+bool isMainThread()
+{
+    return gettid() == getpid();
+}
+
+void mainThreadCheckFailed(const char* function, const char* file, int line)
+{
+    log(LogLevel::Error, "%s:%d: %s must run on the main thread", file, line, function);
+    std::abort();
+}
+
+} // namespace vorel
