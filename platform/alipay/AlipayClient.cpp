@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Url.h"
 
 #include <string_view>
@@ -53,6 +54,7 @@ std::string formDecode(std::string_view text)
 
 AlipayClient& AlipayClient::defaultService()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static AlipayClient* client = new AlipayClient(DispatchQueue::main(), nullptr);
     return *client;
 }
@@ -61,10 +63,12 @@ AlipayClient::AlipayClient(DispatchQueue& queue, OpenURL openURL)
     : m_queue(&queue)
     , m_openURL(std::move(openURL))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void AlipayClient::setQueueAndURLPath(DispatchQueue& queue, OpenURL openURL)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_weakFactory.revokeAll();
     m_queue = &queue;
     m_openURL = std::move(openURL);
@@ -72,6 +76,7 @@ void AlipayClient::setQueueAndURLPath(DispatchQueue& queue, OpenURL openURL)
 
 void AlipayClient::reset()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_weakFactory.revokeAll();
     m_outcome.reset();
     m_orders.clear();
@@ -80,6 +85,7 @@ void AlipayClient::reset()
 void AlipayClient::payOrderFromSchemeCallback(
     const std::string& orderString, const std::string& scheme, const ResultCallback&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_orders.push_back({ orderString, scheme });
     if (!m_outcome)
         return;
@@ -97,6 +103,7 @@ void AlipayClient::payOrderFromSchemeCallback(
 
 bool AlipayClient::processOrderWithPaymentResultStandbyCallback(const std::string& url, const ResultCallback& callback)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto result = resultFromURL(url);
     if (!result)
         return false;
@@ -107,12 +114,14 @@ bool AlipayClient::processOrderWithPaymentResultStandbyCallback(const std::strin
 
 std::string AlipayClient::resultURL(const std::string& scheme, const Outcome& outcome)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return scheme + "://" + std::string(resultHost) + "/?resultStatus=" + percentEncodeFormField(outcome.resultStatus)
         + "&memo=" + percentEncodeFormField(outcome.memo);
 }
 
 std::optional<JsonDocument> AlipayClient::resultFromURL(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const Url parsed(url);
     if (!parsed.isValid() || !parsed.host() || std::string_view(parsed.host()) != resultHost)
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "platform/urlsession/URLSessionConfiguration.h"
 #include "platform/webkit/WebKitModule.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,6 +19,7 @@ WebKitPageEngine::WebKitPageEngine(WebPageClient& client, CGSize size)
     , m_pump(WebKitModule::keepIterating())
     , m_view(WebKitModule::makeView(*this, size))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 WebKitPageEngine::~WebKitPageEngine()
@@ -115,6 +117,7 @@ void WebKitPageEngine::damaged()
 
 void WebKitPageEngine::loadRequest(const platform::MutableURLRequest& request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (request.HTTPMethod() != "GET" || request.hasBody()) {
         fetchThenShow(request);
         return;
@@ -189,16 +192,19 @@ void WebKitPageEngine::armTimeout()
 
 bool WebKitPageEngine::canGoBack() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_view->canGoBack();
 }
 
 void WebKitPageEngine::goBack()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->goBack();
 }
 
 void WebKitPageEngine::stopLoading()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_timeout = nullptr;
     m_timeoutInterval = 0;
     ++m_fetchNavigation;
@@ -210,36 +216,43 @@ void WebKitPageEngine::stopLoading()
 
 std::string WebKitPageEngine::URL() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_view->URL();
 }
 
 std::string WebKitPageEngine::title() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_view->title();
 }
 
 void WebKitPageEngine::setSize(CGSize size)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->setSize(size);
 }
 
 void WebKitPageEngine::draw(cairo_t* cr, CGSize size) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->draw(cr, size);
 }
 
 void WebKitPageEngine::pointer(PointerEvent event, CGPoint point)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->pointer(event, point);
 }
 
 void WebKitPageEngine::scroll(CGPoint point, float dx, float dy)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->scroll(point, dx, dy);
 }
 
 void WebKitPageEngine::key(uint32_t keyval, bool pressed)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->key(keyval, pressed);
 }
 

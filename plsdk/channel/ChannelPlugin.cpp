@@ -9,6 +9,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/pay/PLMoney.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <charconv>
 #include <cstring>
@@ -90,11 +91,13 @@ template <typename Call> void guarded(const char* name, Call&& call)
 
 ChannelPluginState* ChannelPluginState::defaultCooperater()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return livePlugin ? &livePlugin->state() : nullptr;
 }
 
 ChannelPluginHelper* ChannelPluginHelper::sharedInstance()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return livePlugin ? &livePlugin->helper() : nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -9,6 +10,7 @@ PLNibWiring::PLNibWiring(std::set<std::string> outlets, std::set<std::string> ac
     : m_outletNames(std::move(outlets))
     , m_actionNames(std::move(actions))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 std::function<void(UIButton&)> PLNibWiring::action(const std::string& name)
@@ -33,6 +35,7 @@ void PLNibWiring::lastViewError(const std::string& className, std::string& error
 
 void PLNibWiring::fail(const std::string& message, std::string& error)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     error = message;
     log(LogLevel::Error, "%s", error.c_str());
 }

@@ -5,6 +5,7 @@
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -39,6 +40,7 @@ void PLNoticeVC::loadView()
 
 void PLNoticeVC::setOutlet(const std::string& name, UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (name == "textView")
         m_textView = dynamic_cast<UITextView*>(&view);
     else if (name == "scrollView")
@@ -54,6 +56,7 @@ std::function<void(UIButton&)> PLNoticeVC::action(const std::string& name)
 
 void PLNoticeVC::setText(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view();
     if (!m_textView)
         return;
@@ -73,6 +76,7 @@ void PLNoticeVC::setText(const std::string& text)
 
 void PLNoticeVC::doClose()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_noticeHiddenBlock)
         m_noticeHiddenBlock(*this);
 }

@@ -1,9 +1,12 @@
 #include "plsdk/ucenter/PLPingReview.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 void PLPingReview::setModel(std::shared_ptr<PLPingModel> model, const UILayout* layout)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (!m_model)
         return;
@@ -13,6 +16,7 @@ void PLPingReview::setModel(std::shared_ptr<PLPingModel> model, const UILayout* 
 
 bool PLPingReview::hasOutlet(const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The cell's nib and the header's name three views differently (see PLPingRowViews::setOutlet).
     return name == "iconView" || name == "nameL" || name == "timeL" || name == "showL" || name == "goodBtn"
         || name == "numberL" || name == "goodL" || name == "goodIcon" || name == "goodPic" || name == "goldView"
@@ -21,6 +25,7 @@ bool PLPingReview::hasOutlet(const std::string& name)
 
 void PLPingReview::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (name == "payPicLeft")
         m_views.payPicLeft = &constraint;
 }
@@ -34,11 +39,13 @@ std::function<void(UIButton&)> PLPingReview::action(const std::string& name)
 
 void PLPingReview::awake()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_views.awake([this] { openTitlePage(); });
 }
 
 void PLPingReview::spanText(float width, const UILayout* layout)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UILabel* text = m_views.showL) {
         CGRect frame = text->frame();
         frame.width = width - 2 * frame.x;
@@ -49,6 +56,7 @@ void PLPingReview::spanText(float width, const UILayout* layout)
 
 void PLPingReview::like()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const WeakPtr<PLPingReview> weak = m_weakFactory.weakPtr();
     std::shared_ptr<PLPingModel> liked = m_model;
     sendPingLike(liked, [this, weak, liked] {
@@ -61,6 +69,7 @@ void PLPingReview::like()
 
 void PLPingReview::openTitlePage()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::shared_ptr<UIViewController> page = m_myVC.lock();
     pushPingWebPage(page.get(), PLPingRowViews::titlePageName, PLPingRowViews::titlePagePath);
 }

@@ -1,11 +1,13 @@
 #include "plsdk/ucenter/PLSuCouponCell.h"
 
 #include "plsdk/core/PLSDKResources.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 void PLSuCouponCell::setModel(PLSuCouponModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (m_moneyL)
         m_moneyL->setText(m_model.coupon_money);
@@ -19,11 +21,13 @@ void PLSuCouponCell::setModel(PLSuCouponModel model)
 
 bool PLSuCouponCell::hasOutlet(const std::string& name) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return name == "bgPic" || name == "moneyL" || name == "manL" || name == "showL" || name == "timeL";
 }
 
 void PLSuCouponCell::setOutlet(const std::string& name, UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (name == "bgPic") {
         m_bgPic = dynamic_cast<UIImageView*>(&view);
         // The card's ends keep their size; its middle stretches.

@@ -2,6 +2,7 @@
 
 #include "plsdk/core/UIImageViewExtension.h"
 #include "plsdk/core/UIViewExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -16,11 +17,13 @@ std::string numberText(int64_t value)
 
 UILabel* PLSuOrderCell::welfareTagLabel(int i)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return dynamic_cast<UILabel*>(contentView().viewWithTag(firstTagLabel + i));
 }
 
 void PLSuOrderCell::setModel(PLSuOrderModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     // The icon shows the placeholder until the game's picture is there.
     if (m_iconView)
@@ -56,11 +59,13 @@ void PLSuOrderCell::setModel(PLSuOrderModel model)
 
 bool PLSuOrderCell::hasOutlet(const std::string& name) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return name == "iconView" || name == "nameL" || name == "showL" || name == "tagL";
 }
 
 void PLSuOrderCell::setOutlet(const std::string& name, UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (name == "iconView")
         m_iconView = dynamic_cast<UIImageView*>(&view);
     else if (name == "nameL")

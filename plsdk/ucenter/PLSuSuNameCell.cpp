@@ -3,6 +3,7 @@
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/core/UIViewExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -30,6 +31,7 @@ std::shared_ptr<const UIImage> turnedClockwise(const UIImage& image)
 
 void PLSuSuNameCell::setModel(PLSuSubNameModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (m_nameL)
         m_nameL->setText(m_model.nickname);
@@ -46,6 +48,7 @@ void PLSuSuNameCell::setModel(PLSuSubNameModel model)
 
 void PLSuSuNameCell::setBtnIsShow(bool isShow)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_btn)
         m_btn->setSelected(isShow);
     if (m_btnBottom)
@@ -57,6 +60,7 @@ void PLSuSuNameCell::setBtnIsShow(bool isShow)
 
 void PLSuSuNameCell::doBtnClick(UIButton& button)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     button.setSelected(!button.isSelected());
     setBtnIsShow(button.isSelected());
     m_model.isShow = button.isSelected();
@@ -66,6 +70,7 @@ void PLSuSuNameCell::doBtnClick(UIButton& button)
 
 void PLSuSuNameCell::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITableViewCell::setFrame(frame);
     fitCard();
 }
@@ -80,12 +85,14 @@ void PLSuSuNameCell::fitCard()
 
 bool PLSuSuNameCell::hasOutlet(const std::string& name) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return name == "titlesView" || name == "nameL" || name == "lastL" || name == "roleL" || name == "levelL"
         || name == "serverL" || name == "bgView" || name == "btn";
 }
 
 void PLSuSuNameCell::setOutlet(const std::string& name, UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (name == "titlesView") {
         m_titlesView = &view;
     } else if (name == "nameL") {
@@ -110,6 +117,7 @@ void PLSuSuNameCell::setOutlet(const std::string& name, UIView& view)
 
 void PLSuSuNameCell::setConstraintOutlet(const std::string& name, UILayoutConstraint& constraint)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (name == "btnBottom")
         m_btnBottom = &constraint;
 }

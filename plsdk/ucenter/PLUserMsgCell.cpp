@@ -1,9 +1,12 @@
 #include "plsdk/ucenter/PLUserMsgCell.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 void PLUserMsgCell::setModel(PLUserMsgModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (m_nameL)
         m_nameL->setText(m_model.title);
@@ -17,11 +20,13 @@ void PLUserMsgCell::setModel(PLUserMsgModel model)
 
 bool PLUserMsgCell::hasOutlet(const std::string& name) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return name == "iconView" || name == "nameL" || name == "timeL" || name == "showL" || name == "pointView";
 }
 
 void PLUserMsgCell::setOutlet(const std::string& name, UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (name == "iconView")
         m_iconView = dynamic_cast<UIImageView*>(&view);
     else if (name == "nameL")

@@ -11,7 +11,9 @@ namespace vorel {
 
 bool isMainThread()
 {
-    return gettid() == getpid();
+    // Asked on every checked call, so each thread keeps its answer.
+    thread_local const bool isMain = gettid() == getpid();
+    return isMain;
 }
 
 void mainThreadCheckFailed(const char* function, const char* file, int line)
