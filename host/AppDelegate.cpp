@@ -14,6 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIImageView.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/iOS/VorelNativeIOS.h"
 
 namespace vorel {
@@ -31,6 +32,7 @@ AppDelegate::AppDelegate(Environment environment, HostSettings settings,
     , m_runtimeOptions(std::move(runtimeOptions))
     , m_idiom(idiom)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 AppDelegate::~AppDelegate()
@@ -45,6 +47,7 @@ AppDelegate::~AppDelegate()
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication* application, const JsonValue& launchOptions)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_native = std::make_unique<VorelNativeIOS>();
     for (const auto& [key, value] : m_runtimeOptions)
         m_native->setOptionForKey(JsonValue(rapidjson::StringRef(value.c_str(), value.size())), key);
@@ -82,6 +85,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication* applic
 
 void AppDelegate::aggregatorInitResult(const JsonValue& userInfo)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "init result:%s", toJsonText(userInfo).c_str());
     int64_t error = -1;
     if (userInfo.IsObject()) {
@@ -100,6 +104,7 @@ void AppDelegate::aggregatorInitResult(const JsonValue& userInfo)
 
 void AppDelegate::startGame()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_bridge->setExternalInterfaces();
     m_entryUrl = m_entryPackage ? *m_entryPackage : entryUrlFor(m_settings, m_settings.entryBaseUrl, m_idiom);
     if (m_entryPackage || m_entryIsLocal || m_native->getNetworkState() != notReachable) {
@@ -121,6 +126,7 @@ void AppDelegate::startGame()
 
 void AppDelegate::showLoadingView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView* view = m_viewController ? m_viewController->view() : nullptr;
     hideLoadingView();
     m_imageView = std::make_unique<UIImageView>(view ? view->bounds() : CGRect {},
@@ -131,6 +137,7 @@ void AppDelegate::showLoadingView()
 
 void AppDelegate::hideLoadingView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_imageView)
         m_imageView->removeFromSuperview();
     m_imageView.reset();
@@ -138,11 +145,13 @@ void AppDelegate::hideLoadingView()
 
 void AppDelegate::applicationWillResignActive(UIApplication* application)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_environment.aggregator.applicationWillResignActive(application);
 }
 
 void AppDelegate::applicationDidEnterBackground(UIApplication* application)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_native)
         m_native->pause();
     m_environment.aggregator.applicationDidEnterBackground(application);
@@ -150,6 +159,7 @@ void AppDelegate::applicationDidEnterBackground(UIApplication* application)
 
 void AppDelegate::applicationWillEnterForeground(UIApplication* application)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_native)
         m_native->resume();
     m_environment.aggregator.applicationWillEnterForeground(application);
@@ -157,33 +167,39 @@ void AppDelegate::applicationWillEnterForeground(UIApplication* application)
 
 void AppDelegate::applicationDidBecomeActive(UIApplication* application)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_environment.aggregator.applicationDidBecomeActive(application);
 }
 
 void AppDelegate::applicationWillTerminate(UIApplication* application)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_environment.aggregator.applicationWillTerminate(application);
 }
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
     UIApplication* application, const std::string& deviceToken)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_environment.aggregator.applicationDidRegisterForRemoteNotificationsWithDeviceToken(application, deviceToken);
 }
 
 void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
     UIApplication* application, const std::string& error)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_environment.aggregator.applicationDidFailToRegisterForRemoteNotificationsWithError(application, error);
 }
 
 void AppDelegate::applicationDidReceiveRemoteNotification(UIApplication* application, const JsonValue& userInfo)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_environment.aggregator.applicationDidReceiveRemoteNotification(application, userInfo);
 }
 
 bool AppDelegate::applicationHandleOpenURL(UIApplication* application, const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_environment.aggregator.openURLApplication(url, application);
     return true;
 }
@@ -191,6 +207,7 @@ bool AppDelegate::applicationHandleOpenURL(UIApplication* application, const std
 bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(UIApplication* application, const std::string& url,
     const std::string& sourceApplication, const JsonValue& annotation)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_environment.aggregator.openURLSourceApplicationApplicationAnnotation(
         url, sourceApplication, application, annotation);
     return true;
@@ -199,17 +216,20 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(UIApplication* a
 bool AppDelegate::applicationOpenURLOptions(
     UIApplication* application, const std::string& url, const JsonValue& options)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_environment.aggregator.openURLApplicationOptions(url, application, options);
     return true;
 }
 
 void AppDelegate::applicationDidReceiveMemoryWarning(UIApplication*)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     postTips("手机内存已满，请及时释放内存,否则游戏会有闪退风险！");
 }
 
 void AppDelegate::onClickLoginCallback(const JsonValue& userInfo)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::string login;
     if (userInfo.IsObject()) {
         auto member = userInfo.FindMember("strInfo");
@@ -221,6 +241,7 @@ void AppDelegate::onClickLoginCallback(const JsonValue& userInfo)
 
 void AppDelegate::onLogoutCallback()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_native->callExternalInterfaceValue("onLogout", "");
 }
 

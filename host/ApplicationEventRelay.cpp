@@ -4,6 +4,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -13,6 +14,7 @@ ApplicationEventRelay::ApplicationEventRelay(
     , m_delegate(delegate)
     , m_mainQueue(mainQueue)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIApplication* application = &UIApplication::sharedApplication();
     const std::pair<const char*, void (AppDelegate::*)(UIApplication*)> callbacks[] = {
         { UIApplication::willResignActiveNotification, &AppDelegate::applicationWillResignActive },
@@ -34,9 +36,10 @@ ApplicationEventRelay::~ApplicationEventRelay()
 
 void ApplicationEventRelay::openURL(std::string url)
 {
-    std::weak_ptr<int> alive = m_alive;
-    m_mainQueue.async([this, alive, url = std::move(url)] {
-        if (alive.expired())
+    VOREL_ASSERT_MAIN_THREAD();
+    const WeakPtr<ApplicationEventRelay> weak = m_weakFactory.weakPtr();
+    m_mainQueue.async([this, weak, url = std::move(url)] {
+        if (!weak.get())
             return;
         const JsonValue noOptions(rapidjson::kObjectType);
         m_delegate.applicationOpenURLOptions(&UIApplication::sharedApplication(), url, noOptions);

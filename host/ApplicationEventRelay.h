@@ -10,7 +10,8 @@
 // the relay.
 #pragma once
 
-#include <memory>
+#include "rt2/base/WeakPtr.h"
+
 #include <string>
 
 namespace vorel {
@@ -34,7 +35,7 @@ private:
     NotificationCenter& m_center;
     AppDelegate& m_delegate;
     DispatchQueue& m_mainQueue;
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    WeakPtrFactory<ApplicationEventRelay> m_weakFactory { *this };
 };
 
 } // namespace vorel

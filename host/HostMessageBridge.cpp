@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/iOS/VorelNativeIOS.h"
 
 namespace vorel {
@@ -42,6 +43,7 @@ HostMessageBridge::HostMessageBridge(VorelNativeIOS& native, ChannelAggregator& 
     , m_pasteboard(pasteboard)
     , m_hideLoadingView(std::move(hideLoadingView))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 std::function<void(const std::string&)> HostMessageBridge::handler(
@@ -71,6 +73,7 @@ void HostMessageBridge::recordState(const std::string& value)
 
 void HostMessageBridge::setExternalInterfaces()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_native.setExternalInterfaceCallback("sendToNative", handler(&HostMessageBridge::sendToNative));
     std::weak_ptr<HostMessageBridge*> self = m_self;
     m_native.setExternalInterfaceCallback("@onState", [self](const std::string& value) {
@@ -100,12 +103,14 @@ void HostMessageBridge::setExternalInterfaces()
 
 void HostMessageBridge::hostObjectCreated(const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (std::optional<std::string> answer = unservedHostObjectAnswer(value))
         m_native.callExternalInterfaceValue("RTObjMsg", *answer);
 }
 
 void HostMessageBridge::sendToNative(const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string text = "Native get message: " + value;
     log(LogLevel::Info, "%s", text.c_str());
     m_native.callExternalInterfaceValue("sendToJS", text);
@@ -113,12 +118,14 @@ void HostMessageBridge::sendToNative(const std::string& value)
 
 void HostMessageBridge::initializationSDK(const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "Get initializationSDK: %s", value.c_str());
     m_native.callExternalInterfaceValue("onInitializeComplete", R"({"code":"0","gameVersion":"500.1"})");
 }
 
 void HostMessageBridge::onClickLogin(const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "Get onClickLogin: %s", value.c_str());
     JsonDocument info(rapidjson::kObjectType);
     info.AddMember("type", "code1", info.GetAllocator());
@@ -141,6 +148,7 @@ void HostMessageBridge::payParameterError()
 // HostBridge.PayRefusesAnAmountThatIsNotADecimal.
 void HostMessageBridge::onClickPay(const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "支付信息: %s", value.c_str());
     auto message = parseGameMessage(value);
     if (!message) {
@@ -175,6 +183,7 @@ void HostMessageBridge::onClickPay(const std::string& value)
 
 void HostMessageBridge::reportInfo(const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "上报信息: %s", value.c_str());
     auto message = parseGameMessage(value);
     if (!message) {

@@ -4,6 +4,7 @@
 #include "host/HostScreenDrawable.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <utility>
 
@@ -11,6 +12,7 @@ namespace vorel {
 
 bool HostScreenDrawable::presentFrame(std::span<const uint8_t> pixels, int width, int height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     size_t bytes = 0;
     if (width < 1 || height < 1 || __builtin_mul_overflow(size_t(width) * size_t(height), 4, &bytes)
         || pixels.size() < bytes) {
@@ -28,6 +30,7 @@ bool HostScreenDrawable::presentFrame(std::span<const uint8_t> pixels, int width
 
 bool HostScreenDrawable::presentViewsAlone()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const int w = width();
     const int h = height();
     if (w < 1 || h < 1)
@@ -49,17 +52,20 @@ bool HostScreenDrawable::presentViewsAlone()
 
 EGLSurface HostScreenDrawable::windowSurface(EGLDisplay display)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return isOverlayShown() ? EGL_NO_SURFACE : m_window.windowSurface(display);
 }
 
 void HostScreenDrawable::didSwapFrame(FrameReader reader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_pendingReader = std::move(reader);
     m_pendingIsUnshown = false;
 }
 
 bool HostScreenDrawable::presentFrameOnDemand(FrameReader reader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_pendingReader = std::move(reader);
     m_pendingIsUnshown = true;
     m_pendingHasWaited = false;
@@ -68,6 +74,7 @@ bool HostScreenDrawable::presentFrameOnDemand(FrameReader reader)
 
 void HostScreenDrawable::showWaitingFrame()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_pendingReader || !m_pendingIsUnshown)
         return;
     // The tick right after a present may come before the frame is finished.
@@ -96,6 +103,7 @@ void HostScreenDrawable::settle() const
 
 const PresentedFrame& HostScreenDrawable::lastPresentedFrame() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     settle();
     return m_frame;
 }

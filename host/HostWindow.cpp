@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/webkit/SystemOpener.h"
+#include "rt2/base/MainThread.h"
 
 #include <SDL2/SDL.h>
 
@@ -25,6 +26,7 @@ CGSize windowSize(SDL_Window* window)
 
 std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, int width, int height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto window = SDLWindowDrawable::open(title, width, height);
     if (!window)
         return nullptr;
@@ -36,6 +38,7 @@ HostWindow::HostWindow(std::unique_ptr<SDLWindowDrawable> window)
     , m_screen(*m_window)
     , m_translator(windowSize(m_window->window()))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     SystemOpener::shared().setMode(SystemOpener::Mode::Desktop);
 }
 
@@ -46,16 +49,19 @@ HostWindow::~HostWindow()
 
 CGSize HostWindow::size() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return windowSize(m_window->window());
 }
 
 void HostWindow::setSize(CGSize size)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     SDL_SetWindowSize(m_window->window(), int(size.width), int(size.height));
 }
 
 bool HostWindow::serveEvents(UIKitPlayerPlatform& platform)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_textInput.sync();
     SDL_Event event;
     while (!m_closed && SDL_PollEvent(&event)) {

@@ -4,6 +4,7 @@
 #include "host/LocalGame.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/resources/ZipArchive.h"
 
 #include <algorithm>
@@ -91,11 +92,13 @@ bool addFile(zipFile zip, const std::string& name, const std::filesystem::path& 
 
 bool LocalGame::isLocalPath(const std::string& entry)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return entry.rfind("http://", 0) != 0 && entry.rfind("https://", 0) != 0;
 }
 
 std::optional<LocalGame> LocalGame::find(const std::string& path, const std::string& entryPage, std::string& error)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::error_code fault;
     const auto root = std::filesystem::canonical(path, fault);
     if (fault) {
@@ -129,6 +132,7 @@ std::optional<LocalGame> LocalGame::find(const std::string& path, const std::str
 std::optional<std::filesystem::path> LocalGame::packageFile(
     const std::filesystem::path& scratchFolder, std::string& error) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_isFolder)
         return m_root;
     const auto packed = scratchFolder / packedFileName;

@@ -7,6 +7,7 @@
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -43,6 +44,7 @@ PlatformSdkHost::PlatformSdkHost(
     const ApplicationPaths& paths, const std::string& platformBaseUrl, std::optional<double> requestDeadline)
     : m_wallClock(WallClock::createSystem())
 {
+    VOREL_ASSERT_MAIN_THREAD();
     PlatformSettings settings;
     settings.baseURL = platformBaseUrl;
     if (requestDeadline)
@@ -62,6 +64,7 @@ PlatformSdkHost::~PlatformSdkHost()
 
 std::unique_ptr<AggregatorChannel> PlatformSdkHost::makeChannel(NotificationCenter& center)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<ChannelPlugin>(center);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/uikit/UIAlertPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -83,6 +84,7 @@ ViewController::ViewController(NotificationCenter& center, ChannelAggregator& ag
     , m_aggregator(aggregator)
     , m_alerts(alerts)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 ViewController::~ViewController()
@@ -93,6 +95,7 @@ ViewController::~ViewController()
 
 void ViewController::initWithEAGLView(UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The runtime's view; it outlives the controller.
     setView(view);
     // A game is watched more than touched: keep the screen on while it runs.
@@ -113,11 +116,13 @@ void ViewController::initWithEAGLView(UIView* view)
 
 void ViewController::loginFunction()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_aggregator.login();
 }
 
 void ViewController::rbAlertContent(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto alert = std::make_shared<UIAlertController>("提示", text);
     alert->addAction({ "确定", UIAlertAction::Style::Default, nullptr });
     m_alerts.presentAlert(std::move(alert), true);
@@ -130,6 +135,7 @@ void ViewController::rbAlertContent(const std::string& text)
 // would. Pinned by HostBridge.FailedLoginWaitsForTheGamesNextRequest.
 void ViewController::aggregatorLoginResult(const JsonValue& userInfo)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "登录成功通知%s", describeWithoutToken(userInfo).c_str());
     const int32_t error = errorOf(userInfo);
     if (error != 0) {
@@ -150,6 +156,7 @@ void ViewController::aggregatorLoginResult(const JsonValue& userInfo)
 
 void ViewController::aggregatorLogoutResult(const JsonValue& userInfo)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "aggregatorLogoutResult");
     const int32_t error = errorOf(userInfo);
     if (error != 0) {
@@ -165,6 +172,7 @@ void ViewController::aggregatorLogoutResult(const JsonValue& userInfo)
 
 void ViewController::aggregatorRechargeResult(const JsonValue& userInfo)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "充值结果%s", toJsonText(userInfo).c_str());
     const int32_t error = errorOf(userInfo);
     const std::string orderId = textOf(userInfo, "orderId");
@@ -177,11 +185,13 @@ void ViewController::aggregatorRechargeResult(const JsonValue& userInfo)
 
 void ViewController::aggregatorPauseOver()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "aggregatorPauseOver: the channel's pause screen closed");
 }
 
 void ViewController::alerTips(const JsonValue& userInfo)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string tips = textOf(userInfo, "tips");
     log(LogLevel::Info, "Get reportInfo: %s", tips.c_str());
     rbAlertContent(tips);

@@ -4,6 +4,7 @@
 
 #include "platform/avfoundation/AVPlayerViewController.h"
 #include "platform/uikit/ViewTreeRenderer.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/iOS/FPSBoardView.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 
@@ -11,6 +12,7 @@ namespace vorel {
 
 HostScreenDrawable::Overlay viewsOverlay(const std::shared_ptr<UIKitPlayerPlatform>& platform)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     HostScreenDrawable::Overlay overlay;
     overlay.isShown = [weakPlatform = std::weak_ptr(platform)] {
         auto platform = weakPlatform.lock();

@@ -11,6 +11,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowBackingStore.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <GLES3/gl3.h>
 #include <algorithm>
@@ -182,6 +183,7 @@ float clipY(float y, int height)
 WindowCompositor::WindowCompositor(std::function<const UIWindow*()> gameWindow)
     : m_gameWindow(std::move(gameWindow))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 WindowCompositor::~WindowCompositor()
@@ -319,6 +321,7 @@ bool WindowCompositor::shows(const UIWindow& window, const UIWindow* game) const
 
 bool WindowCompositor::hasChanges() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const UIWindow* game = m_gameWindow ? m_gameWindow() : nullptr;
     size_t shown = 0;
     for (UIWindow* window : UIApplication::sharedApplication().windows()) {
@@ -337,6 +340,7 @@ bool WindowCompositor::hasChanges() const
 
 bool WindowCompositor::prepare(int width, int height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ++m_compositeCount;
     m_draws.clear();
     m_positions.clear();
@@ -484,6 +488,7 @@ void WindowCompositor::endDraw()
 
 void WindowCompositor::draw(int width, int height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (width < 1 || height < 1 || eglGetCurrentContext() != m_context || !m_storeProgram || m_draws.empty())
         return;
     SavedDrawState saved(m_unpacksRows);

@@ -8,6 +8,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 
 namespace vorel {
@@ -47,6 +48,7 @@ void touch(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
 
 void applyScreenBounds(CGRect bounds, UIKitPlayerPlatform& platform)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect old = UIScreen::mainScreen().bounds();
     UIScreen::mainScreen().setBounds(bounds);
     // The SDK's screens over the game follow the window's new size.
@@ -62,6 +64,7 @@ void applyScreenBounds(CGRect bounds, UIKitPlayerPlatform& platform)
 
 void dispatchViewEvent(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (event.kind) {
     case SDLViewEvent::Kind::FrameChange:
         applyScreenBounds(event.frame, platform);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Url.h"
 
 #include <string_view>
@@ -16,6 +17,7 @@ constexpr std::string_view resultHost = "safepay";
 
 AlipayClient& AlipayClient::defaultService()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static AlipayClient* client = new AlipayClient(DispatchQueue::main(), nullptr);
     return *client;
 }
@@ -24,18 +26,21 @@ AlipayClient::AlipayClient(DispatchQueue& queue, OpenURL openURL)
     : m_queue(&queue)
     , m_openURL(std::move(openURL))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void AlipayClient::setQueueAndURLPath(DispatchQueue& queue, OpenURL openURL)
 {
-    m_alive = std::make_shared<int>(0);
+    VOREL_ASSERT_MAIN_THREAD();
+    m_weakFactory.revokeAll();
     m_queue = &queue;
     m_openURL = std::move(openURL);
 }
 
 void AlipayClient::reset()
 {
-    m_alive = std::make_shared<int>(0);
+    VOREL_ASSERT_MAIN_THREAD();
+    m_weakFactory.revokeAll();
     m_outcome.reset();
     m_orders.clear();
 }
@@ -43,12 +48,13 @@ void AlipayClient::reset()
 void AlipayClient::payOrderFromSchemeCallback(
     const std::string& orderString, const std::string& scheme, const ResultCallback&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_orders.push_back({ orderString, scheme });
     if (!m_outcome)
         return;
-    std::weak_ptr<int> alive = m_alive;
-    m_queue->async([this, alive, url = resultURL(scheme, *m_outcome)] {
-        if (alive.expired())
+    const WeakPtr<AlipayClient> weak = m_weakFactory.weakPtr();
+    m_queue->async([this, weak, url = resultURL(scheme, *m_outcome)] {
+        if (!weak.get())
             return;
         if (!m_openURL) {
             log(LogLevel::Error, "AlipayClient: no URL path for the payment app's answer");
@@ -60,6 +66,7 @@ void AlipayClient::payOrderFromSchemeCallback(
 
 bool AlipayClient::processOrderWithPaymentResultStandbyCallback(const std::string& url, const ResultCallback& callback)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto result = resultFromURL(url);
     if (!result)
         return false;
@@ -70,12 +77,14 @@ bool AlipayClient::processOrderWithPaymentResultStandbyCallback(const std::strin
 
 std::string AlipayClient::resultURL(const std::string& scheme, const Outcome& outcome)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return scheme + "://" + std::string(resultHost) + "/?resultStatus=" + percentEncodeFormField(outcome.resultStatus)
         + "&memo=" + percentEncodeFormField(outcome.memo);
 }
 
 std::optional<JsonDocument> AlipayClient::resultFromURL(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const Url parsed(url);
     if (!parsed.isValid() || !parsed.host() || std::string_view(parsed.host()) != resultHost)
         return std::nullopt;

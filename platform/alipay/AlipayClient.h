@@ -10,9 +10,9 @@
 #pragma once
 
 #include "rt2/base/Json.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +76,7 @@ private:
     OpenURL m_openURL;
     std::optional<Outcome> m_outcome;
     std::vector<Order> m_orders;
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    WeakPtrFactory<AlipayClient> m_weakFactory { *this };
 };
 
 } // namespace vorel

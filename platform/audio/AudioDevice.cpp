@@ -2,6 +2,8 @@
 // fallback to the null backend is decided before any ALC call of the process.
 #include "platform/audio/AudioDevice.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <AL/alext.h>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +77,7 @@ AudioDevice::~AudioDevice()
 
 std::unique_ptr<AudioDevice> AudioDevice::openDefault()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     chooseBackendOnce();
     ALCdevice* device = alcOpenDevice(nullptr);
     return device ? std::unique_ptr<AudioDevice>(new AudioDevice(device)) : nullptr;
@@ -82,6 +85,7 @@ std::unique_ptr<AudioDevice> AudioDevice::openDefault()
 
 std::unique_ptr<LoopbackAudioDevice> LoopbackAudioDevice::open(int32_t sampleRate)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     chooseBackendOnce();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
         return nullptr;
@@ -100,6 +104,7 @@ LoopbackAudioDevice::LoopbackAudioDevice(ALCdevice* device, int32_t sampleRate)
 
 std::vector<int16_t> LoopbackAudioDevice::render(int32_t frames)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<int16_t> samples(size_t(frames > 0 ? frames : 0) * 2);
     auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(handle(), "alcRenderSamplesSOFT"));
     if (renderSamples && frames > 0)

@@ -88,10 +88,10 @@ void AVPlayerItem::finishProbe(
         m_status = Status::Failed;
     }
     // Observers may remove themselves or others, or drop the item, while they are told.
-    const std::weak_ptr<bool> alive = m_alive;
+    const WeakPtr<AVPlayerItem> weak = m_weakFactory.weakPtr();
     const auto observers = m_observers;
     for (const auto& [observer, callback] : observers) {
-        if (alive.expired())
+        if (!weak.get())
             return;
         const bool stillListed = std::any_of(
             m_observers.begin(), m_observers.end(), [o = observer](const auto& entry) { return entry.first == o; });

@@ -9,6 +9,8 @@
 // run loop alone).
 #pragma once
 
+#include "rt2/base/WeakPtr.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,7 +67,7 @@ private:
     std::vector<std::pair<const void*, std::function<void(Status)>>> m_observers;
     struct ProbeLink; // what the probe's thread may reach; cut by the destructor
     std::shared_ptr<ProbeLink> m_probeLink;
-    std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) }; // observers may drop the item
+    WeakPtrFactory<AVPlayerItem> m_weakFactory { *this }; // observers may drop the item
 };
 
 } // namespace vorel

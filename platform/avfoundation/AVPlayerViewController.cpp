@@ -5,11 +5,13 @@
 #include "platform/avfoundation/AVPlayer.h"
 #include "platform/avfoundation/AVPlayerItem.h"
 #include "platform/avfoundation/MediaFile.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 AVPlayerViewController::AVPlayerViewController()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_presentation.setIdentifier("AVPlayerViewController");
 }
 
@@ -17,6 +19,7 @@ AVPlayerViewController::~AVPlayerViewController() = default;
 
 void AVPlayerViewController::presentOver(UIView& window, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_presented)
         return;
     m_presented = true;
@@ -27,6 +30,7 @@ void AVPlayerViewController::presentOver(UIView& window, bool)
 
 void AVPlayerViewController::dismiss(bool animated)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_presented)
         return;
     m_beingDismissed = true;
@@ -41,6 +45,7 @@ void AVPlayerViewController::dismiss(bool animated)
 
 AVPlayerViewController* AVPlayerViewController::presentedOver(UIView& window)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (UIView* view : window.subviews()) {
         if (auto* presentation = dynamic_cast<PresentationView*>(view))
             return &presentation->controller();
@@ -50,6 +55,7 @@ AVPlayerViewController* AVPlayerViewController::presentedOver(UIView& window)
 
 bool AVPlayerViewController::drawPresentedFrame(std::span<uint8_t> rgba, int32_t width, int32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     AVPlayerItem* item = m_presented && m_player ? m_player->currentItem() : nullptr;
     MediaFile* file = item ? item->file() : nullptr;
     if (!file)

@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioFileReader.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <AL/alext.h>
 #include <algorithm>
@@ -65,6 +66,7 @@ ALenum formatFor(int32_t channels)
 
 std::unique_ptr<VideoSound> VideoSound::create(AudioFileReader& track)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ALCcontext* context = alcGetCurrentContext();
     if (!context)
         return nullptr;
@@ -90,6 +92,7 @@ VideoSound::VideoSound(AudioFileReader& track, ALCcontext* context, ALenum forma
     , m_sampleRate(sampleRate)
     , m_bufferFrames(std::max(256, sampleRate / 10))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     alGetError();
     alGenSources(1, &m_source);
     if (alGetError() != AL_NO_ERROR) {
@@ -162,6 +165,7 @@ bool VideoSound::queueNext(ALuint buffer)
 
 void VideoSound::start(double seconds)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!contextAlive())
         return;
     ContextScope scope(m_context);
@@ -175,6 +179,7 @@ void VideoSound::start(double seconds)
 
 void VideoSound::pause()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_playing = false;
     if (!contextAlive())
         return;
@@ -185,12 +190,14 @@ void VideoSound::pause()
 
 void VideoSound::resume()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_playing = true;
     refill();
 }
 
 void VideoSound::stop()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_playing = false;
     if (!contextAlive())
         return;
@@ -201,6 +208,7 @@ void VideoSound::stop()
 
 void VideoSound::setGain(float gain)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!contextAlive() || !std::isfinite(gain))
         return;
     ContextScope scope(m_context);
@@ -209,6 +217,7 @@ void VideoSound::setGain(float gain)
 
 void VideoSound::refill()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!contextAlive())
         return;
     ContextScope scope(m_context);
@@ -233,6 +242,7 @@ void VideoSound::refill()
 
 double VideoSound::time() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!contextAlive())
         return m_startSeconds + double(m_playedFrames) / m_sampleRate;
     ContextScope scope(m_context);
@@ -256,6 +266,7 @@ double VideoSound::time() const
 
 bool VideoSound::hasEnded() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!contextAlive())
         return true;
     if (!m_trackEnded)

@@ -6,6 +6,7 @@
 #include "platform/channel/ChannelNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <charconv>
 
@@ -78,6 +79,7 @@ ChannelAggregator::ChannelAggregator(NotificationCenter& center, std::unique_ptr
     : m_center(center)
     , m_channel(std::move(channel))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_center.addObserver(this, ChannelNotification::initDidFinish, nullptr,
         [this](const Notification& notification) { channelInitDidFinish(notification.userInfo); });
     m_center.addObserver(this, ChannelNotification::login, nullptr,
@@ -96,6 +98,7 @@ ChannelAggregator::~ChannelAggregator()
 void ChannelAggregator::initWithConfigApplicationDidFinishLaunchingWithOptions(
     const AggregatorInitConfigure& configure, UIApplication*, const JsonValue& launchOptions)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!isDigits(configure.productKey, 8) || !isDigits(configure.productCode, 32)) {
         log(LogLevel::Error,
             "ChannelAggregator: the product key must be 8 digits and the product code 32; not started");
@@ -126,6 +129,7 @@ void ChannelAggregator::channelInitDidFinish(const JsonValue& userInfo)
 
 void ChannelAggregator::login()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_initialised) {
         log(LogLevel::Error, "ChannelAggregator: login before a successful init");
         JsonDocument info = errorInfo(AggregatorError::notInitialised);
@@ -153,6 +157,7 @@ void ChannelAggregator::channelLogin(const JsonValue& userInfo)
 
 void ChannelAggregator::logout()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_initialised) {
         JsonDocument info = errorInfo(AggregatorError::notInitialised);
         m_center.post(AggregatorNotification::logout, nullptr, &info);
@@ -174,6 +179,7 @@ void ChannelAggregator::channelLogout(const JsonValue& userInfo)
 
 int32_t ChannelAggregator::payOrderInfoRoleInfo(const AggregatorPayOrderInfo& order, const AggregatorRoleInfo& role)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_initialised)
         return AggregatorError::notInitialised;
     ChannelProductInfo product;
@@ -206,12 +212,14 @@ void ChannelAggregator::channelRechargeResult(const JsonValue& userInfo)
 
 void ChannelAggregator::updateRoleInfoIsCreate(const AggregatorRoleInfo& role, bool isCreate)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_initialised)
         m_channel->updateRoleInfoWithIsCreate(channelRole(role), isCreate);
 }
 
 int32_t ChannelAggregator::channelType() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string code = m_channel->channelCode();
     int32_t type = 0;
     auto [end, status] = std::from_chars(code.data(), code.data() + code.size(), type);
@@ -220,47 +228,56 @@ int32_t ChannelAggregator::channelType() const
 
 void ChannelAggregator::applicationWillResignActive(UIApplication*)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("applicationWillResignActive");
 }
 
 void ChannelAggregator::applicationDidEnterBackground(UIApplication*)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("applicationDidEnterBackground");
 }
 
 void ChannelAggregator::applicationWillEnterForeground(UIApplication*)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("applicationWillEnterForeground");
     m_center.post(AggregatorNotification::pauseOver);
 }
 
 void ChannelAggregator::applicationDidBecomeActive(UIApplication*)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("applicationDidBecomeActive");
 }
 
 void ChannelAggregator::applicationWillTerminate(UIApplication*)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("applicationWillTerminate");
 }
 
 void ChannelAggregator::applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication*, const std::string&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("applicationDidRegisterForRemoteNotificationsWithDeviceToken");
 }
 
 void ChannelAggregator::applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication*, const std::string&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("applicationDidFailToRegisterForRemoteNotificationsWithError");
 }
 
 void ChannelAggregator::applicationDidReceiveRemoteNotification(UIApplication*, const JsonValue&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("applicationDidReceiveRemoteNotification");
 }
 
 bool ChannelAggregator::openURLApplication(const std::string& url, UIApplication*)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("openURLApplication");
     return m_channel->openURLApplication(url) != 0;
 }
@@ -268,18 +285,21 @@ bool ChannelAggregator::openURLApplication(const std::string& url, UIApplication
 bool ChannelAggregator::openURLSourceApplicationApplicationAnnotation(
     const std::string& url, const std::string& sourceApplication, UIApplication*, const JsonValue& annotation)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("openURLSourceApplicationApplicationAnnotation");
     return m_channel->openURLSourceApplicationApplicationAnnotation(url, sourceApplication, annotation) != 0;
 }
 
 bool ChannelAggregator::openURLApplicationOptions(const std::string& url, UIApplication*, const JsonValue& options)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_applicationEvents.push_back("openURLApplicationOptions");
     return m_channel->openURLApplicationOptions(url, options) != 0;
 }
 
 uint32_t ChannelAggregator::applicationSupportedInterfaceOrientationsForWindow(UIApplication*) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_channel->applicationSupportedInterfaceOrientationsForWindow();
 }
 

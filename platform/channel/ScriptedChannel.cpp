@@ -6,6 +6,7 @@
 #include "platform/channel/ChannelNotifications.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -34,14 +35,15 @@ ScriptedChannel::ScriptedChannel(NotificationCenter& center, DispatchQueue& queu
     , m_queue(queue)
     , m_outcomes(std::move(outcomes))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void ScriptedChannel::postLater(const char* name, JsonDocument userInfo, std::function<void()> before)
 {
-    std::weak_ptr<int> alive = m_alive;
+    const WeakPtr<ScriptedChannel> weak = m_weakFactory.weakPtr();
     auto info = std::make_shared<JsonDocument>(std::move(userInfo));
-    m_queue.async([this, alive, name, info, before = std::move(before)] {
-        if (alive.expired())
+    m_queue.async([this, weak, name, info, before = std::move(before)] {
+        if (!weak.get())
             return;
         if (before)
             before();
@@ -51,6 +53,7 @@ void ScriptedChannel::postLater(const char* name, JsonDocument userInfo, std::fu
 
 void ScriptedChannel::initWithDictionary(const JsonValue&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const bool ok = m_outcomes.init == ChannelOutcomes::Init::Ok;
     postLater(ChannelNotification::initDidFinish,
         ok ? userInfoWith(ChannelError::none, "channel init success")
@@ -59,6 +62,7 @@ void ScriptedChannel::initWithDictionary(const JsonValue&)
 
 void ScriptedChannel::login()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ++m_loginRequests;
     // One login window at a time, as a channel SDK shows it.
     if (m_loginOpen)
@@ -91,6 +95,7 @@ void ScriptedChannel::login()
 
 void ScriptedChannel::logout()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_outcomes.logout == ChannelOutcomes::Logout::Failed) {
         postLater(ChannelNotification::logout, userInfoWith(ChannelError::failed, "logout failed"));
         return;
@@ -105,12 +110,14 @@ void ScriptedChannel::logout()
 
 void ScriptedChannel::updateRoleInfoWithIsCreate(const ChannelRoleInfo& role, bool isCreate)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_roleReports.push_back({ role, isCreate });
 }
 
 void ScriptedChannel::buyOrderIdProductInfoRoleInfo(
     const std::string& orderId, const ChannelProductInfo& product, const ChannelRoleInfo& role)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_orders.push_back({ orderId, product, role });
     const int32_t error = m_outcomes.pay == ChannelOutcomes::Pay::Ok ? ChannelError::none
         : m_outcomes.pay == ChannelOutcomes::Pay::Cancelled          ? ChannelError::rechargeCancelled
@@ -125,18 +132,21 @@ void ScriptedChannel::buyOrderIdProductInfoRoleInfo(
 int32_t ScriptedChannel::openURLSourceApplicationApplicationAnnotation(
     const std::string& url, const std::string&, const JsonValue&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_openedUrls.push_back(url);
     return 0;
 }
 
 int32_t ScriptedChannel::openURLApplication(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_openedUrls.push_back(url);
     return 0;
 }
 
 int32_t ScriptedChannel::openURLApplicationOptions(const std::string& url, const JsonValue&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_openedUrls.push_back(url);
     return 0;
 }

@@ -7,9 +7,9 @@
 
 #include "platform/channel/AggregatorChannel.h"
 #include "platform/channel/ChannelOutcomes.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace vorel {
@@ -64,7 +64,6 @@ private:
     NotificationCenter& m_center;
     DispatchQueue& m_queue;
     ChannelOutcomes m_outcomes;
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
     bool m_loginOpen { false };
     std::string m_userId;
     std::string m_userNick;
@@ -73,6 +72,7 @@ private:
     std::vector<Order> m_orders;
     std::vector<RoleReport> m_roleReports;
     std::vector<std::string> m_openedUrls;
+    WeakPtrFactory<ScriptedChannel> m_weakFactory { *this };
 };
 
 } // namespace vorel

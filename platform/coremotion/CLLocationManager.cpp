@@ -1,6 +1,8 @@
 // Heading updates: a subscription of the fed compass, thinned by the filter.
 #include "platform/coremotion/CLLocationManager.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <cmath>
 
 namespace vorel {
@@ -19,6 +21,7 @@ double headingDistance(double a, double b)
 CLLocationManager::CLLocationManager(MotionSensorSource& source)
     : m_source(source)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 CLLocationManager::~CLLocationManager()
@@ -28,6 +31,7 @@ CLLocationManager::~CLLocationManager()
 
 void CLLocationManager::startUpdatingHeading()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!headingAvailable() || m_subscription)
         return;
     m_lastDelivered.reset();
@@ -40,6 +44,7 @@ void CLLocationManager::startUpdatingHeading()
 
 void CLLocationManager::stopUpdatingHeading()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_source.unsubscribe(m_subscription);
     m_subscription = 0;
 }

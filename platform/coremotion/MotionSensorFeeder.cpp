@@ -7,6 +7,7 @@
 #include "platform/coremotion/IioMotionSensors.h"
 #include "platform/coremotion/SdlMotionSensors.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,7 @@ MotionSensorFeeder::MotionSensorFeeder(MotionSensorSource& source, RunLoop& runL
     : m_source(source)
     , m_runLoop(runLoop)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (auto& device : devices) {
         Feed* feed = device ? feedFor(device->kind()) : nullptr;
         if (!feed || feed->device)
@@ -86,6 +88,7 @@ MotionSensorFeeder::~MotionSensorFeeder()
 std::unique_ptr<MotionSensorFeeder> MotionSensorFeeder::forMachine(
     MotionSensorSource& source, RunLoop& runLoop, const std::filesystem::path& iioRoot)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<std::unique_ptr<MotionSensorDevice>> devices = findSdlMotionSensors();
     for (auto& device : findIioMotionSensors(iioRoot))
         devices.push_back(std::move(device));

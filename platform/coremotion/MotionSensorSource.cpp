@@ -1,6 +1,8 @@
 // The fed sensors: availability, intervals and subscribers per sensor.
 #include "platform/coremotion/MotionSensorSource.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <algorithm>
 
 namespace vorel {
@@ -23,22 +25,26 @@ MotionSensor sensorOf(const MotionReading& reading)
 
 MotionSensorSource& MotionSensorSource::shared()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static MotionSensorSource source;
     return source;
 }
 
 bool MotionSensorSource::isAvailable(MotionSensor sensor) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_available[indexOf(sensor)];
 }
 
 void MotionSensorSource::setAvailable(MotionSensor sensor, bool available)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_available[indexOf(sensor)] = available;
 }
 
 uint64_t MotionSensorSource::subscribe(MotionSensor sensor, Listener listener)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const uint64_t token = m_nextToken++;
     m_subscribers.push_back({ token, sensor, std::move(listener) });
     demandChanged(sensor);
@@ -47,6 +53,7 @@ uint64_t MotionSensorSource::subscribe(MotionSensor sensor, Listener listener)
 
 void MotionSensorSource::unsubscribe(uint64_t token)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto found = std::find_if(m_subscribers.begin(), m_subscribers.end(),
         [token](const Subscriber& subscriber) { return subscriber.token == token; });
     if (found == m_subscribers.end())
@@ -64,33 +71,39 @@ void MotionSensorSource::demandChanged(MotionSensor sensor)
 
 size_t MotionSensorSource::subscriberCount(MotionSensor sensor) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return size_t(std::count_if(m_subscribers.begin(), m_subscribers.end(),
         [sensor](const Subscriber& subscriber) { return subscriber.sensor == sensor; }));
 }
 
 double MotionSensorSource::updateInterval(MotionSensor sensor) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_intervals[indexOf(sensor)];
 }
 
 void MotionSensorSource::setUpdateInterval(MotionSensor sensor, double seconds)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_intervals[indexOf(sensor)] = seconds;
     demandChanged(sensor);
 }
 
 void MotionSensorSource::feed(const MotionReading& reading)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     deliver(sensorOf(reading), &reading, nullptr);
 }
 
 void MotionSensorSource::fail(MotionSensor sensor, const MotionError& error)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     deliver(sensor, nullptr, &error);
 }
 
 void MotionSensorSource::reset()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_available = {};
     m_intervals = {};
     m_subscribers.clear();

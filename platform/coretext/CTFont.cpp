@@ -4,6 +4,7 @@
 #include "platform/coretext/CTFont.h"
 
 #include "rt2/base/Assert.h"
+#include "rt2/base/MainThread.h"
 
 #include <unicode/utf8.h>
 
@@ -17,6 +18,7 @@ CTFont::CTFont(FT_Library library, std::vector<FaceSource> chain, float pixelSiz
     , m_size(pixelSize)
     , m_oblique(oblique)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VOREL_ASSERT(!m_chain.empty() && "a font needs at least one face; CTFontManager returns null instead");
 }
 
@@ -33,6 +35,7 @@ CTFontFace* CTFont::face(size_t index)
 
 CTFontFace* CTFont::primaryFace()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (size_t i = 0; i < m_chain.size(); ++i) {
         if (CTFontFace* found = face(i))
             return found;
@@ -42,12 +45,14 @@ CTFontFace* CTFont::primaryFace()
 
 std::string CTFont::familyName()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CTFontFace* primary = primaryFace();
     return primary ? primary->familyName() : std::string();
 }
 
 CTFontFace* CTFont::faceForCharacter(char32_t c, bool emoji)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (size_t i = 0; emoji && i < m_chain.size(); ++i) {
         CTFontFace* candidate = m_chain[i].color ? face(i) : nullptr;
         if (candidate && candidate->glyphForCharacter(c))
@@ -63,6 +68,7 @@ CTFontFace* CTFont::faceForCharacter(char32_t c, bool emoji)
 
 bool CTFont::hasGlyphsForText(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const int32_t length = int32_t(std::min<size_t>(text.size(), INT32_MAX));
     for (int32_t i = 0; i < length;) {
@@ -79,6 +85,7 @@ bool CTFont::hasGlyphsForText(std::string_view text)
 
 size_t CTFont::chainIndexOf(const CTFontFace* wanted) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (size_t i = 0; i < m_faces.size(); ++i) {
         if (wanted && m_faces[i].get() == wanted)
             return i;
@@ -88,18 +95,21 @@ size_t CTFont::chainIndexOf(const CTFontFace* wanted) const
 
 float CTFont::ascent()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CTFontFace* primary = primaryFace();
     return primary ? primary->ascent() : 0;
 }
 
 float CTFont::descent()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CTFontFace* primary = primaryFace();
     return primary ? primary->descent() : 0;
 }
 
 float CTFont::leading()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CTFontFace* primary = primaryFace();
     return primary ? primary->leading() : 0;
 }

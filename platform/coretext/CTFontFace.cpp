@@ -7,6 +7,7 @@
 #include "platform/coretext/CTFontFace.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <bit>
@@ -142,6 +143,7 @@ FT_Int32 glyphLoadFlags(FT_Face face)
 std::unique_ptr<CTFontFace> CTFontFace::create(
     FT_Library library, const std::string& path, int index, float pixelSize, CTFontSynthesis synthesis)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!library)
         return nullptr;
     FT_Face face = nullptr;
@@ -197,22 +199,26 @@ CTFontFace::~CTFontFace() = default;
 
 std::string CTFontFace::familyName() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_face->family_name ? m_face->family_name : "";
 }
 
 std::string CTFontFace::postScriptName() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const char* name = FT_Get_Postscript_Name(m_face.get());
     return name ? name : "";
 }
 
 uint32_t CTFontFace::glyphForCharacter(char32_t c) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return FT_Get_Char_Index(m_face.get(), FT_ULong(c));
 }
 
 const CTGlyphBitmap& CTFontFace::rasterizeGlyph(uint32_t glyph, float strokeWidth) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float stroke
         = std::isfinite(strokeWidth) && strokeWidth > 0 ? std::min(strokeWidth, m_pixelSize * maximumStrokeEms) : 0;
     const uint64_t key = uint64_t(glyph) << 32 | std::bit_cast<uint32_t>(stroke);

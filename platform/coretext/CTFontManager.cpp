@@ -6,6 +6,7 @@
 #include "platform/coretext/CTFontManager.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,7 @@ FileQuery queryFontFile(const std::filesystem::path& path)
 
 CTFontManager::CTFontManager()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library))
         vorel::log(LogLevel::Error, "Font: FreeType cannot start; no text is drawn");
@@ -78,12 +80,14 @@ CTFontManager::~CTFontManager() = default;
 
 CTFontManager& CTFontManager::shared()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static CTFontManager manager;
     return manager;
 }
 
 std::string CTFontManager::registerFontsForURL(const std::filesystem::path& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::optional<RegisteredFont> font = registerFontFile(path);
     if (font && !font->registered)
         vorel::log(LogLevel::Error, "Font: cannot register %s", path.c_str());
@@ -92,6 +96,7 @@ std::string CTFontManager::registerFontsForURL(const std::filesystem::path& path
 
 std::optional<CTFontManager::RegisteredFont> CTFontManager::registerFontFile(const std::filesystem::path& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_config || !m_library)
         return std::nullopt;
     const FileQuery query = queryFontFile(path);
@@ -118,6 +123,7 @@ std::optional<CTFontManager::RegisteredFont> CTFontManager::registerFontFile(con
 
 void CTFontManager::unregisterFontFile(const std::filesystem::path& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto found = std::find(m_appFontFiles.begin(), m_appFontFiles.end(), path.string());
     if (found == m_appFontFiles.end())
         return;
@@ -181,6 +187,7 @@ std::vector<CTFont::FaceSource> CTFontManager::sortedChain(std::string_view fami
 
 std::shared_ptr<CTFont> CTFontManager::createFont(std::string_view family, float pixelSize, bool bold, bool italic)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_config || !m_library || !std::isfinite(pixelSize))
         return nullptr;
     if (auto found = m_fonts.find(FontRequest { family, pixelSize, bold, italic }); found != m_fonts.end())
@@ -198,6 +205,7 @@ std::shared_ptr<CTFont> CTFontManager::createFont(std::string_view family, float
 std::shared_ptr<CTFont> CTFontManager::createFontFromFile(
     const std::filesystem::path& path, float pixelSize, bool bold, bool italic)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_config || !m_library || !std::isfinite(pixelSize))
         return nullptr;
     const FileQuery query = queryFontFile(path);

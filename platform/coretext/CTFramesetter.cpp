@@ -14,6 +14,7 @@
 
 #include "platform/coretext/CTFont.h"
 #include "platform/coretext/FontHandles.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <climits>
@@ -140,6 +141,7 @@ CTFramesetter::CTFramesetter(CTFont& font, std::string_view text, std::span<cons
     , m_text(text.substr(0, std::min<size_t>(text.size(), INT32_MAX)))
     , m_attributeFonts(attributeFonts)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     size_t end = 0;
     for (size_t length : attributeLengths) {
         end += std::min(length, m_text.size() - end);
@@ -340,6 +342,7 @@ template <typename LineDone> void CTFramesetter::layout(float width, bool keepGl
 
 std::vector<CTLine> CTFramesetter::createLines(float width, size_t maxLines) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<CTLine> lines;
     layout(width, true, [&](CTLine&& line) {
         lines.push_back(std::move(line));
@@ -350,6 +353,7 @@ std::vector<CTLine> CTFramesetter::createLines(float width, size_t maxLines) con
 
 CTLine CTFramesetter::createLine() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     LineBuilder builder(m_font, true);
     if (!m_font.primaryFace())
         return CTLine({}, 0, 0, 0, 0, 0);
@@ -362,6 +366,7 @@ CTLine CTFramesetter::createLine() const
 
 CTFrameSize CTFramesetter::suggestFrameSize(float width, size_t maxLines) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CTFrameSize size;
     size_t count = 0;
     layout(width, false, [&](CTLine&& line) {

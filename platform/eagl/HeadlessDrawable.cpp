@@ -3,6 +3,8 @@
 // GPU until it is asked for or its reader is about to go.
 #include "platform/eagl/HeadlessDrawable.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <utility>
 
 namespace vorel {
@@ -31,6 +33,7 @@ void HeadlessDrawable::settlePendingFrame()
 
 const PresentedFrame& HeadlessDrawable::lastPresentedFrame() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (FrameReader reader = std::exchange(m_pendingReader, nullptr); reader && !reader(m_lastFrame)) {
         m_lastFrame.width = 0;
         m_lastFrame.height = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/eagl/GLProgramBuild.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -60,6 +61,7 @@ private:
 
 std::unique_ptr<SDLWindowDrawable> SDLWindowDrawable::open(const std::string& title, int width, int height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Only an X11 window can show frames: other drivers are not tried unless
     // the user names one (SDL_VIDEODRIVER wins over a default hint).
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
@@ -81,6 +83,7 @@ std::unique_ptr<SDLWindowDrawable> SDLWindowDrawable::open(const std::string& ti
 
 int SDLWindowDrawable::width() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     int width = 0;
     SDL_GetWindowSizeInPixels(m_window, &width, nullptr);
     return width;
@@ -88,6 +91,7 @@ int SDLWindowDrawable::width() const
 
 int SDLWindowDrawable::height() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     int height = 0;
     SDL_GetWindowSizeInPixels(m_window, nullptr, &height);
     return height;
@@ -122,6 +126,7 @@ bool SDLWindowDrawable::createEGL()
 
 EGLSurface SDLWindowDrawable::windowSurface(EGLDisplay display)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return display == m_display ? m_surface : EGL_NO_SURFACE;
 }
 
@@ -180,6 +185,7 @@ SDLWindowDrawable::~SDLWindowDrawable()
 
 bool SDLWindowDrawable::presentFrame(std::span<const uint8_t> pixels, int width, int height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (width < 1 || height < 1 || pixels.size() < size_t(width) * size_t(height) * 4)
         return false;
     ScopedEGLCurrent current(m_display, m_surface, m_context);

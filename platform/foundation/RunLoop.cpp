@@ -5,6 +5,8 @@
 // until the test advances the clock.
 #include "platform/foundation/RunLoop.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -100,6 +102,9 @@ void RunLoop::Timer::invalidate()
 
 bool RunLoop::runOnce()
 {
+    // Only the main thread runs the main loop.
+    if (this == &main())
+        VOREL_ASSERT_MAIN_THREAD();
     std::vector<std::function<void()>> blocks;
     std::vector<std::shared_ptr<TimerState>> due;
     {

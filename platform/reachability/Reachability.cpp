@@ -1,5 +1,7 @@
 #include "platform/reachability/Reachability.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 namespace {
@@ -11,6 +13,7 @@ Reachability* s_current = nullptr;
 Reachability::Reachability(std::unique_ptr<ReachabilityMonitor> monitor)
     : m_monitor(std::move(monitor))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_current = this;
     m_monitor->start([this](uint32_t flags) { flagsChanged(flags); });
     if (auto flags = m_monitor->currentFlags())
@@ -25,6 +28,7 @@ Reachability::~Reachability()
 
 Reachability* Reachability::current()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return s_current;
 }
 

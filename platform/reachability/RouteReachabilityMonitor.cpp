@@ -7,6 +7,7 @@
 // Pinned by RouteReachability.* (the parser and the table) and
 // RouteReachabilityMonitor.ReadsTheMachineAndStopsCleanly.
 #include "platform/reachability/ReachabilityMonitor.h"
+#include "rt2/base/MainThread.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/reachability/RouteTable.h"
@@ -231,6 +232,7 @@ private:
 
 std::unique_ptr<ReachabilityMonitor> ReachabilityMonitor::createRouteMonitor(RunLoop& runLoop)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<RouteReachabilityMonitor>(runLoop);
 }
 

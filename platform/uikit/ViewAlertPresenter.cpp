@@ -119,8 +119,8 @@ bool ViewAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> alert, 
                 return;
             std::function<void()> handler = (*found)->alert->actions()[i].handler;
             close(*key);
-            RunLoop::main().perform([this, alive = std::weak_ptr(m_alive), handler = std::move(handler)] {
-                if (!alive.expired())
+            RunLoop::main().perform([this, weak = m_weakFactory.weakPtr(), handler = std::move(handler)] {
+                if (weak.get())
                     m_closing.clear();
                 if (handler)
                     handler();
@@ -169,8 +169,8 @@ void ViewAlertPresenter::close(const UIAlertController& alert)
 void ViewAlertPresenter::dismissAlert(const UIAlertController& alert, bool)
 {
     close(alert);
-    RunLoop::main().perform([this, alive = std::weak_ptr(m_alive)] {
-        if (!alive.expired())
+    RunLoop::main().perform([this, weak = m_weakFactory.weakPtr()] {
+        if (weak.get())
             m_closing.clear();
     });
 }

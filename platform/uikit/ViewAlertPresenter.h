@@ -11,6 +11,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <memory>
 #include <string_view>
@@ -40,7 +41,7 @@ private:
     // button being tapped is one of them.
     std::vector<std::unique_ptr<Shown>> m_closing;
     // Expires with the presenter, for the blocks it leaves on the run loop.
-    std::shared_ptr<char> m_alive { std::make_shared<char>(0) };
+    WeakPtrFactory<ViewAlertPresenter> m_weakFactory { *this };
 };
 
 } // namespace vorel

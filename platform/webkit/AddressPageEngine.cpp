@@ -6,6 +6,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/urlsession/URLSessionConfiguration.h"
+#include "rt2/base/MainThread.h"
 
 #include <cairo.h>
 
@@ -16,6 +17,7 @@ AddressPageEngine::AddressPageEngine(WebPageClient& client)
     , m_session(std::make_unique<platform::CompletionSession>(
           platform::URLSessionConfiguration::defaultSessionConfiguration(), DispatchQueue::main(), maxPageBytes))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 AddressPageEngine::~AddressPageEngine()
@@ -25,11 +27,13 @@ AddressPageEngine::~AddressPageEngine()
 
 void AddressPageEngine::loadRequest(const platform::MutableURLRequest& request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     navigate(request, WKNavigationType::Other, std::nullopt);
 }
 
 void AddressPageEngine::goBack()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!canGoBack())
         return;
     const size_t target = *m_current - 1;
@@ -38,6 +42,7 @@ void AddressPageEngine::goBack()
 
 void AddressPageEngine::stopLoading()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ++m_navigation;
     if (m_task)
         m_task->cancel();
@@ -48,9 +53,9 @@ void AddressPageEngine::navigate(
     const platform::MutableURLRequest& request, WKNavigationType type, std::optional<size_t> backIndex)
 {
     const uint64_t navigation = ++m_navigation;
-    std::weak_ptr<char> alive = m_alive;
-    m_client.decidePolicy({ request, type }, [this, alive, navigation, request, backIndex](bool allow) {
-        if (alive.expired() || navigation != m_navigation || !allow)
+    const WeakPtr<AddressPageEngine> weak = m_weakFactory.weakPtr();
+    m_client.decidePolicy({ request, type }, [this, weak, navigation, request, backIndex](bool allow) {
+        if (!weak.get() || navigation != m_navigation || !allow)
             return;
         fetch(request, backIndex);
     });
@@ -61,10 +66,10 @@ void AddressPageEngine::fetch(const platform::MutableURLRequest& request, std::o
     if (m_task)
         m_task->cancel();
     const uint64_t navigation = m_navigation;
-    std::weak_ptr<char> alive = m_alive;
+    const WeakPtr<AddressPageEngine> weak = m_weakFactory.weakPtr();
     m_task = m_session->dataTaskWithRequestCompletionHandler(
-        request, [this, alive, navigation, backIndex](platform::DataTaskResult result) {
-            if (alive.expired() || navigation != m_navigation)
+        request, [this, weak, navigation, backIndex](platform::DataTaskResult result) {
+            if (!weak.get() || navigation != m_navigation)
                 return;
             finish(std::move(result), backIndex);
         });
@@ -94,6 +99,7 @@ void AddressPageEngine::finish(platform::DataTaskResult result, std::optional<si
 
 void AddressPageEngine::draw(cairo_t* cr, CGSize size) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_rectangle(cr, 0, 0, size.width, size.height);
     cairo_fill(cr);

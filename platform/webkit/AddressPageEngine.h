@@ -9,6 +9,7 @@
 
 #include "platform/urlsession/CompletionSession.h"
 #include "platform/webkit/WebPageEngine.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,7 +54,7 @@ private:
     std::optional<size_t> m_current;
     // Each navigation's number: answers and replies of an older one are dropped.
     uint64_t m_navigation { 0 };
-    std::shared_ptr<char> m_alive { std::make_shared<char>(0) };
+    WeakPtrFactory<AddressPageEngine> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -7,6 +7,7 @@
 #include "platform/uikit/UITextInputView.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/webkit/WKWebView.h"
+#include "rt2/base/MainThread.h"
 
 #include <SDL2/SDL.h>
 
@@ -14,6 +15,7 @@ namespace vorel {
 
 std::optional<uint32_t> SDLWebInput::keysymOf(int32_t keycode, uint16_t modifiers)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (keycode >= 0x20 && keycode < 0x7f) {
         const bool shifted = (modifiers & KMOD_SHIFT) != 0;
         if (keycode >= 'a' && keycode <= 'z' && shifted != ((modifiers & KMOD_CAPS) != 0))
@@ -61,6 +63,7 @@ WKWebView* SDLWebInput::webViewAt(CGPoint point, CGPoint& inView)
 
 bool SDLWebInput::handle(const SDL_Event& event)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CGPoint inView;
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN: {

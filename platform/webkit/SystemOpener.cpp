@@ -6,6 +6,7 @@
 #include "platform/webkit/SystemOpener.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,6 +36,7 @@ std::vector<char*> argumentVector(std::vector<std::string>& arguments)
 
 SystemOpener& SystemOpener::shared()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static SystemOpener opener;
     return opener;
 }
@@ -46,6 +48,7 @@ SystemOpener::~SystemOpener()
 
 std::string SystemOpener::schemeOf(std::string_view url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const size_t colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
         return {};
@@ -61,6 +64,7 @@ std::string SystemOpener::schemeOf(std::string_view url)
 
 bool SystemOpener::canOpenURL(std::string_view url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string scheme = schemeOf(url);
     if (scheme.empty())
         return false;
@@ -73,6 +77,7 @@ bool SystemOpener::canOpenURL(std::string_view url)
 
 bool SystemOpener::openURL(std::string_view url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     reap();
     if (!canOpenURL(url))
         return false;

@@ -6,6 +6,7 @@
 #include "platform/webkit/AddressPageEngine.h"
 #include "platform/webkit/WebKitModule.h"
 #include "platform/webkit/WebKitPageEngine.h"
+#include "rt2/base/MainThread.h"
 
 #include <cairo.h>
 
@@ -85,6 +86,7 @@ WKWebView::WKWebView(CGRect frame)
     : UIView(frame)
     , m_client(std::make_unique<Client>(*this))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (WebKitModule::hasDisplay())
         m_engine = std::make_unique<WebKitPageEngine>(*m_client, frame.size());
     else
@@ -108,61 +110,73 @@ WKWebView::~WKWebView()
 
 void WKWebView::loadRequest(const platform::MutableURLRequest& request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_engine->loadRequest(request);
 }
 
 bool WKWebView::canGoBack() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_engine->canGoBack();
 }
 
 void WKWebView::goBack()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_engine->goBack();
 }
 
 void WKWebView::stopLoading()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_engine->stopLoading();
 }
 
 bool WKWebView::isLoading() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_engine->isLoading();
 }
 
 std::string WKWebView::URL() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_engine->URL();
 }
 
 std::string WKWebView::title() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_engine->title();
 }
 
 bool WKWebView::rendersPages() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_engine->rendersPages();
 }
 
 void WKWebView::scrollWheel(CGPoint point, float dx, float dy)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_engine->scroll(point, dx, dy);
 }
 
 void WKWebView::keyDown(uint32_t keyval)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_engine->key(keyval, true);
 }
 
 void WKWebView::keyUp(uint32_t keyval)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_engine->key(keyval, false);
 }
 
 void WKWebView::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView::setFrame(frame);
     m_engine->setSize(frame.size());
     m_addressLabel.setFrame({ 8, 8, std::max(0.f, frame.width - 16), std::min(40.f, frame.height) });
@@ -170,6 +184,7 @@ void WKWebView::setFrame(CGRect frame)
 
 void WKWebView::drawContent(cairo_t* cr, float) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect bounds = this->bounds();
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, bounds.width, bounds.height);
@@ -187,6 +202,7 @@ void WKWebView::showAddress()
 
 void WKWebView::touchesBegan(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (touches.empty() || m_pointerTouch >= 0)
         return;
     m_pointerTouch = touches.front().identifier;
@@ -195,6 +211,7 @@ void WKWebView::touchesBegan(const std::vector<UITouch>& touches)
 
 void WKWebView::touchesMoved(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const UITouch& touch : touches) {
         if (touch.identifier == m_pointerTouch)
             m_engine->pointer(WebPageEngine::PointerEvent::Motion, touch.location);
@@ -203,6 +220,7 @@ void WKWebView::touchesMoved(const std::vector<UITouch>& touches)
 
 void WKWebView::touchesEnded(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const UITouch& touch : touches) {
         if (touch.identifier != m_pointerTouch)
             continue;
@@ -213,6 +231,7 @@ void WKWebView::touchesEnded(const std::vector<UITouch>& touches)
 
 void WKWebView::touchesCancelled(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     touchesEnded(touches);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/urlsession/URLSessionConfiguration.h"
 #include "platform/webkit/WebAddress.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <limits>
 #include <map>
@@ -40,6 +41,7 @@ platform::CompletionSession& session()
 
 std::shared_ptr<const UIImage> WebImage::decode(const std::string& bytes)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max()))
         return nullptr;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
@@ -60,6 +62,7 @@ std::shared_ptr<const UIImage> WebImage::decode(const std::string& bytes)
 
 void WebImage::setImageWithURL(UIImageView& view, const std::string& url, std::shared_ptr<const UIImage> placeholder)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto& all = requests();
     std::erase_if(all, [](const auto& entry) { return entry.second.lifetime.expired(); });
     static uint64_t lastNumber = 0;
@@ -91,6 +94,7 @@ void WebImage::setImageWithURL(UIImageView& view, const std::string& url, std::s
 
 std::string WebImage::imageURL(const UIImageView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto& all = requests();
     auto found = all.find(&view);
     if (found == all.end() || found->second.lifetime.expired())

@@ -3,6 +3,7 @@
 #include "platform/foundation/PluginModule.h"
 #include "platform/foundation/RunLoop.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <cstdlib>
 
@@ -32,17 +33,20 @@ const WebKitModuleTable* loadedTable()
 
 std::vector<std::string> WebKitModule::searchPaths()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return PluginModule::searchPaths(VOREL_WEBKIT_MODULE_NAME, VOREL_WEBKIT_MODULE_PATH);
 }
 
 const WebKitModuleTable* WebKitModule::load(const std::vector<std::string>& paths)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return PluginModule::loadTable<WebKitModuleTable>("WebKitModule", paths, webKitModuleSymbol,
         [](const WebKitModuleTable& table) { return table.startGtk && table.iterate && table.makeView; });
 }
 
 bool WebKitModule::hasDisplay()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static const bool started = [] {
         // Decided without loading anything when there is plainly no display.
         const char* display = std::getenv("DISPLAY");
@@ -62,11 +66,13 @@ bool WebKitModule::hasDisplay()
 
 std::unique_ptr<WebKitView> WebKitModule::makeView(WebKitViewObserver& observer, CGSize size)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return loadedTable()->makeView(observer, size);
 }
 
 std::shared_ptr<void> WebKitModule::keepIterating()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (auto pump = s_pump.lock())
         return pump;
     const WebKitModuleTable* table = loadedTable();

@@ -7,6 +7,7 @@
 #include "platform/urlsession/URLSessionConfiguration.h"
 #include "platform/webkit/WebKitModule.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,6 +19,7 @@ WebKitPageEngine::WebKitPageEngine(WebPageClient& client, CGSize size)
     , m_pump(WebKitModule::keepIterating())
     , m_view(WebKitModule::makeView(*this, size))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 WebKitPageEngine::~WebKitPageEngine()
@@ -39,16 +41,16 @@ void WebKitPageEngine::decideNavigation(const Navigation& navigation, std::funct
     if (!navigation.method.empty())
         action.request.setHTTPMethod(navigation.method);
     action.navigationType = navigation.type;
-    std::weak_ptr<char> alive = m_alive;
+    const WeakPtr<WebKitPageEngine> weak = m_weakFactory.weakPtr();
     const bool newWindow = navigation.newWindow;
-    m_client.decidePolicy(action, [this, alive, use = std::move(use), newWindow, url = navigation.url](bool allow) {
+    m_client.decidePolicy(action, [this, weak, use = std::move(use), newWindow, url = navigation.url](bool allow) {
         // A link for a new window loads in this view: the view has no windows.
-        if (!newWindow && allow && !alive.expired()) {
+        if (!newWindow && allow && weak.get()) {
             use(true);
             return;
         }
         use(false);
-        if (alive.expired())
+        if (!weak.get())
             return;
         if (!allow)
             m_timeoutInterval = 0;
@@ -104,9 +106,9 @@ void WebKitPageEngine::damaged()
 {
     if (std::exchange(m_frameDue, true))
         return;
-    std::weak_ptr<char> alive = m_alive;
-    RunLoop::main().perform([alive, this] {
-        if (alive.expired())
+    const WeakPtr<WebKitPageEngine> weak = m_weakFactory.weakPtr();
+    RunLoop::main().perform([weak, this] {
+        if (!weak.get())
             return;
         m_frameDue = false;
         m_client.pageDidChange();
@@ -115,6 +117,7 @@ void WebKitPageEngine::damaged()
 
 void WebKitPageEngine::loadRequest(const platform::MutableURLRequest& request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (request.HTTPMethod() != "GET" || request.hasBody()) {
         fetchThenShow(request);
         return;
@@ -131,9 +134,9 @@ void WebKitPageEngine::fetchThenShow(const platform::MutableURLRequest& request)
     // (method, header fields, body, time-out), and its reply shown as the
     // page at its address, with no second question and no second start.
     const uint64_t navigation = ++m_fetchNavigation;
-    std::weak_ptr<char> alive = m_alive;
-    m_client.decidePolicy({ request, WKNavigationType::Other }, [this, alive, navigation, request](bool allow) {
-        if (alive.expired() || navigation != m_fetchNavigation || !allow)
+    const WeakPtr<WebKitPageEngine> weak = m_weakFactory.weakPtr();
+    m_client.decidePolicy({ request, WKNavigationType::Other }, [this, weak, navigation, request](bool allow) {
+        if (!weak.get() || navigation != m_fetchNavigation || !allow)
             return;
         if (!m_session) {
             m_session = std::make_unique<platform::CompletionSession>(
@@ -144,8 +147,8 @@ void WebKitPageEngine::fetchThenShow(const platform::MutableURLRequest& request)
         m_failed = false;
         m_client.didStart();
         m_fetch = m_session->dataTaskWithRequestCompletionHandler(
-            request, [this, alive, navigation](platform::DataTaskResult result) {
-                if (alive.expired() || navigation != m_fetchNavigation)
+            request, [this, weak, navigation](platform::DataTaskResult result) {
+                if (!weak.get() || navigation != m_fetchNavigation)
                     return;
                 m_fetch = nullptr;
                 if (result.error || !result.response) {
@@ -189,16 +192,19 @@ void WebKitPageEngine::armTimeout()
 
 bool WebKitPageEngine::canGoBack() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_view->canGoBack();
 }
 
 void WebKitPageEngine::goBack()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->goBack();
 }
 
 void WebKitPageEngine::stopLoading()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_timeout = nullptr;
     m_timeoutInterval = 0;
     ++m_fetchNavigation;
@@ -210,36 +216,43 @@ void WebKitPageEngine::stopLoading()
 
 std::string WebKitPageEngine::URL() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_view->URL();
 }
 
 std::string WebKitPageEngine::title() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_view->title();
 }
 
 void WebKitPageEngine::setSize(CGSize size)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->setSize(size);
 }
 
 void WebKitPageEngine::draw(cairo_t* cr, CGSize size) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->draw(cr, size);
 }
 
 void WebKitPageEngine::pointer(PointerEvent event, CGPoint point)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->pointer(event, point);
 }
 
 void WebKitPageEngine::scroll(CGPoint point, float dx, float dy)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->scroll(point, dx, dy);
 }
 
 void WebKitPageEngine::key(uint32_t keyval, bool pressed)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_view->key(keyval, pressed);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/urlsession/CompletionSession.h"
 #include "platform/webkit/WebKitView.h"
 #include "platform/webkit/WebPageEngine.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <memory>
 #include <string>
@@ -69,7 +70,7 @@ private:
     std::unique_ptr<platform::CompletionSession> m_session;
     std::shared_ptr<platform::URLSessionDataTask> m_fetch;
     uint64_t m_fetchNavigation { 0 };
-    std::shared_ptr<char> m_alive { std::make_shared<char>(0) };
+    WeakPtrFactory<WebKitPageEngine> m_weakFactory { *this };
 };
 
 } // namespace vorel

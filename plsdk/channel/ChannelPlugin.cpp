@@ -9,6 +9,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/pay/PLMoney.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <charconv>
 #include <cstring>
@@ -90,11 +91,13 @@ template <typename Call> void guarded(const char* name, Call&& call)
 
 ChannelPluginState* ChannelPluginState::defaultCooperater()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return livePlugin ? &livePlugin->state() : nullptr;
 }
 
 ChannelPluginHelper* ChannelPluginHelper::sharedInstance()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return livePlugin ? &livePlugin->helper() : nullptr;
 }
 
@@ -130,11 +133,11 @@ void ChannelPlugin::login()
     if (m_helper.hasShowLogin)
         return;
     m_helper.hasShowLogin = true;
-    std::weak_ptr<int> alive = m_alive;
+    const WeakPtr<ChannelPlugin> weak = m_weakFactory.weakPtr();
     PLmsSDK::loadLoginViewResultSuccessFailed(
-        [this, alive](
+        [this, weak](
             const std::string&, const std::string& userName, const std::string& sign, const std::string& rzStatus) {
-            if (alive.expired())
+            if (!weak.get())
                 return;
             m_helper.hasShowLogin = false;
             m_helper.rzStatus = rzStatus;
@@ -144,9 +147,9 @@ void ChannelPlugin::login()
             info.sessionId = sign;
             m_state.loginStateChange(info);
         },
-        [this, alive](int64_t code, const std::string&) {
+        [this, weak](int64_t code, const std::string&) {
             // Other codes are failed requests: the window stays open for another try.
-            if (alive.expired() || code != -9)
+            if (!weak.get() || code != -9)
                 return;
             m_helper.hasShowLogin = false;
             m_helper.rzStatus = "0";
@@ -247,15 +250,15 @@ void ChannelPlugin::buyOrderIdProductInfoRoleInfo(
         postRecharge(ChannelRechargeNotifyInfo::failureState);
         return;
     }
-    std::weak_ptr<int> alive = m_alive;
+    const WeakPtr<ChannelPlugin> weak = m_weakFactory.weakPtr();
     PLmsSDK::loadToPayVCWithroleidMoneyServeridProductNameProductDescAttachSuccessFaild(
         role.gameRoleID, money->textWithPlaces(2), role.serverId, product.productName, product.productDesc, orderId,
-        [this, alive](const std::string&, const std::string&) {
-            if (!alive.expired())
+        [this, weak](const std::string&, const std::string&) {
+            if (weak.get())
                 postRecharge(ChannelRechargeNotifyInfo::successState);
         },
-        [this, alive](const std::string&, int64_t, const std::string&) {
-            if (!alive.expired())
+        [this, weak](const std::string&, int64_t, const std::string&) {
+            if (weak.get())
                 postRecharge(ChannelRechargeNotifyInfo::failureState);
         });
 }

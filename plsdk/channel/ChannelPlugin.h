@@ -12,9 +12,9 @@
 #include "platform/crypto/Des.h"
 #include "plsdk/channel/ChannelPluginHelper.h"
 #include "plsdk/channel/ChannelPluginState.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,7 +94,7 @@ private:
     ChannelPluginHelper m_helper;
     std::vector<std::string> m_unsupportedFunctionList;
     // Callbacks of the SDK check it, as they may outlive the plug-in.
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    WeakPtrFactory<ChannelPlugin> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -1,16 +1,19 @@
 #include "plsdk/channel/ChannelPluginState.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 ChannelPluginState::ChannelPluginState(NotificationCenter& center)
     : m_center(center)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void ChannelPluginState::setChannelCfgDic(const JsonValue& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_channelCfgDic.SetObject();
     if (value.IsObject())
         m_channelCfgDic.CopyFrom(value, m_channelCfgDic.GetAllocator());
@@ -18,6 +21,7 @@ void ChannelPluginState::setChannelCfgDic(const JsonValue& value)
 
 void ChannelPluginState::loginStateChange(const ChannelLoginNotifyInfo& info)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (info.state == ChannelLoginNotifyInfo::logoutState)
         m_isLogin = false;
     else if (info.state == ChannelLoginNotifyInfo::loginState)

@@ -4,6 +4,7 @@
 #include "platform/uikit/NSStringDrawing.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,7 @@ AttributedText getPriceAttributeFirstFont(std::string_view text, const UIFont& f
 
 double getHeightWithTextWidthFont(std::string_view text, double width, double fontSize)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const UIFont font = UIFont::systemFontOfSize(float(fontSize > 0 ? fontSize : 13));
     const CGRect box
         = boundingRectWithSize(text.empty() ? std::string_view("无") : text, CGSize { float(width), 0 }, font);

@@ -5,6 +5,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextInputView.h"
 #include "plsdk/core/NSStringURLEncode.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -21,11 +22,13 @@ PLBaseVC::~PLBaseVC()
 
 void PLBaseVC::viewDidLoad()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     createLeftItem();
 }
 
 void PLBaseVC::viewWillAppear(bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_titleLabel = std::make_unique<UILabel>(CGRect { 0, 0, 95, 30 });
     m_titleLabel->setTextAlignment(NSTextAlignment::Center);
     m_titleLabel->setFont(UIFont::boldSystemFontOfSize(20));
@@ -35,6 +38,7 @@ void PLBaseVC::viewWillAppear(bool)
 
 void PLBaseVC::setTitle(std::string text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIViewController::setTitle(text);
     if (!m_titleLabel)
         return;
@@ -46,6 +50,7 @@ void PLBaseVC::setTitle(std::string text)
 
 void PLBaseVC::createLeftItem()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_leftContainer = std::make_unique<UIView>(CGRect { 15, 0, 70, 30 });
     m_backButton = std::make_unique<UIButton>(CGRect { 0, 2, 30, 25 });
     m_backButton->setIdentifier("PLBaseVC.back");
@@ -61,6 +66,7 @@ void PLBaseVC::createLeftItem()
 
 void PLBaseVC::hiddenLeftBtn()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_emptyLeft = std::make_unique<UIView>();
     auto item = std::make_shared<UIBarButtonItem>();
     item->customView = m_emptyLeft.get();
@@ -71,6 +77,7 @@ void PLBaseVC::hiddenLeftBtn()
 
 void PLBaseVC::popAction()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     hiddenLeftBtn();
     UINavigationController* navigation = navigationController();
     if (!navigation)
@@ -86,12 +93,14 @@ void PLBaseVC::popAction()
 
 void PLBaseVC::hiddenNavBar(bool hidden)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UINavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(hidden, true);
 }
 
 void PLBaseVC::SetBarTitleViewWithTitleImage(const std::string& text, std::shared_ptr<const UIImage> image)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UINavigationController* navigation = navigationController();
     const CGRect bar = navigation ? navigation->navigationBar().frame() : CGRect {};
     m_barTitleView = std::make_unique<UIView>(CGRect { bar.width / 2 - 60, bar.height / 2 - 15, 120, 30 });
@@ -111,6 +120,7 @@ void PLBaseVC::SetBarTitleViewWithTitleImage(const std::string& text, std::share
 
 bool PLBaseVC::textFieldShouldChangeCharactersInRangeReplacementString(UITextField& field, std::string_view replacement)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (replacement == "\n") {
         field.resignFirstResponder();
         return false;
@@ -120,6 +130,7 @@ bool PLBaseVC::textFieldShouldChangeCharactersInRangeReplacementString(UITextFie
 
 void PLBaseVC::touchesBegan()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITextInputView* editing = UITextInputView::firstResponder();
     if (editing && isViewLoaded() && editing->isDescendantOfView(viewIfLoaded()))
         editing->resignFirstResponder();

@@ -1,12 +1,14 @@
 #include "plsdk/core/PLGameOverView.h"
 
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 PLGameOverView::PLGameOverView()
     : UIView(UIScreen::mainScreen().bounds())
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setIdentifier("PLGameOverView");
     setBackgroundColor({ 0, 0, 0, 0.2f });
     const CGRect screen = bounds();

@@ -3,6 +3,7 @@
 #include "plsdk/core/SdkAddresses.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -35,52 +36,61 @@ PLLoginWebView::~PLLoginWebView()
 
 void PLLoginWebView::setName(std::string name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_name = std::move(name);
     m_titleL->setText(m_name);
 }
 
 void PLLoginWebView::setUrl(std::string url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_url = std::move(url);
     m_webView->loadRequest(platform::MutableURLRequest(m_url));
 }
 
 void PLLoginWebView::setIsShowMore(bool show)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_isShowMore = show;
     m_moreBtn->setHidden(!show);
 }
 
 void PLLoginWebView::goBack()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     removeFromSuperview();
 }
 
 void PLLoginWebView::goToSafari()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     openWebAddress(m_url, "PLLoginWebView");
 }
 
 void PLLoginWebView::webViewDecidePolicyForNavigationActionDecisionHandler(
     WKWebView&, const WKNavigationAction& action, std::function<void(WKNavigationActionPolicy)> decisionHandler)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     decisionHandler(mayLoadInSdkWebView(action.request.url(), "PLLoginWebView") ? WKNavigationActionPolicy::Allow
                                                                                 : WKNavigationActionPolicy::Cancel);
 }
 
 void PLLoginWebView::webViewDidStartProvisionalNavigation(WKWebView&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "开始加载");
 }
 
 void PLLoginWebView::webViewDidFinishNavigation(WKWebView& webView)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     webView.setOpaque(false);
     webView.setBackgroundColor(UIColor::clearColor());
 }
 
 void PLLoginWebView::webViewDidFailNavigationWithError(WKWebView&, const std::string&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "加载失败");
 }
 

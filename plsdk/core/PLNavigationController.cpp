@@ -2,18 +2,21 @@
 
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/UIColorExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 PLNavigationController::PLNavigationController(std::shared_ptr<UIViewController> root)
     : UINavigationController(nullptr)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (root)
         pushViewController(std::move(root), false);
 }
 
 void PLNavigationController::viewDidLoad()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     navigationBar().setTitleColor({ 0, 0, 0, 1 });
     const UIColor line = UIColorExtension::colorWithHexString("#f0f0f0");
     navigationBar().setShadowColor(&line);
@@ -22,6 +25,7 @@ void PLNavigationController::viewDidLoad()
 
 void PLNavigationController::pushViewController(std::shared_ptr<UIViewController> controller, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!controller)
         return;
     if (!viewControllers().empty()) {
@@ -39,6 +43,7 @@ void PLNavigationController::pushViewController(std::shared_ptr<UIViewController
 
 UIButton* PLNavigationController::backButtonOf(UIViewController* controller)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto& item = controller->navigationItem().leftBarButtonItem();
     if (!item || !item->customView || item->customView->identifier() != backButtonIdentifier)
         return nullptr;
@@ -47,6 +52,7 @@ UIButton* PLNavigationController::backButtonOf(UIViewController* controller)
 
 void PLBaseNav::viewDidLoad()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Every bar button item of the application, not only this container's.
     UIBarButtonItemAppearance::setTitleColorForState({ 0, 0, 0, 1 }, UIControlStateNormal);
     navigationBar().setBarTintColor({ 1, 1, 1, 1 });

@@ -5,6 +5,7 @@
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -50,6 +51,7 @@ const UILayoutConnectionTable& PLNoticeVC::layoutConnections() const
 
 void PLNoticeVC::setText(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view();
     if (!m_textView)
         return;
@@ -69,6 +71,7 @@ void PLNoticeVC::setText(const std::string& text)
 
 void PLNoticeVC::doClose()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_noticeHiddenBlock)
         m_noticeHiddenBlock(*this);
 }

@@ -3,6 +3,8 @@
 // from the run loop's clock, so a test moves the dots by moving the clock.
 #include "plsdk/core/PLProgressDP.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <cmath>
 
 namespace vorel {
@@ -21,6 +23,7 @@ PLProgressDP::PLProgressDP(CGRect frame, RunLoop& loop)
     : UIView(frame)
     , m_loop(loop)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (UIView& dot : m_dots) {
         dot.setBackgroundColor({ 0.5f, 0.5f, 0.5f, 1 });
         CALayerStyle style;
@@ -44,6 +47,7 @@ PLProgressDP::~PLProgressDP()
 
 void PLProgressDP::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView::setFrame(frame);
     placeDots();
 }
@@ -67,11 +71,13 @@ void PLProgressDP::placeDots()
 
 float PLProgressDP::dotScale(int index) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return index >= 0 && index < dotCount ? m_scales[size_t(index)] : 0;
 }
 
 void PLProgressDP::show()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_ring.superview() != this)
         addSubview(&m_ring);
     m_start = m_loop.clock().now();
@@ -95,6 +101,7 @@ void PLProgressDP::stepDots()
 
 void PLProgressDP::showWithTitle(const std::string& title)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     show();
     m_title = title;
     m_label.setTag(0);
@@ -117,6 +124,7 @@ void PLProgressDP::cycleTitle()
 
 void PLProgressDP::dismiss()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_dotTimer = nullptr;
     m_titleTimer = nullptr;
     m_ring.removeFromSuperview();

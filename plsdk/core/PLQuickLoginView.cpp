@@ -5,6 +5,7 @@
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -22,18 +23,21 @@ const UILayoutConnectionTable& PLQuickLoginView::layoutConnections() const
 
 std::string PLQuickLoginView::quickLoginAddress()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string& scheme = PLSdkContext::current().settings().boxAppScheme;
     return scheme + "://quickLogin&" + ShareVale::sharedInstance().gameID().value_or(std::string());
 }
 
 std::string PLQuickLoginView::downloadAddress()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string& page = PLSdkContext::current().settings().boxDownloadPage;
     return page + "?ag=" + ShareVale::sharedInstance().chanelid().value_or(std::string());
 }
 
 void PLQuickLoginView::doQuickLogin()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (openBoxAppAddress(quickLoginAddress()))
         return;
     // Only a web page leaves the SDK in place of the box app.

@@ -1,6 +1,7 @@
 #include "plsdk/core/PLSDKResources.h"
 
 #include "plsdk/core/PLSdkContext.h"
+#include "rt2/base/MainThread.h"
 
 #include <system_error>
 
@@ -18,11 +19,13 @@ std::filesystem::path& applicationBundlePath()
 
 void PLSDKResources::setApplicationBundle(std::filesystem::path path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     applicationBundlePath() = std::move(path);
 }
 
 std::filesystem::path PLSDKResources::applicationBundle()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!applicationBundlePath().empty() || !PLSdkContext::isStarted())
         return applicationBundlePath();
     return PLSdkContext::current().paths().bundle();
@@ -30,6 +33,7 @@ std::filesystem::path PLSDKResources::applicationBundle()
 
 std::optional<std::filesystem::path> PLSDKResources::sdkBundle()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::filesystem::path application = applicationBundle();
     const auto path = application / (std::string(bundleName) + ".bundle");
     std::error_code error;
@@ -40,6 +44,7 @@ std::optional<std::filesystem::path> PLSDKResources::sdkBundle()
 
 std::shared_ptr<const UIImage> PLSDKResources::sdkImageNamed(const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto bundle = sdkBundle();
     return UIImage::imageNamed(name, bundle ? *bundle : applicationBundle());
 }

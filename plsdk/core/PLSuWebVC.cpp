@@ -15,6 +15,7 @@
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -37,6 +38,7 @@ const UILayoutConnectionTable& PLSuWebVC::layoutConnections() const
 
 void PLSuWebVC::loadView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ViewFromXib::registerClasses();
     std::string error = std::string("no ") + PLSDKResources::bundleName + ".bundle";
     if (const auto bundle = PLSDKResources::sdkBundle()) {
@@ -57,6 +59,7 @@ void PLSuWebVC::loadView()
 
 UIButton* PLSuWebVC::backBtn()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_backBtn) {
         m_backBtn = std::make_unique<UIButton>(CGRect { 0, 0, 25, 25 });
         m_backBtn->setIdentifier("PLSuWebVC.back");
@@ -68,6 +71,7 @@ UIButton* PLSuWebVC::backBtn()
 
 UIButton* PLSuWebVC::moreBtn()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_moreBtn) {
         m_moreBtn = std::make_unique<UIButton>(CGRect { 0, 0, 25, 25 });
         m_moreBtn->setIdentifier("PLSuWebVC.more");
@@ -79,6 +83,7 @@ UIButton* PLSuWebVC::moreBtn()
 
 void PLSuWebVC::viewDidLoad()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto left = std::make_shared<UIBarButtonItem>();
     left->customView = backBtn();
     navigationItem().setLeftBarButtonItem(std::move(left));
@@ -98,12 +103,14 @@ void PLSuWebVC::viewDidLoad()
 
 void PLSuWebVC::viewDidLayoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_webView && viewIfLoaded())
         m_webView->setFrame(viewIfLoaded()->bounds());
 }
 
 void PLSuWebVC::goBack()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_webView && m_webView->canGoBack()) {
         m_webView->goBack();
         return;
@@ -124,12 +131,14 @@ void PLSuWebVC::goBack()
 
 void PLSuWebVC::goToSafari()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     openWebAddress(m_url, "PLSuWebVC");
 }
 
 void PLSuWebVC::webViewDecidePolicyForNavigationActionDecisionHandler(
     WKWebView&, const WKNavigationAction& action, std::function<void(WKNavigationActionPolicy)> decisionHandler)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string& address = action.request.url();
     const std::string_view logged = addressWithoutQuery(address);
     log(LogLevel::Info, "url str = %.*s", int(logged.size()), logged.data());
@@ -144,11 +153,13 @@ void PLSuWebVC::webViewDecidePolicyForNavigationActionDecisionHandler(
 
 void PLSuWebVC::webViewDidStartProvisionalNavigation(WKWebView&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "开始加载");
 }
 
 void PLSuWebVC::webViewDidFailNavigationWithError(WKWebView&, const std::string&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Info, "加载失败");
 }
 

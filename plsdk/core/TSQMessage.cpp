@@ -14,6 +14,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "plsdk/core/PLDisplayText.h"
 #include "plsdk/core/TSQWindowManager.h"
+#include "rt2/base/MainThread.h"
 
 #include <memory>
 
@@ -30,6 +31,7 @@ struct Toast {
 
 float TSQMessage::getWidthWithTextHeightFont(const std::optional<std::string>& text, float height, float fontSize)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string measured = text && !text->empty() ? *text : "无";
     const UIFont font = UIFont::systemFontOfSize(fontSize > 0 ? fontSize : 13);
     return boundingRectWithSize(measured, { 0, height }, font).width;
@@ -37,11 +39,13 @@ float TSQMessage::getWidthWithTextHeightFont(const std::optional<std::string>& t
 
 void TSQMessage::showMessageWithSuperView(const std::optional<std::string>& text, UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     showMessageWithSuperView(text, view, RunLoop::main());
 }
 
 void TSQMessage::showMessageWithSuperView(const std::optional<std::string>& text, UIView& view, RunLoop& loop)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!text)
         return;
     const std::optional<std::string> shown = textForDisplay(*text, maxToastCharacters);
@@ -87,6 +91,7 @@ void TSQMessage::showMessageWithSuperView(const std::optional<std::string>& text
 
 void TSQMessage::showMessage(const std::optional<std::string>& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UIWindow* window = TSQWindowManager::topWindow())
         showMessageWithSuperView(text, *window);
 }

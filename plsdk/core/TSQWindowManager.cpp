@@ -5,6 +5,7 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -21,6 +22,7 @@ bool coversTheScreen(const UIWindow& window)
 
 UIWindow* TSQWindowManager::topWindow()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIApplication& application = UIApplication::sharedApplication();
     UIWindow* key = application.keyWindow();
     if (key && coversTheScreen(*key)) {
@@ -37,6 +39,7 @@ UIWindow* TSQWindowManager::topWindow()
 
 UIViewController* TSQWindowManager::topScreen()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIWindow* window = topWindow();
     UIViewController* screen = window ? window->rootViewController() : nullptr;
     while (screen && screen->presentedViewController())

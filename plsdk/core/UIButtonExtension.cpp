@@ -3,11 +3,13 @@
 #include "plsdk/core/UIButtonExtension.h"
 
 #include "plsdk/core/PLSDKResources.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 void UIButtonExtension::layoutButtonWithEdgeInsetsStyleImageTitleSpace(UIButton& button, int style, float space)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const UIImage* image = button.imageForState(button.state());
     const float w = image ? float(image->width()) : 0;
     const float h = image ? float(image->height()) : 0;
@@ -43,12 +45,14 @@ void UIButtonExtension::layoutButtonWithEdgeInsetsStyleImageTitleSpace(UIButton&
 
 void UIButtonExtension::setBackgroundColorForState(UIButton& button, UIColor color, uint32_t state)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     button.setBackgroundImageForState(UIImage::imageWithColor(color), state);
 }
 
 std::shared_ptr<UIBarButtonItem> UIButtonExtension::itemWithTargetActionImageHighImageSize(
     std::function<void()> action, const std::string& image, const std::string& highImage, CGSize size)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto normal = PLSDKResources::sdkImageNamed(image);
     const CGSize side = size.width == 0 && size.height == 0 && normal ? normal->size() : size;
     auto button = std::make_shared<UIButton>(CGRect { 0, 0, side.width, side.height });

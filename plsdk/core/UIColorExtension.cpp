@@ -2,6 +2,8 @@
 // the screens expect, never a colour read from half a text.
 #include "plsdk/core/UIColorExtension.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <string>
 
 namespace vorel {
@@ -26,6 +28,7 @@ int hexDigit(char c)
 
 UIColor UIColorExtension::colorWithHexString(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     while (!text.empty() && isSpace(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back()))
@@ -57,22 +60,26 @@ UIColor UIColorExtension::colorWithHexString(std::string_view text)
 
 UIColor UIColorExtension::fromHexValue(uint32_t value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const uint32_t alpha = value >> 24 & 0xFF;
     return fromHexValueAlpha(value, alpha ? float(alpha) / 255.0f : 1.0f);
 }
 
 UIColor UIColorExtension::fromHexValueAlpha(uint32_t value, float alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return UIColor::rgb(int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF), alpha);
 }
 
 UIColor UIColorExtension::fromShortHexValue(uint32_t value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return fromShortHexValueAlpha(value, 1);
 }
 
 UIColor UIColorExtension::fromShortHexValueAlpha(uint32_t value, float alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return { float(value >> 8 & 0xF) / 15.0f, float(value >> 4 & 0xF) / 15.0f, float(value & 0xF) / 15.0f, alpha };
 }
 

@@ -1,5 +1,7 @@
 #include "plsdk/core/UIImageExtension.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
@@ -23,6 +25,7 @@ struct PatternFree {
 std::shared_ptr<const UIImage> UIImageExtension::gradientColorImageFromColorsGradientTypeImgSize(
     const std::vector<UIColor>& colors, int gradientType, CGSize size)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (colors.empty() || !(size.width >= 1 && size.height >= 1 && size.width <= maxSide && size.height <= maxSide))
         return nullptr;
     const int width = int(std::ceil(size.width));

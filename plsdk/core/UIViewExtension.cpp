@@ -1,5 +1,7 @@
 #include "plsdk/core/UIViewExtension.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 namespace {
@@ -15,56 +17,67 @@ CGRect with(const UIView& view, float CGRect::*member, float value)
 
 void UIViewExtension::setX(UIView& view, float value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view.setFrame(with(view, &CGRect::x, value));
 }
 
 void UIViewExtension::setY(UIView& view, float value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view.setFrame(with(view, &CGRect::y, value));
 }
 
 void UIViewExtension::setCenterX(UIView& view, float value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view.setCenter({ value, view.center().y });
 }
 
 void UIViewExtension::setCenterY(UIView& view, float value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view.setCenter({ view.center().x, value });
 }
 
 void UIViewExtension::setWidth(UIView& view, float value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view.setFrame(with(view, &CGRect::width, value));
 }
 
 void UIViewExtension::setHeight(UIView& view, float value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view.setFrame(with(view, &CGRect::height, value));
 }
 
 void UIViewExtension::setSize(UIView& view, CGSize value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view.setFrame({ view.frame().x, view.frame().y, value.width, value.height });
 }
 
 void UIViewExtension::setOrigin(UIView& view, CGPoint value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     view.setFrame({ value.x, value.y, view.frame().width, view.frame().height });
 }
 
 void UIViewExtension::setRight(UIView& view, float value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setX(view, value - view.frame().width);
 }
 
 void UIViewExtension::setBottom(UIView& view, float value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setY(view, value - view.frame().height);
 }
 
 void UIViewExtension::setLayerBorderWidthBorderColor(UIView& view, float width, UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CALayerStyle style = view.layer();
     style.borderWidth = width;
     style.borderColor = color;
@@ -73,6 +86,7 @@ void UIViewExtension::setLayerBorderWidthBorderColor(UIView& view, float width, 
 
 void UIViewExtension::setLayerCornerRadius(UIView& view, float radius)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CALayerStyle style = view.layer();
     style.cornerRadius = radius;
     style.maskedCorners = UIRectCornerAllCorners;
@@ -82,6 +96,7 @@ void UIViewExtension::setLayerCornerRadius(UIView& view, float radius)
 
 void UIViewExtension::setCornerRadiusCorners(UIView& view, float radius, uint32_t corners)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CALayerStyle style = view.layer();
     style.cornerRadius = radius;
     style.maskedCorners = corners & UIRectCornerAllCorners;
@@ -92,6 +107,7 @@ void UIViewExtension::setCornerRadiusCorners(UIView& view, float radius, uint32_
 void UIViewExtension::setShadowWithCornerRadiusShadowRadiusShadowOffset(
     UIView& view, float cornerRadius, float shadowRadius, CGSize offset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CALayerStyle style = view.layer();
     style.shadowColor = UIColor::rgb(230, 230, 230);
     style.masksToBounds = false;
@@ -104,11 +120,13 @@ void UIViewExtension::setShadowWithCornerRadiusShadowRadiusShadowOffset(
 
 void UIViewExtension::setShadowWithRadius(UIView& view, float radius)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setShadowWithCornerRadiusShadowRadiusShadowOffset(view, radius, 3, { 0, 0 });
 }
 
 void UIViewExtension::setShadow(UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setShadowWithCornerRadiusShadowRadiusShadowOffset(view, 5, 3, { 0, 0 });
 }
 

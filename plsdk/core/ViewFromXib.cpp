@@ -12,11 +12,13 @@
 #include "plsdk/core/PLSubView.h"
 #include "plsdk/core/TSQImageTitleBtn.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 void ViewFromXib::registerClasses()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static const bool registered = [] {
         UIViewClassRegistry& registry = UIViewClassRegistry::shared();
         registry.registerClass("TSQImageTitleBtn", [] { return std::make_unique<TSQImageTitleBtn>(); });
@@ -38,6 +40,7 @@ void ViewFromXib::registerClasses()
 
 Result<std::unique_ptr<UILayout>> ViewFromXib::load(const std::string& className, UILayoutOwner* owner)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     registerClasses();
     auto layout = UILayout::loadNib(getBundlePath() / (className + ".json"), owner);
     if (!layout)

@@ -2,6 +2,7 @@
 
 #include "plsdk/core/UIButtonExtension.h"
 #include "plsdk/core/UIViewExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -17,11 +18,13 @@ constexpr UIColor rgb(int red, int green, int blue)
 PLCouponsCell::PLCouponsCell()
     : UITableViewCell(reuseIdentifier)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setBackgroundColor(UIColor::clearColor());
 }
 
 void PLCouponsCell::setModel(PLCouponsModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (m_btn) {
         m_btn->setEnabled(m_model.isUsable());
@@ -41,6 +44,7 @@ void PLCouponsCell::setModel(PLCouponsModel model)
 
 void PLCouponsCell::btnClick()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // A disabled button takes no tap; this keeps a coupon that cannot be
     // used from being picked by any other road.
     if (!m_model.isUsable() || !m_couponsBlock)

@@ -94,11 +94,11 @@ void PLCouponsVC::loadData()
     setObjectForField(parameters, share.gameID(), "e");
     setObjectForField(parameters, share.chanelid(), "f");
     setObjectForField(parameters, m_money, "mm");
-    std::weak_ptr<int> alive = m_alive;
+    const WeakPtr<PLCouponsVC> weak = m_weakFactory.weakPtr();
     NetWorkManager::sharedInstance().POSTParametersSuccessFailure(
         PLSdkContext::current().settings().baseURL + "pay/getcoupons", parameters,
-        [this, alive](const JsonValue& reply) {
-            if (!alive.expired())
+        [this, weak](const JsonValue& reply) {
+            if (weak.get())
                 couponsDidLoad(reply);
         },
         nullptr);
@@ -165,9 +165,9 @@ void PLCouponsVC::close()
 {
     // Later, on the main queue: closing lets the picker go, and with it the
     // button whose tap is still being handled.
-    std::weak_ptr<int> alive = m_alive;
-    PLSdkContext::current().mainQueue().async([this, alive] {
-        if (!alive.expired() && presentingViewController())
+    const WeakPtr<PLCouponsVC> weak = m_weakFactory.weakPtr();
+    PLSdkContext::current().mainQueue().async([this, weak] {
+        if (weak.get() && presentingViewController())
             dismissViewController(true);
     });
 }

@@ -11,6 +11,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 #include "plsdk/pay/PLCouponsModel.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
 #include <memory>
@@ -73,7 +74,7 @@ private:
     UILayoutConstraint* m_left { nullptr };
     std::vector<PLCouponsModel> m_dataSource;
     bool m_picked { false };
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    WeakPtrFactory<PLCouponsVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

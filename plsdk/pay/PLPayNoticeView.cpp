@@ -1,11 +1,13 @@
 #include "plsdk/pay/PLPayNoticeView.h"
 
 #include "plsdk/core/ViewFromXib.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 std::unique_ptr<PLPayNoticeView> PLPayNoticeView::viewFromXib()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::unique_ptr<PLPayNoticeView> notice(new PLPayNoticeView());
     if (auto layout = ViewFromXib::load("PLPayNoticeView", notice.get()))
         notice->m_layout = std::move(*layout);
@@ -28,6 +30,7 @@ PLPayNoticeView::~PLPayNoticeView()
 
 void PLPayNoticeView::awakeFromNib()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CALayerStyle style = layer();
     style.cornerRadius = 5;
     style.masksToBounds = true;
@@ -36,6 +39,7 @@ void PLPayNoticeView::awakeFromNib()
 
 void PLPayNoticeView::doCancel()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_goToGameBlock)
         return;
     removeFromSuperview();
@@ -48,6 +52,7 @@ void PLPayNoticeView::doCancel()
 
 void PLPayNoticeView::doGo()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_goToApplyBlock)
         return;
     const Block block = m_goToApplyBlock;

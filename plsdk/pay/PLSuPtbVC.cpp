@@ -194,37 +194,37 @@ void PLSuPtbVC::doPay()
 
 void PLSuPtbVC::buyByAlipay()
 {
-    std::weak_ptr<int> alive = m_alive;
+    const WeakPtr<PLSuPtbVC> weak = m_weakFactory.weakPtr();
     PLPayAPI::doBuyPtbByAlipayWithMoneySuccessFailed(
         m_money,
-        [this, alive](const AlipayInfo& info) {
-            if (alive.expired())
+        [this, weak](const AlipayInfo& info) {
+            if (!weak.get())
                 return;
             m_progress.hide();
             PLPayPlug& plug = PLPayPlug::sharedInstance();
             plug.setPayWay(PLPayPlug::alipayApp);
             plug.setAlipayInfo(info);
-            plug.doPay([this, alive](uint64_t, const std::string& message, const std::optional<PLPayError>&) {
-                if (alive.expired())
+            plug.doPay([this, weak](uint64_t, const std::string& message, const std::optional<PLPayError>&) {
+                if (!weak.get())
                     return;
                 showPayToast(*this, message);
                 if (message == rechargedMessage)
                     paySuccess();
             });
         },
-        [this, alive](const std::string& message) {
-            if (!alive.expired())
+        [this, weak](const std::string& message) {
+            if (weak.get())
                 purchaseDidFail(message);
         });
 }
 
 void PLSuPtbVC::buyByWx()
 {
-    std::weak_ptr<int> alive = m_alive;
+    const WeakPtr<PLSuPtbVC> weak = m_weakFactory.weakPtr();
     PLPayAPI::doBuyPtbByWxWithMoneySuccessFailed(
         m_money,
-        [this, alive](const NotifyServer& order) {
-            if (alive.expired())
+        [this, weak](const NotifyServer& order) {
+            if (!weak.get())
                 return;
             m_progress.hide();
             UINavigationController* navigation = navigationController();
@@ -236,15 +236,15 @@ void PLSuPtbVC::buyByWx()
             page->setUrl(order.url.value_or(""));
             page->setIsGFWXH5(true);
             page->setTitle("微信支付");
-            page->setWebViewCallBack([this, alive](const PLWebPayVC& left) {
-                if (!alive.expired())
+            page->setWebViewCallBack([this, weak](const PLWebPayVC& left) {
+                if (weak.get())
                     webPayDidReturn(left);
             });
             m_webPayPage = page.get();
             navigation->pushViewController(std::move(page), true);
         },
-        [this, alive](const std::string& message) {
-            if (!alive.expired())
+        [this, weak](const std::string& message) {
+            if (weak.get())
                 purchaseDidFail(message);
         });
 }
@@ -269,9 +269,9 @@ void PLSuPtbVC::webPayDidReturn(const PLWebPayVC& page)
 
 void PLSuPtbVC::paySuccess()
 {
-    std::weak_ptr<int> alive = m_alive;
-    PLSdkContext::current().mainQueue().async([this, alive] {
-        if (alive.expired())
+    const WeakPtr<PLSuPtbVC> weak = m_weakFactory.weakPtr();
+    PLSdkContext::current().mainQueue().async([this, weak] {
+        if (!weak.get())
             return;
         ShareVale& share = ShareVale::sharedInstance();
         JsonDocument parameters(rapidjson::kObjectType);
@@ -279,8 +279,8 @@ void PLSuPtbVC::paySuccess()
         setObjectForField(parameters, share.userName(), "b");
         NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
             "Ttbpay/getTTB", parameters,
-            [this, alive](const JsonValue& reply) {
-                if (!alive.expired())
+            [this, weak](const JsonValue& reply) {
+                if (weak.get())
                     balanceDidLoad(reply);
             },
             nullptr);

@@ -16,6 +16,7 @@
 #include "platform/uikit/UIViewController.h"
 #include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <array>
 #include <functional>
@@ -104,7 +105,7 @@ private:
     // Only compared, never followed: the navigation container owns the page.
     PLWebPayVC* m_webPayPage { nullptr };
     PayProgress m_progress;
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    WeakPtrFactory<PLSuPtbVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

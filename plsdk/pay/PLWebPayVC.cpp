@@ -82,10 +82,10 @@ PLProgressDP* PLWebPayVC::avi()
 void PLWebPayVC::viewDidLoad()
 {
     PLBaseVC::viewDidLoad();
-    std::weak_ptr<int> alive = m_alive;
+    const WeakPtr<PLWebPayVC> weak = m_weakFactory.weakPtr();
     NotificationCenter::defaultCenter().addObserver(
-        this, UIApplication::didBecomeActiveNotification, nullptr, [this, alive](const Notification&) {
-            if (!alive.expired())
+        this, UIApplication::didBecomeActiveNotification, nullptr, [this, weak](const Notification&) {
+            if (weak.get())
                 cancelBtnClick();
         });
     view()->setBackgroundColor({ 1, 1, 1, 1 });

@@ -13,6 +13,7 @@
 #include "platform/webkit/WKWebView.h"
 #include "plsdk/core/PLBaseVC.h"
 #include "plsdk/core/PLProgressDP.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
 #include <memory>
@@ -64,7 +65,7 @@ private:
     std::function<void(PLWebPayVC&)> m_webViewCallBack;
     std::unique_ptr<WKWebView> m_webView;
     std::unique_ptr<PLProgressDP> m_avi;
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    WeakPtrFactory<PLWebPayVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -4,11 +4,13 @@
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/core/UIImageViewExtension.h"
 #include "plsdk/core/UIViewExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 void PLActivityCell::setDic(const JsonValue& row)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_dic.CopyFrom(row, m_dic.GetAllocator());
     const JsonValue& dic = m_dic;
     if (m_tagL) {
@@ -25,6 +27,7 @@ void PLActivityCell::setDic(const JsonValue& row)
 
 void PLActivityCell::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITableViewCell::layoutSubviews();
     if (m_bgView)
         UIViewExtension::setShadowWithRadius(*m_bgView, 10);

@@ -77,19 +77,19 @@ void PLGiftCell::claim()
     body.AddMember("cardid", JsonValue(replyTextOrEmpty(m_dic, "id").c_str(), allocator), allocator);
     body.AddMember(
         "username", JsonValue(ShareVale::sharedInstance().userName().value_or("").c_str(), allocator), allocator);
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLGiftCell> weak = m_weakFactory.weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         claimPath, body,
-        [this, alive](const JsonValue& reply) {
-            if (alive.expired())
+        [this, weak](const JsonValue& reply) {
+            if (!weak.get())
                 return;
             TSQMessage::showMessage(replyText(reply, "b"));
             // The reload may replace this cell's row: nothing here runs after it.
             if (replyStatus(reply, "a").value_or(0) != 0 && m_doRefrsh)
                 m_doRefrsh();
         },
-        [alive](const platform::URLError&) {
-            if (!alive.expired())
+        [weak](const platform::URLError&) {
+            if (weak.get())
                 TSQMessage::showMessage(std::string(serverErrorText));
         });
 }

@@ -9,6 +9,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
 #include <memory>
@@ -53,7 +54,7 @@ private:
     UILabel* m_timeL { nullptr };
     UIButton* m_btn { nullptr };
     std::unique_ptr<RunLoop::Timer> m_copiedTimer;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLGiftCell> m_weakFactory { *this };
 };
 
 } // namespace vorel

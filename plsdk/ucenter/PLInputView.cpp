@@ -11,6 +11,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLEmojiPattern.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Wtf8.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ PLInputView::PLInputView(CGRect frame)
     : UIView(frame)
     , m_textView(bounds())
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setBackgroundColor({ 1, 1, 1, 1 });
     m_bgView.setBackgroundColor(UIColorExtension::colorWithHexString("#f0f0f0"));
     CALayerStyle rounded = m_bgView.layer();
@@ -95,6 +97,7 @@ PLInputView::~PLInputView()
 
 PLStickerKeyboard& PLInputView::stickerKeyboard()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_stickerKeyboard) {
         m_stickerKeyboard = std::make_unique<PLStickerKeyboard>();
         m_stickerKeyboard->setFrame({ 0, 0, frame().width, m_stickerKeyboard->heightThatFits() });
@@ -105,12 +108,14 @@ PLStickerKeyboard& PLInputView::stickerKeyboard()
 
 float PLInputView::heightWithLine(unsigned lines) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float line = std::ceil(textFont().lineHeight());
     return float(lines) * line + float(lines ? lines - 1 : 0) * lineSpacing;
 }
 
 float PLInputView::heightThatFits() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_keepsPreModeTextViewWillEdited)
         return collapsedHeight;
     const float text = std::clamp(m_textView.contentSize().height, heightWithLine(1), heightWithLine(4));
@@ -119,11 +124,13 @@ float PLInputView::heightThatFits() const
 
 std::string PLInputView::plainText() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_textView.plainTextForRange({ 0, m_textView.textLength() });
 }
 
 void PLInputView::clearText()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_textView.setText("");
     m_textView.setFont(textFont());
     if (isFirstResponder())
@@ -132,6 +139,7 @@ void PLInputView::clearText()
 
 void PLInputView::changeKeyboardTo(unsigned type)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (type == m_keyboardType)
         return;
     if (m_keyboardType == keyboardEmoji && m_stickerKeyboard)
@@ -153,6 +161,7 @@ void PLInputView::changeKeyboardTo(unsigned type)
 
 void PLInputView::toggleKeyboardDidClick()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_textView.isFirstResponder())
         m_textView.becomeFirstResponder();
     changeKeyboardTo(m_keyboardType == keyboardSystem ? keyboardEmoji : keyboardSystem);
@@ -160,12 +169,14 @@ void PLInputView::toggleKeyboardDidClick()
 
 void PLInputView::doSendBtnClick()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_delegate && m_delegate->inputViewDidClickSendButton)
         m_delegate->inputViewDidClickSendButton(*this);
 }
 
 bool PLInputView::resignFirstResponder()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_keepsPreModeTextViewWillEdited = true;
     changeKeyboardTo(keyboardNone);
     setNeedsLayout();
@@ -174,6 +185,7 @@ bool PLInputView::resignFirstResponder()
 
 void PLInputView::setFrameAnimated(CGRect frame, bool animated)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (frame == this->frame())
         return;
     m_textView.scrollRangeToVisible(m_textView.selectedRange());
@@ -191,6 +203,7 @@ void PLInputView::moveTo(CGRect frame, double duration)
 
 void PLInputView::refreshTextUI()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_textView.text().empty() || m_textView.hasMarkedText())
         return;
     const size_t oldCaret = m_textView.selectedRange().location;
@@ -206,29 +219,34 @@ void PLInputView::refreshTextUI()
 
 CGRect PLInputView::frameSendBtn() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float height = frame().height;
     return { frame().width - 5 - 50, height - textMargin - 24, 50, 24 };
 }
 
 CGRect PLInputView::frameEmojiBtn() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect send = frameSendBtn();
     return { send.x - 5 - 24, send.y, 24, 24 };
 }
 
 CGRect PLInputView::frameTextView() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float height = frame().height - 2 * textMargin;
     return { 10, textMargin, frameEmojiBtn().x - 20, height < 0 ? frame().height : height };
 }
 
 CGRect PLInputView::frameBgView() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return { 10, 5, frameTextView().width, frame().height - 10 };
 }
 
 void PLInputView::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView::setFrame(frame);
     const float screenHeight = UIScreen::mainScreen().bounds().height;
     const float bottom = frame.y + frame.height;
@@ -238,6 +256,7 @@ void PLInputView::setFrame(CGRect frame)
 
 void PLInputView::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_sendBtn.setFrame(frameSendBtn());
     m_emojiBtn.setFrame(frameEmojiBtn());
     m_textView.setFrame(frameTextView());
@@ -247,12 +266,14 @@ void PLInputView::layoutSubviews()
 
 bool PLInputView::pointInside(CGPoint point) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // While editing the bar takes every touch, to end editing on one outside it.
     return m_textView.isFirstResponder() || UIView::pointInside(point);
 }
 
 void PLInputView::touchesBegan(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!touches.empty() && !rectContainsPoint(bounds(), touches.front().location)) {
         resignFirstResponder();
         return;
@@ -262,6 +283,7 @@ void PLInputView::touchesBegan(const std::vector<UITouch>& touches)
 
 void PLInputView::drawContent(cairo_t* cr, float) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const UIColor line = UIColorExtension::colorWithHexString("#D2D2D2");
     const float pixel = 1 / std::max(UIScreen::mainScreen().nativeScale(), 1.f);
     cairo_set_source_rgba(cr, line.red, line.green, line.blue, line.alpha);
@@ -271,6 +293,7 @@ void PLInputView::drawContent(cairo_t* cr, float) const
 
 void PLInputView::stickerKeyboardDidClickEmoji(const PLEmoji& emoji)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (emoji.image.empty())
         return;
     m_textView.insertTextBackedRun(emoji.image, emoji.image);
@@ -279,6 +302,7 @@ void PLInputView::stickerKeyboardDidClickEmoji(const PLEmoji& emoji)
 
 void PLInputView::stickerKeyboardDidClickDeleteButton()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto range = PLEmojiPattern::deleteRange(utf16FromWtf8(m_textView.text()), m_textView.selectedRange());
     if (!range)
         return;

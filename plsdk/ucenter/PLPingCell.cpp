@@ -1,6 +1,7 @@
 #include "plsdk/ucenter/PLPingCell.h"
 
 #include "plsdk/core/UIViewExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -14,11 +15,13 @@ constexpr float cardGap = 5;
 
 void PLPingCell::awakeFromNib()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_review.awake();
 }
 
 void PLPingCell::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITableViewCell::layoutSubviews();
     if (!m_bgView)
         return;

@@ -5,11 +5,13 @@
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/ucenter/PLModelMapper.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 std::shared_ptr<PLPingModel> PLPingModel::fromDictionary(const JsonValue& row)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto model = std::make_shared<PLPingModel>();
     mapDictionaryToModel(row,
         { { "id", &model->Id }, { "full_name", &model->full_name }, { "avatar", &model->avatar },
@@ -26,6 +28,7 @@ std::shared_ptr<PLPingModel> PLPingModel::fromDictionary(const JsonValue& row)
 void PLPingModel::followRows(
     std::vector<std::shared_ptr<PLPingModel>>& models, const std::vector<JsonDocument>& rows, bool restart)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (restart)
         models.clear();
     for (size_t row = models.size(); row < rows.size(); ++row)
@@ -34,11 +37,13 @@ void PLPingModel::followRows(
 
 std::string PLPingModel::paypicUrl() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return paypic.IsObject() ? replyTextOrEmpty(paypic, "pic") : std::string();
 }
 
 float PLPingModel::headH()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_headH != 0)
         return m_headH;
     // The reviews stand in a phone-wide column of the screen.

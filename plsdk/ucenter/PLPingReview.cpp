@@ -1,9 +1,12 @@
 #include "plsdk/ucenter/PLPingReview.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 void PLPingReview::setModel(std::shared_ptr<PLPingModel> model, const UILayout* layout)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (!m_model)
         return;
@@ -21,11 +24,13 @@ const UILayoutConnections<PLPingReview>& PLPingReview::connections()
 
 void PLPingReview::awake()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_views.awake([this] { openTitlePage(); });
 }
 
 void PLPingReview::spanText(float width, const UILayout* layout)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UILabel* text = m_views.showL) {
         CGRect frame = text->frame();
         frame.width = width - 2 * frame.x;
@@ -36,11 +41,12 @@ void PLPingReview::spanText(float width, const UILayout* layout)
 
 void PLPingReview::like()
 {
-    std::weak_ptr<const char> alive = m_alive;
+    VOREL_ASSERT_MAIN_THREAD();
+    const WeakPtr<PLPingReview> weak = m_weakFactory.weakPtr();
     std::shared_ptr<PLPingModel> liked = m_model;
-    sendPingLike(liked, [this, alive, liked] {
+    sendPingLike(liked, [this, weak, liked] {
         // The row may show another review by now: that one stays as it is.
-        if (alive.expired() || m_model != liked)
+        if (!weak.get() || m_model != liked)
             return;
         m_views.fillLike(*liked);
     });
@@ -48,6 +54,7 @@ void PLPingReview::like()
 
 void PLPingReview::openTitlePage()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::shared_ptr<UIViewController> page = m_myVC.lock();
     pushPingWebPage(page.get(), PLPingRowViews::titlePageName, PLPingRowViews::titlePagePath);
 }

@@ -9,6 +9,7 @@
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UIViewController.h"
 #include "plsdk/ucenter/PLPingRowViews.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
 #include <memory>
@@ -44,7 +45,7 @@ private:
     std::shared_ptr<PLPingModel> m_model;
     std::weak_ptr<UIViewController> m_myVC;
     // Expires with the row: the like's reply checks it.
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLPingReview> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -9,6 +9,7 @@
 #include "plsdk/core/TSQZamNetTool.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/core/UIImageViewExtension.h"
+#include "rt2/base/MainThread.h"
 
 #include <numbers>
 
@@ -58,6 +59,7 @@ const UILayoutConnections<PLPingRowViews>& PLPingRowViews::replyConnections()
 
 void PLPingRowViews::fitText(const UILayout* layout)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (showL) {
         CGRect frame = showL->frame();
         frame.height = showL->sizeThatFits({ frame.width, 1.0e6f }).height;
@@ -69,6 +71,7 @@ void PLPingRowViews::fitText(const UILayout* layout)
 
 void PLPingRowViews::awake(std::function<void()> openTitlePage)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGAffineTransform turned = CGAffineTransform::makeRotation(-std::numbers::pi_v<float> / 4);
     if (goldPic)
         goldPic->setTransform(turned);
@@ -89,6 +92,7 @@ void PLPingRowViews::awake(std::function<void()> openTitlePage)
 
 void PLPingRowViews::fillReview(const PLPingModel& model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     fillPerson(model);
     fillLike(model);
     fillBadge(model);
@@ -97,6 +101,7 @@ void PLPingRowViews::fillReview(const PLPingModel& model)
 
 void PLPingRowViews::fillReply(const PLPingModel& model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     fillPerson(model);
     fillPictures(model);
 }
@@ -111,6 +116,7 @@ void PLPingRowViews::fillPerson(const PLPingModel& model)
 
 void PLPingRowViews::fillLike(const PLPingModel& model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setText(goodL, std::to_string(model.good));
     // Only 0 and 1 have pictures: any other mark reads as liked.
     const bool liked = model.isgood != 0;

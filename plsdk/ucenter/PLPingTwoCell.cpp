@@ -1,14 +1,18 @@
 #include "plsdk/ucenter/PLPingTwoCell.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 void PLPingTwoCell::awakeFromNib()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_views.awake([this] { goToWebVc(); });
 }
 
 void PLPingTwoCell::setModel(std::shared_ptr<PLPingModel> model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (!m_model)
         return;
@@ -18,6 +22,7 @@ void PLPingTwoCell::setModel(std::shared_ptr<PLPingModel> model)
 
 void PLPingTwoCell::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITableViewCell::layoutSubviews();
     // The text reaches as far from the right edge as the avatar lies from the left.
     if (UILabel* text = m_views.showL) {
@@ -31,6 +36,7 @@ void PLPingTwoCell::layoutSubviews()
 
 void PLPingTwoCell::goToWebVc()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::shared_ptr<UIViewController> page = m_myVC.lock();
     pushPingWebPage(page.get(), PLPingRowViews::titlePageName, PLPingRowViews::titlePagePath);
 }

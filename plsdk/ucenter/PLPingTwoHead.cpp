@@ -1,11 +1,13 @@
 #include "plsdk/ucenter/PLPingTwoHead.h"
 
 #include "plsdk/core/ViewFromXib.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 std::unique_ptr<PLPingTwoHead> PLPingTwoHead::viewFromXib()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::unique_ptr<PLPingTwoHead> head(new PLPingTwoHead());
     if (auto layout = ViewFromXib::load("PLPingTwoHead", head.get()))
         head->m_layout = std::move(*layout);
@@ -35,11 +37,13 @@ PLPingTwoHead::~PLPingTwoHead()
 
 void PLPingTwoHead::awakeFromNib()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_review.awake();
 }
 
 void PLPingTwoHead::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView::layoutSubviews();
     const CGRect box = bounds();
     if (UIView* content = m_layout ? m_layout->lastTopLevelView() : nullptr)

@@ -1,6 +1,7 @@
 #include "plsdk/ucenter/PLScrollScene.h"
 
 #include "plsdk/ucenter/PLUcenterNibs.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,6 +10,7 @@ namespace vorel {
 
 std::unique_ptr<UILayout> PLScrollScene::loadScene(const std::string& identifier, UILayoutOwner& owner)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::unique_ptr<UILayout> layout = PLUcenterNibs::loadScene(identifier, owner);
     if (auto* scroll = dynamic_cast<UIScrollView*>(layout ? layout->lastTopLevelView() : nullptr))
         adoptSubviews(*scroll);
@@ -17,6 +19,7 @@ std::unique_ptr<UILayout> PLScrollScene::loadScene(const std::string& identifier
 
 void PLScrollScene::adoptSubviews(UIScrollView& scrollView)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<UIView*> children;
     for (UIView* child : scrollView.subviews()) {
         if (child != &scrollView.contentView())
@@ -28,6 +31,7 @@ void PLScrollScene::adoptSubviews(UIScrollView& scrollView)
 
 void PLScrollScene::fitContentHeight(UIScrollView& scrollView, float bottomGap)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     float bottom = 0;
     for (const UIView* child : scrollView.contentView().subviews()) {
         if (!child->isHidden())

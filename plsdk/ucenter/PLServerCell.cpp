@@ -2,6 +2,7 @@
 
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/UIColorExtension.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -34,6 +35,7 @@ void PLServerCell::tintPointIcon()
 
 void PLServerCell::setDic(const JsonValue& row)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_dic.CopyFrom(row, m_dic.GetAllocator());
     const JsonValue& dic = m_dic;
     if (m_serverL)

@@ -1,6 +1,7 @@
 #include "plsdk/ucenter/PLShowLabel.h"
 
 #include "platform/uikit/NSStringDrawing.h"
+#include "rt2/base/MainThread.h"
 
 #include <cmath>
 
@@ -8,6 +9,7 @@ namespace vorel {
 
 void PLShowLabel::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_x = frame.x;
     m_y = frame.y;
     m_width = frame.width;
@@ -17,6 +19,7 @@ void PLShowLabel::setFrame(CGRect frame)
 
 void PLShowLabel::setText(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UILabel::setText(text);
     // Line-fragment layout within the width, unlimited in height.
     const double textHeight = boundingRectWithSize(text, { float(m_w), 0 }, font()).height;

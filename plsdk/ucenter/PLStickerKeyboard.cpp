@@ -6,6 +6,7 @@
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLStickerDataManager.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -28,6 +29,7 @@ PLStickerKeyboard::PLStickerKeyboard()
     : UIView(CGRect {})
     , m_emojis(PLStickerDataManager::sharedInstance().allEmojis())
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setBackgroundColor(UIColorExtension::colorWithHexString("#F4F4F4"));
     m_queuingScrollView.setQueuingDelegate(this);
     m_queuingScrollView.setPagePadding(0);
@@ -52,22 +54,26 @@ PLStickerKeyboard::~PLStickerKeyboard() = default;
 
 float PLStickerKeyboard::heightThatFits() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return baseHeight + bottomInset();
 }
 
 void PLStickerKeyboard::stopDeleteRepeat()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (UIQueuingPageView* page : m_queuingScrollView.pages())
         static_cast<PLStickerPageView*>(page)->stopDeleteRepeat();
 }
 
 size_t PLStickerKeyboard::numberOfPages() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return (m_emojis.size() + PLStickerPageView::emojisPerPage - 1) / PLStickerPageView::emojisPerPage;
 }
 
 void PLStickerKeyboard::sendAction()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Debug, "发送点击");
     if (m_delegate && m_delegate->stickerKeyboardDidClickSendButton)
         m_delegate->stickerKeyboardDidClickSendButton(*this);
@@ -75,12 +81,14 @@ void PLStickerKeyboard::sendAction()
 
 void PLStickerKeyboard::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView::setFrame(frame);
     layoutSubviews();
 }
 
 void PLStickerKeyboard::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float width = frame().width;
     const float height = frame().height;
     const float pages = float(numberOfPages());

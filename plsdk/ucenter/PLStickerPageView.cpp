@@ -3,6 +3,7 @@
 
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -60,6 +61,7 @@ PLStickerPageView::PLStickerPageView()
     : UIQueuingPageView(reuseIdentifier)
     , m_deleteKey(std::make_unique<DeleteKey>(*this))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (size_t i = 0; i < emojisPerPage; ++i) {
         auto button = std::make_unique<UIButton>();
         button->setTitleFont(UIFont::systemFontOfSize(16));
@@ -79,6 +81,7 @@ PLStickerPageView::~PLStickerPageView() = default;
 
 void PLStickerPageView::configureWithEmojis(const std::vector<PLEmoji>& emojis)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const size_t first = std::min(pageIndex() * emojisPerPage, emojis.size());
     const size_t last = std::min(first + emojisPerPage, emojis.size());
     m_shown.assign(emojis.begin() + ptrdiff_t(first), emojis.begin() + ptrdiff_t(last));
@@ -92,16 +95,19 @@ void PLStickerPageView::configureWithEmojis(const std::vector<PLEmoji>& emojis)
 
 void PLStickerPageView::stopDeleteRepeat()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_deleteKey->stop();
 }
 
 UIButton& PLStickerPageView::deleteButton()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return *m_deleteKey;
 }
 
 void PLStickerPageView::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIQueuingPageView::setFrame(frame);
     layoutCells();
 }

@@ -3,11 +3,13 @@
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/UIImageViewExtension.h"
 #include "plsdk/core/UIViewExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 void PLStrategyCell::setDic(const JsonValue& dic)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_dic.CopyFrom(dic, m_dic.GetAllocator());
     if (m_nameL)
         m_nameL->setText(replyTextOrEmpty(m_dic, "post_title"));
@@ -19,6 +21,7 @@ void PLStrategyCell::setDic(const JsonValue& dic)
 
 void PLStrategyCell::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITableViewCell::layoutSubviews();
     if (m_bgView)
         UIViewExtension::setShadowWithRadius(*m_bgView, shadowRadius);

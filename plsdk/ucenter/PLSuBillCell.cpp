@@ -1,11 +1,13 @@
 #include "plsdk/ucenter/PLSuBillCell.h"
 
 #include "plsdk/core/PLReplyFields.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 void PLSuBillCell::setDic(const JsonValue& dic)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_dic.CopyFrom(dic, m_dic.GetAllocator());
     if (m_timeL)
         m_timeL->setText(replyTextOrEmpty(m_dic, "time"));
@@ -15,6 +17,7 @@ void PLSuBillCell::setDic(const JsonValue& dic)
 
 void PLSuBillCell::setIsGet(bool isGet)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_isGet = isGet;
     if (m_numL)
         m_numL->setText(std::string(isGet ? "+" : "-") + replyTextOrEmpty(m_dic, "money"));

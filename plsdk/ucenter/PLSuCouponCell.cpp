@@ -1,11 +1,13 @@
 #include "plsdk/ucenter/PLSuCouponCell.h"
 
 #include "plsdk/core/PLSDKResources.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 void PLSuCouponCell::setModel(PLSuCouponModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (m_moneyL)
         m_moneyL->setText(m_model.coupon_money);

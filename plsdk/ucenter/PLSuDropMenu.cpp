@@ -1,5 +1,7 @@
 #include "plsdk/ucenter/PLSuDropMenu.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <numbers>
 
 namespace vorel {
@@ -11,6 +13,7 @@ PLSuDropMenu::PLSuDropMenu(CGRect frame)
     , m_arrow(std::make_unique<UIImageView>())
     , m_list(std::make_unique<UIView>())
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_titleButton->setIdentifier("dropMenu.title");
     m_titleButton->setTouchUpInside([this](UIButton&) {
         if (m_open)
@@ -37,6 +40,7 @@ PLSuDropMenu::~PLSuDropMenu()
 
 void PLSuDropMenu::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView::layoutSubviews();
     const CGRect box = bounds();
     const float arrow = 15;
@@ -48,6 +52,7 @@ void PLSuDropMenu::layoutSubviews()
 
 void PLSuDropMenu::showOptions()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     hideOptions();
     m_retired.clear();
     if (!m_dataSource)
@@ -80,6 +85,7 @@ void PLSuDropMenu::showOptions()
 
 void PLSuDropMenu::hideOptions()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // A choice closes the menu from inside its option's action: the buttons
     // are kept until the next opening rather than freed under that action.
     m_retired.clear();
@@ -98,6 +104,7 @@ void PLSuDropMenu::hideOptions()
 
 void PLSuDropMenu::selectOptionAtIndex(int64_t index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_dataSource || index < 0 || index >= m_dataSource->numberOfOptionsInDropMenu(*this))
         return;
     setTitle(m_dataSource->titleForOptionAtIndex(*this, index));

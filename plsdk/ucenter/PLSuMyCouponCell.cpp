@@ -3,6 +3,7 @@
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/ucenter/PLModelMapper.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -21,10 +22,12 @@ PLSuMyCouponCell::PLSuMyCouponCell(std::string reuseIdentifier)
     , m_image0(cardPicture("pl_tab_myCouponBg0.png"))
     , m_image1(cardPicture("pl_tab_myCouponBg1.png"))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void PLSuMyCouponCell::setModel(PLSuCouponModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (m_moneyL) {
         // The ¥ sign larger than the amount.
@@ -43,6 +46,7 @@ void PLSuMyCouponCell::setModel(PLSuCouponModel model)
 
 void PLSuMyCouponCell::setStatus(std::string status)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_status = std::move(status);
     if (m_bgPic)
         m_bgPic->setImage(textBoolValue(m_status) ? m_image1 : m_image0);

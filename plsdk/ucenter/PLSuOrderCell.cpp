@@ -2,6 +2,7 @@
 
 #include "plsdk/core/UIImageViewExtension.h"
 #include "plsdk/core/UIViewExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -16,11 +17,13 @@ std::string numberText(int64_t value)
 
 UILabel* PLSuOrderCell::welfareTagLabel(int i)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return dynamic_cast<UILabel*>(contentView().viewWithTag(firstTagLabel + i));
 }
 
 void PLSuOrderCell::setModel(PLSuOrderModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     // The icon shows the placeholder until the game's picture is there.
     if (m_iconView)

@@ -3,6 +3,7 @@
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/core/UIViewExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -30,6 +31,7 @@ std::shared_ptr<const UIImage> turnedClockwise(const UIImage& image)
 
 void PLSuSuNameCell::setModel(PLSuSubNameModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (m_nameL)
         m_nameL->setText(m_model.nickname);
@@ -46,6 +48,7 @@ void PLSuSuNameCell::setModel(PLSuSubNameModel model)
 
 void PLSuSuNameCell::setBtnIsShow(bool isShow)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_btn)
         m_btn->setSelected(isShow);
     if (m_btnBottom)
@@ -57,6 +60,7 @@ void PLSuSuNameCell::setBtnIsShow(bool isShow)
 
 void PLSuSuNameCell::doBtnClick(UIButton& button)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     button.setSelected(!button.isSelected());
     setBtnIsShow(button.isSelected());
     m_model.isShow = button.isSelected();
@@ -66,6 +70,7 @@ void PLSuSuNameCell::doBtnClick(UIButton& button)
 
 void PLSuSuNameCell::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITableViewCell::setFrame(frame);
     fitCard();
 }

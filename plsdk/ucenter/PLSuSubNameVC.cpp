@@ -110,11 +110,11 @@ void PLSuSubNameVC::loadData()
         .add("gid", share.gameID())
         .add("cpsId", share.chanelid())
         .add("appid", share.appID());
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLSuSubNameVC> weak = m_weakFactory.weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         listPath, parameters.document(),
-        [this, alive](const JsonValue& reply) {
-            if (alive.expired() || !replyStatusIs(reply, "a", 1))
+        [this, weak](const JsonValue& reply) {
+            if (!weak.get() || !replyStatusIs(reply, "a", 1))
                 return;
             m_dataSource.clear();
             if (auto rows = reply.FindMember("c"); rows != reply.MemberEnd() && rows->value.IsArray()) {
@@ -124,8 +124,8 @@ void PLSuSubNameVC::loadData()
             if (m_tableView)
                 m_tableView->reloadData();
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+        [this, weak](const platform::URLError&) {
+            if (weak.get())
                 toast(std::string(platformServerErrorMessage));
         });
 }
@@ -138,9 +138,9 @@ UITableViewCell* PLSuSubNameVC::cellForRowAtIndexPath(UITableView& table, NSInde
         return cell;
     row->setIndexPath(indexPath);
     row->setModel(m_dataSource[size_t(indexPath.row)]);
-    std::weak_ptr<const char> alive = m_alive;
-    row->setDoRefreshBlock([this, alive, row](NSIndexPath path) {
-        if (alive.expired() || path.row < 0 || size_t(path.row) >= m_dataSource.size())
+    const WeakPtr<PLSuSubNameVC> weak = m_weakFactory.weakPtr();
+    row->setDoRefreshBlock([this, weak, row](NSIndexPath path) {
+        if (!weak.get() || path.row < 0 || size_t(path.row) >= m_dataSource.size())
             return;
         m_dataSource[size_t(path.row)].isShow = row->model().isShow;
         if (m_tableView)
@@ -174,11 +174,11 @@ void PLSuSubNameVC::askForName(const std::string& title, std::function<void(cons
     auto alert = std::make_shared<UIAlertController>(title, std::string());
     alert->addTextField([](UITextField& field) { field.setPlaceholder("名称不能超过8个字符"); });
     std::weak_ptr<UIAlertController> weakAlert = alert;
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLSuSubNameVC> weak = m_weakFactory.weakPtr();
     alert->addAction({ "取消", UIAlertAction::Style::Destructive, nullptr });
-    alert->addAction({ "确认", UIAlertAction::Style::Default, [this, alive, weakAlert, confirmed] {
+    alert->addAction({ "确认", UIAlertAction::Style::Default, [this, weak, weakAlert, confirmed] {
                           auto shown = weakAlert.lock();
-                          if (alive.expired() || !shown || shown->textFields().empty())
+                          if (!weak.get() || !shown || shown->textFields().empty())
                               return;
                           UITextField& field = *shown->textFields().front();
                           field.resignFirstResponder();
@@ -202,11 +202,11 @@ void PLSuSubNameVC::addSubNameWithName(const std::string& name)
         .add("e", share.chanelid())
         .add("f", share.appID())
         .add("x", name);
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLSuSubNameVC> weak = m_weakFactory.weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         addPath, parameters.document(),
-        [this, alive](const JsonValue& reply) {
-            if (alive.expired())
+        [this, weak](const JsonValue& reply) {
+            if (!weak.get())
                 return;
             hideProgress();
             if (replyStatusIs(reply, "code", 1)) {
@@ -215,8 +215,8 @@ void PLSuSubNameVC::addSubNameWithName(const std::string& name)
             }
             toast("小号" + replyTextOrEmpty(reply, "msg"));
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+        [this, weak](const platform::URLError&) {
+            if (weak.get())
                 hideProgress();
         });
 }
@@ -230,11 +230,11 @@ void PLSuSubNameVC::editSubName(const std::string& subAccount, const std::string
         .add("appid", share.appID())
         .add("xiaohao", subAccount)
         .add("nickname", nickname);
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLSuSubNameVC> weak = m_weakFactory.weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         renamePath, parameters.document(),
-        [this, alive](const JsonValue& reply) {
-            if (alive.expired())
+        [this, weak](const JsonValue& reply) {
+            if (!weak.get())
                 return;
             if (replyStatusIs(reply, "a", 1)) {
                 loadData();
@@ -242,8 +242,8 @@ void PLSuSubNameVC::editSubName(const std::string& subAccount, const std::string
             }
             toast(replyText(reply, "b"));
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+        [this, weak](const platform::URLError&) {
+            if (weak.get())
                 toast(std::string(platformServerErrorMessage));
         });
 }

@@ -13,6 +13,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 #include "plsdk/ucenter/PLSuSubNameModel.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
 #include <memory>
@@ -84,7 +85,7 @@ private:
     UILabel* m_nameL { nullptr };
     UITableView* m_tableView { nullptr };
     std::unique_ptr<PLProgressDP> m_progress;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLSuSubNameVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -1,9 +1,12 @@
 #include "plsdk/ucenter/PLUserMsgCell.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 void PLUserMsgCell::setModel(PLUserMsgModel model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
     if (m_nameL)
         m_nameL->setText(m_model.title);

@@ -127,15 +127,15 @@ void PLWelfareVC::loadData()
     add("gid", share.gameID());
     add("cpsId", share.chanelid());
     add("appid", share.appID());
-    std::weak_ptr<const char> alive = m_alive;
+    const WeakPtr<PLWelfareVC> weak = m_weakFactory.weakPtr();
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         welfarePath, body,
-        [this, alive](const JsonValue& reply) {
-            if (!alive.expired())
+        [this, weak](const JsonValue& reply) {
+            if (weak.get())
                 welfareDidLoad(reply);
         },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+        [this, weak](const platform::URLError&) {
+            if (weak.get())
                 toast(std::string(serverErrorText));
         });
 }

@@ -13,6 +13,7 @@
 #include "platform/uikit/UIViewController.h"
 #include "plsdk/ucenter/PLShowLabel.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <memory>
 #include <vector>
@@ -91,7 +92,7 @@ private:
     UILayoutConstraint* m_fuliH { nullptr };
     UILayoutConstraint* m_fuliBottom { nullptr };
     std::vector<JsonDocument> m_dataSource;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLWelfareVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

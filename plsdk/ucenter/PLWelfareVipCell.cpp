@@ -2,6 +2,7 @@
 
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/UIColorExtension.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -12,6 +13,7 @@ UILabel* PLWelfareVipCell::label(int64_t tag)
 
 void PLWelfareVipCell::setDic(const JsonValue& row)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_dic.CopyFrom(row, m_dic.GetAllocator());
     if (UILabel* level = levelLabel())
         level->setText(replyTextOrEmpty(m_dic, "item1"));
@@ -21,6 +23,7 @@ void PLWelfareVipCell::setDic(const JsonValue& row)
 
 void PLWelfareVipCell::setIsFirst(bool isFirst)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_isFirst = isFirst;
     const UIColor background = UIColorExtension::colorWithHexString(isFirst ? "#E2EAFD" : "#F2F3F1");
     const UIColor text = UIColorExtension::colorWithHexString(isFirst ? "#4816CA" : "#666666");

@@ -11,6 +11,7 @@
 #include "rt2/base/Assert.h"
 #include "rt2/base/AsyncTaskWorker.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <chrono>
 #include <exception>
@@ -64,6 +65,7 @@ AsyncTaskPool::~AsyncTaskPool() = default;
 
 bool AsyncTaskPool::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     destroy();
     std::unique_ptr<AsyncTaskPool> pool(new AsyncTaskPool);
     std::lock_guard guard(s_poolLock);
@@ -73,6 +75,7 @@ bool AsyncTaskPool::create()
 
 bool AsyncTaskPool::addWorker(const void* owner)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!owner || !s_pool)
         return false;
     auto worker = AsyncTaskWorker::create(&AsyncTaskPool::postToMainThread);
@@ -90,6 +93,7 @@ size_t AsyncTaskPool::chooseWorker(std::span<const size_t> pendingCounts)
 
 void AsyncTaskPool::submit(std::function<void()> work, std::function<void()> completion)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!s_pool || s_pool->m_workers.empty())
         return;
     auto& workers = s_pool->m_workers;
@@ -113,11 +117,13 @@ void AsyncTaskPool::postToMainThread(std::function<void()> callback)
 
 void AsyncTaskPool::runMainThreadCallbacks()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     runMainThreadCallbacks(steadyMicroseconds);
 }
 
 void AsyncTaskPool::runMainThreadCallbacks(const MicrosecondClock& clock)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const int64_t start = clock();
     do {
         std::vector<std::function<void()>> batch;
@@ -134,6 +140,7 @@ void AsyncTaskPool::runMainThreadCallbacks(const MicrosecondClock& clock)
 
 void AsyncTaskPool::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!s_pool)
         return;
     // Workers first, without the pool lock: a worker finishing its task may be

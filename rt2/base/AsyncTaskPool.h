@@ -56,7 +56,8 @@ public:
 
     static bool exists();
     // Each worker's queued-entry count, in worker order (empty without a pool).
-    // REQUIRES: main thread.
+    // Any thread, so long as the pool is not replaced or freed meanwhile
+    // (destroy() frees it only after its workers stopped).
     static std::vector<size_t> pendingCounts();
     // The worker a submission goes to: the first with the smallest count.
     // REQUIRES: `pendingCounts` is not empty.

@@ -14,7 +14,9 @@
 //
 // A WeakPtr may be copied and carried to any thread, but get() and the owner's
 // destruction must happen on the owner's thread: the answer of get() holds only
-// while that thread runs on.
+// while that thread runs on. A callback that runs elsewhere posts itself to the
+// owner's thread and checks there. weakPtr() may be called from any thread
+// while the owner lives and no revokeAll() runs.
 #pragma once
 
 #include <memory>

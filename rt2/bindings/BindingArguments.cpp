@@ -2,12 +2,14 @@
 // string conversion.
 #include "rt2/bindings/BindingArguments.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingProperties.h"
 
 namespace vorel {
 
 std::string Arguments::string(size_t index) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return jsValueToStdString(m_context, value(index));
 }
 

@@ -4,6 +4,7 @@
 // for up to 8 of them.
 #include "rt2/bindings/BindingCalls.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/JSString.h"
 #include "rt2/bindings/ObjectRef.h"
@@ -56,6 +57,7 @@ JSValueArray::JSValueArray(JSContextRef ctx, size_t count, const ScriptValue* ar
     : m_context(ctx)
     , m_count(count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (count > inlineCapacity) {
         m_heap = std::make_unique<JSValueRef[]>(count);
         m_values = m_heap.get();

@@ -3,6 +3,7 @@
 // counter stops a formatting from starting inside another.
 #include "rt2/bindings/BindingException.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/JSString.h"
 #include "rt2/bindings/ScriptValueConversion.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
@@ -63,6 +64,7 @@ void appendStackLines(StringBuffer& buffer, std::string_view stack, int skip)
 
 std::string formatJSException(JSContextRef ctx, JSValueRef exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (s_formatDepth)
         return "[!!recursive exception!!]\n";
     ++s_formatDepth;
@@ -86,6 +88,7 @@ std::string formatJSException(JSContextRef ctx, JSValueRef exception)
 
 void reportJSException(JSContextRef ctx, JSValueRef exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!exception)
         return;
     std::fputs(formatJSException(ctx, exception).c_str(), stdout);
@@ -94,6 +97,7 @@ void reportJSException(JSContextRef ctx, JSValueRef exception)
 
 void appendJSStack(JSContextRef ctx, StringBuffer& buffer, int skip)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSValueRef ignored = nullptr;
     JSObjectRef error = JSObjectMakeError(ctx, 0, nullptr, &ignored);
     if (!error)
@@ -103,11 +107,13 @@ void appendJSStack(JSContextRef ctx, StringBuffer& buffer, int skip)
 
 void setScriptExceptionReporter(ScriptExceptionReporter newReporter)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     reporter() = std::move(newReporter);
 }
 
 void reportScriptException(JSContextRef ctx, JSValueRef exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!exception)
         return;
     if (reporter())

@@ -2,6 +2,7 @@
 // back, so that every binding reports failures alike.
 #include "rt2/bindings/BindingProperties.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/JSString.h"
 #include "rt2/bindings/ScriptValueConversion.h"
@@ -40,6 +41,7 @@ bool setProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValue
 
 JSValueRef getJSProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSValueRef thrown = nullptr;
     JSValueRef value = JSObjectGetProperty(ctx, object, name, &thrown);
     if (!value && !exception)
@@ -50,35 +52,41 @@ JSValueRef getJSProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name,
 
 JSValueRef getJSProperty(JSContextRef ctx, JSObjectRef object, ScriptPropertyNameId name, JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return getJSProperty(ctx, object, ScriptPropertyName::get(name), exception);
 }
 
 JSValueRef getJSPropertyByName(JSContextRef ctx, JSObjectRef object, const char* name, JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const JSString string(name);
     return getJSProperty(ctx, object, string.get(), exception);
 }
 
 bool setJSProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef value, JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return setProperty(ctx, object, name, value, kJSPropertyAttributeNone, exception);
 }
 
 bool setJSPropertyDontEnum(
     JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef value, JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return setProperty(ctx, object, name, value, kJSPropertyAttributeDontEnum, exception);
 }
 
 bool setJSPropertyByName(
     JSContextRef ctx, JSObjectRef object, const char* name, JSValueRef value, JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const JSString string(name);
     return setProperty(ctx, object, string.get(), value, kJSPropertyAttributeNone, exception);
 }
 
 JSValueRef getJSPropertyAtIndex(JSContextRef ctx, JSObjectRef object, unsigned index, JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSValueRef thrown = nullptr;
     JSValueRef value = JSObjectGetPropertyAtIndex(ctx, object, index, &thrown);
     if (!value && !exception)
@@ -89,6 +97,7 @@ JSValueRef getJSPropertyAtIndex(JSContextRef ctx, JSObjectRef object, unsigned i
 
 bool setJSPropertyAtIndex(JSContextRef ctx, JSObjectRef object, unsigned index, JSValueRef value, JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSValueRef thrown = nullptr;
     JSObjectSetPropertyAtIndex(ctx, object, index, value, &thrown);
     settle(ctx, thrown, exception, "Failed to set property");
@@ -97,16 +106,19 @@ bool setJSPropertyAtIndex(JSContextRef ctx, JSObjectRef object, unsigned index, 
 
 JSObjectRef jsObjectOrNull(JSContextRef ctx, JSValueRef value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return jsValueIsObject(ctx, value) ? const_cast<JSObjectRef>(value) : nullptr;
 }
 
 JSObjectRef makePlainJSObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return JSObjectMake(ctx, nullptr, nullptr);
 }
 
 JSObjectRef makeJSArray(JSContextRef ctx, size_t count, const JSValueRef values[])
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSValueRef thrown = nullptr;
     JSObjectRef array = JSObjectMakeArray(ctx, count, values, &thrown);
     settle(ctx, thrown, nullptr, nullptr);
@@ -116,6 +128,7 @@ JSObjectRef makeJSArray(JSContextRef ctx, size_t count, const JSValueRef values[
 JSValueRef callJSFunction(JSContextRef ctx, JSObjectRef function, JSObjectRef thisObject, size_t count,
     const JSValueRef arguments[], JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!function)
         return nullptr;
     JSValueRef thrown = nullptr;
@@ -127,6 +140,7 @@ JSValueRef callJSFunction(JSContextRef ctx, JSObjectRef function, JSObjectRef th
 JSValueRef callJSMethodByJSString(JSContextRef ctx, JSObjectRef object, JSStringRef name, size_t count,
     const JSValueRef arguments[], JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSObjectRef function = jsObjectOrNull(ctx, getJSProperty(ctx, object, name, exception));
     if (!function || !JSObjectIsFunction(ctx, function))
         return nullptr;
@@ -136,6 +150,7 @@ JSValueRef callJSMethodByJSString(JSContextRef ctx, JSObjectRef object, JSString
 JSObjectRef constructJSObject(
     JSContextRef ctx, JSObjectRef constructor, size_t count, const JSValueRef arguments[], JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!constructor)
         return nullptr;
     JSValueRef thrown = nullptr;
@@ -146,6 +161,7 @@ JSObjectRef constructJSObject(
 
 std::string jsValueToJSONText(JSContextRef ctx, JSValueRef value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!value)
         return {};
     JSValueRef ignored = nullptr;
@@ -155,18 +171,21 @@ std::string jsValueToJSONText(JSContextRef ctx, JSValueRef value)
 
 JSValueRef makeJSStringValue(JSContextRef ctx, const char* text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const JSString string(text ? text : "");
     return JSValueMakeString(ctx, string.get());
 }
 
 JSValueRef makeJSStringValueFromStdString(JSContextRef ctx, std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const JSString string = stdStringToJSString(text);
     return JSValueMakeString(ctx, string.get());
 }
 
 std::string jsValueToStdString(JSContextRef ctx, JSValueRef value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!value)
         return "undefined";
     return jsValueToUtf8String(ctx, value);

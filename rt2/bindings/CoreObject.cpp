@@ -11,6 +11,8 @@
 // data, after the first call let go of the object) holds no object.
 #include "rt2/bindings/CoreObject.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -109,6 +111,7 @@ void CoreObject::createScriptObject(JSContextRef) { }
 
 void CoreObject::retain()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_pinCount++ && m_scriptObject)
         JSValueProtect(m_scriptContext, m_scriptObject);
     ref();
@@ -116,6 +119,7 @@ void CoreObject::retain()
 
 void CoreObject::release()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VOREL_ASSERT(m_pinCount > 0 && "release() without a matching retain(); hold objects through ScriptRef");
     if (!--m_pinCount && m_scriptObject)
         JSValueUnprotect(m_scriptContext, m_scriptObject);
@@ -126,6 +130,7 @@ void CoreObject::release()
 // that holds this object, whatever it was made with.
 void CoreObject::bindScriptObject(JSContextRef ctx, JSObjectRef jsObject)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VOREL_ASSERT(!m_scriptObject && "bindScriptObject() on a bound object; use bindNewScriptObject()");
     auto& state = lists();
     state.bound.insert(this);
@@ -142,6 +147,7 @@ void CoreObject::bindScriptObject(JSContextRef ctx, JSObjectRef jsObject)
 
 void CoreObject::unbindScriptObject()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     unbind(false);
 }
 

@@ -3,6 +3,7 @@
 // before the context dies).
 #include "rt2/bindings/JSValueHolder.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/ScriptValueConversion.h"
@@ -66,6 +67,7 @@ JSValueHolder::~JSValueHolder()
 
 void JSValueHolder::reset()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSObjectRef value = scriptObject();
     if (!value)
         return;
@@ -77,17 +79,20 @@ void JSValueHolder::reset()
 
 ObjectRef<JSObjectHolder> JSObjectHolder::create(JSContextRef ctx, JSObjectRef object)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<JSObjectHolder>(Adopt, new JSObjectHolder(ctx, object));
 }
 
 ObjectRef<JSFunctionHolder> JSFunctionHolder::create(JSContextRef ctx, JSObjectRef function)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<JSFunctionHolder>(Adopt, new JSFunctionHolder(ctx, function));
 }
 
 ScriptValue JSFunctionHolder::invoke(
     ScriptValueType resultType, CoreObject* thisObject, size_t count, const ScriptValue* arguments)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSObjectRef function = scriptObject();
     if (!function)
         return ScriptValue::undefined();

@@ -5,6 +5,8 @@
 // itself is destroyed under it.
 #include "rt2/bindings/ListenerList.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <algorithm>
 
 namespace vorel {
@@ -23,11 +25,13 @@ ListenerList::~ListenerList()
 
 bool ListenerList::contains(JSFunctionHolder* function, CoreObject* thisObject) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::find(m_entries.begin(), m_entries.end(), Entry(function, thisObject)) != m_entries.end();
 }
 
 void ListenerList::add(JSFunctionHolder* function, CoreObject* thisObject)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!function || contains(function, thisObject))
         return;
     m_entries.emplace_back(function, thisObject);
@@ -36,6 +40,7 @@ void ListenerList::add(JSFunctionHolder* function, CoreObject* thisObject)
 
 void ListenerList::remove(JSFunctionHolder* function, CoreObject* thisObject)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto it = std::find(m_entries.begin(), m_entries.end(), Entry(function, thisObject));
     if (it == m_entries.end())
         return;
@@ -46,6 +51,7 @@ void ListenerList::remove(JSFunctionHolder* function, CoreObject* thisObject)
 
 void ListenerList::clear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<Entry> entries;
     entries.swap(m_entries);
     for (const Entry& entry : entries)
@@ -68,6 +74,7 @@ void ListenerList::releaseEntry(const Entry& entry)
 
 void ListenerList::dispatch(size_t count, const ScriptValue* arguments)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_entries.empty())
         return;
     std::vector<ObjectRef<CoreObject>> keepAlive;

@@ -4,6 +4,7 @@
 #include "rt2/bindings/ScriptValueConversion.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Wtf8.h"
 #include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/CoreObject.h"
@@ -118,6 +119,7 @@ JSValueRef typedToJSValue(JSContextRef ctx, const ScriptValue& value)
 
 bool scriptValueTypeAccepts(ScriptValueType type, TypedArrayKind kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (type == ScriptValueType::Uint8 && kind == TypedArrayKind::Uint8ClampedArray)
         return true;
     return kind != TypedArrayKind::None && typedArrayKindFor(type) == kind;
@@ -125,6 +127,7 @@ bool scriptValueTypeAccepts(ScriptValueType type, TypedArrayKind kind)
 
 TypedArrayKind typedArrayKindFor(ScriptValueType type)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (type) {
     case ScriptValueType::Int8:
         return TypedArrayKind::Int8Array;
@@ -151,6 +154,7 @@ TypedArrayKind typedArrayKindFor(ScriptValueType type)
 
 ScriptValueType scriptValueTypeFor(TypedArrayKind kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (kind) {
     case TypedArrayKind::Int8Array:
         return ScriptValueType::Int8;
@@ -178,6 +182,7 @@ ScriptValueType scriptValueTypeFor(TypedArrayKind kind)
 
 ScriptValue jsValueToScriptValue(JSContextRef ctx, JSValueRef value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ScriptValue result;
     if (!value) {
         result.setUndefined();
@@ -210,6 +215,7 @@ ScriptValue jsValueToScriptValue(JSContextRef ctx, JSValueRef value)
 
 ScriptValue jsValueToScriptValueAs(JSContextRef ctx, JSValueRef value, ScriptValueType type)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ScriptValue result;
     switch (type) {
     case ScriptValueType::None:
@@ -253,6 +259,7 @@ ScriptValue jsValueToScriptValueAs(JSContextRef ctx, JSValueRef value, ScriptVal
 
 JSValueRef scriptValueToJSValue(JSContextRef ctx, const ScriptValue& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (value.type()) {
     case ScriptValueType::Number:
         return makeJSNumber(ctx, value.numberValue());
@@ -293,6 +300,7 @@ JSValueRef scriptValueToJSValue(JSContextRef ctx, const ScriptValue& value)
 // ScriptValueTest.StringsRoundTripNulsAndLoneSurrogates.
 JSString stdStringToJSString(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (text.size() > maxScriptStringLength && utf16LengthOfWtf8(text) > maxScriptStringLength) {
         log(LogLevel::Error, "Script string of %zu bytes is longer than the engine takes; passed on empty",
             text.size());
@@ -305,6 +313,7 @@ JSString stdStringToJSString(std::string_view text)
 
 std::string jsStringToStdString(JSStringRef string)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!string)
         return {};
     const JSChar* units = JSStringGetCharactersPtr(string);
@@ -313,6 +322,7 @@ std::string jsStringToStdString(JSStringRef string)
 
 std::string jsValueToUtf8String(JSContextRef ctx, JSValueRef value, JSValueRef* exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSValueRef thrown = nullptr;
     JSString string(Adopt, value ? JSValueToStringCopy(ctx, value, &thrown) : nullptr);
     if (!string) {

@@ -4,6 +4,7 @@
 #include "rt2/bindings/TypedArray.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/bindings/TypedArrayLegacy.h"
@@ -96,6 +97,7 @@ TypedArrayBytes& TypedArrayBytes::operator=(TypedArrayBytes&& other) noexcept
 
 void* TypedArrayBytes::release()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_byteLength = 0;
     m_owned = false;
     return std::exchange(m_data, nullptr);

@@ -5,6 +5,7 @@
 #include "rt2/bindings/TypedArrayLegacy.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingException.h"
 #include "rt2/bindings/JSString.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
@@ -198,6 +199,7 @@ bool collectWords(JSContextRef ctx, JSObjectRef view, uint8_t* buffer, uint64_t 
 
 void installLegacyTypedArraySupport(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSObjectRef global = JSContextGetGlobalObject(ctx);
     JSString prototypeName("prototype");
     for (int32_t kind = 0; kind <= int32_t(TypedArrayKind::ArrayBuffer); ++kind) {
@@ -228,6 +230,7 @@ void installLegacyTypedArraySupport(JSContextRef ctx)
 
 TypedArrayKind legacyTypedArrayKind(JSContextRef ctx, JSValueRef value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!jsValueIsObject(ctx, value))
         return TypedArrayKind::None;
     JSValueRef exception = nullptr;
@@ -247,6 +250,7 @@ TypedArrayKind legacyTypedArrayKind(JSContextRef ctx, JSValueRef value)
 
 JSObjectRef legacyTypedArrayView(JSContextRef ctx, JSObjectRef object, TypedArrayKind kind, double count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const TypedArrayKind own = legacyTypedArrayKind(ctx, object);
     if (own == kind)
         return object;
@@ -267,11 +271,13 @@ JSObjectRef legacyTypedArrayView(JSContextRef ctx, JSObjectRef object, TypedArra
 
 int64_t legacyTypedArrayByteLength(JSContextRef ctx, JSObjectRef object)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return toIndex(ctx, property(ctx, object, "byteLength"));
 }
 
 TypedArrayBytes copyLegacyTypedArray(JSContextRef ctx, JSObjectRef object)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const int64_t size = legacyTypedArrayByteLength(ctx, object);
     if (size <= 0)
         return {};
@@ -300,6 +306,7 @@ TypedArrayBytes copyLegacyTypedArray(JSContextRef ctx, JSObjectRef object)
 
 JSValueRef makeLegacyTypedArray(JSContextRef ctx, TypedArrayKind kind, const void* data, size_t bytes)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSObjectRef constructor = constructorOf(ctx, kind);
     if (!constructor)
         return JSValueMakeUndefined(ctx);
@@ -313,6 +320,7 @@ JSValueRef makeLegacyTypedArray(JSContextRef ctx, TypedArrayKind kind, const voi
 
 void writeLegacyTypedArray(JSContextRef ctx, JSObjectRef object, const void* data, size_t bytes)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto* source = static_cast<const uint8_t*>(data);
     const size_t words = bytes / 4;
     if (words) {

@@ -4,6 +4,7 @@
 #include "rt2/bindings/TypedArrayView.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/ScriptPropertyName.h"
 #include "rt2/bindings/ScriptValueEncoding.h"
 #include "rt2/bindings/TypedArrayLegacy.h"
@@ -113,6 +114,7 @@ TypedArrayViewType typedArrayViewTypeOf(TypedArrayKind kind)
 
 TypedArrayView::TypedArrayView(JSContextRef ctx, JSValueRef value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const TypedArrayKind kind = jsValueGetTypedArrayType(ctx, value);
     if (kind == TypedArrayKind::None)
         return;
@@ -123,6 +125,7 @@ TypedArrayView::TypedArrayView(JSContextRef ctx, JSValueRef value)
 MutableTypedArrayView::MutableTypedArrayView(JSContextRef ctx, JSValueRef value)
     : m_context(ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const TypedArrayKind kind = jsValueGetTypedArrayType(ctx, value);
     if (kind == TypedArrayKind::None)
         return;
@@ -143,6 +146,7 @@ MutableTypedArrayView::MutableTypedArrayView(MutableTypedArrayView&& other) noex
     , m_context(other.m_context)
     , m_writeBack(std::exchange(other.m_writeBack, nullptr))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 MutableTypedArrayView::~MutableTypedArrayView()
@@ -153,12 +157,14 @@ MutableTypedArrayView::~MutableTypedArrayView()
 
 Int32ArrayView::Int32ArrayView(JSContextRef ctx, JSValueRef value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (readElementArray<int32_t>(ctx, value, TypedArrayKind::Int32Array, m_bytes))
         m_type = TypedArrayViewType::Int32;
 }
 
 Float32ArrayView::Float32ArrayView(JSContextRef ctx, JSValueRef value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (readElementArray<float>(ctx, value, TypedArrayKind::Float32Array, m_bytes))
         m_type = TypedArrayViewType::Float32;
 }
@@ -166,6 +172,7 @@ Float32ArrayView::Float32ArrayView(JSContextRef ctx, JSValueRef value)
 Uint8ArrayView::Uint8ArrayView(JSContextRef ctx, JSValueRef value)
     : m_context(ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSObjectRef object = objectOf(ctx, value);
     if (!object)
         return;
@@ -193,6 +200,7 @@ Uint8ArrayView::Uint8ArrayView(Uint8ArrayView&& other) noexcept
     , m_writeBack(std::exchange(other.m_writeBack, nullptr))
     , m_writeBackIsPlainArray(other.m_writeBackIsPlainArray)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 Uint8ArrayView::~Uint8ArrayView()

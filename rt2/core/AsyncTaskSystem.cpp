@@ -5,6 +5,7 @@
 
 #include "rt2/base/AsyncTaskPool.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -15,6 +16,7 @@ AsyncTaskSystem::~AsyncTaskSystem()
 
 bool AsyncTaskSystem::init()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!AsyncTaskPool::create())
         return false;
     for (int i = 0; i < workerCount; ++i) {
@@ -27,6 +29,7 @@ bool AsyncTaskSystem::init()
 
 void AsyncTaskSystem::update()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_budgetClock)
         AsyncTaskPool::runMainThreadCallbacks(m_budgetClock);
     else

@@ -1,5 +1,7 @@
 #include "rt2/core/BuiltinScriptSource.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 namespace {
@@ -24,6 +26,7 @@ private:
 
 std::unique_ptr<BuiltinScriptSource> BuiltinScriptSource::createBundled()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<BundledScriptSource>();
 }
 

@@ -5,6 +5,7 @@
 
 #include "rt2/base/Json.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/DomParser.h"
@@ -30,6 +31,7 @@ void downloadEntryPage(NativeContext& context)
 
 void EntryPageListener::onSuccess(const RequestInfo& request, const std::string& localPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_status != 200) {
         onError(ResourceCache::makeErrorJson(request.url, localPath, m_status));
         return;
@@ -44,6 +46,7 @@ void EntryPageListener::onSuccess(const RequestInfo& request, const std::string&
 
 void EntryPageListener::onError(const std::string& json)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::string url;
     int64_t code = 0;
     if (std::optional<JsonDocument> error = parseJson(json); error && error->IsObject()) {
@@ -59,6 +62,7 @@ void EntryPageListener::onError(const std::string& json)
 
 void EntryPageListener::onTimeout(const std::string& json)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_context.reportLoadError(json);
 }
 

@@ -14,6 +14,7 @@
 #include "rt2/base/AsyncTaskPool.h"
 #include "rt2/base/Json.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/NumericClamp.h"
 #include "rt2/base/StringBuffer.h"
 #include "rt2/bindings/BindingCalls.h"
@@ -77,6 +78,7 @@ int64_t errorCode(const JsonValue& code)
 
 void ExternalInterface::addHandler(const std::string& name, ExternalInterfaceHandler handler)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (name.find('|') != std::string::npos) {
         log(LogLevel::Warning, "Warning: function name (%s) have illegal character", name.c_str());
         return;
@@ -101,6 +103,7 @@ void ExternalInterface::addHandler(const std::string& name, ExternalInterfaceHan
 // ExternalInterfaceTest.MalformedScriptMessagesAreLoggedAndDropped.
 void ExternalInterface::receiveFromScript(std::string_view jsonText)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::optional<JsonDocument> message = parseJson(jsonText);
     const char* problem = nullptr;
     if (!message || !message->IsObject())
@@ -132,6 +135,7 @@ void ExternalInterface::receiveFromScript(std::string_view jsonText)
 
 void ExternalInterface::callNative(std::string_view name, std::string_view value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const HandlerRegistry& registry = handlerRegistry();
     auto entry = registry.find(name);
     if (entry == registry.end()) {
@@ -154,6 +158,7 @@ void ExternalInterface::callScript(const std::string& name, const std::string& v
 
 void ExternalInterface::deliverToScript(std::string_view name, std::string_view value, NativeContext* context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (inDebugMode(context))
         log(LogLevel::Info, "External: ToJS -> %.*s(%.*s)", int(name.size()), name.data(), int(value.size()),
             value.data());
@@ -181,11 +186,13 @@ std::string ExternalInterface::globalEventText(std::string_view eventName, const
 
 void ExternalInterface::sendGlobalEvent(std::string_view eventName, const char* dataJson)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     deliverToScript("RTGlobalEvent", globalEventText(eventName, dataJson), currentNativeContext);
 }
 
 void ExternalInterface::reportState(std::string_view stateName)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
@@ -197,6 +204,7 @@ void ExternalInterface::reportState(std::string_view stateName)
 
 void ExternalInterface::reportError(std::string_view errorJson)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::optional<JsonDocument> error = parseJson(errorJson);
     const bool isObject = error && error->IsObject();
     const JsonValue null;
@@ -218,11 +226,13 @@ void ExternalInterface::reportError(std::string_view errorJson)
 
 void ExternalInterface::reportJSError(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     callNative("@onJSError", text);
 }
 
 void ExternalInterface::reset()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     postNotification("reset", "", "");
     handlerRegistry().clear();
 }

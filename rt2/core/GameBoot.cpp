@@ -4,6 +4,7 @@
 #include "rt2/core/GameBoot.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/GameJson.h"
 #include "rt2/core/RuntimeServices.h"
@@ -31,6 +32,7 @@ std::optional<int32_t> orientationNamed(const std::string& name)
 
 void bootGamePackage(RuntimeServices& services)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string path = RuntimeOptions::get("Entry", "");
     if (!RuntimeOptions::has("Entry") || !FileUtils::getInstance().mountPackage(path)) {
         log(LogLevel::Error, "load package(%s) failed", path.c_str());
@@ -57,6 +59,7 @@ void bootGamePackage(RuntimeServices& services)
 
 size_t replaceAll(std::string& text, std::string_view pattern, std::string_view replacement)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (pattern.empty())
         return 0;
     size_t count = 0;

@@ -3,6 +3,7 @@
 #include "rt2/core/GameJson.h"
 
 #include "rt2/base/DataBuffer.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/resources/FileUtils.h"
 
 #include <string_view>
@@ -11,6 +12,7 @@ namespace vorel {
 
 void GameJson::load()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_loaded || m_failed)
         return;
     DataBuffer bytes = FileUtils::getInstance().getFileData("game.json", true);
@@ -30,6 +32,7 @@ void GameJson::load()
 
 std::optional<std::string> GameJson::getString(const char* key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     load();
     if (m_failed || !m_document.IsObject())
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "rt2/base/AsyncTaskPool.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/PageLoadListener.h"
@@ -17,6 +18,7 @@ namespace vorel {
 
 void HtmlPageHost::loadScript(const std::string& url, std::unique_ptr<ScriptLoadCompletion> completion)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_context.network)
         return;
     auto request = std::make_unique<RequestInfo>();
@@ -27,23 +29,27 @@ void HtmlPageHost::loadScript(const std::string& url, std::unique_ptr<ScriptLoad
 
 void HtmlPageHost::runScript(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_context.scriptEngine)
         requireScriptFile(*m_context.scriptEngine, url);
 }
 
 void HtmlPageHost::runInlineScript(const std::string& text, const std::string& pageUrl, int line)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_context.scriptEngine)
         m_context.scriptEngine->loadScript(text, pageUrl, line);
 }
 
 void HtmlPageHost::postParseStep(std::function<void()> step)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     AsyncTaskPool::postToMainThread(std::move(step));
 }
 
 void HtmlPageHost::documentFinished()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     callJSMethod(m_context.nativeObject.get(), "onHtmlLoaded");
     m_context.setState(RuntimeState::Starting);
 }
@@ -53,6 +59,7 @@ void HtmlPageHost::documentFinished()
 // the page is ever read as a format.
 void HtmlPageHost::logError(const char* format, const char* argument)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::string text = format ? format : "";
     if (size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, argument ? argument : "(null)");

@@ -9,6 +9,7 @@
 
 #include "rt2/base/Json.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/AsyncTaskSystem.h"
@@ -42,6 +43,7 @@ NativeContext::NativeContext(std::shared_ptr<RuntimeServices> services)
     : glContext(nullptr, [](GLContext*) {})
     , m_services(std::move(services))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VOREL_ASSERT(m_services && "a NativeContext needs its RuntimeServices");
     currentNativeContext = this;
 }
@@ -80,6 +82,7 @@ NativeContext::~NativeContext()
 
 void NativeContext::init()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ScreenMetrics::reset(this);
 
     const int mode = RuntimeOptions::getInt("runtime.mode", 0);
@@ -119,6 +122,7 @@ void NativeContext::adjustViewFrame(int32_t, int32_t) { }
 
 void NativeContext::setState(RuntimeState newState, std::string_view errorJson)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     state = newState;
     switch (newState) {
     case RuntimeState::Running:
@@ -138,6 +142,7 @@ void NativeContext::setState(RuntimeState newState, std::string_view errorJson)
 
 void NativeContext::releaseScriptSide()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     splash.reset();
     if (scriptEngine) {
         scriptEngine->destroy();
@@ -148,6 +153,7 @@ void NativeContext::releaseScriptSide()
 
 void NativeContext::stop(bool clearOptions)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     state = RuntimeState::Stopped;
     started = false;
     releaseScriptSide();
@@ -186,6 +192,7 @@ void NativeContext::stop(bool clearOptions)
 
 void NativeContext::requestReload(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     reloadRequested = true;
     if (!url.empty())
         RuntimeOptions::set("Entry", url);
@@ -193,23 +200,27 @@ void NativeContext::requestReload(const std::string& url)
 
 bool NativeContext::postJSEvent(const char* name, double number)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return callJSWithNumber(nativeObject.get(), name, number);
 }
 
 void NativeContext::dispatchTouch(int32_t type, int32_t count, const int64_t* ids, const float* xs, const float* ys)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (scriptEngine)
         scriptEngine->onTouch(type, count, ids, xs, ys);
 }
 
 void NativeContext::enableConsole(bool on)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (scriptEngine)
         scriptEngine->enableConsole(on);
 }
 
 CoreObject* NativeContext::getShared2dContext()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!shared2dContext)
         shared2dContext = m_services->createShared2dContext(*this);
     return shared2dContext.get();
@@ -217,11 +228,13 @@ CoreObject* NativeContext::getShared2dContext()
 
 ResourceCache* NativeContext::getResourceCache()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return network ? &network->getResourceCache() : nullptr;
 }
 
 void NativeContext::readPaths(const std::string& libraryPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     FileUtils& files = FileUtils::getInstance();
     files.unmountAllPackages();
     files.reset();
@@ -245,6 +258,7 @@ void NativeContext::readPaths(const std::string& libraryPath)
 
 void NativeContext::launch()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     openLogFile({ debugMode, FileUtils::getInstance().getWorkDirectory(), getDocumentsPath() });
     m_services->resetFileSystemTaskCount();
     if (runtimeMode == 1)
@@ -279,6 +293,7 @@ void NativeContext::launch()
 
 bool NativeContext::tick(float dt)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ++frameCount;
     if (touchSystem)
         touchSystem->flush();
@@ -319,17 +334,20 @@ bool NativeContext::tick(float dt)
 
 void NativeContext::onTick()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (nativeObject)
         postJSEvent("onTick", performance.elapsedMilliseconds());
 }
 
 void NativeContext::presentMainCanvas()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_services->presentMainCanvas(*this);
 }
 
 void NativeContext::startGameWithUrl(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (ResourceCache* cache = getResourceCache())
         cache->setBaseUrl(url);
     m_services->initStorage(url);
@@ -337,11 +355,13 @@ void NativeContext::startGameWithUrl(const std::string& url)
 
 void NativeContext::reportLoadError(std::string_view errorJson)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setState(RuntimeState::Error, errorJson);
 }
 
 bool NativeContext::registerMainCanvas(HTMLCanvasElement& canvas)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (mainCanvas)
         return false;
     if (!nativeRendererReady) {
@@ -353,6 +373,7 @@ bool NativeContext::registerMainCanvas(HTMLCanvasElement& canvas)
 
 ObjectRef<HTMLCanvasElement> NativeContext::createCanvas(bool main)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ObjectRef<HTMLCanvasElement> canvas = m_services->canvasServices().createCanvasElement(*this);
     if (!canvas || !main)
         return canvas;
@@ -366,6 +387,7 @@ ObjectRef<HTMLCanvasElement> NativeContext::createCanvas(bool main)
 
 std::string NativeContext::gameLoadFont(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string diskPath = m_services->fileServices().getDiskPath(path);
     const std::string family
         = diskPath.empty() ? std::string() : m_services->canvasServices().registerFontFile(diskPath);

@@ -3,17 +3,20 @@
 #include "rt2/core/NotBuiltYet.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 NotBuiltYet& NotBuiltYet::shared()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static NotBuiltYet instance;
     return instance;
 }
 
 void NotBuiltYet::report(std::string_view hook)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_reached.contains(hook))
         return;
     const std::string& name = *m_reached.emplace(hook).first;

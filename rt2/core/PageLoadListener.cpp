@@ -2,6 +2,7 @@
 // at most once: it is handed over on the first final call.
 #include "rt2/core/PageLoadListener.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/ScriptLoadCompletion.h"
 #include "rt2/resources/RequestInfo.h"
@@ -12,12 +13,14 @@ namespace vorel {
 PageLoadListener::PageLoadListener(std::unique_ptr<ScriptLoadCompletion> completion)
     : m_completion(std::move(completion))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 PageLoadListener::~PageLoadListener() = default;
 
 void PageLoadListener::onSuccess(const RequestInfo& request, const std::string& localPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_status != 200) {
         onError(ResourceCache::makeErrorJson(request.url, localPath, m_status));
         return;
@@ -28,6 +31,7 @@ void PageLoadListener::onSuccess(const RequestInfo& request, const std::string& 
 
 void PageLoadListener::onError(const std::string& json)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ExternalInterface::reportError(json);
     if (auto completion = std::move(m_completion))
         completion->onFailed(json);
@@ -35,6 +39,7 @@ void PageLoadListener::onError(const std::string& json)
 
 void PageLoadListener::onTimeout(const std::string& json)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ExternalInterface::reportError(json);
     if (auto completion = std::move(m_completion))
         completion->onTimeout(json);
@@ -46,6 +51,7 @@ void PageLoadListener::onTimeout(const std::string& json)
 // Pinned by PageLoadListener.AbortLetsTheParseGoOn.
 void PageLoadListener::onAbort()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (auto completion = std::move(m_completion))
         completion->onFailed("{}");
 }

@@ -3,6 +3,7 @@
 #include "rt2/core/PluginLoader.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/resources/FileUtils.h"
@@ -15,6 +16,7 @@ namespace vorel {
 
 void loadPlugin(ScriptEngine& engine)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto start = std::chrono::steady_clock::now();
     const std::string path = RuntimeOptions::get("wx.pluginPath", "");
     if (path.empty())

@@ -5,6 +5,7 @@
 // by its subsystem's own maker when that arrives.
 #include "rt2/core/RuntimeServices.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/core/AsyncTaskSystem.h"
 #include "rt2/core/BuiltinScriptSource.h"
 #include "rt2/core/DomParser.h"
@@ -93,51 +94,60 @@ public:
 
 std::unique_ptr<AsyncTaskSystem> RuntimeServices::createAsyncTaskSystem(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<AsyncTaskSystem>(context);
 }
 
 std::unique_ptr<Timers> RuntimeServices::createTimers(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<Timers>();
 }
 
 std::unique_ptr<ImageSystem> RuntimeServices::createImageSystem(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createImageSystem");
     return std::make_unique<IdleImageSystem>();
 }
 
 std::unique_ptr<MediaSystem> RuntimeServices::createMediaSystem(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createMediaSystem");
     return std::make_unique<IdleMediaSystem>();
 }
 
 std::unique_ptr<TouchSystem> RuntimeServices::createTouchSystem(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createTouchSystem");
     return std::make_unique<IdleTouchSystem>();
 }
 
 ObjectRef<TextInput> RuntimeServices::createTextInput(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createTextInput");
     return ObjectRef<TextInput>(Adopt, new IdleTextInput);
 }
 
 ObjectRef<DomParser> RuntimeServices::createDomParser(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createDomParser");
     return ObjectRef<DomParser>(Adopt, new IdleDomParser);
 }
 
 std::unique_ptr<Network> RuntimeServices::createNetwork(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<Network>(networkEnvironment(context));
 }
 
 NetworkEnvironment RuntimeServices::networkEnvironment(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     NetworkEnvironment environment;
     environment.runtimeMode = context.runtimeMode;
     environment.sendBoardLog = [this](const std::string& message, int32_t type) { fpsBoardSendLog(message, type); };
@@ -146,53 +156,62 @@ NetworkEnvironment RuntimeServices::networkEnvironment(NativeContext& context)
 
 std::unique_ptr<ImageCache> RuntimeServices::createImageCache(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createImageCache");
     return std::make_unique<IdleImageCache>();
 }
 
 ObjectRef<CoreObject> RuntimeServices::createShared2dContext(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createShared2dContext");
     return {};
 }
 
 std::unique_ptr<VorelSplash> RuntimeServices::createSplash(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createSplash");
     return std::make_unique<IdleSplash>();
 }
 
 std::unique_ptr<Sensors> RuntimeServices::createSensors()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createSensors");
     return std::make_unique<IdleSensors>();
 }
 
 ScreenGLContextPtr RuntimeServices::createScreenGLContext()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createScreenGLContext");
     return ScreenGLContextPtr(nullptr, [](GLContext*) {});
 }
 
 std::shared_ptr<NetworkStateListener> RuntimeServices::createNetworkStateListener()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createNetworkStateListener");
     return nullptr;
 }
 
 std::unique_ptr<BuiltinScriptSource> RuntimeServices::createBuiltinScriptSource()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::createBuiltinScriptSource");
     return nullptr;
 }
 
 void RuntimeServices::bootGamePackage()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::bootGamePackage(*this);
 }
 
 void RuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef, JSObjectRef)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* hooks[] = {
         "RuntimeServices::registerBindings(DomParser)",
         "RuntimeServices::registerBindings(DomNodes)",
@@ -210,107 +229,128 @@ void RuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef, J
 
 void RuntimeServices::initFileSystemRoots()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::initFileSystemRoots");
 }
 
 void RuntimeServices::resetDrawCallCounters()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::resetDrawCallCounters");
 }
 
 void RuntimeServices::destroyNativeRender()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::destroyNativeRender");
 }
 
 void RuntimeServices::clearFontCaches()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::clearFontCaches");
 }
 
 void RuntimeServices::dismissAlerts()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::dismissAlerts");
 }
 
 void RuntimeServices::closeAllIndexedDB()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::closeAllIndexedDB");
 }
 
 void RuntimeServices::resetStorage()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::resetStorage");
 }
 
 void RuntimeServices::fpsBoardSendLog(std::string_view, int32_t)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::fpsBoardSendLog");
 }
 
 void RuntimeServices::fpsBoardUpdate(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::fpsBoardUpdate");
 }
 
 void RuntimeServices::setStatusBarOrientation(int32_t)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::setStatusBarOrientation");
 }
 
 void RuntimeServices::initStorage(const std::string&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::initStorage");
 }
 
 void RuntimeServices::resetFileSystemTaskCount()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::resetFileSystemTaskCount");
 }
 
 void RuntimeServices::beginScreenFrame(NativeContext&, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::beginScreenFrame");
 }
 
 void RuntimeServices::presentMainCanvas(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::presentMainCanvas");
 }
 
 ScreenFrameState RuntimeServices::screenFrameState(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     notBuiltYet().report("RuntimeServices::screenFrameState");
     return {};
 }
 
 DeviceServices& RuntimeServices::deviceServices()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return notBuiltYet();
 }
 
 RequestServices& RuntimeServices::requestServices()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return notBuiltYet();
 }
 
 StorageServices& RuntimeServices::storageServices()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return notBuiltYet();
 }
 
 CanvasServices& RuntimeServices::canvasServices()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return notBuiltYet();
 }
 
 DisplayListServices& RuntimeServices::displayListServices()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return notBuiltYet();
 }
 
 FileServices& RuntimeServices::fileServices()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return notBuiltYet();
 }
 

@@ -7,6 +7,7 @@
 #include "rt2/core/ScriptEngine.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/base/Wtf8.h"
 #include "rt2/bindings/BindingCalls.h"
@@ -87,6 +88,7 @@ JSValueRef onEngineRejection(
 ScriptEngine::ScriptEngine(NativeContext& context)
     : m_context(context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 ScriptEngine::~ScriptEngine()
@@ -96,6 +98,7 @@ ScriptEngine::~ScriptEngine()
 
 ScriptEngine* ScriptEngine::fromContext(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!ctx)
         return nullptr;
     return static_cast<ScriptEngine*>(JSObjectGetPrivate(JSContextGetGlobalObject(ctx)));
@@ -103,6 +106,7 @@ ScriptEngine* ScriptEngine::fromContext(JSContextRef ctx)
 
 void ScriptEngine::init()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_globalContext)
         return;
 
@@ -189,6 +193,7 @@ void ScriptEngine::installVorelNative()
 
 void ScriptEngine::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_globalContext)
         return;
     unbindAllScriptObjects();
@@ -202,6 +207,7 @@ void ScriptEngine::destroy()
 
 void ScriptEngine::onTouch(int32_t type, int32_t count, const int64_t* ids, const float* xs, const float* ys)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSGlobalContextRef ctx = m_globalContext.get();
     if (!ctx || !ids || !xs || !ys)
         return;
@@ -248,6 +254,7 @@ JSValueRef ScriptEngine::run(std::string_view source, std::string_view url, int 
 
 ScriptValue ScriptEngine::evaluate(std::string_view source, std::string_view url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ScriptValue value;
     if (JSValueRef result = run(source, url, 0))
         value.setJSValue(result);
@@ -258,11 +265,13 @@ ScriptValue ScriptEngine::evaluate(std::string_view source, std::string_view url
 
 void ScriptEngine::loadScript(std::string_view source, std::string_view url, int line)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     run(source, url, line);
 }
 
 void ScriptEngine::reportException(JSValueRef exception)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSGlobalContextRef ctx = m_globalContext.get();
     if (!ctx || !exception || m_reportingException)
         return;
@@ -294,6 +303,7 @@ void ScriptEngine::postExceptionRecord(std::string_view prefix, JSValueRef excep
 
 void ScriptEngine::uncaughtPromise(JSValueRef, JSValueRef reason)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSGlobalContextRef ctx = m_globalContext.get();
     if (!ctx)
         return;
@@ -306,6 +316,7 @@ void ScriptEngine::uncaughtPromise(JSValueRef, JSValueRef reason)
 
 void ScriptEngine::reportEngineRejection(JSValueRef promise, JSValueRef reason)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     uncaughtPromise(promise, reason);
     if (!m_context.nativeObject)
         return;
@@ -317,6 +328,7 @@ void ScriptEngine::reportEngineRejection(JSValueRef promise, JSValueRef reason)
 
 void ScriptEngine::enableConsole(bool on)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_consoleState)
         return;
     m_consoleState->toConsoleView = on;
@@ -325,12 +337,14 @@ void ScriptEngine::enableConsole(bool on)
 
 void ScriptEngine::gc()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_globalContext)
         JSGarbageCollect(m_globalContext.get());
 }
 
 void ScriptEngine::printStack()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSGlobalContextRef ctx = m_globalContext.get();
     if (!ctx)
         return;
@@ -342,6 +356,7 @@ void ScriptEngine::printStack()
 
 void ScriptEngine::tickPendingReject(bool run)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (run && m_context.nativeObject)
         callJSMethod(m_context.nativeObject.get(), "tickPendingReject");
 }

@@ -3,6 +3,7 @@
 // records present when it began, and new ones wait in the pending list.
 #include "rt2/core/Timers.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/base/NumericClamp.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ Timers::~Timers()
 
 bool Timers::init()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return true;
 }
 
@@ -42,6 +44,7 @@ bool Timers::init()
 // Timers.HugeDelaysAreClampedInsteadOfFiringAtOnce.
 int32_t Timers::add(bool repeat, int64_t interval, ObjectRef<JSFunctionHolder> callback)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!callback)
         return 0;
     auto record = std::make_unique<TimerRecord>();
@@ -56,6 +59,7 @@ int32_t Timers::add(bool repeat, int64_t interval, ObjectRef<JSFunctionHolder> c
 
 bool Timers::remove(int32_t id)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Ids ascend through the active list and on into the pending one.
     const bool inPending = m_active.empty() || m_active.back()->id < id;
     TimerRecord* record = findTimer(inPending ? m_pending : m_active, id);
@@ -68,6 +72,7 @@ bool Timers::remove(int32_t id)
 
 void Timers::tick(float dt)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (auto& record : m_pending)
         m_active.push_back(std::move(record));
     m_pending.clear();
@@ -107,6 +112,7 @@ void Timers::tick(float dt)
 
 void Timers::clear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_pending.clear();
     m_active.clear();
 }

@@ -5,6 +5,7 @@
 
 #include "rt2/base/Assert.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/RuntimeServices.h"
@@ -37,6 +38,7 @@ JSValueRef makeScriptString(JSContextRef ctx, std::string_view text)
 
 JSObjectRef installVorelNative(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::span<const JSFunctionEntry> parts[] = {
         vorelNativeDeviceFunctions(),
         vorelNativeScreenFunctions(),

@@ -1,5 +1,6 @@
 #include "rt2/graphics/BatchObject.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/GLBatch.h"
 #include "rt2/graphics/GLBatchBindings.h"
 
@@ -7,6 +8,7 @@ namespace vorel {
 
 ObjectRef<BatchObject> BatchObject::create(GLBatch& owner)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ObjectRef<BatchObject> object(Adopt, new BatchObject(owner));
     object->m_id = owner.addObject(*object);
     return object;
@@ -26,6 +28,7 @@ BatchObject::~BatchObject()
 
 void BatchObject::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, batchObjectScriptClass(), this);
 }
 

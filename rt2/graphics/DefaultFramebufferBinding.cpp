@@ -1,5 +1,6 @@
 #include "rt2/graphics/DefaultFramebufferBinding.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/GLStateCache.h"
 
 namespace vorel {
@@ -8,6 +9,7 @@ DefaultFramebufferBinding::DefaultFramebufferBinding(GLuint defaultFramebuffer)
     : m_framebuffer(GLStateCache::current()->record().framebuffer)
     , m_renderbuffer(GLStateCache::current()->record().renderbuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_framebuffer != defaultFramebuffer)
         GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
 }

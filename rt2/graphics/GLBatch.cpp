@@ -1,6 +1,7 @@
 #include "rt2/graphics/GLBatch.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/BatchObject.h"
 #include "rt2/graphics/Canvas2DContextBase.h"
 #include "rt2/graphics/GLBatchContextEntry.h"
@@ -15,6 +16,7 @@ namespace vorel {
 
 ObjectRef<GLBatch> GLBatch::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<GLBatch>(Adopt, new GLBatch);
 }
 
@@ -23,11 +25,13 @@ GLBatch::~GLBatch() = default;
 
 void GLBatch::execute(const void* words, size_t byteLength, int32_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLBatchExecutor(*this, words, byteLength).run(count);
 }
 
 std::vector<ObjectRef<BatchObject>> GLBatch::createBatchObjects(int32_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<ObjectRef<BatchObject>> objects;
     if (count > maxBatchObjectsPerCall) {
         log(LogLevel::Error, "glbatch: cannot make %d batch objects at once (at most %d)", count,
@@ -58,6 +62,7 @@ template <typename Context> uint32_t batchIdOf(GLBatch& batch, Context& context)
 
 uint32_t GLBatch::getContextBatchId(CoreObject* context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (auto* webGL = dynamic_cast<WebGLRenderingContext*>(context))
         return batchIdOf(*this, *webGL);
     if (auto* context2D = dynamic_cast<Canvas2DContextBase*>(context))
@@ -67,6 +72,7 @@ uint32_t GLBatch::getContextBatchId(CoreObject* context)
 
 void GLBatch::removeContextEntry(GLBatchContextEntry& entry)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_currentEntry == &entry)
         m_currentEntry = nullptr;
     m_contexts.remove(entry.id());
@@ -82,6 +88,7 @@ WebGLRenderingContext* GLBatch::currentWebGLContext() const
 
 void GLBatch::bindBuffer(int32_t contextId, GLenum target, BatchObject* buffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLBatchContextEntry* entry = contextEntry(uint32_t(contextId));
     if (!entry || !entry->webGLContext()) {
         log(LogLevel::Error, "get context failed: context lost");
@@ -109,6 +116,7 @@ WebGLShader* shaderOf(BatchObject* object)
 
 GLActiveInfo GLBatch::getActiveAttrib(BatchObject* program, GLuint index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLActiveInfo info;
     if (currentWebGLContext() && programOf(program))
         GLStateCache::getActiveAttrib(programOf(program)->name(), index, info);
@@ -117,6 +125,7 @@ GLActiveInfo GLBatch::getActiveAttrib(BatchObject* program, GLuint index)
 
 GLActiveInfo GLBatch::getActiveUniform(BatchObject* program, GLuint index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLActiveInfo info;
     if (currentWebGLContext() && programOf(program))
         GLStateCache::getActiveUniform(programOf(program)->name(), index, info);
@@ -125,6 +134,7 @@ GLActiveInfo GLBatch::getActiveUniform(BatchObject* program, GLuint index)
 
 GLint GLBatch::getAttribLocation(BatchObject* program, const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!currentWebGLContext() || !programOf(program))
         return -1;
     return glGetAttribLocation(programOf(program)->name(), name.c_str());
@@ -132,6 +142,7 @@ GLint GLBatch::getAttribLocation(BatchObject* program, const std::string& name)
 
 std::string GLBatch::getProgramInfoLog(BatchObject* program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!currentWebGLContext() || !programOf(program))
         return {};
     return GLStateCache::getProgramInfoLog(programOf(program)->name());
@@ -139,6 +150,7 @@ std::string GLBatch::getProgramInfoLog(BatchObject* program)
 
 GLint GLBatch::getProgramParameter(BatchObject* program, GLenum pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLint value = -1;
     if (currentWebGLContext() && programOf(program))
         glGetProgramiv(programOf(program)->name(), pname, &value);
@@ -147,6 +159,7 @@ GLint GLBatch::getProgramParameter(BatchObject* program, GLenum pname)
 
 std::string GLBatch::getShaderInfoLog(BatchObject* shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!currentWebGLContext() || !shaderOf(shader))
         return {};
     return GLStateCache::getShaderInfoLog(shaderOf(shader)->name());
@@ -154,6 +167,7 @@ std::string GLBatch::getShaderInfoLog(BatchObject* shader)
 
 GLint GLBatch::getShaderParameter(BatchObject* shader, GLenum pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLint value = -1;
     if (currentWebGLContext() && shaderOf(shader))
         glGetShaderiv(shaderOf(shader)->name(), pname, &value);
@@ -162,6 +176,7 @@ GLint GLBatch::getShaderParameter(BatchObject* shader, GLenum pname)
 
 GLint GLBatch::getUniformLocation(BatchObject* program, const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!currentWebGLContext() || !programOf(program))
         return -1;
     return glGetUniformLocation(programOf(program)->name(), name.c_str());
@@ -169,6 +184,7 @@ GLint GLBatch::getUniformLocation(BatchObject* program, const std::string& name)
 
 bool GLBatch::isBuffer(BatchObject* object)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     WebGLBuffer* buffer = object ? object->as<WebGLBuffer>() : nullptr;
     WebGLRenderingContext* context = buffer ? currentWebGLContext() : nullptr;
     return context && context->isBuffer(buffer);
@@ -176,6 +192,7 @@ bool GLBatch::isBuffer(BatchObject* object)
 
 bool GLBatch::isFramebuffer(BatchObject* object)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     WebGLFramebuffer* framebuffer = object ? object->as<WebGLFramebuffer>() : nullptr;
     WebGLRenderingContext* context = framebuffer ? currentWebGLContext() : nullptr;
     return context && context->isFramebuffer(framebuffer);
@@ -183,6 +200,7 @@ bool GLBatch::isFramebuffer(BatchObject* object)
 
 bool GLBatch::isProgram(BatchObject* object)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     WebGLProgram* program = programOf(object);
     WebGLRenderingContext* context = program ? currentWebGLContext() : nullptr;
     return context && context->isProgram(program);
@@ -190,6 +208,7 @@ bool GLBatch::isProgram(BatchObject* object)
 
 bool GLBatch::isRenderbuffer(BatchObject* object)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     WebGLRenderbuffer* renderbuffer = object ? object->as<WebGLRenderbuffer>() : nullptr;
     WebGLRenderingContext* context = renderbuffer ? currentWebGLContext() : nullptr;
     return context && context->isRenderbuffer(renderbuffer);
@@ -197,6 +216,7 @@ bool GLBatch::isRenderbuffer(BatchObject* object)
 
 bool GLBatch::isShader(BatchObject* object)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     WebGLShader* shader = shaderOf(object);
     WebGLRenderingContext* context = shader ? currentWebGLContext() : nullptr;
     return context && context->isShader(shader);
@@ -204,6 +224,7 @@ bool GLBatch::isShader(BatchObject* object)
 
 bool GLBatch::isTexture(BatchObject* object)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     WebGLTexture* texture = object ? object->as<WebGLTexture>() : nullptr;
     WebGLRenderingContext* context = texture ? currentWebGLContext() : nullptr;
     return context && context->isTexture(texture);
@@ -211,6 +232,7 @@ bool GLBatch::isTexture(BatchObject* object)
 
 void GLBatch::shaderSource(BatchObject* shader, std::string_view source)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!currentWebGLContext() || !shaderOf(shader))
         return;
     // GL reads the text up to its first NUL, as a C string would end.

@@ -1,5 +1,6 @@
 #include "rt2/graphics/GLBatchBindings.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingException.h"
@@ -185,24 +186,28 @@ JSObjectRef constructGLBatch(JSContextRef ctx, JSObjectRef, size_t, const JSValu
 
 JSClassRef glBatchScriptClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = makeClass("GLBatch", batchFunctions);
     return jsClass;
 }
 
 JSClassRef batchObjectScriptClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = makeClass("BatchObject", nullptr);
     return jsClass;
 }
 
 void registerGLBatchBindings(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     installJSConstructor(ctx, target, batchObjectScriptClass(), "BatchObject", throwNotConstructor);
     installJSConstructor(ctx, target, glBatchScriptClass(), "GLBatch", constructGLBatch);
 }
 
 JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSObjectRef object = makePlainJSObject(ctx);
     setJSPropertyByName(ctx, object, "name", makeJSStringValueFromStdString(ctx, info.name));
     setJSPropertyByName(ctx, object, "size", makeJSNumber(ctx, info.size));
@@ -213,6 +218,7 @@ JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info)
 JSValueRef makeJSObjectNumberArray(
     JSContextRef ctx, std::vector<ObjectRef<CoreObject>> objects, const std::vector<double>& numbers)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<JSValueRef> values;
     values.reserve(objects.size() * 2);
     for (size_t i = 0; i < objects.size(); ++i) {

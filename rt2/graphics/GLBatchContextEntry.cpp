@@ -1,5 +1,6 @@
 #include "rt2/graphics/GLBatchContextEntry.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/Canvas2DContextBase.h"
 #include "rt2/graphics/GLBatch.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
@@ -8,11 +9,13 @@ namespace vorel {
 
 std::unique_ptr<GLBatchContextEntry> GLBatchContextEntry::create(GLBatch& owner, WebGLRenderingContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return registered(std::unique_ptr<GLBatchContextEntry>(new GLBatchContextEntry(owner, &context, nullptr)));
 }
 
 std::unique_ptr<GLBatchContextEntry> GLBatchContextEntry::create(GLBatch& owner, Canvas2DContextBase& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return registered(std::unique_ptr<GLBatchContextEntry>(new GLBatchContextEntry(owner, nullptr, &context)));
 }
 
@@ -27,6 +30,7 @@ GLBatchContextEntry::GLBatchContextEntry(GLBatch& owner, WebGLRenderingContext* 
     , m_webGLContext(webGL)
     , m_context2D(context2D)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 GLBatchContextEntry::~GLBatchContextEntry()
@@ -37,6 +41,7 @@ GLBatchContextEntry::~GLBatchContextEntry()
 
 RenderingContextBase& GLBatchContextEntry::renderingContext() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_webGLContext)
         return *m_webGLContext;
     return *m_context2D;

@@ -4,6 +4,7 @@
 #include "rt2/graphics/GLBatchExecutor.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/Canvas2DContextBase.h"
 #include "rt2/graphics/GLBatch.h"
@@ -19,6 +20,7 @@ GLBatchExecutor::GLBatchExecutor(GLBatch& batch, const void* words, size_t byteL
     , m_bytes(static_cast<const unsigned char*>(words))
     , m_bufferWords(words ? byteLength / 4 : 0)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 uint32_t GLBatchExecutor::word(size_t index) const
@@ -61,6 +63,7 @@ size_t GLBatchExecutor::commandLength(const GLBatchCommand& command, std::string
 
 void GLBatchExecutor::run(int32_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (count < 1) {
         if (count < 0)
             log(LogLevel::Error, "glbatch: bad word count %d", count);

@@ -4,6 +4,7 @@
 #include "rt2/graphics/GLBatchOperands.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLBatch.h"
 #include "rt2/graphics/ImageSystemRegistry.h"
@@ -12,6 +13,7 @@ namespace vorel {
 
 Image* GLBatchOperands::image(size_t index) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!currentNativeContext || !currentNativeContext->imageSystem)
         return nullptr;
     auto* registry = dynamic_cast<ImageSystemRegistry*>(currentNativeContext->imageSystem.get());
@@ -25,6 +27,7 @@ BatchObject* GLBatchOperands::find(size_t index) const
 
 BatchObject* GLBatchOperands::lookup(size_t index) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     BatchObject* object = find(index);
     if (!object)
         log(LogLevel::Error, "glbatch: batch object is lost");

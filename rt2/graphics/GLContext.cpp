@@ -7,6 +7,7 @@
 #include "platform/eagl/ExtensionList.h"
 #include "rt2/base/Assert.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/NumericClamp.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/DrawingBuffer.h"
@@ -30,6 +31,7 @@ void finishCurrentChild()
 
 std::unique_ptr<GLContext> GLContext::create(GLContext* parent, uint32_t attributes)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto platformContext
         = EAGLContext::create(EAGLRenderingAPI::OpenGLES2, parent ? parent->platformContext().sharegroup() : nullptr);
     if (!platformContext) {
@@ -44,6 +46,7 @@ GLContext::GLContext(GLContext* parent, uint32_t attributes, std::unique_ptr<EAG
     , m_attributes(attributes)
     , m_parent(parent)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The state cache's constructor asks GL for the unit count, so the
     // platform context is current before it is made.
     finishCurrentChild();
@@ -111,11 +114,13 @@ GLContext::~GLContext()
 
 GLContext* GLContext::current()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return s_current;
 }
 
 void GLContext::makeCurrent()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (s_current == this)
         return;
     finishCurrentChild();
@@ -126,6 +131,7 @@ void GLContext::makeCurrent()
 
 void GLContext::setSize(int width, int height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (width == m_width && height == m_height)
         return;
     m_width = width;
@@ -135,6 +141,7 @@ void GLContext::setSize(int width, int height)
 
 void GLContext::resizeBuffers(int width, int height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_resizePending) {
         GLStateCache::viewport(0, 0, m_width, m_height);
         m_resizePending = false;
@@ -146,6 +153,7 @@ void GLContext::resizeBuffers(int width, int height)
 
 void GLContext::setScreenViewport(bool force)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_owner)
         return;
     makeCurrent();
@@ -175,6 +183,7 @@ void GLContext::setScreenViewport(bool force)
 
 DrawingBuffer* GLContext::drawingBuffer(GLuint texture, GLsizei width, GLsizei height, bool flipped)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_drawingBuffer)
         m_drawingBuffer = std::make_unique<DrawingBuffer>(*this, flipped);
     m_drawingBufferInUse = true;
@@ -184,6 +193,7 @@ DrawingBuffer* GLContext::drawingBuffer(GLuint texture, GLsizei width, GLsizei h
 
 DrawingBufferProgram& GLContext::drawingBufferProgram()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLContext* root = this;
     while (root->m_parent)
         root = root->m_parent;
@@ -198,6 +208,7 @@ DrawingBufferProgram& GLContext::drawingBufferProgram()
 
 void GLContext::present()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_owner || !m_drawingBufferInUse)
         return;
     if (m_drawingBuffer) {

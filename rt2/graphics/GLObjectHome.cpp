@@ -4,15 +4,19 @@
 // right object.
 #include "rt2/graphics/GLObjectHome.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 std::shared_ptr<GLObjectHome> GLObjectHome::create(GLContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::shared_ptr<GLObjectHome>(new GLObjectHome(&context, context.parent()));
 }
 
 void GLObjectHome::deleteName(NameScope scope, DeleteFunction deleteName, GLuint name) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLContext* target = m_context;
     if (!target && scope == NameScope::ShareGroup)
         target = m_parent;

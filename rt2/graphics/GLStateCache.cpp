@@ -5,6 +5,7 @@
 #include "rt2/graphics/GLStateCache.h"
 
 #include "rt2/base/Assert.h"
+#include "rt2/base/MainThread.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>
@@ -141,6 +142,7 @@ std::string infoLog(GLuint object, GetObjectiv getiv, GetInfoLog getLog)
 
 GLStateCache::GLStateCache()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLint unitCount = 0;
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &unitCount);
     m_record.units.resize(size_t(std::max(unitCount, 1)));
@@ -154,6 +156,7 @@ GLStateCache::~GLStateCache()
 
 void GLStateCache::initVertexAttribs()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLint count = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
     m_record.vertexAttribs.assign(size_t(std::max(count, 0)), GLVertexAttribState {});
@@ -161,11 +164,13 @@ void GLStateCache::initVertexAttribs()
 
 void GLStateCache::makeCurrent()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_current = this;
 }
 
 void GLStateCache::releaseTextureObjects()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Moved out first: a deletion that comes back into the record finds it
     // already empty.
     std::vector<ObjectRef<GLTextureObject>> released;
@@ -179,6 +184,7 @@ void GLStateCache::releaseTextureObjects()
 
 GLStateCache* GLStateCache::current()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return s_current;
 }
 
@@ -190,24 +196,28 @@ GLStateRecord& GLStateCache::currentRecord()
 
 bool GLStateCache::isEnabled(GLenum cap) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto index = capabilityIndex(cap);
     return index && m_record.enabled[*index];
 }
 
 void GLStateCache::bindFramebuffer(GLenum target, GLuint framebuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glBindFramebuffer(target, framebuffer);
     currentRecord().framebuffer = framebuffer;
 }
 
 void GLStateCache::bindRenderbuffer(GLenum target, GLuint renderbuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glBindRenderbuffer(target, renderbuffer);
     currentRecord().renderbuffer = renderbuffer;
 }
 
 void GLStateCache::bindBuffer(GLenum target, GLuint buffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glBindBuffer(target, buffer);
     GLStateRecord& record = currentRecord();
     if (target == GL_ARRAY_BUFFER)
@@ -218,6 +228,7 @@ void GLStateCache::bindBuffer(GLenum target, GLuint buffer)
 
 void GLStateCache::deleteBuffer(GLuint buffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glDeleteBuffers(1, &buffer);
     GLStateRecord& record = currentRecord();
     if (record.arrayBuffer == buffer)
@@ -228,12 +239,14 @@ void GLStateCache::deleteBuffer(GLuint buffer)
 
 void GLStateCache::useProgram(GLuint program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glUseProgram(program);
     currentRecord().program = program;
 }
 
 void GLStateCache::activeTexture(GLenum unit)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glActiveTexture(unit);
     GLStateRecord& record = currentRecord();
     // Below GL_TEXTURE0 the difference wraps to a huge index and is refused too.
@@ -244,24 +257,28 @@ void GLStateCache::activeTexture(GLenum unit)
 
 void GLStateCache::bindTexture(GLenum target, GLuint texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glBindTexture(target, texture);
     recordTextureBinding(target, texture);
 }
 
 void GLStateCache::enable(GLenum cap)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glEnable(cap);
     setEnabled(cap, true);
 }
 
 void GLStateCache::disable(GLenum cap)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glDisable(cap);
     setEnabled(cap, false);
 }
 
 void GLStateCache::blendFunc(GLenum source, GLenum destination)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glBlendFunc(source, destination);
     GLStateRecord& record = currentRecord();
     record.blendSrcRGB = record.blendSrcAlpha = source;
@@ -270,6 +287,7 @@ void GLStateCache::blendFunc(GLenum source, GLenum destination)
 
 void GLStateCache::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glBlendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
     GLStateRecord& record = currentRecord();
     record.blendSrcRGB = srcRGB;
@@ -280,30 +298,35 @@ void GLStateCache::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlp
 
 void GLStateCache::clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glClearColor(red, green, blue, alpha);
     currentRecord().clearColor = { red, green, blue, alpha };
 }
 
 void GLStateCache::colorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glColorMask(red, green, blue, alpha);
     currentRecord().colorMask = { red != GL_FALSE, green != GL_FALSE, blue != GL_FALSE, alpha != GL_FALSE };
 }
 
 void GLStateCache::cullFace(GLenum mode)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glCullFace(mode);
     currentRecord().cullFaceMode = mode;
 }
 
 void GLStateCache::frontFace(GLenum mode)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glFrontFace(mode);
     currentRecord().frontFace = mode;
 }
 
 void GLStateCache::pixelStorei(GLenum pname, GLint value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glPixelStorei(pname, value);
     GLStateRecord& record = currentRecord();
     if (pname == GL_PACK_ALIGNMENT)
@@ -314,24 +337,28 @@ void GLStateCache::pixelStorei(GLenum pname, GLint value)
 
 void GLStateCache::scissor(GLint x, GLint y, GLsizei width, GLsizei height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glScissor(x, y, width, height);
     currentRecord().scissorBox = { x, y, width, height };
 }
 
 void GLStateCache::viewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glViewport(x, y, width, height);
     currentRecord().viewport = { x, y, width, height };
 }
 
 void GLStateCache::stencilFunc(GLenum func, GLint ref, GLuint mask)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glStencilFunc(func, ref, mask);
     recordStencilFuncSeparate(GL_FRONT_AND_BACK, func, ref, mask);
 }
 
 void GLStateCache::stencilMask(GLuint mask)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glStencilMask(mask);
     GLStateRecord& record = currentRecord();
     record.stencilFront.writeMask = record.stencilBack.writeMask = mask;
@@ -339,24 +366,28 @@ void GLStateCache::stencilMask(GLuint mask)
 
 void GLStateCache::stencilMaskSeparate(GLenum face, GLuint mask)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glStencilMaskSeparate(face, mask);
     forStencilFaces(currentRecord(), face, [&](GLStencilFaceState& state) { state.writeMask = mask; });
 }
 
 void GLStateCache::stencilOp(GLenum fail, GLenum depthFail, GLenum depthPass)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glStencilOp(fail, depthFail, depthPass);
     recordStencilOpSeparate(GL_FRONT_AND_BACK, fail, depthFail, depthPass);
 }
 
 void GLStateCache::stencilOpSeparate(GLenum face, GLenum fail, GLenum depthFail, GLenum depthPass)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glStencilOpSeparate(face, fail, depthFail, depthPass);
     recordStencilOpSeparate(face, fail, depthFail, depthPass);
 }
 
 void GLStateCache::enableVertexAttribArray(GLuint index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glEnableVertexAttribArray(index);
     if (auto* attrib = vertexAttrib(currentRecord(), index))
         attrib->enabled = true;
@@ -364,6 +395,7 @@ void GLStateCache::enableVertexAttribArray(GLuint index)
 
 void GLStateCache::disableVertexAttribArray(GLuint index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glDisableVertexAttribArray(index);
     if (auto* attrib = vertexAttrib(currentRecord(), index))
         attrib->enabled = false;
@@ -372,6 +404,7 @@ void GLStateCache::disableVertexAttribArray(GLuint index)
 void GLStateCache::vertexAttribPointer(
     GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glVertexAttribPointer(index, size, type, normalized, stride, pointer);
     if (auto* attrib = vertexAttrib(currentRecord(), index)) {
         attrib->size = size;
@@ -384,18 +417,21 @@ void GLStateCache::vertexAttribPointer(
 
 void GLStateCache::drawArrays(GLenum mode, GLint first, GLsizei count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glDrawArrays(mode, first, count);
     countDrawCall();
 }
 
 void GLStateCache::drawElements(GLenum mode, GLsizei count, GLenum type, const void* offset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glDrawElements(mode, count, type, offset);
     countDrawCall();
 }
 
 void GLStateCache::setEnabled(GLenum cap, bool enabled)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLStateRecord& record = currentRecord();
     if (auto index = capabilityIndex(cap))
         record.enabled[*index] = enabled;
@@ -403,6 +439,7 @@ void GLStateCache::setEnabled(GLenum cap, bool enabled)
 
 void GLStateCache::recordTextureBinding(GLenum target, GLuint texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLStateRecord& record = currentRecord();
     if (auto slot = textureSlot(target))
         record.units[record.activeUnit].names[*slot] = texture;
@@ -410,6 +447,7 @@ void GLStateCache::recordTextureBinding(GLenum target, GLuint texture)
 
 void GLStateCache::bindTextureObject(GLenum target, GLTextureObject* texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLStateRecord& record = currentRecord();
     auto slot = textureSlot(target);
     if (!slot)
@@ -423,6 +461,7 @@ void GLStateCache::bindTextureObject(GLenum target, GLTextureObject* texture)
 
 void GLStateCache::unbindTextureObject(GLTextureObject* texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!texture)
         return;
     for (GLTextureUnitState& unit : currentRecord().units) {
@@ -435,6 +474,7 @@ void GLStateCache::unbindTextureObject(GLTextureObject* texture)
 
 void GLStateCache::deleteTexture(GLuint name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!name)
         return;
     glDeleteTextures(1, &name);
@@ -450,6 +490,7 @@ void GLStateCache::deleteTexture(GLuint name)
 
 void GLStateCache::recordStencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     forStencilFaces(currentRecord(), face, [&](GLStencilFaceState& state) {
         state.func = func;
         state.ref = ref;
@@ -459,6 +500,7 @@ void GLStateCache::recordStencilFuncSeparate(GLenum face, GLenum func, GLint ref
 
 void GLStateCache::recordStencilOpSeparate(GLenum face, GLenum fail, GLenum depthFail, GLenum depthPass)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     forStencilFaces(currentRecord(), face, [&](GLStencilFaceState& state) {
         state.fail = fail;
         state.depthFail = depthFail;
@@ -468,6 +510,7 @@ void GLStateCache::recordStencilOpSeparate(GLenum face, GLenum fail, GLenum dept
 
 GLTextureObject* GLStateCache::boundTextureObject(GLenum target) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto slot = textureSlot(textureTargetOf(target));
     if (!slot || m_record.activeUnit >= m_record.units.size())
         return nullptr;
@@ -478,6 +521,7 @@ GLTextureObject* GLStateCache::boundTextureObject(GLenum target) const
 
 GLuint GLStateCache::boundTextureName(GLenum target) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto slot = textureSlot(textureTargetOf(target));
     if (!slot || m_record.activeUnit >= m_record.units.size())
         return 0;
@@ -486,6 +530,7 @@ GLuint GLStateCache::boundTextureName(GLenum target) const
 
 GLuint GLStateCache::boundTexture(GLenum unit, GLenum target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const GLStateRecord& record = currentRecord();
     const uint32_t index = unit >= GL_TEXTURE0 ? unit - GL_TEXTURE0 : unit;
     auto slot = textureSlot(textureTargetOf(target));
@@ -496,6 +541,7 @@ GLuint GLStateCache::boundTexture(GLenum unit, GLenum target)
 
 GLenum GLStateCache::textureTargetOf(GLenum target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z)
         return GL_TEXTURE_CUBE_MAP;
     return target;
@@ -503,47 +549,56 @@ GLenum GLStateCache::textureTargetOf(GLenum target)
 
 bool GLStateCache::getActiveAttrib(GLuint program, GLuint index, GLActiveInfo& out)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return getActive(program, index, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, glGetActiveAttrib, out);
 }
 
 bool GLStateCache::getActiveUniform(GLuint program, GLuint index, GLActiveInfo& out)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return getActive(program, index, GL_ACTIVE_UNIFORM_MAX_LENGTH, glGetActiveUniform, out);
 }
 
 std::string GLStateCache::getProgramInfoLog(GLuint program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
 std::string GLStateCache::getShaderInfoLog(GLuint shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
 }
 
 uint32_t GLStateCache::drawCallCount()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return s_drawCallCount;
 }
 
 uint32_t GLStateCache::lastFrameDrawCallCount()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return s_lastFrameDrawCallCount;
 }
 
 void GLStateCache::countDrawCall()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ++s_drawCallCount;
 }
 
 void GLStateCache::finishFrameDrawCalls()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_lastFrameDrawCallCount = s_drawCallCount;
     s_drawCallCount = 0;
 }
 
 void GLStateCache::resetDrawCallCounters()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_drawCallCount = 0;
     s_lastFrameDrawCallCount = 0;
 }

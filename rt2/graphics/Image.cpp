@@ -3,6 +3,7 @@
 #include "rt2/base/AsyncTaskPool.h"
 #include "rt2/base/Base64.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImagePixelFormat.h"
@@ -36,6 +37,7 @@ GLenum formatColumn(int32_t pixelFormat, GLenum PixelFormatInfo::*column)
 
 ObjectRef<Image> Image::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<Image>(Adopt, new Image);
 }
 
@@ -56,11 +58,13 @@ Image::~Image()
 
 void Image::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, imageClass(), this);
 }
 
 void Image::dispose()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_encodedBytes.clear();
     m_width = m_height = m_channels = 0;
     m_isCompressed = false;
@@ -71,6 +75,7 @@ void Image::dispose()
 
 void Image::loadByPath(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (isHttpUrl(path))
         return;
     m_loaded = false;
@@ -99,6 +104,7 @@ void Image::loadByPath(const std::string& path)
 
 void Image::loadByBase64(const std::string& dataUrl)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (isHttpUrl(dataUrl))
         return;
     m_loaded = false;
@@ -124,6 +130,7 @@ void Image::loadByBase64(const std::string& dataUrl)
 
 bool Image::setSourceFile(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto header = readImageFileHeader(path);
     if (!header)
         return false;
@@ -133,6 +140,7 @@ bool Image::setSourceFile(const std::string& path)
 
 bool Image::setEncodedData(const uint8_t* bytes, size_t length)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto header = readImageHeader(bytes, length);
     if (!header)
         return false;
@@ -157,6 +165,7 @@ bool Image::applyEncodedSource(const DataBuffer& bytes, const ImageHeader& heade
 
 bool Image::setInfo(const uint8_t* bytes, size_t length, int32_t width, int32_t height, int32_t channels)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_encodedBytes.isNull() || channels > 4)
         return false;
     if (bytes)
@@ -170,6 +179,7 @@ bool Image::setInfo(const uint8_t* bytes, size_t length, int32_t width, int32_t 
 
 void Image::fireLoadEvent(bool ok)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (ok)
         m_loaded = true;
     callJSMethod(this, ok ? "onload" : "onerror");
@@ -178,16 +188,19 @@ void Image::fireLoadEvent(bool ok)
 
 GLenum Image::glInternalFormat() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return formatColumn(m_pixelFormat, &PixelFormatInfo::internalFormat);
 }
 
 GLenum Image::glFormat() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return formatColumn(m_pixelFormat, &PixelFormatInfo::format);
 }
 
 GLenum Image::glType() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return formatColumn(m_pixelFormat, &PixelFormatInfo::type);
 }
 

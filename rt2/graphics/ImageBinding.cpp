@@ -1,5 +1,6 @@
 #include "rt2/graphics/ImageBinding.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingFunction.h"
@@ -77,6 +78,7 @@ JSObjectRef constructImage(JSContextRef ctx, JSObjectRef, size_t, const JSValueR
 
 JSClassRef imageClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "Image";
@@ -90,6 +92,7 @@ JSClassRef imageClass()
 
 void registerImageBinding(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     installJSConstructor(ctx, target, imageClass(), "Image", constructImage);
 }
 

@@ -1,6 +1,7 @@
 #include "rt2/graphics/ImageCacheManager.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/TimeOfDay.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLContext.h"
@@ -46,16 +47,19 @@ ImageCacheManager::ImageCacheManager(MicrosecondClock clock)
     : m_clock(clock ? std::move(clock) : MicrosecondClock(wallClockMicroseconds))
     , m_lastPass(m_clock())
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void ImageCacheManager::addTexture(WebGLTexture* texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (texture)
         m_liveTextures.push_back(texture);
 }
 
 void ImageCacheManager::removeTexture(WebGLTexture* texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::erase(m_liveTextures, texture);
     std::erase(m_queue, texture);
     if (m_boundTexture == texture)
@@ -64,6 +68,7 @@ void ImageCacheManager::removeTexture(WebGLTexture* texture)
 
 ImageCacheManager* ImageCacheManager::current()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!currentNativeContext)
         return nullptr;
     return dynamic_cast<ImageCacheManager*>(currentNativeContext->imageCache.get());
@@ -77,6 +82,7 @@ ImageCacheManager* ImageCacheManager::current()
 bool ImageCacheManager::uploadImage(WebGLTexture& texture, GLenum target, GLint level, GLenum format, GLenum type,
     Image& image, bool premultiply, bool flipY)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     texture.setImageInfo(target, level, format, static_cast<uint32_t>(std::max(image.width(), 0)),
         static_cast<uint32_t>(std::max(image.height(), 0)), type, premultiply, flipY);
     bool fromFile = image.sourceType() == Image::FileSource;
@@ -103,6 +109,7 @@ bool ImageCacheManager::uploadImage(WebGLTexture& texture, GLenum target, GLint 
 
 void ImageCacheManager::drawElementsWithTexture(GLenum mode, GLsizei count, GLenum type, const void* offset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     markBoundTextureDrawn();
     GLStateCache::drawElements(mode, count, type, offset);
 }
@@ -112,6 +119,7 @@ void ImageCacheManager::drawElementsWithTexture(GLenum mode, GLsizei count, GLen
 // and never get them back.
 void ImageCacheManager::drawArraysWithTexture(GLenum mode, GLint first, GLsizei count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     markBoundTextureDrawn();
     GLStateCache::drawArrays(mode, first, count);
 }
@@ -144,6 +152,7 @@ void ImageCacheManager::markBoundTextureDrawn()
 // ImageCacheTest.ATextureLeftUndrawnIsShrunkAgainAtALaterWarning.
 void ImageCacheManager::update(bool lowMemory)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (lowMemory != m_lowMemory) {
         m_lowMemory = lowMemory;
         if (lowMemory) {
@@ -163,6 +172,7 @@ bool ImageCacheManager::drawnLately(const WebGLTexture& texture) const
 
 void ImageCacheManager::markUnused()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (WebGLTexture* texture : m_liveTextures) {
         if (!texture->hasSourcePath())
             continue;
@@ -177,6 +187,7 @@ void ImageCacheManager::markUnused()
 
 void ImageCacheManager::processQueue()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     while (!m_queue.empty()) {
         WebGLTexture* texture = m_queue.front();
         m_queue.pop_front();

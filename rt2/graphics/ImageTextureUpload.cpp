@@ -1,6 +1,7 @@
 #include "rt2/graphics/ImageTextureUpload.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/PixelStoreLayout.h"
@@ -14,6 +15,7 @@ namespace vorel {
 void uploadTexImage2D(GLContext* context, GLenum target, GLint level, GLenum internalFormat, GLsizei width,
     GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (context)
         context->makeCurrent();
     else
@@ -38,6 +40,7 @@ void uploadTexImage2D(GLContext* context, GLenum target, GLint level, GLenum int
 
 void uploadPlaceholderTexture(GLenum internalFormat, GLenum type)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const uint8_t zeros[4] = {};
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), 1, 1, 0, internalFormat, type, zeros);
 }

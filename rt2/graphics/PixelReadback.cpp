@@ -4,6 +4,7 @@
 // rather than showing old heap contents.
 #include "rt2/graphics/PixelReadback.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
 
 #include <cstring>
@@ -12,6 +13,7 @@ namespace vorel {
 
 ImagePixelBlock readRgbaPixels(GLint x, GLint y, GLsizei width, GLsizei height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ImagePixelBlock pixels = allocateImagePixels(width, height, 4);
     if (!pixels)
         return nullptr;

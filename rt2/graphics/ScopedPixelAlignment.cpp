@@ -1,5 +1,6 @@
 #include "rt2/graphics/ScopedPixelAlignment.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/GLStateCache.h"
 
 namespace vorel {
@@ -7,6 +8,7 @@ namespace vorel {
 ScopedPixelAlignment::ScopedPixelAlignment(GLenum pname, GLint alignment)
     : m_pname(pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const GLStateCache* cache = GLStateCache::current();
     if (!cache)
         return;

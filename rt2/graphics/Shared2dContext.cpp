@@ -3,6 +3,7 @@
 #include "rt2/graphics/Shared2dContext.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/TextureSampling.h"
 
@@ -16,6 +17,7 @@ constexpr int placeholderSize = 4;
 
 ObjectRef<Shared2dContext> Shared2dContext::create(std::unique_ptr<GLContext> context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!context) {
         log(LogLevel::Error, "Shared2dContext: no GL context for the 2D canvases");
         return {};

@@ -3,6 +3,7 @@
 // array holds and zeroing the rest before rows of padded length are moved.
 #include "rt2/graphics/UnpackedPixels.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/PixelStoreLayout.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ UnpackedPixels::UnpackedPixels(const void* pixels, size_t byteLength, int32_t wi
     uint32_t bytesPerPixel, uint32_t alignment, bool isRgbaBytes, bool premultiply, bool flipY)
     : m_data(pixels)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const bool doPremultiply = premultiply && isRgbaBytes && bytesPerPixel == 4;
     if ((!doPremultiply && !flipY) || !pixels || width <= 0 || height <= 0)
         return;

@@ -6,6 +6,7 @@
 #include "rt2/graphics/VorelLogoSplash.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/DrawingBuffer.h"
@@ -139,6 +140,7 @@ VorelLogoSplash::VorelLogoSplash(GLContext* screen)
     , m_options(RuntimeOptions::getInt("vorel.logo", 0))
     , m_time((m_options & showAtStart) ? 0.0f : -1.0f)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 VorelLogoSplash::~VorelLogoSplash()
@@ -148,11 +150,13 @@ VorelLogoSplash::~VorelLogoSplash()
 
 void VorelLogoSplash::pause()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_paused = true;
 }
 
 void VorelLogoSplash::resume()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!(m_options & showAfterPause)) {
         releaseGL();
         return;
@@ -169,12 +173,14 @@ void VorelLogoSplash::resume()
 
 void VorelLogoSplash::showRunningStep()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_alpha = 1;
     m_showing = true;
 }
 
 void VorelLogoSplash::releaseGL()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_texture.reset();
     m_shaders.reset();
     m_vbo.reset();
@@ -182,11 +188,13 @@ void VorelLogoSplash::releaseGL()
 
 bool VorelLogoSplash::holdsGLObjects() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_texture || m_shaders.holdsNames() || m_vbo;
 }
 
 void VorelLogoSplash::draw(float dt)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_options) {
         releaseGL();
         return;

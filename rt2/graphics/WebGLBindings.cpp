@@ -4,6 +4,7 @@
 // result. Validation belongs to the context.
 #include "rt2/graphics/WebGLBindings.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingFunction.h"
@@ -1127,11 +1128,13 @@ const std::array<JSClassRef, classCount>& scriptClasses()
 
 JSClassRef webGLScriptClass(WebGLScriptClass kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return scriptClasses()[size_t(kind)];
 }
 
 void registerWebGLBindings(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto& classes = scriptClasses();
     for (size_t i = 0; i < classCount; ++i) {
         installJSConstructor(ctx, target, classes[i], classShapes[i].name, throwNotConstructor);

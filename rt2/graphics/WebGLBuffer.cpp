@@ -5,6 +5,7 @@
 // kept for the next frame's identical draw.
 #include "rt2/graphics/WebGLBuffer.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/WebGLBindings.h"
 
 #include "rt2/graphics/GLStateCache.h"
@@ -55,6 +56,7 @@ uint32_t scan(GLenum type, const uint8_t* bytes, uint64_t count)
 
 ObjectRef<WebGLBuffer> WebGLBuffer::create(std::shared_ptr<GLObjectHome> home)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLuint name = 0;
     glGenBuffers(1, &name);
     return ObjectRef<WebGLBuffer>(Adopt, new WebGLBuffer(std::move(home), name));
@@ -67,6 +69,7 @@ WebGLBuffer::WebGLBuffer(std::shared_ptr<GLObjectHome> home, GLuint name)
 
 bool WebGLBuffer::bindTo(GLenum target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_target)
         m_target = target;
     return m_target == target;
@@ -74,6 +77,7 @@ bool WebGLBuffer::bindTo(GLenum target)
 
 uint32_t WebGLBuffer::indexSize(GLenum type)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (type) {
     case GL_UNSIGNED_BYTE:
         return 1;
@@ -88,6 +92,7 @@ uint32_t WebGLBuffer::indexSize(GLenum type)
 
 void WebGLBuffer::setData(const void* data, uint64_t byteLength)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_byteLength = byteLength;
     m_wholeMax = {};
     m_lastRange.reset();
@@ -102,6 +107,7 @@ void WebGLBuffer::setData(const void* data, uint64_t byteLength)
 
 void WebGLBuffer::setSubData(uint64_t offset, const void* data, uint64_t byteLength)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_wholeMax = {};
     m_lastRange.reset();
     if (m_target == GL_ELEMENT_ARRAY_BUFFER && byteLength)
@@ -110,6 +116,7 @@ void WebGLBuffer::setSubData(uint64_t offset, const void* data, uint64_t byteLen
 
 bool WebGLBuffer::indicesBelow(GLenum type, uint64_t offset, uint64_t count, uint64_t vertexCount)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!count)
         return true;
     const uint32_t size = indexSize(type);
@@ -125,6 +132,7 @@ bool WebGLBuffer::indicesBelow(GLenum type, uint64_t offset, uint64_t count, uin
 
 void WebGLBuffer::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Buffer), this);
 }
 

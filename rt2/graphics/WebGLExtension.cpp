@@ -2,6 +2,7 @@
 // script class.
 #include "rt2/graphics/WebGLExtension.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/WebGLBindings.h"
 
 namespace vorel {
@@ -38,6 +39,7 @@ using CompressedTexturePVRTCExtension
 
 ObjectRef<WebGLExtension> WebGLExtension::create(Id id, WebGLRenderingContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (id) {
     case OESStandardDerivatives:
         return ObjectRef<WebGLExtension>(

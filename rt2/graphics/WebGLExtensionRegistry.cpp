@@ -1,5 +1,7 @@
 #include "rt2/graphics/WebGLExtensionRegistry.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <GLES2/gl2.h>
 
 namespace vorel {
@@ -25,17 +27,20 @@ constexpr std::string_view vendorPrefixes[] = { "MOZ_", "OP_", "WEBKIT_" };
 
 WebGLExtensionRegistry::WebGLExtensionRegistry()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_glExtensions.max_load_factor(1.0f);
     m_supportedNames.max_load_factor(1.0f);
 }
 
 void WebGLExtensionRegistry::probe()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     probe(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
 }
 
 void WebGLExtensionRegistry::probe(const char* glExtensions)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_glExtensions.clear();
     m_supportedNames.clear();
     m_supportedList.clear();
@@ -58,6 +63,7 @@ void WebGLExtensionRegistry::probe(const char* glExtensions)
 
 WebGLExtension::Id WebGLExtensionRegistry::resolve(std::string_view name) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (std::string_view prefix : vendorPrefixes) {
         if (name.substr(0, prefix.size()) == prefix) {
             name.remove_prefix(prefix.size());

@@ -2,12 +2,14 @@
 // context goes with it, and is deleted only on the context that made it.
 #include "rt2/graphics/WebGLFramebuffer.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/WebGLBindings.h"
 
 namespace vorel {
 
 ObjectRef<WebGLFramebuffer> WebGLFramebuffer::create(std::shared_ptr<GLObjectHome> home)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLuint name = 0;
     glGenFramebuffers(1, &name);
     return ObjectRef<WebGLFramebuffer>(Adopt, new WebGLFramebuffer(std::move(home), name));
@@ -21,6 +23,7 @@ WebGLFramebuffer::WebGLFramebuffer(std::shared_ptr<GLObjectHome> home, GLuint na
 
 void WebGLFramebuffer::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Framebuffer), this);
 }
 

@@ -3,6 +3,7 @@
 // detachShader or attachShader compares against.
 #include "rt2/graphics/WebGLProgram.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/WebGLBindings.h"
 
 #include "rt2/graphics/GLStateCache.h"
@@ -11,6 +12,7 @@ namespace vorel {
 
 ObjectRef<WebGLProgram> WebGLProgram::create(std::shared_ptr<GLObjectHome> home)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const GLuint name = glCreateProgram();
     return ObjectRef<WebGLProgram>(Adopt, new WebGLProgram(std::move(home), name));
 }
@@ -34,6 +36,7 @@ ObjectRef<WebGLShader>* WebGLProgram::slotFor(const WebGLShader& shader)
 
 bool WebGLProgram::attachShader(WebGLShader* shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!shader || !shader->name())
         return false;
     ObjectRef<WebGLShader>* slot = slotFor(*shader);
@@ -45,6 +48,7 @@ bool WebGLProgram::attachShader(WebGLShader* shader)
 
 bool WebGLProgram::detachShader(WebGLShader* shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!shader || !shader->name())
         return false;
     ObjectRef<WebGLShader>* slot = slotFor(*shader);
@@ -56,6 +60,7 @@ bool WebGLProgram::detachShader(WebGLShader* shader)
 
 void WebGLProgram::didLink()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_activeAttribLocations.clear();
     GLint linked = GL_FALSE;
     glGetProgramiv(name(), GL_LINK_STATUS, &linked);
@@ -83,6 +88,7 @@ void WebGLProgram::didLink()
 
 void WebGLProgram::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Program), this);
 }
 

@@ -1,11 +1,13 @@
 #include "rt2/graphics/WebGLRenderbuffer.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/WebGLBindings.h"
 
 namespace vorel {
 
 ObjectRef<WebGLRenderbuffer> WebGLRenderbuffer::create(std::shared_ptr<GLObjectHome> home)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLuint name = 0;
     glGenRenderbuffers(1, &name);
     return ObjectRef<WebGLRenderbuffer>(Adopt, new WebGLRenderbuffer(std::move(home), name));
@@ -19,6 +21,7 @@ WebGLRenderbuffer::WebGLRenderbuffer(std::shared_ptr<GLObjectHome> home, GLuint 
 
 void WebGLRenderbuffer::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Renderbuffer), this);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/eagl/ExtensionList.h"
 #include "rt2/base/Assert.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/NumericClamp.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/DefaultFramebufferBinding.h"
@@ -74,6 +75,7 @@ GLsizei elementCount(size_t count, size_t per)
 ObjectRef<WebGLRenderingContext> WebGLRenderingContext::create(
     const RenderingRuntime& runtime, RenderingCanvas* canvas, uint32_t attributes)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VOREL_ASSERT(runtime.screenContext && "a WebGL context needs the runtime's screen GL context");
     ObjectRef<WebGLRenderingContext> context(Adopt, new WebGLRenderingContext(runtime, canvas, attributes));
     if (!canvas)
@@ -107,6 +109,7 @@ WebGLRenderingContext::~WebGLRenderingContext()
 
 void WebGLRenderingContext::setBatchEntry(std::unique_ptr<GLBatchContextEntry> entry)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_batchEntry = std::move(entry);
 }
 
@@ -125,6 +128,7 @@ void WebGLRenderingContext::releaseGLContext()
 
 void WebGLRenderingContext::attachGLContext(GLContext* context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLContext* screen = runtime().screenContext;
     if (!context) {
         context = screen;
@@ -171,6 +175,7 @@ void WebGLRenderingContext::initGLState()
 
 void WebGLRenderingContext::makeCurrent()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_glContext)
         attachGLContext(nullptr);
     if (m_glContext)
@@ -179,6 +184,7 @@ void WebGLRenderingContext::makeCurrent()
 
 void WebGLRenderingContext::resize(uint32_t width, uint32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (width == m_width && height == m_height)
         return;
     if (!m_glContext) {
@@ -227,6 +233,7 @@ void WebGLRenderingContext::allocateBackingTexture()
 
 void WebGLRenderingContext::setCanvasWidth(uint32_t width)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (RenderingCanvas* target = canvas())
         target->setWidth(width);
     else
@@ -235,6 +242,7 @@ void WebGLRenderingContext::setCanvasWidth(uint32_t width)
 
 void WebGLRenderingContext::setCanvasHeight(uint32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (RenderingCanvas* target = canvas())
         target->setHeight(height);
     else
@@ -243,6 +251,7 @@ void WebGLRenderingContext::setCanvasHeight(uint32_t height)
 
 void WebGLRenderingContext::drawToDrawingBuffer()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLContext* screen = runtime().screenContext;
     if (screen->owner() == this)
         return;
@@ -260,6 +269,7 @@ void WebGLRenderingContext::drawToDrawingBuffer()
 
 void WebGLRenderingContext::presentOffscreenFrame()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_glContext || !m_glContext->parent() || !m_backingTexture)
         return;
     GLContext* screen = runtime().screenContext;
@@ -368,30 +378,35 @@ bool WebGLRenderingContext::validateDrawMode(const char* operation, GLenum mode)
 
 void WebGLRenderingContext::activeTexture(GLenum texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLStateCache::activeTexture(texture);
 }
 
 void WebGLRenderingContext::blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glBlendColor(red, green, blue, alpha);
 }
 
 void WebGLRenderingContext::blendEquation(GLenum mode)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glBlendEquation(mode);
 }
 
 void WebGLRenderingContext::blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glBlendEquationSeparate(modeRGB, modeAlpha);
 }
 
 void WebGLRenderingContext::blendFunc(GLenum sfactor, GLenum dfactor)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!validateBlendFactor("blendFunc", sfactor) || !validateBlendFactor("blendFunc", dfactor))
         return;
@@ -400,6 +415,7 @@ void WebGLRenderingContext::blendFunc(GLenum sfactor, GLenum dfactor)
 
 void WebGLRenderingContext::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     for (GLenum factor : { srcRGB, dstRGB, srcAlpha, dstAlpha }) {
         if (!validateBlendFactor("blendFuncSeparate", factor))
@@ -410,12 +426,14 @@ void WebGLRenderingContext::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLen
 
 void WebGLRenderingContext::clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLStateCache::clearColor(red, green, blue, alpha);
 }
 
 void WebGLRenderingContext::clearDepth(GLfloat depth)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glClearDepthf(depth);
     m_clearDepth = depth;
@@ -423,6 +441,7 @@ void WebGLRenderingContext::clearDepth(GLfloat depth)
 
 void WebGLRenderingContext::clearStencil(GLint stencil)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glClearStencil(stencil);
     m_clearStencil = stencil;
@@ -430,12 +449,14 @@ void WebGLRenderingContext::clearStencil(GLint stencil)
 
 void WebGLRenderingContext::colorMask(bool red, bool green, bool blue, bool alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLStateCache::colorMask(red, green, blue, alpha);
 }
 
 void WebGLRenderingContext::cullFace(GLenum mode)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!validateFace("cullFace", mode))
         return;
@@ -444,12 +465,14 @@ void WebGLRenderingContext::cullFace(GLenum mode)
 
 void WebGLRenderingContext::depthFunc(GLenum func)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glDepthFunc(func);
 }
 
 void WebGLRenderingContext::depthMask(bool flag)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glDepthMask(flag);
     m_depthWriteMask = flag;
@@ -457,36 +480,42 @@ void WebGLRenderingContext::depthMask(bool flag)
 
 void WebGLRenderingContext::depthRange(GLfloat zNear, GLfloat zFar)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glDepthRangef(zNear, zFar);
 }
 
 void WebGLRenderingContext::enable(GLenum cap)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLStateCache::enable(cap);
 }
 
 void WebGLRenderingContext::disable(GLenum cap)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLStateCache::disable(cap);
 }
 
 void WebGLRenderingContext::enableVertexAttribArray(GLuint index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLStateCache::enableVertexAttribArray(index);
 }
 
 void WebGLRenderingContext::disableVertexAttribArray(GLuint index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLStateCache::disableVertexAttribArray(index);
 }
 
 void WebGLRenderingContext::frontFace(GLenum mode)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (mode != GL_CW && mode != GL_CCW) {
         validationError("frontFace", GL_INVALID_ENUM, "invalid mode");
@@ -497,29 +526,34 @@ void WebGLRenderingContext::frontFace(GLenum mode)
 
 void WebGLRenderingContext::hint(GLenum, GLenum)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
 }
 
 void WebGLRenderingContext::lineWidth(GLfloat width)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glLineWidth(width);
 }
 
 void WebGLRenderingContext::polygonOffset(GLfloat factor, GLfloat units)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glPolygonOffset(factor, units);
 }
 
 void WebGLRenderingContext::sampleCoverage(GLfloat value, bool invert)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glSampleCoverage(value, invert);
 }
 
 void WebGLRenderingContext::scissor(GLint x, GLint y, GLsizei width, GLsizei height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!validateSize("scissor", width, height))
         return;
@@ -531,6 +565,7 @@ void WebGLRenderingContext::scissor(GLint x, GLint y, GLsizei width, GLsizei hei
 
 void WebGLRenderingContext::viewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!validateSize("viewport", width, height))
         return;
@@ -542,6 +577,7 @@ void WebGLRenderingContext::viewport(GLint x, GLint y, GLsizei width, GLsizei he
 
 void WebGLRenderingContext::stencilFunc(GLenum func, GLint ref, GLuint mask)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!validateStencilFunc("stencilFunc", func))
         return;
@@ -550,6 +586,7 @@ void WebGLRenderingContext::stencilFunc(GLenum func, GLint ref, GLuint mask)
 
 void WebGLRenderingContext::stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!validateFace("stencilFuncSeparate", face) || !validateStencilFunc("stencilFuncSeparate", func))
         return;
@@ -559,12 +596,14 @@ void WebGLRenderingContext::stencilFuncSeparate(GLenum face, GLenum func, GLint 
 
 void WebGLRenderingContext::stencilMask(GLuint mask)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLStateCache::stencilMask(mask);
 }
 
 void WebGLRenderingContext::stencilMaskSeparate(GLenum face, GLuint mask)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!validateFace("stencilMaskSeparate", face))
         return;
@@ -573,6 +612,7 @@ void WebGLRenderingContext::stencilMaskSeparate(GLenum face, GLuint mask)
 
 void WebGLRenderingContext::stencilOp(GLenum fail, GLenum zfail, GLenum zpass)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     for (GLenum op : { fail, zfail, zpass }) {
         if (!validateStencilOp("stencilOp", op))
@@ -583,6 +623,7 @@ void WebGLRenderingContext::stencilOp(GLenum fail, GLenum zfail, GLenum zpass)
 
 void WebGLRenderingContext::stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!validateFace("stencilOpSeparate", face))
         return;
@@ -596,18 +637,21 @@ void WebGLRenderingContext::stencilOpSeparate(GLenum face, GLenum fail, GLenum z
 
 void WebGLRenderingContext::finish()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glFlush();
 }
 
 void WebGLRenderingContext::flush()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glFlush();
 }
 
 bool WebGLRenderingContext::isEnabled(GLenum cap)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return glIsEnabled(cap);
 }
@@ -616,36 +660,42 @@ bool WebGLRenderingContext::isEnabled(GLenum cap)
 
 ObjectRef<WebGLBuffer> WebGLRenderingContext::createBuffer()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return WebGLBuffer::create(m_objectHome);
 }
 
 ObjectRef<WebGLFramebuffer> WebGLRenderingContext::createFramebuffer()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return WebGLFramebuffer::create(m_objectHome);
 }
 
 ObjectRef<WebGLRenderbuffer> WebGLRenderingContext::createRenderbuffer()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return WebGLRenderbuffer::create(m_objectHome);
 }
 
 ObjectRef<WebGLProgram> WebGLRenderingContext::createProgram()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return WebGLProgram::create(m_objectHome);
 }
 
 ObjectRef<WebGLShader> WebGLRenderingContext::createShader(GLenum type)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return WebGLShader::create(m_objectHome, type);
 }
 
 ObjectRef<WebGLTexture> WebGLRenderingContext::createTexture()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     ObjectRef<WebGLTexture> texture = WebGLTexture::create(m_objectHome);
     if (ImageCacheManager* cache = ImageCacheManager::current())
@@ -655,6 +705,7 @@ ObjectRef<WebGLTexture> WebGLRenderingContext::createTexture()
 
 void WebGLRenderingContext::bindBuffer(GLenum target, WebGLBuffer* buffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!buffer)
         return;
@@ -674,6 +725,7 @@ void WebGLRenderingContext::bindBuffer(GLenum target, WebGLBuffer* buffer)
 
 void WebGLRenderingContext::bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (target != GL_FRAMEBUFFER)
         return;
@@ -688,6 +740,7 @@ void WebGLRenderingContext::bindFramebuffer(GLenum target, WebGLFramebuffer* fra
 
 void WebGLRenderingContext::bindRenderbuffer(GLenum target, WebGLRenderbuffer* renderbuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (target != GL_RENDERBUFFER)
         return;
@@ -697,6 +750,7 @@ void WebGLRenderingContext::bindRenderbuffer(GLenum target, WebGLRenderbuffer* r
 
 void WebGLRenderingContext::bindTexture(GLenum target, WebGLTexture* texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (texture && texture->name() >= 0x80000000u) {
         validationError("bindTexture", GL_INVALID_VALUE, "texture id inValid");
@@ -710,6 +764,7 @@ void WebGLRenderingContext::bindTexture(GLenum target, WebGLTexture* texture)
 
 void WebGLRenderingContext::useProgram(WebGLProgram* program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     m_boundProgram = ObjectRef<WebGLProgram>(program);
     GLStateCache::useProgram(program ? program->name() : 0);
@@ -717,6 +772,7 @@ void WebGLRenderingContext::useProgram(WebGLProgram* program)
 
 void WebGLRenderingContext::deleteBuffer(WebGLBuffer* buffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!buffer)
         return;
@@ -729,6 +785,7 @@ void WebGLRenderingContext::deleteBuffer(WebGLBuffer* buffer)
 
 void WebGLRenderingContext::deleteFramebuffer(WebGLFramebuffer* framebuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!framebuffer)
         return;
@@ -739,6 +796,7 @@ void WebGLRenderingContext::deleteFramebuffer(WebGLFramebuffer* framebuffer)
 
 void WebGLRenderingContext::deleteProgram(WebGLProgram* program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!program)
         return;
@@ -749,6 +807,7 @@ void WebGLRenderingContext::deleteProgram(WebGLProgram* program)
 
 void WebGLRenderingContext::deleteRenderbuffer(WebGLRenderbuffer* renderbuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!renderbuffer)
         return;
@@ -759,6 +818,7 @@ void WebGLRenderingContext::deleteRenderbuffer(WebGLRenderbuffer* renderbuffer)
 
 void WebGLRenderingContext::deleteShader(WebGLShader* shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (shader)
         shader->deleteObject();
@@ -766,6 +826,7 @@ void WebGLRenderingContext::deleteShader(WebGLShader* shader)
 
 void WebGLRenderingContext::deleteTexture(WebGLTexture* texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!texture)
         return;
@@ -777,36 +838,42 @@ void WebGLRenderingContext::deleteTexture(WebGLTexture* texture)
 
 bool WebGLRenderingContext::isBuffer(WebGLBuffer* buffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return buffer && glIsBuffer(buffer->name());
 }
 
 bool WebGLRenderingContext::isFramebuffer(WebGLFramebuffer* framebuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return framebuffer && glIsFramebuffer(framebuffer->name());
 }
 
 bool WebGLRenderingContext::isProgram(WebGLProgram* program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return program && glIsProgram(program->name());
 }
 
 bool WebGLRenderingContext::isRenderbuffer(WebGLRenderbuffer* renderbuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return renderbuffer && glIsRenderbuffer(renderbuffer->name());
 }
 
 bool WebGLRenderingContext::isShader(WebGLShader* shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return shader && glIsShader(shader->name());
 }
 
 bool WebGLRenderingContext::isTexture(WebGLTexture* texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return texture && glIsTexture(texture->name());
 }
@@ -814,6 +881,7 @@ bool WebGLRenderingContext::isTexture(WebGLTexture* texture)
 void WebGLRenderingContext::framebufferRenderbuffer(
     GLenum target, GLenum attachment, GLenum renderbuffertarget, WebGLRenderbuffer* renderbuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (renderbuffer)
         attachRenderbufferToBoundFramebuffer(target, attachment, renderbuffertarget, renderbuffer->name());
@@ -822,6 +890,7 @@ void WebGLRenderingContext::framebufferRenderbuffer(
 void WebGLRenderingContext::attachRenderbufferToBoundFramebuffer(
     GLenum target, GLenum attachment, GLenum, GLuint renderbuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!m_glContext->stateCache().record().framebuffer)
         return;
@@ -831,6 +900,7 @@ void WebGLRenderingContext::attachRenderbufferToBoundFramebuffer(
 void WebGLRenderingContext::framebufferTexture2D(
     GLenum target, GLenum attachment, GLenum textarget, WebGLTexture* texture, GLint level)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!m_glContext->stateCache().record().framebuffer || !texture || !texture->name())
         return;
@@ -839,6 +909,7 @@ void WebGLRenderingContext::framebufferTexture2D(
 
 void WebGLRenderingContext::renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width, GLsizei height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (target != GL_RENDERBUFFER)
         return;
@@ -865,12 +936,14 @@ void WebGLRenderingContext::renderbufferStorage(GLenum target, GLenum internalfo
 
 GLenum WebGLRenderingContext::checkFramebufferStatus(GLenum target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return glCheckFramebufferStatus(target);
 }
 
 GLint WebGLRenderingContext::getRenderbufferParameter(GLenum target, GLenum pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLint value = -1;
     switch (pname) {
@@ -893,6 +966,7 @@ GLint WebGLRenderingContext::getRenderbufferParameter(GLenum target, GLenum pnam
 
 GLint WebGLRenderingContext::getBufferParameter(GLenum target, GLenum pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLint value = 0;
     glGetBufferParameteriv(target, pname, &value);
@@ -903,6 +977,7 @@ GLint WebGLRenderingContext::getBufferParameter(GLenum target, GLenum pname)
 
 void WebGLRenderingContext::shaderSource(WebGLShader* shader, std::string_view source)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!shader)
         return;
@@ -913,6 +988,7 @@ void WebGLRenderingContext::shaderSource(WebGLShader* shader, std::string_view s
 
 void WebGLRenderingContext::compileShader(WebGLShader* shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (shader)
         glCompileShader(shader->name());
@@ -920,6 +996,7 @@ void WebGLRenderingContext::compileShader(WebGLShader* shader)
 
 void WebGLRenderingContext::linkProgram(WebGLProgram* program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!program)
         return;
@@ -929,6 +1006,7 @@ void WebGLRenderingContext::linkProgram(WebGLProgram* program)
 
 void WebGLRenderingContext::validateProgram(WebGLProgram* program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (program)
         glValidateProgram(program->name());
@@ -936,6 +1014,7 @@ void WebGLRenderingContext::validateProgram(WebGLProgram* program)
 
 void WebGLRenderingContext::attachShader(WebGLProgram* program, WebGLShader* shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!program)
         return;
@@ -947,6 +1026,7 @@ void WebGLRenderingContext::attachShader(WebGLProgram* program, WebGLShader* sha
 
 void WebGLRenderingContext::detachShader(WebGLProgram* program, WebGLShader* shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!program)
         return;
@@ -958,6 +1038,7 @@ void WebGLRenderingContext::detachShader(WebGLProgram* program, WebGLShader* sha
 
 GLint WebGLRenderingContext::getProgramParameter(WebGLProgram* program, GLenum pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLint value = -1;
     if (program)
@@ -967,6 +1048,7 @@ GLint WebGLRenderingContext::getProgramParameter(WebGLProgram* program, GLenum p
 
 GLint WebGLRenderingContext::getShaderParameter(WebGLShader* shader, GLenum pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLint value = -1;
     if (shader)
@@ -976,24 +1058,28 @@ GLint WebGLRenderingContext::getShaderParameter(WebGLShader* shader, GLenum pnam
 
 std::string WebGLRenderingContext::getProgramInfoLog(WebGLProgram* program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return program ? GLStateCache::getProgramInfoLog(program->name()) : std::string();
 }
 
 std::string WebGLRenderingContext::getShaderInfoLog(WebGLShader* shader)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return shader ? GLStateCache::getShaderInfoLog(shader->name()) : std::string();
 }
 
 std::string WebGLRenderingContext::getShaderSource(WebGLShader*)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return {};
 }
 
 void WebGLRenderingContext::bindAttribLocation(WebGLProgram* program, GLuint index, const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (program)
         glBindAttribLocation(program->name(), index, name.c_str());
@@ -1001,12 +1087,14 @@ void WebGLRenderingContext::bindAttribLocation(WebGLProgram* program, GLuint ind
 
 GLint WebGLRenderingContext::getAttribLocation(WebGLProgram* program, const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return program ? glGetAttribLocation(program->name(), name.c_str()) : -1;
 }
 
 ScriptValue WebGLRenderingContext::getUniformLocation(WebGLProgram* program, const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const GLint location = uniformLocationOf(program, name);
     ScriptValue value;
     if (location < 0)
@@ -1018,12 +1106,14 @@ ScriptValue WebGLRenderingContext::getUniformLocation(WebGLProgram* program, con
 
 GLint WebGLRenderingContext::uniformLocationOf(WebGLProgram* program, const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return program ? glGetUniformLocation(program->name(), name.c_str()) : -1;
 }
 
 GLActiveInfo WebGLRenderingContext::getActiveAttrib(WebGLProgram* program, GLuint index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLActiveInfo info;
     if (program && !GLStateCache::getActiveAttrib(program->name(), index, info))
@@ -1033,6 +1123,7 @@ GLActiveInfo WebGLRenderingContext::getActiveAttrib(WebGLProgram* program, GLuin
 
 GLActiveInfo WebGLRenderingContext::getActiveUniform(WebGLProgram* program, GLuint index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLActiveInfo info;
     if (program && !GLStateCache::getActiveUniform(program->name(), index, info))
@@ -1042,6 +1133,7 @@ GLActiveInfo WebGLRenderingContext::getActiveUniform(WebGLProgram* program, GLui
 
 WebGLShaderPrecisionFormat WebGLRenderingContext::getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLint range[2] = { 0, 0 };
     GLint precision = 0;
@@ -1061,126 +1153,150 @@ void WebGLRenderingContext::prepareUniform()
 
 void WebGLRenderingContext::uniform1f(GLint location, GLfloat x)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform1f(location, x);
 }
 void WebGLRenderingContext::uniform2f(GLint location, GLfloat x, GLfloat y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform2f(location, x, y);
 }
 void WebGLRenderingContext::uniform3f(GLint location, GLfloat x, GLfloat y, GLfloat z)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform3f(location, x, y, z);
 }
 void WebGLRenderingContext::uniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform4f(location, x, y, z, w);
 }
 void WebGLRenderingContext::uniform1i(GLint location, GLint x)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform1i(location, x);
 }
 void WebGLRenderingContext::uniform2i(GLint location, GLint x, GLint y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform2i(location, x, y);
 }
 void WebGLRenderingContext::uniform3i(GLint location, GLint x, GLint y, GLint z)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform3i(location, x, y, z);
 }
 void WebGLRenderingContext::uniform4i(GLint location, GLint x, GLint y, GLint z, GLint w)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform4i(location, x, y, z, w);
 }
 void WebGLRenderingContext::uniform1fv(GLint location, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform1fv(location, elementCount(count, 1), values);
 }
 void WebGLRenderingContext::uniform2fv(GLint location, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform2fv(location, elementCount(count, 2), values);
 }
 void WebGLRenderingContext::uniform3fv(GLint location, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform3fv(location, elementCount(count, 3), values);
 }
 void WebGLRenderingContext::uniform4fv(GLint location, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform4fv(location, elementCount(count, 4), values);
 }
 void WebGLRenderingContext::uniform1iv(GLint location, const GLint* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform1iv(location, elementCount(count, 1), values);
 }
 void WebGLRenderingContext::uniform2iv(GLint location, const GLint* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform2iv(location, elementCount(count, 2), values);
 }
 void WebGLRenderingContext::uniform3iv(GLint location, const GLint* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform3iv(location, elementCount(count, 3), values);
 }
 void WebGLRenderingContext::uniform4iv(GLint location, const GLint* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniform4iv(location, elementCount(count, 4), values);
 }
 void WebGLRenderingContext::uniformMatrix2fv(GLint location, bool transpose, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniformMatrix2fv(location, elementCount(count, 4), transpose, values);
 }
 void WebGLRenderingContext::uniformMatrix3fv(GLint location, bool transpose, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniformMatrix3fv(location, elementCount(count, 9), transpose, values);
 }
 void WebGLRenderingContext::uniformMatrix4fv(GLint location, bool transpose, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     prepareUniform();
     glUniformMatrix4fv(location, elementCount(count, 16), transpose, values);
 }
 
 void WebGLRenderingContext::vertexAttrib1f(GLuint index, GLfloat x)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glVertexAttrib1f(index, x);
 }
 
 void WebGLRenderingContext::vertexAttrib2f(GLuint index, GLfloat x, GLfloat y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glVertexAttrib2f(index, x, y);
 }
 
 void WebGLRenderingContext::vertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glVertexAttrib3f(index, x, y, z);
 }
 
 void WebGLRenderingContext::vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glVertexAttrib4f(index, x, y, z, w);
 }
 
 void WebGLRenderingContext::vertexAttrib1fv(GLuint index, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (count >= 1)
         glVertexAttrib1fv(index, values);
@@ -1188,6 +1304,7 @@ void WebGLRenderingContext::vertexAttrib1fv(GLuint index, const GLfloat* values,
 
 void WebGLRenderingContext::vertexAttrib2fv(GLuint index, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (count >= 2)
         glVertexAttrib2fv(index, values);
@@ -1195,6 +1312,7 @@ void WebGLRenderingContext::vertexAttrib2fv(GLuint index, const GLfloat* values,
 
 void WebGLRenderingContext::vertexAttrib3fv(GLuint index, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (count >= 3)
         glVertexAttrib3fv(index, values);
@@ -1202,6 +1320,7 @@ void WebGLRenderingContext::vertexAttrib3fv(GLuint index, const GLfloat* values,
 
 void WebGLRenderingContext::vertexAttrib4fv(GLuint index, const GLfloat* values, size_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (count >= 4)
         glVertexAttrib4fv(index, values);
@@ -1210,6 +1329,7 @@ void WebGLRenderingContext::vertexAttrib4fv(GLuint index, const GLfloat* values,
 void WebGLRenderingContext::vertexAttribPointer(
     GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride, int64_t offset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "vertexAttribPointer";
     makeCurrent();
     const uint32_t typeSize = vertexTypeSize(type);
@@ -1242,6 +1362,7 @@ void WebGLRenderingContext::vertexAttribPointer(
 
 int64_t WebGLRenderingContext::getVertexAttribOffset(GLuint index, GLenum pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     void* pointer = nullptr;
     glGetVertexAttribPointerv(index, pname, &pointer);
@@ -1274,6 +1395,7 @@ WebGLBuffer* WebGLRenderingContext::validateBufferTarget(const char* operation, 
 
 void WebGLRenderingContext::bufferData(GLenum target, const ScriptValue& sizeOrData, GLenum usage)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "bufferData";
     makeCurrent();
     uint64_t size = 0;
@@ -1307,6 +1429,7 @@ void WebGLRenderingContext::bufferData(GLenum target, const ScriptValue& sizeOrD
 
 void WebGLRenderingContext::bufferDataUnchecked(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     WebGLBuffer* buffer = target == GL_ARRAY_BUFFER ? m_boundArrayBuffer.get()
         : target == GL_ELEMENT_ARRAY_BUFFER         ? m_boundElementArrayBuffer.get()
@@ -1321,6 +1444,7 @@ void WebGLRenderingContext::bufferDataUnchecked(GLenum target, GLsizeiptr size, 
 
 void WebGLRenderingContext::bufferSubData(GLenum target, int64_t offset, const void* data, size_t length)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "bufferSubData";
     makeCurrent();
     if (offset < 0) {
@@ -1340,6 +1464,7 @@ void WebGLRenderingContext::bufferSubData(GLenum target, int64_t offset, const v
 
 bool WebGLRenderingContext::validateProgram(const char* operation)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     WebGLProgram* program = m_boundProgram.get();
     if (!program || !program->name()) {
         validationError(operation, GL_INVALID_OPERATION, "no valid shader program in use");
@@ -1393,6 +1518,7 @@ uint64_t WebGLRenderingContext::vertexLimit() const
 
 void WebGLRenderingContext::drawArrays(GLenum mode, GLint first, GLsizei count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "drawArrays";
     makeCurrent();
     if (!validateDrawMode(operation, mode))
@@ -1416,6 +1542,7 @@ void WebGLRenderingContext::drawArrays(GLenum mode, GLint first, GLsizei count)
 
 void WebGLRenderingContext::drawElements(GLenum mode, GLsizei count, GLenum type, int64_t offset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "drawElements";
     makeCurrent();
     if (!validateDrawMode(operation, mode))
@@ -1461,6 +1588,7 @@ void WebGLRenderingContext::drawElements(GLenum mode, GLsizei count, GLenum type
 
 void WebGLRenderingContext::clear(GLbitfield mask)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glClear(mask);
     markFrame();
@@ -1468,6 +1596,7 @@ void WebGLRenderingContext::clear(GLbitfield mask)
 
 GLenum WebGLRenderingContext::getError()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     return glGetError();
 }
@@ -1475,6 +1604,7 @@ GLenum WebGLRenderingContext::getError()
 void WebGLRenderingContext::texImage2DUnchecked(GLenum target, GLint level, GLint internalformat, GLsizei width,
     GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (width > m_maxTextureSize || height > m_maxTextureSize) {
         log(LogLevel::Warning, "The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width,

@@ -1,6 +1,7 @@
 // WebGLRenderingContext::getParameter: a fixed table of names, each answered
 // in the kind a script expects. Most are asked of GL; the viewport, the
 // bindings and the WebGL-only flags come from the context's own records.
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 
 #include <GLES2/gl2ext.h>
@@ -165,6 +166,7 @@ ScriptValue text(const GLubyte* string)
 
 ScriptValue WebGLRenderingContext::getParameter(GLenum pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     switch (answerFor(pname)) {
     case Answer::None:

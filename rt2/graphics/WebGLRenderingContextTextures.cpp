@@ -7,6 +7,7 @@
 // against the rectangle, the format's pixel size and the pack or unpack
 // alignment (PixelStoreLayout), so that GL never runs past a typed array.
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/graphics/CompressedTextureFormat.h"
 #include "rt2/graphics/DefaultFramebufferBinding.h"
@@ -58,6 +59,7 @@ ImagePixelBlock decodeImagePixels(const Image& image, int32_t& width, int32_t& h
 
 void WebGLRenderingContext::pixelStorei(GLenum pname, GLint param)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     switch (pname) {
     case GL_UNPACK_ALIGNMENT:
@@ -139,6 +141,7 @@ void WebGLRenderingContext::forgetTextureSource(GLenum target)
 void WebGLRenderingContext::texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
     GLint border, GLenum format, GLenum type, const void* pixels, size_t byteLength)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "texImage2D";
     makeCurrent();
     if (!m_glContext)
@@ -159,6 +162,7 @@ void WebGLRenderingContext::texImage2D(GLenum target, GLint level, GLint interna
 void WebGLRenderingContext::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
     GLsizei height, GLenum format, GLenum type, const void* pixels, size_t byteLength)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "texSubImage2D";
     makeCurrent();
     if (!m_glContext)
@@ -184,6 +188,7 @@ void WebGLRenderingContext::texSubImage2D(GLenum target, GLint level, GLint xoff
 void WebGLRenderingContext::texImage2DImage(
     GLenum target, GLint level, GLint internalformat, GLenum format, GLenum type, Image* image)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "texImage2D";
     makeCurrent();
     if (!m_glContext)
@@ -216,6 +221,7 @@ void WebGLRenderingContext::texImage2DImage(
 void WebGLRenderingContext::texSubImage2DImage(
     GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type, Image* image)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "texSubImage2D";
     makeCurrent();
     if (!m_glContext)
@@ -246,6 +252,7 @@ void WebGLRenderingContext::texSubImage2DImage(
 void WebGLRenderingContext::texImage2D_canvas(
     GLenum target, GLint level, GLint internalformat, GLenum format, GLenum type, RenderingCanvas* canvas)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "texImage2D";
     if (!m_glContext)
         makeCurrent();
@@ -271,6 +278,7 @@ void WebGLRenderingContext::texImage2D_canvas(
 void WebGLRenderingContext::texSubImage2D_canvas(
     GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum, GLenum, RenderingCanvas* canvas)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "texSubImage2D";
     if (!m_glContext)
         makeCurrent();
@@ -311,6 +319,7 @@ bool WebGLRenderingContext::validateCompressedData(
 void WebGLRenderingContext::compressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
     GLsizei height, GLint border, const void* data, size_t length)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!m_glContext || !validateCompressedData("compressedTexImage2D", internalformat, width, height, length))
         return;
@@ -321,6 +330,7 @@ void WebGLRenderingContext::compressedTexImage2D(GLenum target, GLint level, GLe
 void WebGLRenderingContext::compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
     GLsizei width, GLsizei height, GLenum format, const void* data, size_t length)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!m_glContext || !validateCompressedData("compressedTexSubImage2D", format, width, height, length))
         return;
@@ -331,6 +341,7 @@ void WebGLRenderingContext::compressedTexSubImage2D(GLenum target, GLint level, 
 void WebGLRenderingContext::copyTexImage2D(
     GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width, GLsizei height, GLint border)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!m_glContext)
         return;
@@ -342,6 +353,7 @@ void WebGLRenderingContext::copyTexImage2D(
 void WebGLRenderingContext::copyTexSubImage2D(
     GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!m_glContext)
         return;
@@ -352,18 +364,21 @@ void WebGLRenderingContext::copyTexSubImage2D(
 
 void WebGLRenderingContext::texParameterf(GLenum target, GLenum pname, GLfloat param)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glTexParameterf(target, pname, param);
 }
 
 void WebGLRenderingContext::texParameteri(GLenum target, GLenum pname, GLint param)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glTexParameteri(target, pname, param);
 }
 
 GLint WebGLRenderingContext::getTexParameter(GLenum target, GLenum pname)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     switch (pname) {
     case GL_TEXTURE_MAG_FILTER:
@@ -381,6 +396,7 @@ GLint WebGLRenderingContext::getTexParameter(GLenum target, GLenum pname)
 
 void WebGLRenderingContext::generateMipmap(GLenum target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     glGenerateMipmap(target);
 }
@@ -395,6 +411,7 @@ void WebGLRenderingContext::generateMipmap(GLenum target)
 void WebGLRenderingContext::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
     void* destination, size_t byteLength, TypedArrayViewType kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "readPixels";
     makeCurrent();
     if (!m_glContext)
@@ -449,6 +466,7 @@ void WebGLRenderingContext::readPixels(GLint x, GLint y, GLsizei width, GLsizei 
 void WebGLRenderingContext::readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
     void* destination, size_t byteLength, uint32_t elementSize)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "readPixels";
     makeCurrent();
     if (!m_glContext)
@@ -527,6 +545,7 @@ void WebGLRenderingContext::readClippedPixels(GLint x, GLint y, GLsizei width, G
 
 std::string WebGLRenderingContext::toDataURL()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!m_glContext)
         return "data:,";
@@ -548,6 +567,7 @@ std::string WebGLRenderingContext::toDataURL()
 std::string WebGLRenderingContext::toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height,
     GLsizei destinationWidth, GLsizei destinationHeight, bool asJpeg, float quality)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr const char* operation = "toTempFilePathSync";
     makeCurrent();
     const TempFilePath path = makeTempFilePath(asJpeg ? ".jpg" : ".png");
@@ -610,11 +630,13 @@ void WebGLRenderingContext::copySurfaceToTexture(
 
 void WebGLRenderingContext::copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalformat)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     copySurfaceToTexture(texture, target, level, internalformat, false, 0, 0);
 }
 
 void WebGLRenderingContext::copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset, GLint yoffset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     copySurfaceToTexture(texture, target, level, GL_RGBA, true, xoffset, yoffset);
 }
 
@@ -624,6 +646,7 @@ void WebGLRenderingContext::copyToSubTexture(GLuint texture, GLenum target, GLin
 // WebGLTextureTest.CreateTextureObjectCopiesTheSurfaceAndKeepsBindings.
 ObjectRef<WebGLTexture> WebGLRenderingContext::createTextureObject()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (!m_glContext)
         return {};

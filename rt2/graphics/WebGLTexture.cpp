@@ -1,5 +1,6 @@
 #include "rt2/graphics/WebGLTexture.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/ImageCacheManager.h"
 #include "rt2/graphics/WebGLBindings.h"
 
@@ -7,6 +8,7 @@ namespace vorel {
 
 ObjectRef<WebGLTexture> WebGLTexture::create(std::shared_ptr<GLObjectHome> home)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLuint name = 0;
     glGenTextures(1, &name);
     return adopt(std::move(home), name);
@@ -14,6 +16,7 @@ ObjectRef<WebGLTexture> WebGLTexture::create(std::shared_ptr<GLObjectHome> home)
 
 ObjectRef<WebGLTexture> WebGLTexture::adopt(std::shared_ptr<GLObjectHome> home, GLuint name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<WebGLTexture>(Adopt, new WebGLTexture(std::move(home), name));
 }
 
@@ -32,6 +35,7 @@ WebGLTexture::~WebGLTexture()
 void WebGLTexture::setImageInfo(GLenum target, GLint level, GLenum internalFormat, uint32_t width, uint32_t height,
     GLenum type, bool premultiplied, bool flipY)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_target = target;
     m_level = level;
     m_internalFormat = internalFormat;
@@ -45,6 +49,7 @@ void WebGLTexture::setImageInfo(GLenum target, GLint level, GLenum internalForma
 
 void WebGLTexture::setSourcePath(std::string path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!path.empty())
         m_hasSourcePath = true;
     m_sourcePath = std::move(path);
@@ -52,12 +57,14 @@ void WebGLTexture::setSourcePath(std::string path)
 
 void WebGLTexture::clearSourcePath()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_hasSourcePath = false;
     m_sourcePath.clear();
 }
 
 void WebGLTexture::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, webGLScriptClass(WebGLScriptClass::Texture), this);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/eagl/ExtensionList.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <EGL/egl.h>
 
@@ -19,6 +20,7 @@ constexpr uint32_t screenAttributes = GLContext::Alpha | GLContext::Depth | GLCo
 
 std::unique_ptr<iOSGLContext> iOSGLContext::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto platformContext = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
     if (!platformContext) {
         log(LogLevel::Error, "GLContext: cannot create the screen's OpenGL ES 2 context");
@@ -53,6 +55,7 @@ iOSGLContext::~iOSGLContext()
 
 bool iOSGLContext::attachDrawableStorage(EAGLDrawable& drawable)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
     GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
@@ -78,6 +81,7 @@ bool iOSGLContext::attachDrawableStorage(EAGLDrawable& drawable)
 
 void iOSGLContext::swapBuffers()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (m_discardFramebuffer) {
         const GLenum attachments[] = { GL_DEPTH_ATTACHMENT };

@@ -4,6 +4,7 @@
 #include "platform/uikit/UIAlertPresenter.h"
 #include "platform/uikit/UIKitBundle.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <array>
 #include <filesystem>
@@ -13,12 +14,14 @@ namespace vorel {
 
 AlertQueue& AlertQueue::shared()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static AlertQueue queue;
     return queue;
 }
 
 void AlertQueue::enqueue(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_messages.push_back(text);
     if (m_messages.size() == 1)
         showFirst();
@@ -59,6 +62,7 @@ void AlertQueue::onDismiss()
 
 void AlertQueue::clear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_current)
         return;
     UIAlertPresenter::defaultPresenter().dismissAlert(*m_current, false);

@@ -1,16 +1,19 @@
 #include "rt2/iOS/EAGLContextScope.h"
 
 #include "platform/eagl/EAGLContext.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 EAGLContextScope::EAGLContextScope()
     : m_otherContext(EAGLContext::currentContext())
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void EAGLContextScope::enterNativeContext()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // A nested entry (the player's operations call one another) would take the
     // runtime's own context for the host's, and the host would never get its
     // context back; only the outermost pair swaps.
@@ -25,6 +28,7 @@ void EAGLContextScope::enterNativeContext()
 
 void EAGLContextScope::exitNativeContext()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_depth == 0 || --m_depth > 0)
         return;
     m_myContext = EAGLContext::currentContext();

@@ -3,6 +3,7 @@
 #include "rt2/iOS/FPSBoardIos.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/NativeContext.h"
@@ -43,6 +44,7 @@ int32_t clampedDrawCalls()
 
 void FPSBoardIos::initWithEnabled(bool enabled, std::shared_ptr<FPSBoardView> view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!enabled)
         return;
     if (!view) {
@@ -57,11 +59,13 @@ void FPSBoardIos::initWithEnabled(bool enabled, std::shared_ptr<FPSBoardView> vi
 
 void FPSBoardIos::forgetGameStarted()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_gameStartedSent = false;
 }
 
 void FPSBoardIos::update(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const int32_t nativeFps = context.debugMode ? context.tickFps.getRoundedFps() : -1;
     const int32_t jsFps = context.presentFps.getRoundedFps();
     if (jsFps >= 1 && !s_gameStartedSent) {
@@ -76,6 +80,7 @@ void FPSBoardIos::update(NativeContext& context)
 
 void FPSBoardIos::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!s_board)
         return;
     s_board->removeAllViews();
@@ -84,24 +89,28 @@ void FPSBoardIos::destroy()
 
 void FPSBoardIos::onNativeRenderInitialized()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (s_board)
         s_board->setBackgroundColor({ 0, 1, 0, 0.25f });
 }
 
 void FPSBoardIos::sendFpsLog(std::string_view text, int32_t type)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (s_board)
         s_board->m_fpsLog->sendLog(text, type);
 }
 
 FPSBoardIos* FPSBoardIos::current()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return s_board.get();
 }
 
 FPSBoardIos::FPSBoardIos(std::shared_ptr<FPSBoardView> view)
     : m_superView(std::move(view))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const int32_t viewHeight = int32_t(m_superView->frame().height);
     int32_t lineHeight = 15;
     float width = 150;
@@ -132,6 +141,7 @@ FPSBoardIos::FPSBoardIos(std::shared_ptr<FPSBoardView> view)
 
 void FPSBoardIos::updateFPSJsFPSDraw(int32_t nativeFps, int32_t jsFps, int32_t drawCalls)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (nativeFps == m_nativeFPS && jsFps == m_jsFPS && drawCalls == m_drawcall)
         return;
     std::string text = "FPS: ";
@@ -152,12 +162,14 @@ void FPSBoardIos::updateFPSJsFPSDraw(int32_t nativeFps, int32_t jsFps, int32_t d
 
 void FPSBoardIos::setBackgroundColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_fpsLabel->setBackgroundColor(color);
     m_versionLabel->setBackgroundColor(color);
 }
 
 void FPSBoardIos::removeAllViews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_superView->removeLabel(m_fpsLabel.get());
     m_superView->removeLabel(m_versionLabel.get());
 }

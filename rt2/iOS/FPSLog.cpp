@@ -1,6 +1,7 @@
 // The FPS board's log: arrival, expiry and the waiting lines.
 #include "rt2/iOS/FPSLog.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/iOS/FPSBoardView.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ FPSLog::FPSLog(std::shared_ptr<FPSBoardView> view, float textSize, int32_t offse
     , m_maxHeight(m_view->frame().height - float(offset))
     , m_textSize(textSize)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_label->setBackgroundColor({ 0, 0, 0, 0.5f });
     // Any number of lines, wrapped at words (as every multi-line label wraps).
     m_label->setNumberOfLines(0);
@@ -25,6 +27,7 @@ FPSLog::FPSLog(std::shared_ptr<FPSBoardView> view, float textSize, int32_t offse
 
 void FPSLog::sendLog(std::string_view text, int32_t type)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     addLog(FPSLogItem(text, type, m_timeStamp, m_textSize, *m_view));
 }
 
@@ -35,6 +38,7 @@ void FPSLog::sendLog(std::string_view text, int32_t type)
 // FPSBoardTest.LinesThatDoNotFitWaitAndAppearAsOlderOnesLeave.)
 void FPSLog::addLog(FPSLogItem item)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const bool nothingWaits = size_t(m_displayCount) == m_items.size();
     m_items.push_back(std::move(item));
     if (!nothingWaits || !fits(m_items.back()))
@@ -46,6 +50,7 @@ void FPSLog::addLog(FPSLogItem item)
 
 void FPSLog::update(double dt)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_dt += std::min(dt, 1.0);
     if (m_dt < 1.0)
         return;

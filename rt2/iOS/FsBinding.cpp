@@ -3,6 +3,7 @@
 // file is touched and nothing answers.
 #include "rt2/iOS/FsBinding.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingProperties.h"
@@ -243,6 +244,7 @@ const JSFunctionEntry fsFunctions[] = {
 
 void registerFsBinding(JSContextRef ctx, JSObjectRef vorelNative)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSObjectRef fs = makePlainJSObject(ctx);
     installJSFunctions(ctx, fs, fsFunctions, std::size(fsFunctions));
     setJSPropertyByName(ctx, vorelNative, "fs", fs);

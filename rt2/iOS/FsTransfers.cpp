@@ -3,6 +3,7 @@
 // ended well, so a failed, stalled or aborted transfer leaves what was there.
 #include "rt2/iOS/FsTransfers.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Url.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/graphics/TempFilePath.h"
@@ -46,6 +47,7 @@ std::string_view pathExtension(std::string_view path)
 int32_t fsDownloadFile(Network& network, const std::string& url, const std::string& filePath, const std::string& header,
     CoreObject& callback, bool quiet)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto request = std::make_unique<RequestInfo>();
     request->url = url;
     request->method = HttpMethodCode::FileGet;
@@ -78,6 +80,7 @@ int32_t fsDownloadFile(Network& network, const std::string& url, const std::stri
 
 void fsDownloadSubpack(Network& network, const std::string& url, CoreObject& callback)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const size_t slash = url.rfind('/');
     const std::string name = slash == std::string::npos ? std::string() : url.substr(slash + 1);
     // The name becomes a file of the subpackage root: names that are no file
@@ -106,6 +109,7 @@ void fsDownloadSubpack(Network& network, const std::string& url, CoreObject& cal
 std::unique_ptr<RequestInfo> makeFsUploadRequest(const std::string& url, const std::string& filePath,
     const std::string& name, const std::string& header, const std::string& formData)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const ResolvedPath resolved = resolveVirtualPath(filePath);
     if (resolved.kind == PathKind::Invalid || crossesLink(resolved))
         return nullptr;
@@ -128,6 +132,7 @@ std::unique_ptr<RequestInfo> makeFsUploadRequest(const std::string& url, const s
 int32_t fsUploadFile(Network& network, const std::string& url, const std::string& filePath, const std::string& name,
     const std::string& header, const std::string& formData, CoreObject& callback)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto request = makeFsUploadRequest(url, filePath, name, header, formData);
     // An Invalid path's disk path is the script's text itself; it is never sent.
     if (!request) {
@@ -139,6 +144,7 @@ int32_t fsUploadFile(Network& network, const std::string& url, const std::string
 
 void fsLoadFileWithSrc(Network& network, const std::string& path, CoreObject& callback, bool extract)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const ResolvedPath resolved = resolveVirtualPath(path);
     if (resolved.kind == PathKind::Package && FileUtils::getInstance().isFileInPackages(resolved.path)) {
         if (!extract) {

@@ -5,6 +5,7 @@
 #include "platform/uikit/UIView.h"
 #include "rt2/base/Json.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/TextInputBinding.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"
@@ -46,6 +47,7 @@ std::optional<KeyboardBarOptions> parseBarOptions(const std::string& json)
 
 ObjectRef<InputBoxImp> InputBoxImp::create(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<InputBoxImp>(Adopt, new InputBoxImp(context));
 }
 
@@ -63,11 +65,13 @@ InputBoxImp::~InputBoxImp()
 
 void InputBoxImp::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, textInputClass(), this);
 }
 
 void InputBoxImp::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_inputBox) {
         log(LogLevel::Warning, "repeated creation of InputBoxImp");
         return;
@@ -89,6 +93,7 @@ void InputBoxImp::create()
 
 void InputBoxImp::show(int32_t mode, int32_t id, const std::string& json)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if ((m_mode == Mode::SingleLine || m_mode == Mode::MultiLine) && m_inputBox)
         m_inputBox->exitEditing();
     m_mode = Mode(mode);
@@ -111,6 +116,7 @@ void InputBoxImp::show(int32_t mode, int32_t id, const std::string& json)
 
 void InputBoxImp::hide()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_inputBox || m_mode == Mode::None)
         return;
     if (m_mode == Mode::KeyboardBar)
@@ -121,12 +127,14 @@ void InputBoxImp::hide()
 
 void InputBoxImp::updateBound(const std::string& json)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_inputBox && m_mode != Mode::KeyboardBar)
         m_inputBox->updateBound(json);
 }
 
 void InputBoxImp::setText(const std::string& text, int32_t color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_inputBox)
         return;
     if (m_mode == Mode::KeyboardBar)

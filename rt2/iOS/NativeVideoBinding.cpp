@@ -1,5 +1,6 @@
 #include "rt2/iOS/NativeVideoBinding.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingProperties.h"
@@ -167,6 +168,7 @@ JSObjectRef constructNativeVideo(JSContextRef ctx, JSObjectRef, size_t, const JS
 
 JSClassRef nativeVideoClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "NativeVideo";
@@ -180,6 +182,7 @@ JSClassRef nativeVideoClass()
 
 void registerNativeVideoBinding(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     installJSConstructor(ctx, target, nativeVideoClass(), "NativeVideo", constructNativeVideo);
 }
 

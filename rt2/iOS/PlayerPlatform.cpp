@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/quartzcore/DisplayLink.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/core/NotBuiltYet.h"
 
 #include <algorithm>
@@ -16,16 +17,19 @@ namespace vorel {
 
 NotificationCenter& PlayerPlatform::notificationCenter()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return NotificationCenter::defaultCenter();
 }
 
 RunLoop& PlayerPlatform::runLoop()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return RunLoop::main();
 }
 
 ScreenFacts PlayerPlatform::screenFacts() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const Size screen = mainScreenSize();
     ScreenFacts facts;
     facts.width = std::min(screen.width, screen.height);
@@ -35,6 +39,7 @@ ScreenFacts PlayerPlatform::screenFacts() const
 
 std::unique_ptr<DisplayLink> PlayerPlatform::createDisplayLink()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return DisplayLink::createSteadyTimer(RunLoop::main());
 }
 

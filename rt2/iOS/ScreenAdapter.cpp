@@ -4,11 +4,13 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 RootViewScreenFacts& RootViewScreenFacts::shared()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static RootViewScreenFacts facts;
     return facts;
 }
@@ -16,10 +18,12 @@ RootViewScreenFacts& RootViewScreenFacts::shared()
 ScreenAdapter::ScreenAdapter()
     : m_safeRect(UIScreen::mainScreen().bounds())
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 bool ScreenAdapter::update(bool useCutout)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CGRect rect = UIScreen::mainScreen().bounds();
     UIApplication& application = UIApplication::sharedApplication();
     const UIInterfaceOrientation orientation = application.statusBarOrientation();
@@ -72,6 +76,7 @@ bool ScreenAdapter::update(bool useCutout)
 
 CGRect ScreenAdapter::containerFrame(CGRect rect) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CGRect common;
     return intersectRects(m_safeRect, rect, common) ? common : rect;
 }

@@ -1,5 +1,6 @@
 #include "rt2/iOS/ScreenFrame.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLContext.h"
@@ -35,6 +36,7 @@ void clearColorBuffer(const GLStateRecord& record)
 
 void beginScreenFrame(GLContext& screen, bool clearScreen)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     screen.makeCurrent();
     const GLStateRecord& record = screen.stateCache().record();
     if (clearScreen) {
@@ -49,6 +51,7 @@ void beginScreenFrame(GLContext& screen, bool clearScreen)
 
 void presentMainCanvas(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (HTMLCanvasElement* canvas = context.mainCanvas.get()) {
         if (!canvas->isInDocument())
             canvas->onAddToDocument();
@@ -74,6 +77,7 @@ void presentMainCanvas(NativeContext& context)
 
 ScreenFrameState screenFrameState(const GLContext* screen)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!screen)
         return {};
     return { screen->owner() != nullptr, screen->isDrawingBufferInUse() };

@@ -1,5 +1,6 @@
 #include "rt2/iOS/TextInputBinding.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/core/TextInput.h"
@@ -58,6 +59,7 @@ const JSStaticFunction textInputFunctions[] = {
 
 JSClassRef textInputClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "TextInput";
@@ -70,6 +72,7 @@ JSClassRef textInputClass()
 
 void registerTextInputBinding(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     installJSConstructor(ctx, target, textInputClass(), "TextInput", throwNotConstructor);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/iOS/FPSBoardView.h"
@@ -17,6 +18,7 @@ UIKitPlayerPlatform::UIKitPlayerPlatform(EAGLDrawable* layer)
     , m_window(UIScreen::mainScreen().bounds())
     , m_screenRefresh(RunLoop::main())
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 UIKitPlayerPlatform::~UIKitPlayerPlatform()
@@ -26,6 +28,7 @@ UIKitPlayerPlatform::~UIKitPlayerPlatform()
 
 void UIKitPlayerPlatform::createRootView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rootView)
         return;
     m_window.setFrame(UIScreen::mainScreen().bounds());
@@ -37,6 +40,7 @@ void UIKitPlayerPlatform::createRootView()
 
 void UIKitPlayerPlatform::setGLViewContext(NativeContext* context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_rootView)
         return;
     m_rootView->getGLView().setCtx(context);
@@ -46,6 +50,7 @@ void UIKitPlayerPlatform::setGLViewContext(NativeContext* context)
 
 PlayerPlatform::ViewMetrics UIKitPlayerPlatform::glViewMetrics() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_rootView)
         return {};
     const VorelEAGLView& view = m_rootView->getGLView();
@@ -54,48 +59,56 @@ PlayerPlatform::ViewMetrics UIKitPlayerPlatform::glViewMetrics() const
 
 void UIKitPlayerPlatform::setGLViewTransparent()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rootView)
         m_rootView->getGLView().setOpaque(false);
 }
 
 void UIKitPlayerPlatform::setGLViewNeedsLayout()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rootView)
         m_rootView->getGLView().layoutSubviews();
 }
 
 void UIKitPlayerPlatform::setNotch(bool useNotch)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rootView)
         m_rootView->setNotch(useNotch);
 }
 
 void UIKitPlayerPlatform::addChildView(UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rootView)
         m_rootView->addChildView(view);
 }
 
 void UIKitPlayerPlatform::offsetForKeyBoard(float offset, bool keyboardVisible)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rootView)
         m_rootView->offsetForKeyBoard(offset, keyboardVisible);
 }
 
 void UIKitPlayerPlatform::createJSConsoleButton(UIView* consoleView)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rootView)
         m_rootView->jsConsoleCreateButton(consoleView);
 }
 
 void UIKitPlayerPlatform::destroyRootView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rootView)
         m_rootView->destroy();
 }
 
 std::shared_ptr<FPSBoardView> UIKitPlayerPlatform::fpsBoardView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_rootView)
         return nullptr;
     if (!m_fpsBoardView) {
@@ -109,6 +122,7 @@ std::shared_ptr<FPSBoardView> UIKitPlayerPlatform::fpsBoardView()
 
 void UIKitPlayerPlatform::attachToWindow(UIViewController* controller)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_rootViewController)
         m_rootViewController = controller;
     UIView* view = controller ? controller->viewIfLoaded() : nullptr;
@@ -119,6 +133,7 @@ void UIKitPlayerPlatform::attachToWindow(UIViewController* controller)
 
 void UIKitPlayerPlatform::setViewFrame(UIViewController* controller, float x, float y, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView* view = controller ? controller->viewIfLoaded() : nullptr;
     if (!view)
         return;
@@ -129,22 +144,26 @@ void UIKitPlayerPlatform::setViewFrame(UIViewController* controller, float x, fl
 
 std::unique_ptr<DisplayLink> UIKitPlayerPlatform::createDisplayLink()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_screenRefresh.createDisplayLink();
 }
 
 std::unique_ptr<DisplayLink> UIKitPlayerPlatform::createAfterFramesLink()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_screenRefresh.createDisplayLink(ScreenRefresh::Order::AfterFrames);
 }
 
 PlayerPlatform::Size UIKitPlayerPlatform::mainScreenSize() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect bounds = UIScreen::mainScreen().bounds();
     return { bounds.width, bounds.height };
 }
 
 ScreenFacts UIKitPlayerPlatform::screenFacts() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ScreenFacts facts = PlayerPlatform::screenFacts();
     switch (UIApplication::sharedApplication().statusBarOrientation()) {
     case UIInterfaceOrientation::PortraitUpsideDown:
@@ -172,17 +191,20 @@ ScreenFacts UIKitPlayerPlatform::screenFacts() const
 
 void UIKitPlayerPlatform::swapBuffers(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (context.glContext)
         context.glContext->swapBuffers();
 }
 
 bool UIKitPlayerPlatform::isApplicationActive() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return UIApplication::sharedApplication().applicationState() == UIApplicationState::Active;
 }
 
 std::optional<std::string> UIKitPlayerPlatform::bundleValue(std::string_view key) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto found = m_bundleInfo.find(key);
     if (found == m_bundleInfo.end())
         return std::nullopt;
@@ -191,6 +213,7 @@ std::optional<std::string> UIKitPlayerPlatform::bundleValue(std::string_view key
 
 void UIKitPlayerPlatform::observeDidEnterBackground(std::function<void()> handler)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     stopObservingDidEnterBackground();
     notificationCenter().addObserver(this, UIApplication::didEnterBackgroundNotification, nullptr,
         [handler = std::move(handler)](const Notification&) { handler(); });
@@ -199,6 +222,7 @@ void UIKitPlayerPlatform::observeDidEnterBackground(std::function<void()> handle
 
 void UIKitPlayerPlatform::stopObservingDidEnterBackground()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_observingBackground)
         return;
     notificationCenter().removeObserver(this, UIApplication::didEnterBackgroundNotification);

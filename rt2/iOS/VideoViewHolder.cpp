@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIView.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/iOS/NativeVideo.h"
 #include "rt2/iOS/PlayerPlatform.h"
@@ -57,6 +58,7 @@ VideoViewHolder::VideoViewHolder(VideoView& videoView, VorelNativePlayer_ios* pl
     , m_runLoop(runLoopOf(player))
     , m_avPlayerViewControler(std::make_unique<VorelAVPlayerViewController>(*this))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 VideoViewHolder::~VideoViewHolder()
@@ -66,6 +68,7 @@ VideoViewHolder::~VideoViewHolder()
 
 void VideoViewHolder::load(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setFilePath(path);
 }
 
@@ -145,6 +148,7 @@ void VideoViewHolder::removeObs()
 
 void VideoViewHolder::playWithXYWidthHeight(int32_t, int32_t, int32_t, int32_t)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_avPlayer)
         return;
     if (m_isItemPlayEnd) {
@@ -160,43 +164,51 @@ void VideoViewHolder::playWithXYWidthHeight(int32_t, int32_t, int32_t, int32_t)
 
 void VideoViewHolder::pause()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_avPlayer)
         m_avPlayer->pause();
 }
 
 void VideoViewHolder::close()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     pause();
 }
 
 float VideoViewHolder::getDuration() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_avPlayerItem ? float(m_avPlayerItem->duration()) : 0;
 }
 
 void VideoViewHolder::setCurrentTime(float seconds)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_avPlayer)
         m_avPlayer->seekToTime(seconds, seekTimescale);
 }
 
 float VideoViewHolder::getCurrentTime() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_avPlayer ? float(m_avPlayer->currentTime()) : 0;
 }
 
 void VideoViewHolder::setVolume(float volume)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     MPMusicPlayerController::applicationMusicPlayer().setVolume(volume);
 }
 
 float VideoViewHolder::getVolume() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return MPMusicPlayerController::applicationMusicPlayer().volume();
 }
 
 void VideoViewHolder::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The video is going away: taking the player off the screen is no event.
     m_destroyed = true;
     pause();
@@ -207,11 +219,13 @@ void VideoViewHolder::destroy()
 
 void VideoViewHolder::onVideoCanPlay()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_videoView.video().onCanPlay();
 }
 
 void VideoViewHolder::onVideoEnded()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_avPlayer)
         return;
     m_isItemPlayEnd = true;
@@ -220,6 +234,7 @@ void VideoViewHolder::onVideoEnded()
 
 void VideoViewHolder::onControlDismissing()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_destroyed || m_isItemPlayEnd || !m_avPlayer)
         return;
     m_isItemPlayEnd = true;
@@ -228,6 +243,7 @@ void VideoViewHolder::onControlDismissing()
 
 void VideoViewHolder::onPlayStateChanged()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_avPlayer)
         m_videoView.video().dispatchEvent(NativeVideo::Event::Error);
 }

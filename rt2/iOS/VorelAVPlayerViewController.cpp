@@ -1,5 +1,6 @@
 #include "rt2/iOS/VorelAVPlayerViewController.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/iOS/VideoViewHolder.h"
 
 namespace vorel {
@@ -7,6 +8,7 @@ namespace vorel {
 VorelAVPlayerViewController::VorelAVPlayerViewController(VideoViewHolder& holder)
     : m_videoViewHolder(holder)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void VorelAVPlayerViewController::viewWillDisappear(bool animated)

@@ -4,6 +4,7 @@
 
 #include "platform/uikit/UIScreen.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/NativeContext.h"
@@ -20,6 +21,7 @@ VorelEAGLView::VorelEAGLView(CGRect frame, EAGLContextScope& scope)
     : UIView(frame)
     , m_scope(scope)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setupSurface();
     m_contentScale = UIScreen::mainScreen().nativeScale();
     m_available = true;
@@ -27,6 +29,7 @@ VorelEAGLView::VorelEAGLView(CGRect frame, EAGLContextScope& scope)
 
 bool VorelEAGLView::setupSurface()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The drawable keeps no retained backing: each frame is drawn whole, RGBA8.
     m_opaque = true;
     return true;
@@ -34,16 +37,19 @@ bool VorelEAGLView::setupSurface()
 
 int32_t VorelEAGLView::getWidth() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return int32_t(m_contentScale) * int32_t(bounds().width);
 }
 
 int32_t VorelEAGLView::getHeight() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return int32_t(m_contentScale) * int32_t(bounds().height);
 }
 
 void VorelEAGLView::setFrame(CGRect newFrame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect oldFrame = frame();
     if (newFrame == oldFrame)
         return;
@@ -59,6 +65,7 @@ void VorelEAGLView::setFrame(CGRect newFrame)
 
 void VorelEAGLView::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_available || !m_nctx || !m_nctx->glContext || frame().width == 0 || frame().height == 0)
         return;
     auto* screen = dynamic_cast<iOSGLContext*>(m_nctx->glContext.get());
@@ -74,27 +81,32 @@ void VorelEAGLView::layoutSubviews()
 
 void VorelEAGLView::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_available = false;
     m_nctx = nullptr;
 }
 
 void VorelEAGLView::touchesBegan(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     handleTouches(TouchPhase::Began, touches);
 }
 
 void VorelEAGLView::touchesMoved(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     handleTouches(TouchPhase::Moved, touches);
 }
 
 void VorelEAGLView::touchesEnded(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     handleTouches(TouchPhase::Ended, touches);
 }
 
 void VorelEAGLView::touchesCancelled(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     handleTouches(TouchPhase::Cancelled, touches);
 }
 

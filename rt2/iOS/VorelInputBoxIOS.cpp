@@ -7,6 +7,7 @@
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/iOS/PlayerPlatform.h"
@@ -79,6 +80,7 @@ VorelInputBoxIOS::VorelInputBoxIOS(TextInput& textInput, UIView& rootView, Vorel
     , m_singleLineEdit(std::make_unique<VorelSingleLineEdit>(*this))
     , m_multiLineEdit(std::make_unique<VorelMultiLineEdit>(*this, rootView.frame().width))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     NotificationCenter::defaultCenter().addObserver(
         this, UIKeyboard::willChangeFrameNotification, nullptr, [this](const Notification& notification) {
             keyboardWillChangeFrame(UIKeyboard::endFrame(notification.userInfo));
@@ -98,6 +100,7 @@ VorelInputBoxIOS::~VorelInputBoxIOS()
 
 void VorelInputBoxIOS::enterEditingInputIdMultiLine(const std::string& json, int32_t id, bool multiLine)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     exitEditing();
     m_inputId = id;
     if (multiLine)
@@ -130,6 +133,7 @@ void VorelInputBoxIOS::enterEditingInputIdMultiLine(const std::string& json, int
 
 void VorelInputBoxIOS::exitEditing()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_editing)
         return;
     UITextInputView& view = m_editing->editView();
@@ -141,6 +145,7 @@ void VorelInputBoxIOS::exitEditing()
 
 void VorelInputBoxIOS::updateBound(const std::string& json)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_editing)
         return;
     const FieldOptions options(json);
@@ -150,6 +155,7 @@ void VorelInputBoxIOS::updateBound(const std::string& json)
 
 void VorelInputBoxIOS::setTextColor(const std::string& text, int32_t color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_editing)
         return;
     m_editing->updateTextColor(colorFromRGB(color));
@@ -159,6 +165,7 @@ void VorelInputBoxIOS::setTextColor(const std::string& text, int32_t color)
 
 void VorelInputBoxIOS::notifyTextChanged(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     sendTextInputEvent(m_textInput, "notify", 1, text);
 }
 

@@ -2,6 +2,7 @@
 // and applied again after the script sets the text.
 #include "rt2/iOS/VorelMultiLineEdit.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"
 
 namespace vorel {
@@ -10,6 +11,7 @@ VorelMultiLineEdit::VorelMultiLineEdit(VorelInputBoxIOS& owner, float width)
     : UITextView({ 0, 0, width, 0 })
     , m_owner(owner)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setIdentifier("VorelMultiLineEdit");
     setDelegate(this);
     UITextInputView::setTextAlignment(NSTextAlignment::Left);
@@ -18,6 +20,7 @@ VorelMultiLineEdit::VorelMultiLineEdit(VorelInputBoxIOS& owner, float width)
 void VorelMultiLineEdit::startEditWithXYWidthHeightTextSizeTextColorMaxLengthReturnType(
     float x, float y, float width, float height, float textSize, UIColor textColor, int32_t, const std::string&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setFrame({ x, y, width, height });
     setBackgroundColor({ 0, 0, 0, 0 });
     setFont(UIFont::systemFontOfSize(textSize));
@@ -31,6 +34,7 @@ void VorelMultiLineEdit::startEditWithXYWidthHeightTextSizeTextColorMaxLengthRet
 
 void VorelMultiLineEdit::setTextAlignment(int32_t alignment)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITextInputView::setTextAlignment(alignment == 1 ? NSTextAlignment::Center
             : alignment == 2                         ? NSTextAlignment::Right
                                                      : NSTextAlignment::Left);
@@ -38,22 +42,26 @@ void VorelMultiLineEdit::setTextAlignment(int32_t alignment)
 
 void VorelMultiLineEdit::setText(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITextInputView::setText(text);
 }
 
 void VorelMultiLineEdit::setInputType(const std::string& inputType)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setKeyboardType(inputType == "tel" ? UIKeyboardType::DecimalPad : UIKeyboardType::Default);
 }
 
 void VorelMultiLineEdit::updateBoundWithYHeight(float y, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect current = frame();
     setFrame({ current.x, y, current.width, height });
 }
 
 void VorelMultiLineEdit::updateConfig()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     scrollToLastLine();
     setFont(font());
     setSpacing(lineSpacing(), paragraphSpacing());
@@ -62,6 +70,7 @@ void VorelMultiLineEdit::updateConfig()
 
 void VorelMultiLineEdit::textViewDidChange(UITextView&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_owner.notifyTextChanged(text());
     scrollToLastLine();
 }

@@ -3,6 +3,7 @@
 #include "rt2/iOS/VorelNativeIOS.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
 
@@ -26,15 +27,18 @@ void setText(JsonDocument& options, const char* key, std::string_view value)
 VorelNativeIOS::VorelNativeIOS()
     : m_player(VorelNativePlayer_ios::getInstance())
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 UIView* VorelNativeIOS::createEAGLView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_player ? m_player->createNativeView(m_config.useCutout) : nullptr;
 }
 
 bool VorelNativeIOS::initWithViewController(UIViewController* viewController)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_player)
         m_player->platform().attachToWindow(viewController);
     m_viewController = viewController;
@@ -45,11 +49,13 @@ bool VorelNativeIOS::initWithViewController(UIViewController* viewController)
 
 std::string VorelNativeIOS::getRuntimeVersion()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return VorelNativePlayer_ios::getRuntimeVersion(0);
 }
 
 void VorelNativeIOS::setOptionForKey(const JsonValue& value, std::string_view key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_options)
         m_options.emplace(rapidjson::kObjectType);
     auto& allocator = m_options->GetAllocator();
@@ -64,6 +70,7 @@ void VorelNativeIOS::setOptionForKey(const JsonValue& value, std::string_view ke
 
 void VorelNativeIOS::setOptionForKey(UIView* view, std::string_view key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_player)
         return;
     if (key == "jsConsole.view")
@@ -77,6 +84,7 @@ void VorelNativeIOS::setOptionForKey(UIView* view, std::string_view key)
 
 void VorelNativeIOS::startGame(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_gameStarted || !m_player)
         return;
     JsonDocument options(rapidjson::kObjectType);
@@ -100,41 +108,48 @@ void VorelNativeIOS::startGame(const std::string& url)
 
 void VorelNativeIOS::pause()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_gameStarted && m_player)
         m_player->pause();
 }
 
 void VorelNativeIOS::resume()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_gameStarted && m_player)
         m_player->resume();
 }
 
 void VorelNativeIOS::setExternalInterfaceCallback(const std::string& name, ExternalInterfaceHandler handler)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_player)
         m_player->setRuntimeInterface(name, std::move(handler));
 }
 
 void VorelNativeIOS::callExternalInterfaceValue(const std::string& name, const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_gameStarted && m_player)
         m_player->callVorelInterface(name, value);
 }
 
 void VorelNativeIOS::setFPSBoardEnable(bool enabled)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_player)
         m_player->setFPSBoardEnable(enabled);
 }
 
 std::string VorelNativeIOS::getNetworkState() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_player ? m_player->getNetworkStatus() : std::string();
 }
 
 void VorelNativeIOS::setNetworkStatusChangeCallback(std::function<void(const std::string&)> callback)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_player)
         return;
     // The listener's own status is not passed on: the state is read anew, as
@@ -148,6 +163,7 @@ void VorelNativeIOS::setNetworkStatusChangeCallback(std::function<void(const std
 
 void VorelNativeIOS::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_player)
         m_player->destroy();
     m_player.reset();

@@ -10,6 +10,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "rt2/base/FrameMemoryPolicy.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/MemoryUsageInfo.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/base/ScreenMetrics.h"
@@ -67,6 +68,7 @@ bool isRemovableCacheFolder(const std::filesystem::path& folder, const Applicati
 
 std::shared_ptr<VorelNativePlayer_ios> VorelNativePlayer_ios::getInstance()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!s_instance)
         s_instance = std::shared_ptr<VorelNativePlayer_ios>(new VorelNativePlayer_ios(s_environment));
     return s_instance;
@@ -74,6 +76,7 @@ std::shared_ptr<VorelNativePlayer_ios> VorelNativePlayer_ios::getInstance()
 
 void VorelNativePlayer_ios::setEnvironment(Environment environment)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_environment = std::move(environment);
 }
 
@@ -86,6 +89,7 @@ void VorelNativePlayer_ios::setEnvironment(Environment environment)
 // PlayerGameCache.RemovesTheFolderTheCacheIsIn and PlayerGameCache.RefusesFoldersOutsideTheDataFolder.
 void VorelNativePlayer_ios::cleanGameCache()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!s_environment.paths) {
         log(LogLevel::Error, "cleanGameCache: the application's folders are not known; nothing removed");
         return;
@@ -112,6 +116,7 @@ void VorelNativePlayer_ios::cleanGameCache()
 
 std::string VorelNativePlayer_ios::getRuntimeVersion(int kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (kind == 1)
         return std::string(runtimeBuildVersion);
     return std::string(runtimeVersion);
@@ -123,6 +128,7 @@ VorelNativePlayer_ios::VorelNativePlayer_ios(Environment environment)
     , m_paths(std::move(environment.paths))
     , m_frameClock(std::move(environment.frameClock))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     keepFreedMemoryForFrames();
     if (m_paths)
         PhotoAlbum::shared().setFolder(m_paths->data() / "Pictures");
@@ -151,6 +157,7 @@ void VorelNativePlayer_ios::makeContext()
 
 void VorelNativePlayer_ios::start()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_platform->observeDidEnterBackground([this] { onDidEnterBackground(); });
     m_memoryUsageInfo = std::make_unique<MemoryUsageInfo>();
     m_platform->notificationCenter().removeObserver(this, UIApplication::didReceiveMemoryWarningNotification);
@@ -193,6 +200,7 @@ void VorelNativePlayer_ios::start()
 
 void VorelNativePlayer_ios::pause()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_context)
         return;
     if (m_context->pauseDepth++ > 0)
@@ -213,6 +221,7 @@ void VorelNativePlayer_ios::pause()
 
 void VorelNativePlayer_ios::resume()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_context || m_context->pauseDepth < 1)
         return;
     if (--m_context->pauseDepth > 0)
@@ -235,6 +244,7 @@ void VorelNativePlayer_ios::resume()
 
 void VorelNativePlayer_ios::stop(bool clearOptions)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     enterEAGLContext();
     m_platform->setGLViewContext(nullptr);
     if (m_context)
@@ -244,6 +254,7 @@ void VorelNativePlayer_ios::stop(bool clearOptions)
 
 void VorelNativePlayer_ios::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Clearing the singleton below may drop the last owner of this player.
     std::shared_ptr<VorelNativePlayer_ios> keepAlive = s_instance;
     enterEAGLContext();
@@ -270,6 +281,7 @@ void VorelNativePlayer_ios::destroy()
 
 void VorelNativePlayer_ios::reload()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     enterEAGLContext();
     stop(false);
     stopMainLoop();
@@ -286,6 +298,7 @@ void VorelNativePlayer_ios::reload()
 
 void VorelNativePlayer_ios::update()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_context)
         return;
     enterEAGLContext();
@@ -327,21 +340,25 @@ TimeOfDay VorelNativePlayer_ios::frameTime() const
 
 void VorelNativePlayer_ios::addOptions(const JsonValue& options)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     RuntimeOptions::setAll(options);
 }
 
 void VorelNativePlayer_ios::setRuntimeInterface(const std::string& name, ExternalInterfaceHandler handler)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ExternalInterface::addHandler(name, std::move(handler));
 }
 
 void VorelNativePlayer_ios::callVorelInterface(const std::string& name, const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ExternalInterface::callScript(name, value);
 }
 
 void VorelNativePlayer_ios::addJSConsoleLog(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_jsConsoleView)
         return;
     JsonDocument userInfo(rapidjson::kObjectType);
@@ -353,32 +370,38 @@ void VorelNativePlayer_ios::addJSConsoleLog(std::string_view text)
 
 void VorelNativePlayer_ios::addChildView(UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_platform->addChildView(view);
 }
 
 void VorelNativePlayer_ios::setFPSBoardEnable(bool enabled)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     FPSBoardIos::initWithEnabled(enabled, m_platform->fpsBoardView());
 }
 
 void VorelNativePlayer_ios::offsetForKeyBoard(float offset, bool keyboardVisible)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_platform->offsetForKeyBoard(offset, keyboardVisible);
 }
 
 UIView* VorelNativePlayer_ios::createNativeView(bool useCutout)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_platform->setNotch(useCutout);
     return m_platform->rootView();
 }
 
 void VorelNativePlayer_ios::setLogLevel(int32_t level)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::setLogLevel(level);
 }
 
 std::string VorelNativePlayer_ios::getNetworkStatus() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_networkStateListener)
         return {};
     switch (m_networkStateListener->getNetworkStatus()) {
@@ -395,12 +418,14 @@ std::string VorelNativePlayer_ios::getNetworkStatus() const
 
 void VorelNativePlayer_ios::setNetworkStatusChangeCallback(std::function<void(int32_t)> callback)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_networkStateListener)
         m_networkStateListener->setNetworkStatusCallback(std::move(callback));
 }
 
 VorelRenderTicker& VorelNativePlayer_ios::getDirectorCaller()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_renderTicker)
         m_renderTicker = std::make_unique<VorelRenderTicker>(*m_platform);
     return *m_renderTicker;
@@ -408,22 +433,26 @@ VorelRenderTicker& VorelNativePlayer_ios::getDirectorCaller()
 
 void VorelNativePlayer_ios::startMainLoop()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     getDirectorCaller().startMainLoop(*this);
 }
 
 void VorelNativePlayer_ios::stopMainLoop()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_renderTicker)
         m_renderTicker->stopMainLoop();
 }
 
 void VorelNativePlayer_ios::setAnimationInterval(double seconds)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     getDirectorCaller().setAnimationInterval(seconds);
 }
 
 void VorelNativePlayer_ios::setFrameRate(double fps)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!(fps >= 1))
         return;
     setAnimationInterval(1.0f / float(fps));
@@ -431,16 +460,19 @@ void VorelNativePlayer_ios::setFrameRate(double fps)
 
 void VorelNativePlayer_ios::enterEAGLContext()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_platform->enterNativeContext();
 }
 
 void VorelNativePlayer_ios::exitEAGLContext()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_platform->exitNativeContext();
 }
 
 void VorelNativePlayer_ios::onDidEnterBackground()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_context || !m_context->touchSystem)
         return;
     enterEAGLContext();

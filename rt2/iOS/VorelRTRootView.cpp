@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/core/TextInput.h"
 
@@ -24,6 +25,7 @@ CGRect sizedLike(CGRect frame)
 VorelRTRootView::VorelRTRootView(EAGLContextScope& scope)
     : UIView(UIScreen::mainScreen().bounds())
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect screen = UIScreen::mainScreen().bounds();
     m_adapter.update(false);
     m_containerViewFrame = m_adapter.containerFrame(screen);
@@ -47,6 +49,7 @@ VorelRTRootView::~VorelRTRootView()
 
 void VorelRTRootView::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_observing)
         NotificationCenter::defaultCenter().removeObserver(this);
     m_observing = false;
@@ -55,6 +58,7 @@ void VorelRTRootView::destroy()
 
 void VorelRTRootView::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (frame == this->frame())
         return;
     m_frameChanged = true;
@@ -64,16 +68,19 @@ void VorelRTRootView::setFrame(CGRect frame)
 
 void VorelRTRootView::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     runLayoutSubViews(false);
 }
 
 void VorelRTRootView::safeAreaInsetsDidChange()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     runLayoutSubViews(true);
 }
 
 void VorelRTRootView::onOrientationChanged()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_fullScreen)
         return;
     setFrame(UIScreen::mainScreen().bounds());
@@ -82,6 +89,7 @@ void VorelRTRootView::onOrientationChanged()
 
 void VorelRTRootView::runLayoutSubViews(bool force)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const bool changed = m_adapter.update(!m_fullScreen || m_useNotch);
     if (!changed && !m_frameChanged && !force)
         return;
@@ -103,6 +111,7 @@ void VorelRTRootView::runLayoutSubViews(bool force)
 
 void VorelRTRootView::setNotch(bool useNotch)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (useNotch == m_useNotch)
         return;
     m_useNotch = useNotch;
@@ -111,6 +120,7 @@ void VorelRTRootView::setNotch(bool useNotch)
 
 void VorelRTRootView::addChildView(UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!view)
         return;
     view->setFrame(sizedLike(m_containerView->frame()));
@@ -120,6 +130,7 @@ void VorelRTRootView::addChildView(UIView* view)
 
 void VorelRTRootView::offsetForKeyBoard(float offset, bool keyboardVisible)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float d = offset - convertRectToWindow(m_containerView->frame()).y;
     if (d < 0 && keyboardVisible)
         m_containerView->setFrame(m_containerViewFrame.offsetBy(0, d));
@@ -129,6 +140,7 @@ void VorelRTRootView::offsetForKeyBoard(float offset, bool keyboardVisible)
 
 void VorelRTRootView::jsConsoleCreateButton(UIView* consoleView)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_jsConsoleButton)
         return;
     m_jsConsoleButton = std::make_unique<UIButton>(CGRect { 0, 0, 100, 100 });
@@ -156,6 +168,7 @@ void VorelRTRootView::jsConsoleCreateButton(UIView* consoleView)
 
 void VorelRTRootView::jsConsoleMoveButtonToCorner()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIButton* button = m_jsConsoleButton.get();
     if (!button || !button->superview())
         return;

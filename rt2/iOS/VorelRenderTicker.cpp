@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/quartzcore/DisplayLink.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/NumericClamp.h"
 #include "rt2/iOS/PlayerPlatform.h"
 #include "rt2/iOS/VorelNativePlayer_ios.h"
@@ -18,6 +19,7 @@ VorelRenderTicker::VorelRenderTicker(PlayerPlatform& platform)
     : m_platform(platform)
     , m_isAppActive(platform.isApplicationActive())
 {
+    VOREL_ASSERT_MAIN_THREAD();
     NotificationCenter& center = m_platform.notificationCenter();
     center.addObserver(this, PlayerPlatform::didBecomeActiveNotification, nullptr,
         [this](const Notification&) { m_isAppActive = true; });
@@ -33,6 +35,7 @@ VorelRenderTicker::~VorelRenderTicker()
 
 void VorelRenderTicker::startMainLoop(VorelNativePlayer_ios& player)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_player = &player;
     stopMainLoop();
     startMainLoopInner();
@@ -49,6 +52,7 @@ void VorelRenderTicker::startMainLoopInner()
 
 void VorelRenderTicker::stopMainLoop()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_displayLink)
         return;
     m_displayLink->stop();
@@ -61,6 +65,7 @@ void VorelRenderTicker::stopMainLoop()
 // display link can. Pinned by FrameLoop.FrameRateSetsTheInterval.
 void VorelRenderTicker::setAnimationInterval(double seconds)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     stopMainLoop();
     m_interval = std::max(clampToInteger<int>(seconds * 60.0), 1);
     startMainLoopInner();

@@ -2,6 +2,7 @@
 #include "rt2/iOS/VorelSingleLineEdit.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Unicode.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"
@@ -19,6 +20,7 @@ UIColor colorFromRGB(int32_t rgb)
 VorelSingleLineEdit::VorelSingleLineEdit(VorelInputBoxIOS& owner)
     : m_owner(owner)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setIdentifier("VorelSingleLineEdit");
     setDelegate(this);
     setReturnKeyType(UIReturnKeyType::Done);
@@ -33,6 +35,7 @@ VorelSingleLineEdit::~VorelSingleLineEdit()
 void VorelSingleLineEdit::startEditWithXYWidthHeightTextSizeTextColorMaxLengthReturnType(float x, float y, float width,
     float height, float textSize, UIColor textColor, int32_t maxLength, const std::string&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setBackgroundColor({ 0, 0, 0, 0 });
     setFont(UIFont::systemFontOfSize(textSize));
     setTextColor(textColor);
@@ -49,6 +52,7 @@ void VorelSingleLineEdit::startEditWithXYWidthHeightTextSizeTextColorMaxLengthRe
 
 void VorelSingleLineEdit::setTextAlignment(int32_t alignment)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITextInputView::setTextAlignment(alignment == 1 ? NSTextAlignment::Center
             : alignment == 2                         ? NSTextAlignment::Right
                                                      : NSTextAlignment::Left);
@@ -56,23 +60,27 @@ void VorelSingleLineEdit::setTextAlignment(int32_t alignment)
 
 void VorelSingleLineEdit::setText(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITextInputView::setText(text);
 }
 
 void VorelSingleLineEdit::setInputType(const std::string& inputType)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setSecureTextEntry(inputType == "password");
     setKeyboardType(inputType == "tel" ? UIKeyboardType::DecimalPad : UIKeyboardType::Default);
 }
 
 bool VorelSingleLineEdit::textFieldShouldReturn(UITextField&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_owner.textInput().hide();
     return false;
 }
 
 void VorelSingleLineEdit::didMoveToSuperview()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!superview())
         stopObserving();
 }

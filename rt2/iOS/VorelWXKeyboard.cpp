@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Unicode.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/iOS/AlertQueue.h"
@@ -64,6 +65,7 @@ CGRect screenBounds()
 VorelWXKeyboard::VorelWXKeyboard(CGRect frame)
     : UIView(frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setIdentifier("VorelWXKeyboard");
     m_textField.setIdentifier("VorelWXKeyboard.textField");
     m_textView.setIdentifier("VorelWXKeyboard.textView");
@@ -85,6 +87,7 @@ VorelWXKeyboard::~VorelWXKeyboard()
 
 void VorelWXKeyboard::beginUpdateUI(TextInput& textInput)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_textInput = &textInput;
     const CGRect screen = screenBounds();
     const float lineHeight = std::ceil(m_font.lineHeight());
@@ -122,6 +125,7 @@ void VorelWXKeyboard::beginUpdateUI(TextInput& textInput)
 
 UITextInputView& VorelWXKeyboard::activeView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_multiline)
         return m_textView;
     return m_textField;
@@ -129,6 +133,7 @@ UITextInputView& VorelWXKeyboard::activeView()
 
 void VorelWXKeyboard::show(const KeyboardBarOptions& options)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect screen = screenBounds();
     CGRect bar = frame();
     bar.y = screen.height - bar.height;
@@ -163,6 +168,7 @@ void VorelWXKeyboard::show(const KeyboardBarOptions& options)
 
 void VorelWXKeyboard::hide()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Like the platform, a bar taken off the screen stops editing first.
     if (activeView().isFirstResponder())
         activeView().resignFirstResponder();
@@ -171,6 +177,7 @@ void VorelWXKeyboard::hide()
 
 void VorelWXKeyboard::setText(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_text = cut(text);
     activeView().setText(m_text);
     resize();
@@ -178,6 +185,7 @@ void VorelWXKeyboard::setText(const std::string& text)
 
 bool VorelWXKeyboard::textFieldShouldReturn(UITextField&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     send(3, m_textField.text());
     if (!m_confirmHold)
         m_textField.resignFirstResponder();
@@ -186,12 +194,14 @@ bool VorelWXKeyboard::textFieldShouldReturn(UITextField&)
 
 void VorelWXKeyboard::textFieldDidEndEditing(UITextField&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     send(4, m_textField.text());
     hide();
 }
 
 void VorelWXKeyboard::textViewDidChange(UITextView&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::string current = m_textView.text();
     const std::string shortened = cut(current);
     if (shortened.size() != current.size() && !m_textView.hasMarkedText()) {

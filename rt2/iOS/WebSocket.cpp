@@ -3,6 +3,7 @@
 // owner first, so a step still on its way finds nobody to call.
 #include "rt2/iOS/WebSocket.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/iOS/WebSocketImpl.h"
 
@@ -24,6 +25,7 @@ std::string fixWebSocketUrl(std::string url)
 
 ObjectRef<WebSocket> WebSocket::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<WebSocket>(Adopt, new WebSocket);
 }
 
@@ -38,6 +40,7 @@ WebSocket::~WebSocket()
 
 void WebSocket::open(const std::string& url, const std::string& protocols, const ObjectRef<CoreObject>& listener)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_listener.assign(listener.get());
     if (m_impl)
         return;
@@ -47,18 +50,21 @@ void WebSocket::open(const std::string& url, const std::string& protocols, const
 
 void WebSocket::sendText(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_impl)
         m_impl->sendText(text);
 }
 
 void WebSocket::sendBinary(const uint8_t* bytes, size_t length)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_impl)
         m_impl->sendBinary(bytes, length);
 }
 
 void WebSocket::close()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_readyState == Closing || m_readyState == Closed)
         return;
     m_readyState = Closing;
@@ -68,6 +74,7 @@ void WebSocket::close()
 
 void WebSocket::didOpen()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_readyState != Connecting)
         return;
     m_readyState = Open;
@@ -76,6 +83,7 @@ void WebSocket::didOpen()
 
 void WebSocket::didReceiveMessage(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_readyState != Open && m_readyState != Closing)
         return;
     ScriptValue argument;
@@ -85,6 +93,7 @@ void WebSocket::didReceiveMessage(const std::string& text)
 
 void WebSocket::didReceiveData(const std::string& bytes)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_readyState != Open && m_readyState != Closing)
         return;
     ScriptValue argument;
@@ -95,6 +104,7 @@ void WebSocket::didReceiveData(const std::string& bytes)
 
 void WebSocket::didFail(const std::string& description)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_readyState == Closed)
         return;
     callJSWithCString(m_listener.get(), ScriptPropertyNameId::OnError, description.c_str());
@@ -102,6 +112,7 @@ void WebSocket::didFail(const std::string& description)
 
 void WebSocket::didClose(int32_t code, const std::string& reason)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_readyState == Closed)
         return;
     m_readyState = Closed;

@@ -1,5 +1,6 @@
 #include "rt2/iOS/WebSocketBinding.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/iOS/FsBinding.h"
@@ -67,6 +68,7 @@ JSObjectRef constructWebSocket(JSContextRef ctx, JSObjectRef, size_t, const JSVa
 
 JSClassRef webSocketClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "WebSocket";
@@ -79,11 +81,13 @@ JSClassRef webSocketClass()
 
 void registerWebSocketBinding(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     installJSConstructor(ctx, target, webSocketClass(), "WebSocket", constructWebSocket);
 }
 
 void registerFsAndWebSocket(JSContextRef ctx, JSObjectRef vorelNative)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     registerFsBinding(ctx, vorelNative);
     registerWebSocketBinding(ctx, vorelNative);
 }

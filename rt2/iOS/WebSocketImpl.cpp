@@ -1,5 +1,6 @@
 #include "rt2/iOS/WebSocketImpl.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Url.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/iOS/VorelWebSocketIOS.h"
@@ -20,6 +21,7 @@ WebSocketImpl::~WebSocketImpl()
 
 void WebSocketImpl::connect(const std::string& url, const std::string&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto* context = dynamic_cast<iOSNativeContext*>(currentNativeContext);
     if (m_client || !context || !context->jsQueue)
         return;

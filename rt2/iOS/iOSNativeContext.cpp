@@ -4,6 +4,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/core/Sensors.h"
@@ -21,6 +22,7 @@ iOSNativeContext::iOSNativeContext(std::shared_ptr<RuntimeServices> services, Pl
     : NativeContext(std::move(services))
     , m_platform(platform)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glContext = this->services().createScreenGLContext();
 }
 
@@ -36,6 +38,7 @@ iOSNativeContext::~iOSNativeContext()
 
 void iOSNativeContext::init()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     FileUtils& files = FileUtils::getInstance();
     const std::string documents = getDocumentsPath();
     if (!documents.empty() && files.isDirectoryExist(documents + "/vorel_internal")) {
@@ -53,6 +56,7 @@ void iOSNativeContext::init()
 
 void iOSNativeContext::adjustViewFrame(int32_t, int32_t)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const PlayerPlatform::Size screen = m_platform.mainScreenSize();
     const float w = screen.width;
     const float h = screen.height;
@@ -67,6 +71,7 @@ void iOSNativeContext::adjustViewFrame(int32_t, int32_t)
 
 DeviceFacts iOSNativeContext::deviceFacts() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string appId = RuntimeOptions::get("app.id");
     const size_t lastDot = appId.rfind('.');
     return readDeviceFacts(lastDot == std::string::npos ? appId : appId.substr(0, lastDot));
@@ -74,23 +79,27 @@ DeviceFacts iOSNativeContext::deviceFacts() const
 
 ScreenFacts iOSNativeContext::screenFacts() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_platform.screenFacts();
 }
 
 void iOSNativeContext::startSensor(int32_t kind, int32_t speed)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (sensors)
         sensors->start(kind, speed);
 }
 
 void iOSNativeContext::stopSensor(int32_t kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (sensors)
         sensors->stop(kind);
 }
 
 void iOSNativeContext::setFrameRate(int32_t framesPerSecond)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (framesPerSecond < 1 || !player)
         return;
     player->setAnimationInterval(1.0 / framesPerSecond);

@@ -6,6 +6,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIApplication.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/core/BuiltinScriptSource.h"
@@ -112,10 +113,12 @@ iOSRuntimeServices::iOSRuntimeServices(
     : m_makeReachabilityMonitor(std::move(makeMonitor))
     , m_makeAudioDevice(std::move(makeAudioDevice))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 std::unique_ptr<MediaSystem> iOSRuntimeServices::createMediaSystem(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // An interruption that ends in the background waits for the application
     // to become active; a context without the platform counts as active.
     std::function<bool()> isApplicationActive;
@@ -128,6 +131,7 @@ std::unique_ptr<MediaSystem> iOSRuntimeServices::createMediaSystem(NativeContext
 
 std::shared_ptr<NetworkStateListener> iOSRuntimeServices::createNetworkStateListener()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto monitor = m_makeReachabilityMonitor ? m_makeReachabilityMonitor()
                                              : ReachabilityMonitor::createRouteMonitor(RunLoop::main());
     return std::make_shared<iOSNetworkStateListener>(std::move(monitor));
@@ -135,6 +139,7 @@ std::shared_ptr<NetworkStateListener> iOSRuntimeServices::createNetworkStateList
 
 NetworkEnvironment iOSRuntimeServices::networkEnvironment(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     NetworkEnvironment environment = RuntimeServices::networkEnvironment(context);
     environment.makeTransport = HttpRequest_oc_impl::factory();
     return environment;
@@ -142,17 +147,20 @@ NetworkEnvironment iOSRuntimeServices::networkEnvironment(NativeContext& context
 
 ScreenGLContextPtr iOSRuntimeServices::createScreenGLContext()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The core only knows GLContext by name; the deleter carries its destructor.
     return ScreenGLContextPtr(iOSGLContext::create().release(), [](GLContext* context) { delete context; });
 }
 
 std::unique_ptr<BuiltinScriptSource> iOSRuntimeServices::createBuiltinScriptSource()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return BuiltinScriptSource::createBundled();
 }
 
 std::unique_ptr<TouchSystem> iOSRuntimeServices::createTouchSystem(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<TouchTracker>([&context](int32_t type, int32_t count, const int64_t* ids, const float* xs,
                                               const float* ys) { context.dispatchTouch(type, count, ids, xs, ys); },
         [] { return ScreenMetrics::getDevicePixelRatio(); }, std::shared_ptr<const Clock>(Clock::createSteady()));
@@ -160,6 +168,7 @@ std::unique_ptr<TouchSystem> iOSRuntimeServices::createTouchSystem(NativeContext
 
 std::unique_ptr<Sensors> iOSRuntimeServices::createSensors()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<DeviceSensors>([](std::string_view eventName, const std::string& dataJson) {
         ExternalInterface::sendGlobalEvent(eventName, dataJson.c_str());
     });
@@ -167,6 +176,7 @@ std::unique_ptr<Sensors> iOSRuntimeServices::createSensors()
 
 ObjectRef<CoreObject> iOSRuntimeServices::createShared2dContext(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!context.glContext)
         return {};
     return Shared2dContext::create(GLContext::create(context.glContext.get(), GLContext::Alpha | GLContext::Stencil));
@@ -174,27 +184,32 @@ ObjectRef<CoreObject> iOSRuntimeServices::createShared2dContext(NativeContext& c
 
 ObjectRef<DomParser> iOSRuntimeServices::createDomParser(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return HtmlDocument::create(
         std::make_unique<HtmlPageHost>(context), std::make_shared<ContextDocumentEnvironment>(context));
 }
 
 ObjectRef<TextInput> iOSRuntimeServices::createTextInput(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return InputBoxImp::create(context);
 }
 
 void iOSRuntimeServices::fpsBoardSendLog(std::string_view text, int32_t type)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::fpsBoardSendLog(text, type);
 }
 
 void iOSRuntimeServices::fpsBoardUpdate(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::fpsBoardUpdate(context);
 }
 
 void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef ctx, JSObjectRef vorelNative)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (group) {
     case ScriptBindingGroup::DomParser:
         registerDomParserBinding(ctx, vorelNative);
@@ -232,32 +247,38 @@ void iOSRuntimeServices::registerBindings(ScriptBindingGroup group, JSContextRef
 
 void iOSRuntimeServices::beginScreenFrame(NativeContext& context, bool clearScreen)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (context.glContext)
         vorel::beginScreenFrame(*context.glContext, clearScreen);
 }
 
 void iOSRuntimeServices::presentMainCanvas(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::presentMainCanvas(context);
 }
 
 ScreenFrameState iOSRuntimeServices::screenFrameState(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::screenFrameState(context.glContext.get());
 }
 
 void iOSRuntimeServices::destroyNativeRender()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     nrDestroy();
 }
 
 void iOSRuntimeServices::resetDrawCallCounters()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GLStateCache::resetDrawCallCounters();
 }
 
 void iOSRuntimeServices::setStatusBarOrientation(int32_t orientation)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The game's numbers are the interface orientations' own values.
     if (orientation == 1 || orientation == 3 || orientation == 4)
         UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientation(orientation));
@@ -265,16 +286,19 @@ void iOSRuntimeServices::setStatusBarOrientation(int32_t orientation)
 
 void iOSRuntimeServices::dismissAlerts()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     AlertQueue::shared().clear();
 }
 
 void iOSRuntimeServices::clearFontCaches()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::clearFontCaches();
 }
 
 void iOSRuntimeServices::initStorage(const std::string& gameUrl)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The context takes its runtime mode from the same option, keeping only 1 and 2.
     const int mode = RuntimeOptions::getInt("runtime.mode", 0);
     vorel::initStorage(gameUrl, mode == 1 || mode == 2 ? mode : 0);
@@ -282,36 +306,43 @@ void iOSRuntimeServices::initStorage(const std::string& gameUrl)
 
 void iOSRuntimeServices::resetStorage()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::resetStorage();
 }
 
 void iOSRuntimeServices::closeAllIndexedDB()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     IndexedDB::closeAll();
 }
 
 void iOSRuntimeServices::initFileSystemRoots()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::initFileSystemRoots();
 }
 
 void iOSRuntimeServices::resetFileSystemTaskCount()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     FsTask::resetTasksInFlight();
 }
 
 std::unique_ptr<ImageSystem> iOSRuntimeServices::createImageSystem(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return createImageSystemRegistry();
 }
 
 std::unique_ptr<ImageCache> iOSRuntimeServices::createImageCache(NativeContext&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return createImageCacheManager();
 }
 
 std::unique_ptr<VorelSplash> iOSRuntimeServices::createSplash(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<VorelLogoSplash>(context.glContext.get());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/bindings/TypedArrayView.h"
 #include "rt2/core/NativeContext.h"
@@ -68,11 +69,13 @@ std::string batteryInfoText(float level, bool charging)
 
 void iOSVorelNativeServices::setKeepScreenOn(bool on)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIApplication::sharedApplication().setIdleTimerDisabled(on);
 }
 
 void iOSVorelNativeServices::getBatteryInfo(CoreObject* listener)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIDevice& device = UIDevice::currentDevice();
     device.setBatteryMonitoringEnabled(true);
     const UIDeviceBatteryState state = device.batteryState();
@@ -82,12 +85,14 @@ void iOSVorelNativeServices::getBatteryInfo(CoreObject* listener)
 
 bool iOSVorelNativeServices::setClipboardData(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIPasteboard::generalPasteboard().setString(text);
     return true;
 }
 
 std::string iOSVorelNativeServices::getClipboardData()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
     // The string itself is not read when the pasteboard says it holds none.
     if (!pasteboard.hasStrings())
@@ -97,27 +102,32 @@ std::string iOSVorelNativeServices::getClipboardData()
 
 void iOSVorelNativeServices::setScreenBrightness(float level)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // NaN fails both comparisons and is taken as the lowest level.
     UIScreen::mainScreen().setBrightness(level >= 0.1f ? std::min(level, 1.0f) : 0.1f);
 }
 
 float iOSVorelNativeServices::getScreenBrightness()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return UIScreen::mainScreen().brightness();
 }
 
 void iOSVorelNativeServices::alert(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     AlertQueue::shared().enqueue(text);
 }
 
 bool iOSVorelNativeServices::loadArchive(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return loadGameArchive(path);
 }
 
 void iOSVorelNativeServices::loadResource(const std::string& url, ObjectRef<CoreObject> listener)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     NativeRequest request;
     request.url = url;
     request.method = "get";
@@ -127,21 +137,25 @@ void iOSVorelNativeServices::loadResource(const std::string& url, ObjectRef<Core
 
 int32_t iOSVorelNativeServices::startNativeRequest(NativeRequest& request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return submitScriptRequest(request, ScriptRequestKind::Resource, false);
 }
 
 void iOSVorelNativeServices::loadResourceSync(NativeRequest& request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     submitScriptRequest(request, ScriptRequestKind::Resource, true);
 }
 
 int32_t iOSVorelNativeServices::httpRequest(NativeRequest& request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return submitScriptRequest(request, ScriptRequestKind::Http, false);
 }
 
 void iOSVorelNativeServices::abortNetworkTask(int32_t taskId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     Network* network = currentNetwork();
     if (taskId >= 0 && network)
         network->abortTask(taskId);
@@ -150,6 +164,7 @@ void iOSVorelNativeServices::abortNetworkTask(int32_t taskId)
 void iOSVorelNativeServices::readResource(
     const std::string& url, ObjectRef<CoreObject> listener, uint32_t binary, bool async)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     Network* network = currentNetwork();
     // The binding reads the flag as an unsigned number; only 1 means bytes.
     vorel::readResource(network ? &network->getResourceCache() : nullptr, url, listener, binary == 1 ? 1 : 0, async);
@@ -157,23 +172,27 @@ void iOSVorelNativeServices::readResource(
 
 std::string iOSVorelNativeServices::getDiskPath(const std::string& gamePath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::getDiskPath(gamePath);
 }
 
 ObjectRef<HTMLCanvasElement> iOSVorelNativeServices::createCanvasElement(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto* document = dynamic_cast<HtmlDocument*>(context.domParser.get());
     return document ? document->createCanvasElement() : ObjectRef<HTMLCanvasElement>();
 }
 
 std::string iOSVorelNativeServices::registerFontFile(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::registerFontFile(path);
 }
 
 double iOSVorelNativeServices::getTextHeight(
     const std::string& font, const std::string& text, float size, bool bold, bool italic)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CanvasFont canvasFont;
     canvasFont.setFontPath(font);
     return canvasFont.fontHeight(text, bold, italic, size);
@@ -181,26 +200,31 @@ double iOSVorelNativeServices::getTextHeight(
 
 std::string iOSVorelNativeServices::toDataUrl(const TypedArrayView& pixels, int32_t width, int32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return makePngDataURLFromBlock(pixels.dataAs<const uint8_t>(), pixels.byteLength(), width, height);
 }
 
 void iOSVorelNativeServices::saveToFile(const std::string& dataUrl, const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     saveDataURLToPhotosAlbum(name, dataUrl);
 }
 
 std::string iOSVorelNativeServices::localStorageGetItemKeyList()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::localStorageGetItemKeyList();
 }
 
 void iOSVorelNativeServices::localStorageSetItem(const std::string& key, const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::localStorageSetItem(key, value);
 }
 
 std::optional<std::string> iOSVorelNativeServices::localStorageGetItem(const std::string& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Scripts see null for an absent key and for a store that cannot answer
     // (which the store has logged).
     Result<std::string> value = vorel::localStorageGetItem(key);
@@ -211,21 +235,25 @@ std::optional<std::string> iOSVorelNativeServices::localStorageGetItem(const std
 
 void iOSVorelNativeServices::localStorageRemoveItem(const std::string& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::localStorageRemoveItem(key);
 }
 
 void iOSVorelNativeServices::localStorageClear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::localStorageClear();
 }
 
 void iOSVorelNativeServices::sessionStorageSetItem(const std::string& key, const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::sessionStorageSetItem(key, value);
 }
 
 std::optional<std::string> iOSVorelNativeServices::sessionStorageGetItem(const std::string& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Scripts see null for an absent key and for a store that cannot answer
     // (which the store has logged).
     Result<std::string> value = vorel::sessionStorageGetItem(key);
@@ -236,16 +264,19 @@ std::optional<std::string> iOSVorelNativeServices::sessionStorageGetItem(const s
 
 void iOSVorelNativeServices::sessionStorageRemoveItem(const std::string& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::sessionStorageRemoveItem(key);
 }
 
 void iOSVorelNativeServices::sessionStorageClear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::sessionStorageClear();
 }
 
 void iOSVorelNativeServices::nrInit()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     fpsBoardOnNativeRenderInitialized();
     if (currentNativeContext)
         vorel::nrInit(*currentNativeContext);
@@ -256,84 +287,100 @@ void iOSVorelNativeServices::nrSetRenderMode(int32_t) { }
 
 void iOSVorelNativeServices::nrResize(float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrResize(width, height);
 }
 
 void iOSVorelNativeServices::nrUpdate(const TypedArrayView& commands)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrUpdate(commands);
 }
 
 void iOSVorelNativeServices::nrUpdateCallbackList(float deltaTime)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrUpdateCallbackList(deltaTime);
 }
 
 void iOSVorelNativeServices::nrRender()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrRender();
 }
 
 // values: scale, x, y, then two unused floats.
 void iOSVorelNativeServices::nrRenderDisplayObject(int32_t objectId, bool useOffset, const float (&values)[5])
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrRenderDisplayObject(objectId, useOffset, values[0], values[1], values[2]);
 }
 
 // The argument after y is not used.
 void iOSVorelNativeServices::nrRenderDisplayObject2(int32_t objectId, float x, float y, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrRenderDisplayObject2(objectId, x, y);
 }
 
 void iOSVorelNativeServices::nrSendTextFieldData(int32_t objectId, const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrSendTextFieldData(objectId, text);
 }
 
 std::string iOSVorelNativeServices::nrLocalToGlobal(int32_t objectId, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::nrLocalToGlobal(objectId, x, y);
 }
 
 std::string iOSVorelNativeServices::nrGlobalToLocal(int32_t objectId, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::nrGlobalToLocal(objectId, x, y);
 }
 
 void iOSVorelNativeServices::nrGetPixels(
     int32_t x, int32_t y, int32_t width, int32_t height, MutableTypedArrayView& destination)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrGetPixels(x, y, width, height, destination);
 }
 
 void iOSVorelNativeServices::nrActiveBuffer(int32_t bufferId, int32_t width, int32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrActiveBuffer(bufferId, width, height);
 }
 
 void iOSVorelNativeServices::nrSetCustomFont(const std::string& name, const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     vorel::nrSetCustomFont(name, path);
 }
 
 double iOSVorelNativeServices::nrGetTextFieldWidth(int32_t objectId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::nrGetTextFieldWidth(objectId);
 }
 
 double iOSVorelNativeServices::nrGetTextFieldHeight(int32_t objectId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::nrGetTextFieldHeight(objectId);
 }
 
 double iOSVorelNativeServices::nrGetTextWidth(int32_t objectId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::nrGetTextWidth(objectId);
 }
 
 double iOSVorelNativeServices::nrGetTextHeight(int32_t objectId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return vorel::nrGetTextHeight(objectId);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioFileReader.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/media/AudioEngine.h"
 #include "rt2/media/AudioPlayer.h"
 #include "rt2/media/NativeAudio.h"
@@ -56,6 +57,7 @@ AudioCache::AudioCache(AudioEngine& owner, std::string filePath)
     : engine(owner)
     , path(std::move(filePath))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 AudioCache::~AudioCache()
@@ -66,6 +68,7 @@ AudioCache::~AudioCache()
 
 void AudioCache::decode()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     decoded = false;
     state = Loading;
     [&] {
@@ -159,12 +162,14 @@ void AudioCache::decode()
 
 void AudioCache::scheduleLoadCallback()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     callbackScheduled = true;
     engine.pushTask([this] { loadCallback(); });
 }
 
 void AudioCache::loadCallback()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     callbackScheduled = false;
     if (state != Ready && state != Failed) {
         log(LogLevel::Error, "Audio:LoadCB Invalid state: %d", state);
@@ -185,6 +190,7 @@ void AudioCache::loadCallback()
 
 void AudioCache::forget(AudioPlayer* player)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::erase(pendingPlays, player);
     std::erase(loadListeners, player);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioSession.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/ObjectRef.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/NativeContext.h"
@@ -29,6 +30,7 @@ AudioEngine::AudioEngine(
     : m_runtimeContext(context)
     , m_device(std::move(device))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setUpSession();
     if (m_device) {
         m_context = alcCreateContext(m_device->handle(), m_device->contextAttributes());
@@ -117,11 +119,13 @@ void AudioEngine::makePool()
 
 int32_t AudioEngine::runtimeMode() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_runtimeContext.runtimeMode;
 }
 
 std::unique_ptr<AudioPlayer> AudioEngine::createPlayer(NativeAudio* owner)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto player = std::make_unique<AudioPlayer>(*this, owner);
     player->pausedByEngine = m_paused;
     m_allPlayers.insert(player.get());
@@ -130,6 +134,7 @@ std::unique_ptr<AudioPlayer> AudioEngine::createPlayer(NativeAudio* owner)
 
 AudioCache* AudioEngine::load(const std::string& path, AudioPlayer* player)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!player)
         return nullptr;
     auto found = m_caches.find(path);
@@ -150,6 +155,7 @@ AudioCache* AudioEngine::load(const std::string& path, AudioPlayer* player)
 
 AudioCache* AudioEngine::findCache(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto found = m_caches.find(path);
     return found == m_caches.end() ? nullptr : found->second.get();
 }
@@ -162,6 +168,7 @@ void AudioEngine::pushTask(std::function<void()> task)
 
 ALuint AudioEngine::acquireSource()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (int32_t i = 0; i < m_sourceCount; ++i) {
         if (!m_sources[i].inUse) {
             m_sources[i].inUse = true;
@@ -173,6 +180,7 @@ ALuint AudioEngine::acquireSource()
 
 void AudioEngine::freeSource(ALuint source)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (int32_t i = 0; i < m_sourceCount; ++i) {
         if (m_sources[i].name == source)
             m_sources[i].inUse = false;
@@ -181,17 +189,20 @@ void AudioEngine::freeSource(ALuint source)
 
 void AudioEngine::forgetPlayer(AudioPlayer* player)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_allPlayers.erase(player);
     m_playingPlayers.erase(player);
 }
 
 size_t AudioEngine::memoryUsage() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return sizeof(AudioEngine) + sizeof(AudioPlayer) * m_allPlayers.size();
 }
 
 void AudioEngine::update()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     struct Event {
         AudioPlayer* player;
         int32_t event;
@@ -232,6 +243,7 @@ void AudioEngine::update()
 
 void AudioEngine::pause()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_paused)
         return;
     m_paused = true;
@@ -268,6 +280,7 @@ void AudioEngine::pause()
 
 void AudioEngine::resume()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_paused)
         return;
     m_paused = false;
@@ -288,6 +301,7 @@ void AudioEngine::resume()
 
 void AudioEngine::onInterruption(bool began)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (began) {
         if (m_paused)
             return;

@@ -4,6 +4,7 @@
 #include "rt2/media/CanvasElement.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/graphics/RenderingContextBase.h"
@@ -47,6 +48,7 @@ uint32_t sizeAttribute(const GumboNode& node, std::string_view name, uint32_t fa
 ObjectRef<CanvasElement> CanvasElement::create(
     HtmlDocument& document, GumboNode& node, std::shared_ptr<DocumentEnvironment> environment)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<CanvasElement>(Adopt, new CanvasElement(document, node, std::move(environment)));
 }
 
@@ -60,11 +62,13 @@ CanvasElement::CanvasElement(HtmlDocument& document, GumboNode& node, std::share
 
 void CanvasElement::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, domNodeClass(NodeKind::Canvas), this);
 }
 
 void CanvasElement::onAddToDocument()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     callJSMethod(this, "onAddToDocument");
     m_environment->registerMainCanvas(*this);
     setInDocument(true);
@@ -82,6 +86,7 @@ bool CanvasElement::isInTree() const
 
 ObjectRef<CoreObject> CanvasElement::getContext(int32_t kind, uint32_t attributeBits)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!isInDocument() && node() && isInTree()) {
         m_environment->registerMainCanvas(*this);
         setInDocument(true);
@@ -102,6 +107,7 @@ ObjectRef<CoreObject> CanvasElement::getContext(int32_t kind, uint32_t attribute
 
 void CanvasElement::setWidth(uint32_t width)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (width > uint32_t(INT32_MAX) || width == m_width)
         return;
     m_width = width;
@@ -112,6 +118,7 @@ void CanvasElement::setWidth(uint32_t width)
 
 void CanvasElement::setHeight(uint32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (height > uint32_t(INT32_MAX) || height == m_height)
         return;
     m_height = height;
@@ -122,11 +129,13 @@ void CanvasElement::setHeight(uint32_t height)
 
 RenderingContextBase* CanvasElement::renderingContext() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return dynamic_cast<RenderingContextBase*>(m_context);
 }
 
 void CanvasElement::contextDestroyed(RenderingContextBase& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Forgotten, so that the next getContext makes a new one.
     if (m_context == static_cast<CoreObject*>(&context)) {
         m_context = nullptr;
@@ -142,6 +151,7 @@ void CanvasElement::sizeChanged()
 
 std::string CanvasElement::toDataURL()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_context)
         return m_environment->renderingContextDataUrl(*m_context);
     // The size comes from scripts: an image too large to hold is refused

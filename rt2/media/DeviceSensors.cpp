@@ -2,6 +2,7 @@
 #include "rt2/media/DeviceSensors.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <numbers>
 #include <rapidjson/stringbuffer.h>
@@ -51,6 +52,7 @@ DeviceSensors::DeviceSensors(GlobalEventSender sendEvent, MotionSensorSource& so
     , m_receiver(source)
     , m_sendEvent(std::move(sendEvent))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 DeviceSensors::~DeviceSensors()
@@ -61,6 +63,7 @@ DeviceSensors::~DeviceSensors()
 
 void DeviceSensors::start(int32_t kind, int32_t speed)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const double interval = updateInterval(speed);
     switch (kind) {
     case Accelerometer:
@@ -94,6 +97,7 @@ void DeviceSensors::start(int32_t kind, int32_t speed)
 
 void DeviceSensors::stop(int32_t kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (kind) {
     case Accelerometer:
         stopAccelerometer();
@@ -118,6 +122,7 @@ void DeviceSensors::stop(int32_t kind)
 
 void DeviceSensors::stopAll()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     stopAccelerometer();
     stopCompass();
     stopDeviceMotion();
@@ -126,6 +131,7 @@ void DeviceSensors::stopAll()
 
 void DeviceSensors::restart()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_flags & AccelerometerWanted)
         startAccelerometer();
     if (m_flags & CompassWanted)

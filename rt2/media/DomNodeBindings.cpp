@@ -3,6 +3,7 @@
 // Node and HTMLElement methods too.
 #include "rt2/media/DomNodeBindings.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
@@ -292,11 +293,13 @@ ClassIndex classIndexOf(NodeKind kind)
 
 JSClassRef domNodeClass(NodeKind kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return nodeClasses()[classIndexOf(kind)];
 }
 
 void registerDomNodeBindings(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto& classes = nodeClasses();
     for (size_t i = 0; i < ClassCount; ++i) {
         installJSConstructor(ctx, target, classes[i], classShapes[i].name, throwNotConstructor);

@@ -1,6 +1,7 @@
 // The script class "DomParser": thin calls into HtmlDocument.
 #include "rt2/media/DomParserBinding.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingFunction.h"
@@ -86,6 +87,7 @@ const JSStaticFunction domParserFunctions[] = {
 
 JSClassRef domParserClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "DomParser";
@@ -98,6 +100,7 @@ JSClassRef domParserClass()
 
 void registerDomParserBinding(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     installJSConstructor(ctx, target, domParserClass(), "DomParser", throwNotConstructor);
 }
 

@@ -5,6 +5,7 @@
 #include "rt2/media/HtmlDocument.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/core/DomParserHost.h"
 #include "rt2/media/CanvasElement.h"
 #include "rt2/media/DocumentEnvironment.h"
@@ -32,6 +33,7 @@ GumboTag tagOf(const std::string& name)
 ObjectRef<HtmlDocument> HtmlDocument::create(
     std::unique_ptr<DomParserHost> host, std::shared_ptr<DocumentEnvironment> environment)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<HtmlDocument>(Adopt, new HtmlDocument(std::move(host), std::move(environment)));
 }
 
@@ -50,6 +52,7 @@ HtmlDocument::~HtmlDocument()
 
 void HtmlDocument::parseFile(const std::string& url, const std::string& localPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_state)
         return;
     // A page in a mounted package arrives by its name in the package, which
@@ -67,35 +70,41 @@ void HtmlDocument::parseFile(const std::string& url, const std::string& localPat
 
 void HtmlDocument::setReady()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_state)
         m_state->setReady();
 }
 
 void HtmlDocument::close()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.reset();
     m_host.reset();
 }
 
 void HtmlDocument::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, domParserClass(), this);
 }
 
 void HtmlDocument::scriptLoaded(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_state)
         m_state->scriptLoaded(url);
 }
 
 void HtmlDocument::scriptSkipped()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_state)
         m_state->scriptSkipped();
 }
 
 void HtmlDocument::flushPendingWrite()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_state)
         m_state->flushPendingWrite();
 }
@@ -119,12 +128,14 @@ std::vector<Node*> HtmlDocument::wrappersOf(const std::vector<GumboNode*>& nodes
 
 std::vector<Node*> HtmlDocument::getElementsByTagName(const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const GumboTag tag = tagOf(name);
     return wrappersOf(findElements(rootElement(), [tag](const GumboNode& node) { return node.v.element.tag == tag; }));
 }
 
 std::vector<Node*> HtmlDocument::getElementsByName(const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return wrappersOf(findElements(rootElement(), [&name](const GumboNode& node) {
         const char* value = findAttributeValue(node, "name");
         return value && name == value;
@@ -133,6 +144,7 @@ std::vector<Node*> HtmlDocument::getElementsByName(const std::string& name)
 
 std::vector<Node*> HtmlDocument::getElementsByClassName(const std::string& className)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The whole attribute is compared; it is not split into class tokens.
     return wrappersOf(findElements(rootElement(), [&className](const GumboNode& node) {
         const char* value = findAttributeValue(node, "class");
@@ -142,6 +154,7 @@ std::vector<Node*> HtmlDocument::getElementsByClassName(const std::string& class
 
 std::vector<Node*> HtmlDocument::querySelectorAll(const std::string& selector)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (selector.empty() || selector[0] != '.') {
         log(LogLevel::Error, "DomParser::querySelectorAll: selectors [%s] not support", selector.c_str());
         return {};
@@ -151,12 +164,14 @@ std::vector<Node*> HtmlDocument::querySelectorAll(const std::string& selector)
 
 Node* HtmlDocument::querySelector(const std::string& selector)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The whole selector text is taken as an id.
     return getElementById(selector);
 }
 
 Node* HtmlDocument::getElementById(const std::string& id)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return wrapperFor(findFirstElement(rootElement(), [&id](const GumboNode& node) {
         const char* value = findAttributeValue(node, "id");
         return value && id == value;
@@ -165,6 +180,7 @@ Node* HtmlDocument::getElementById(const std::string& id)
 
 void HtmlDocument::write(const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_state)
         m_state->write(text);
     else
@@ -183,17 +199,20 @@ GumboNode* HtmlDocument::makeElement(const std::string& tagName)
 
 Node* HtmlDocument::createElement(const std::string& tagName)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return wrapperFor(makeElement(tagName));
 }
 
 ObjectRef<HTMLCanvasElement> HtmlDocument::createCanvasElement()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     Node* wrapper = wrapperFor(makeElement("canvas"));
     return ObjectRef<HTMLCanvasElement>(dynamic_cast<CanvasElement*>(wrapper));
 }
 
 Node* HtmlDocument::wrapperFor(GumboNode* node)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!node || !m_state)
         return nullptr;
     if (Node* wrapper = Node::fromSlot(*node))
@@ -211,6 +230,7 @@ Node* HtmlDocument::wrapperFor(GumboNode* node)
 
 bool HtmlDocument::insertChild(GumboNode& parent, GumboNode& child, size_t index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_state)
         return false;
     if (isInclusiveAncestor(&child, &parent)) {
@@ -229,6 +249,7 @@ bool HtmlDocument::insertChild(GumboNode& parent, GumboNode& child, size_t index
 
 void HtmlDocument::removeFromParent(GumboNode& node)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_state)
         return;
     gumbo_stepper_remove_from_parent(m_state->stepper(), &node);
@@ -237,12 +258,14 @@ void HtmlDocument::removeFromParent(GumboNode& node)
 
 void HtmlDocument::setAttribute(GumboNode& element, const std::string& name, const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_state)
         gumbo_stepper_set_attribute(m_state->stepper(), &element, name.c_str(), value.c_str());
 }
 
 void HtmlDocument::removeAttribute(GumboNode& element, const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_state)
         return;
     const GumboVector& attributes = element.v.element.attributes;

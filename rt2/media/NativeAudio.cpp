@@ -4,6 +4,7 @@
 #include "rt2/media/NativeAudio.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/core/FileServices.h"
 #include "rt2/core/NativeContext.h"
@@ -47,6 +48,7 @@ AudioEngine* startedEngine()
 
 ObjectRef<NativeAudio> NativeAudio::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<NativeAudio>(Adopt, new NativeAudio);
 }
 
@@ -54,6 +56,7 @@ NativeAudio::~NativeAudio() = default;
 
 const char* NativeAudio::eventMethodName(int32_t event)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return event >= 0 && event < int32_t(std::size(eventMethods)) ? eventMethods[event] : nullptr;
 }
 
@@ -64,6 +67,7 @@ void NativeAudio::destroyPlayer()
 
 void NativeAudio::load(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     destroyPlayer();
     m_playRequested = false;
     m_playing = false;
@@ -89,6 +93,7 @@ void NativeAudio::load(const std::string& url)
 
 void NativeAudio::play()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_playing)
         return;
     AudioEngine* engine = currentEngine();
@@ -124,6 +129,7 @@ void NativeAudio::startAfterLoad()
 
 bool NativeAudio::pause()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_playing)
         return false;
     m_playing = false;
@@ -140,6 +146,7 @@ bool NativeAudio::pause()
 
 void NativeAudio::stop()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_playing)
         return;
     m_playing = false;
@@ -154,6 +161,7 @@ void NativeAudio::stop()
 
 void NativeAudio::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_player)
         return;
     m_callback.assign(nullptr);
@@ -162,12 +170,14 @@ void NativeAudio::destroy()
 
 void NativeAudio::onLoadError()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state = LoadError;
     dispatch(m_player.get(), Error);
 }
 
 void NativeAudio::setCurrentTime(float seconds)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_player) {
         m_pendingTime = seconds;
         return;
@@ -185,6 +195,7 @@ void NativeAudio::setCurrentTime(float seconds)
 
 void NativeAudio::dispatch(AudioPlayer* player, int32_t event)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (player != m_player.get())
         return;
     // A callback that drops the script's last reference must not free us midway.
@@ -223,21 +234,25 @@ void NativeAudio::dispatch(AudioPlayer* player, int32_t event)
 
 float NativeAudio::duration() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_player && m_player->cache ? m_player->cache->duration : 0.0f;
 }
 
 float NativeAudio::currentTime() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_player ? m_player->currentTime() : 0.0f;
 }
 
 float NativeAudio::volume() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_player ? m_player->volume : 1.0f;
 }
 
 void NativeAudio::setVolume(float value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_player) {
         m_pendingVolume = value;
         return;

@@ -1,5 +1,6 @@
 #include "rt2/media/NativeAudioBinding.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/media/NativeAudio.h"
@@ -189,6 +190,7 @@ JSObjectRef constructNativeAudio(JSContextRef ctx, JSObjectRef, size_t, const JS
 
 JSClassRef nativeAudioClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "NativeAudio";
@@ -202,6 +204,7 @@ JSClassRef nativeAudioClass()
 
 void registerNativeAudioBinding(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     installJSConstructor(ctx, target, nativeAudioClass(), "NativeAudio", constructNativeAudio);
 }
 

@@ -2,6 +2,7 @@
 // tree through the document, which owns every node.
 #include "rt2/media/Node.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/media/DomTreeSearch.h"
 #include "rt2/media/HtmlDocument.h"
@@ -62,6 +63,7 @@ Node::Node(HtmlDocument& document, GumboNode& node, NodeKind kind)
     , m_node(&node)
     , m_kind(kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     node.user_data = this;
 }
 
@@ -74,6 +76,7 @@ void Node::onAddToDocument() { }
 
 void Node::detach()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_node)
         m_node->user_data = nullptr;
     m_node = nullptr;
@@ -89,6 +92,7 @@ bool Node::prepare()
 
 void Node::appendChild(Node* child)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || !child || !child->node() || !isElement(*m_node))
         return;
     if (m_document->insertChild(*m_node, *child->node(), std::numeric_limits<size_t>::max()))
@@ -97,6 +101,7 @@ void Node::appendChild(Node* child)
 
 void Node::insertBefore(Node* newChild, Node* refChild)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || !newChild || !newChild->node() || !isElement(*m_node))
         return;
     // A reference node that is not a child of this node appends, as a
@@ -110,6 +115,7 @@ void Node::insertBefore(Node* newChild, Node* refChild)
 
 void Node::removeChild(Node* child)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || !child || !child->node())
         return;
     m_document->removeFromParent(*child->node());
@@ -117,6 +123,7 @@ void Node::removeChild(Node* child)
 
 bool Node::contains(Node* other)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || !other || !other->node())
         return false;
     return other->node()->parent == m_node;
@@ -124,6 +131,7 @@ bool Node::contains(Node* other)
 
 std::vector<Node*> Node::childNodes()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<Node*> children;
     if (!prepare() || !isElement(*m_node))
         return children;
@@ -137,6 +145,7 @@ std::vector<Node*> Node::childNodes()
 
 std::optional<std::string> Node::innerText()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || !isElement(*m_node))
         return std::nullopt;
     const GumboVector& nodes = m_node->v.element.children;
@@ -150,6 +159,7 @@ std::optional<std::string> Node::innerText()
 
 std::optional<std::string> Node::content()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare())
         return std::nullopt;
     const char* value = findAttributeValue(*m_node, "content");
@@ -158,6 +168,7 @@ std::optional<std::string> Node::content()
 
 std::optional<std::string> Node::nodeValue()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || m_kind != NodeKind::Text)
         return std::nullopt;
     return std::string(m_node->v.text.text);
@@ -165,6 +176,7 @@ std::optional<std::string> Node::nodeValue()
 
 Node* Node::parentNode()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || !m_node->parent)
         return nullptr;
     // The document node has no wrapper: the root element has no parent node.
@@ -173,6 +185,7 @@ Node* Node::parentNode()
 
 std::optional<std::vector<std::pair<std::string, std::string>>> Node::attributes()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || !isElement(*m_node))
         return std::nullopt;
     std::vector<std::pair<std::string, std::string>> result;
@@ -186,6 +199,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> Node::attributes
 
 std::optional<std::string> Node::getAttribute(const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare())
         return std::nullopt;
     const char* value = findAttributeValue(*m_node, name);
@@ -194,6 +208,7 @@ std::optional<std::string> Node::getAttribute(const std::string& name)
 
 void Node::setAttribute(std::string name, const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || !isElement(*m_node))
         return;
     lowerAsciiLetters(name);
@@ -202,6 +217,7 @@ void Node::setAttribute(std::string name, const std::string& value)
 
 void Node::removeAttribute(std::string name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!prepare() || !isElement(*m_node))
         return;
     lowerAsciiLetters(name);

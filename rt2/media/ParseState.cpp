@@ -26,6 +26,7 @@
 #include "rt2/media/ParseState.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/core/DomParserHost.h"
 #include "rt2/media/DomTreeSearch.h"
 #include "rt2/media/HtmlDocument.h"
@@ -60,6 +61,7 @@ ParseState::ParseState(HtmlDocument& document, DomParserHost& host)
     , m_host(host)
     , m_stepper(gumbo_stepper_create(&parseOptions()))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 ParseState::~ParseState()
@@ -85,6 +87,7 @@ bool ParseState::isParsing() const
 
 GumboNode* ParseState::rootElement() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GumboOutput* output = gumbo_stepper_output(m_stepper.get());
     if (!output)
         return nullptr;
@@ -99,6 +102,7 @@ GumboNode* ParseState::rootElement() const
 
 void ParseState::start(const char* page, size_t length, std::string pageUrl)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (gumbo_stepper_output(m_stepper.get())) {
         log(LogLevel::Error, "DomParser::parseFile: the page is parsed once; %s ignored", pageUrl.c_str());
         return;
@@ -111,6 +115,7 @@ void ParseState::start(const char* page, size_t length, std::string pageUrl)
 
 void ParseState::setReady()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_ready = true;
     if (m_keptScriptUrl.empty())
         return;
@@ -122,6 +127,7 @@ void ParseState::setReady()
 
 void ParseState::scriptLoaded(const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_ready) {
         m_keptScriptUrl = url;
         return;
@@ -133,12 +139,14 @@ void ParseState::scriptLoaded(const std::string& url)
 
 void ParseState::scriptSkipped()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_waitingForScript = false;
     resume(true);
 }
 
 void ParseState::write(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!isParsing()) {
         log(LogLevel::Warning, "DomParser::write: the document is not being parsed; %zu bytes dropped", text.size());
         return;
@@ -152,6 +160,7 @@ void ParseState::write(std::string_view text)
 
 void ParseState::flushPendingWrite()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_pendingWrite)
         resume(false);
 }
@@ -174,8 +183,8 @@ void ParseState::yieldToNextTick()
     if (m_continuationPosted)
         return;
     m_continuationPosted = true;
-    m_host.postParseStep([this, alive = std::weak_ptr<int>(m_alive)] {
-        if (alive.expired())
+    m_host.postParseStep([this, weak = m_weakFactory.weakPtr()] {
+        if (!weak.get())
             return;
         m_continuationPosted = false;
         resume(true);

@@ -15,10 +15,10 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "rt2/base/WeakPtr.h"
 #include "rt2/media/GumboStepperHandle.h"
 #include "rt2/media/InputStreamStack.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,7 +99,7 @@ private:
     bool m_continuationPosted { false };
     size_t m_sliceTokens { 0 };
     // Expires with the state, so that a continuation that runs later sees it is gone.
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    WeakPtrFactory<ParseState> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -2,6 +2,7 @@
 #include "rt2/media/TouchTracker.h"
 
 #include "platform/foundation/Clock.h"
+#include "rt2/base/MainThread.h"
 
 #include <boost/container/small_vector.hpp>
 #include <cmath>
@@ -36,10 +37,12 @@ TouchTracker::TouchTracker(Dispatch dispatch, PixelRatio pixelRatio, std::shared
     , m_pixelRatio(std::move(pixelRatio))
     , m_clock(std::move(clock))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void TouchTracker::init()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_enabled = true;
     m_moveBudget = frameMoveBudgetMs;
     m_activeCount = 0;
@@ -126,6 +129,7 @@ double TouchTracker::timedDispatch(EventType type, size_t count, const int64_t* 
 
 void TouchTracker::began(const TouchBatch& batch)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_enabled)
         return;
     for (size_t i = 0; i < batch.count(); ++i) {
@@ -138,6 +142,7 @@ void TouchTracker::began(const TouchBatch& batch)
 
 void TouchTracker::moved(const TouchBatch& batch)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_enabled)
         return;
     if (m_moveBudget <= 0)
@@ -170,6 +175,7 @@ void TouchTracker::moved(const TouchBatch& batch)
 
 void TouchTracker::ended(const TouchBatch& batch)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_enabled)
         return;
     for (size_t i = 0; i < batch.count(); ++i) {
@@ -191,6 +197,7 @@ void TouchTracker::ended(const TouchBatch& batch)
 
 void TouchTracker::cancelled(const TouchBatch& batch)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_enabled)
         return;
     for (size_t i = 0; i < batch.count(); ++i) {
@@ -204,6 +211,7 @@ void TouchTracker::cancelled(const TouchBatch& batch)
 
 void TouchTracker::flush()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_moveBudget = frameMoveBudgetMs;
     if (!m_moveDeferred)
         return;
@@ -225,6 +233,7 @@ void TouchTracker::flush()
 
 void TouchTracker::cancelAll()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (TouchSlot& slot : m_slots) {
         if (!slot.active)
             continue;

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioSession.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/media/AudioEngine.h"
 
 namespace vorel {
@@ -11,6 +12,7 @@ VorelAudioEngineSessionHandler::VorelAudioEngineSessionHandler(
     : m_engine(engine)
     , m_isApplicationActive(std::move(isApplicationActive))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, AudioSession::interruptionNotification, &AudioSession::sharedInstance(),
         [this](const Notification& notification) { handleInterruption(notification); });
@@ -25,11 +27,13 @@ VorelAudioEngineSessionHandler::~VorelAudioEngineSessionHandler()
 
 void VorelAudioEngineSessionHandler::destroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void VorelAudioEngineSessionHandler::handleInterruption(const Notification& notification)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (notification.name == AudioSession::interruptionNotification) {
         const JsonValue& info = notification.userInfo;
         if (!info.IsObject())

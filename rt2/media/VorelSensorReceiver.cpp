@@ -1,12 +1,15 @@
 // The compass: heading updates of the location manager.
 #include "rt2/media/VorelSensorReceiver.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 VorelSensorReceiver::VorelSensorReceiver(MotionSensorSource& source)
     : m_manager(source)
     , m_headingAvailable(m_manager.headingAvailable())
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_manager.setDelegate(this);
 }
 
@@ -18,6 +21,7 @@ VorelSensorReceiver::~VorelSensorReceiver()
 
 bool VorelSensorReceiver::startCompress(CompassCallback callback)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_headingAvailable)
         return false;
     m_compassReceiver = std::move(callback);
@@ -31,6 +35,7 @@ bool VorelSensorReceiver::startCompress(CompassCallback callback)
 
 void VorelSensorReceiver::stopCompress()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_headingAvailable || !m_compressActive)
         return;
     m_manager.stopUpdatingHeading();
@@ -39,6 +44,7 @@ void VorelSensorReceiver::stopCompress()
 
 void VorelSensorReceiver::locationManagerDidUpdateHeading(CLLocationManager&, const CLHeading& heading)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_compassReceiver)
         m_compassReceiver(
             heading.trueHeading > 0 ? heading.trueHeading : heading.magneticHeading, heading.headingAccuracy);

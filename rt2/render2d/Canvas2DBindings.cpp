@@ -3,6 +3,7 @@
 // drawCanvas and the two style setters; any other count does nothing.
 #include "rt2/render2d/Canvas2DBindings.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingFunction.h"
@@ -350,6 +351,7 @@ static_assert(std::size(functions) == 38 + 1);
 
 JSClassRef canvasRenderingContext2DClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "CanvasRenderingContext2D";
@@ -362,6 +364,7 @@ JSClassRef canvasRenderingContext2DClass()
 
 void registerCanvas2DBindings(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     registerImageBinding(ctx, target);
     installJSConstructor(ctx, target, canvasRenderingContext2DClass(), "CanvasRenderingContext2D", throwNotConstructor);
 }

@@ -1,5 +1,6 @@
 #include "rt2/render2d/CanvasFont.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/render2d/FontFace.h"
 #include "rt2/render2d/FontFamilyMap.h"
@@ -54,6 +55,7 @@ CanvasFont::~CanvasFont() = default;
 
 void CanvasFont::setFontPath(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (path == m_fontPath)
         return;
     m_fontPath = path;
@@ -63,16 +65,19 @@ void CanvasFont::setFontPath(const std::string& path)
 
 float CanvasFont::measureWidth(std::string_view text, bool bold, bool italic, float size) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return measureString(*faceFor(m_family, size, 0, bold, italic), text);
 }
 
 float CanvasFont::fontHeight(std::string_view, bool bold, bool italic, float size) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return faceFor(m_family, size, 0, bold, italic)->height();
 }
 
 int32_t CanvasFont::cutTextToWidth(std::string_view text, bool bold, bool italic, float width, float size) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return cutText(*faceFor(m_family, size, 0, bold, italic), text, width);
 }
 
@@ -80,6 +85,7 @@ std::unique_ptr<TextCmd> CanvasFont::makeStrokeText(std::string_view text, uint3
     int32_t baseline, int32_t align, const VectorTransform& transform, float x, float y, float fontSize,
     float lineWidth) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return makeText(true, text, color, bold, italic, baseline, align, transform, x, y, fontSize, lineWidth);
 }
 
@@ -87,6 +93,7 @@ std::unique_ptr<TextCmd> CanvasFont::makeFillText(std::string_view text, uint32_
     int32_t baseline, int32_t align, const VectorTransform& transform, float x, float y, float fontSize,
     float lineWidth) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return makeText(false, text, color, bold, italic, baseline, align, transform, x, y, fontSize, lineWidth);
 }
 

@@ -4,6 +4,7 @@
 #include "rt2/render2d/CanvasRenderTarget.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/TextureSampling.h"
 
@@ -17,6 +18,7 @@ CanvasRenderTarget::CanvasRenderTarget(ObjectRef<Shared2dContext> shared, uint32
     , m_framebuffer(m_shared->context().defaultFramebuffer())
     , m_stencilRenderbuffer(m_shared->context().createStencilBuffer())
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 CanvasRenderTarget::~CanvasRenderTarget()
@@ -38,12 +40,14 @@ CanvasRenderTarget::~CanvasRenderTarget()
 
 void CanvasRenderTarget::makeCurrent()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     glContext().makeCurrent();
     m_shared->setCurrentTarget(this);
 }
 
 void CanvasRenderTarget::resize(uint32_t width, uint32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (int32_t(width) < 0 || int32_t(height) < 0)
         return;
     const auto limit = uint32_t(std::max(maxSize(), 1));
@@ -75,6 +79,7 @@ void CanvasRenderTarget::attachStencil()
 
 void CanvasRenderTarget::bind()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_dirty) {
         ensureFramebuffer();
         return;

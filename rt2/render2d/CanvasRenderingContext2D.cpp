@@ -6,6 +6,7 @@
 #include "rt2/render2d/CanvasRenderingContext2D.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/render2d/Canvas2DBindings.h"
@@ -27,12 +28,14 @@ constexpr float minimumFontSize = 1.1920929e-7f;
 ObjectRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(
     const RenderingRuntime& runtime, Shared2dContext& shared, RenderingCanvas* canvas)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<CanvasRenderingContext2D>(Adopt, new CanvasRenderingContext2D(runtime, shared, canvas));
 }
 
 ObjectRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(
     NativeContext& runtime, uint32_t width, uint32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto* shared = dynamic_cast<Shared2dContext*>(runtime.getShared2dContext());
     if (!shared || !runtime.glContext)
         return {};
@@ -68,6 +71,7 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D()
 
 void CanvasRenderingContext2D::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, canvasRenderingContext2DClass(), this);
 }
 
@@ -75,6 +79,7 @@ void CanvasRenderingContext2D::createScriptObject(JSContextRef ctx)
 
 void CanvasRenderingContext2D::makeCurrent()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_target->makeCurrent();
 }
 
@@ -94,6 +99,7 @@ void CanvasRenderingContext2D::resizeTarget(uint32_t width, uint32_t height)
 
 void CanvasRenderingContext2D::resize(uint32_t width, uint32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     resizeTarget(width, height);
     if (m_inFrame) {
         makeCurrent();
@@ -103,16 +109,19 @@ void CanvasRenderingContext2D::resize(uint32_t width, uint32_t height)
 
 void CanvasRenderingContext2D::setWidth(uint32_t width)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     resizeTarget(width, m_target->height());
 }
 
 void CanvasRenderingContext2D::setHeight(uint32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     resizeTarget(m_target->width(), height);
 }
 
 void CanvasRenderingContext2D::flushIfDirty()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (m_inFrame || m_target->isDirty())
         flush(false);
@@ -120,6 +129,7 @@ void CanvasRenderingContext2D::flushIfDirty()
 
 void CanvasRenderingContext2D::flush(bool force)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_inFrame && !m_target->isDirty() && !force)
         return;
     makeCurrent();
@@ -200,6 +210,7 @@ void CanvasRenderingContext2D::applyStyle(const Style& style, bool fill)
 // that re-applying it after a flush gives the very same matrix.
 void CanvasRenderingContext2D::scale(float sx, float sy)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.transform = multiplyTransform({ sx, 0, 0, sy, 0, 0 }, m_state.transform);
     if (m_inFrame)
         m_renderer->scale(sx, sy);
@@ -207,6 +218,7 @@ void CanvasRenderingContext2D::scale(float sx, float sy)
 
 void CanvasRenderingContext2D::rotate(float angle)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float cs = std::cos(angle);
     const float sn = std::sin(angle);
     m_state.transform = multiplyTransform({ cs, sn, -sn, cs, 0, 0 }, m_state.transform);
@@ -216,6 +228,7 @@ void CanvasRenderingContext2D::rotate(float angle)
 
 void CanvasRenderingContext2D::translate(float tx, float ty)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.transform = multiplyTransform({ 1, 0, 0, 1, tx, ty }, m_state.transform);
     if (m_inFrame)
         m_renderer->translate(tx, ty);
@@ -223,6 +236,7 @@ void CanvasRenderingContext2D::translate(float tx, float ty)
 
 void CanvasRenderingContext2D::transform(float m11, float m12, float m21, float m22, float dx, float dy)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.transform = multiplyTransform({ m11, m12, m21, m22, dx, dy }, m_state.transform);
     if (m_inFrame)
         m_renderer->transform(m11, m12, m21, m22, dx, dy);
@@ -230,6 +244,7 @@ void CanvasRenderingContext2D::transform(float m11, float m12, float m21, float 
 
 void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, float e, float f)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.transform = { a, b, c, d, e, f };
     if (m_inFrame)
         m_renderer->setTransform(a, b, c, d, e, f);
@@ -237,6 +252,7 @@ void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, 
 
 void CanvasRenderingContext2D::save()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     SavedState saved { m_state, false };
     if (m_inFrame) {
         const int32_t before = m_renderer->context().stateCount();
@@ -248,6 +264,7 @@ void CanvasRenderingContext2D::save()
 
 void CanvasRenderingContext2D::restore()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_saved.empty())
         return;
     SavedState saved = std::move(m_saved.back());
@@ -268,6 +285,7 @@ void CanvasRenderingContext2D::restore()
 
 void CanvasRenderingContext2D::setGlobalAlpha(float alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.globalAlpha = alpha;
     if (m_inFrame)
         m_renderer->setGlobalAlpha(alpha);
@@ -275,6 +293,7 @@ void CanvasRenderingContext2D::setGlobalAlpha(float alpha)
 
 void CanvasRenderingContext2D::setCompositeOperation(int32_t code)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.composite = code;
     // Any code outside 1..11 reaches the renderer as one it blends as copy.
     if (m_inFrame)
@@ -285,6 +304,7 @@ void CanvasRenderingContext2D::setCompositeOperation(int32_t code)
 
 void CanvasRenderingContext2D::setFillColor(uint32_t rgba)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.fill.kind = Style::Kind::Color;
     m_state.fill.color = rgba;
     m_state.fill.gradient = nullptr;
@@ -296,6 +316,7 @@ void CanvasRenderingContext2D::setFillColor(uint32_t rgba)
 
 void CanvasRenderingContext2D::setStrokeColor(uint32_t rgba)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.stroke.kind = Style::Kind::Color;
     m_state.stroke.color = rgba;
     m_state.stroke.gradient = nullptr;
@@ -330,16 +351,19 @@ void CanvasRenderingContext2D::setPaint(bool fill, int32_t type, const void* buf
 
 void CanvasRenderingContext2D::setFillPaint(int32_t type, const void* buffer, size_t byteLength)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setPaint(true, type, buffer, byteLength);
 }
 
 void CanvasRenderingContext2D::setStrokePaint(int32_t type, const void* buffer, size_t byteLength)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setPaint(false, type, buffer, byteLength);
 }
 
 void CanvasRenderingContext2D::setLineWidth(float width)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.lineWidth = width;
     if (m_inFrame)
         m_renderer->setLineWidth(width);
@@ -349,6 +373,7 @@ void CanvasRenderingContext2D::setLineWidth(float width)
 
 void CanvasRenderingContext2D::setLineCap(int32_t cap)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state.lineCap = cap;
     if (m_inFrame)
         m_renderer->setLineCap(cap);
@@ -368,18 +393,21 @@ void CanvasRenderingContext2D::sendPendingMove()
 
 void CanvasRenderingContext2D::beginPath()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (openFrame())
         m_renderer->beginPath();
 }
 
 void CanvasRenderingContext2D::closePath()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (openFrame())
         m_renderer->closePath();
 }
 
 void CanvasRenderingContext2D::moveTo(float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!openFrame())
         return;
     m_pendingMoveX = x;
@@ -389,6 +417,7 @@ void CanvasRenderingContext2D::moveTo(float x, float y)
 
 void CanvasRenderingContext2D::lineTo(float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!openFrame())
         return;
     sendPendingMove();
@@ -397,6 +426,7 @@ void CanvasRenderingContext2D::lineTo(float x, float y)
 
 void CanvasRenderingContext2D::quadraticCurveTo(float cx, float cy, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!openFrame())
         return;
     sendPendingMove();
@@ -405,6 +435,7 @@ void CanvasRenderingContext2D::quadraticCurveTo(float cx, float cy, float x, flo
 
 void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!openFrame())
         return;
     sendPendingMove();
@@ -413,6 +444,7 @@ void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, fl
 
 void CanvasRenderingContext2D::arc(bool anticlockwise, float x, float y, float radius, float startAngle, float endAngle)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!openFrame())
         return;
     sendPendingMove();
@@ -421,6 +453,7 @@ void CanvasRenderingContext2D::arc(bool anticlockwise, float x, float y, float r
 
 void CanvasRenderingContext2D::rect(float x, float y, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // A pending move stays pending: rect starts a subpath of its own.
     if (openFrame())
         m_renderer->rect(x, y, width, height);
@@ -428,18 +461,21 @@ void CanvasRenderingContext2D::rect(float x, float y, float width, float height)
 
 void CanvasRenderingContext2D::fill()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (openFrame())
         m_renderer->fill();
 }
 
 void CanvasRenderingContext2D::stroke()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (openFrame())
         m_renderer->stroke();
 }
 
 void CanvasRenderingContext2D::clip()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (openFrame())
         m_renderer->clip();
 }
@@ -472,6 +508,7 @@ std::optional<CanvasRenderingContext2D::Quad> CanvasRenderingContext2D::transfor
 
 void CanvasRenderingContext2D::fillRect(float x, float y, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!transformQuad(x, y, width, height) || !openFrame())
         return;
     m_renderer->fillRect(x, y, width, height);
@@ -479,6 +516,7 @@ void CanvasRenderingContext2D::fillRect(float x, float y, float width, float hei
 
 void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!width || !height)
         return;
     if (!transformQuad(float(x), float(y), float(width), float(height)) || !openFrame())
@@ -490,6 +528,7 @@ void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t width, in
 
 CanvasFont& CanvasRenderingContext2D::getFont()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_font)
         m_font = std::make_unique<CanvasFont>();
     return *m_font;
@@ -497,11 +536,13 @@ CanvasFont& CanvasRenderingContext2D::getFont()
 
 void CanvasRenderingContext2D::setFontPath(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     getFont().setFontPath(path);
 }
 
 void CanvasRenderingContext2D::setFontInfo(float size, bool bold, bool italic)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_fontSize = size;
     m_bold = bold;
     m_italic = italic;
@@ -509,6 +550,7 @@ void CanvasRenderingContext2D::setFontInfo(float size, bool bold, bool italic)
 
 void CanvasRenderingContext2D::setTextBaseline(const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static constexpr std::string_view names[] = { "alphabetic", "top", "hanging", "middle", "ideographic", "bottom" };
     m_textBaseline = 3;
     for (int32_t i = 0; i < int32_t(std::size(names)); ++i) {
@@ -519,6 +561,7 @@ void CanvasRenderingContext2D::setTextBaseline(const std::string& name)
 
 void CanvasRenderingContext2D::setTextAlign(const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_textAlign = name == "center" ? 1 : name == "right" ? 2 : 0;
 }
 
@@ -539,16 +582,19 @@ void CanvasRenderingContext2D::drawText(bool stroke, const std::string& text, fl
 
 void CanvasRenderingContext2D::fillText(const std::string& text, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     drawText(false, text, x, y);
 }
 
 void CanvasRenderingContext2D::strokeText(const std::string& text, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     drawText(true, text, x, y);
 }
 
 float CanvasRenderingContext2D::measureText(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (std::fabs(m_fontSize) < minimumFontSize || text.empty())
         return 0;
     return getFont().measureWidth(text, m_bold, m_italic, m_fontSize);
@@ -556,6 +602,7 @@ float CanvasRenderingContext2D::measureText(std::string_view text)
 
 int32_t CanvasRenderingContext2D::cutTextToWidth(std::string_view text, float width)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (std::fabs(m_fontSize) < minimumFontSize || text.empty())
         return -1;
     return getFont().cutTextToWidth(text, m_bold, m_italic, width, m_fontSize);

@@ -1,6 +1,7 @@
 // The 2D context's images, pixels and copies: images, other canvases and
 // pixel uploads are drawn as ImageCmd quads through the renderer; reading
 // back and copying flush the context into its target first.
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/CanvasRenderingContext2D.h"
 
 #include "rt2/base/Log.h"
@@ -83,6 +84,7 @@ void CanvasRenderingContext2D::drawTexturedQuad(
 
 void CanvasRenderingContext2D::drawImage(Image* image, float dx, float dy)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!image) {
         logNullImage();
         return;
@@ -96,6 +98,7 @@ void CanvasRenderingContext2D::drawImage(Image* image, float dx, float dy)
 
 void CanvasRenderingContext2D::drawImage(Image* image, float dx, float dy, float dw, float dh)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!image) {
         logNullImage();
         return;
@@ -108,6 +111,7 @@ void CanvasRenderingContext2D::drawImage(Image* image, float dx, float dy, float
 void CanvasRenderingContext2D::drawImage(
     Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!image) {
         logNullImage();
         return;
@@ -125,6 +129,7 @@ void CanvasRenderingContext2D::drawImage(
 
 void CanvasRenderingContext2D::drawCanvas(RenderingCanvas* canvas, float dx, float dy)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!canvas) {
         log(LogLevel::Error, "nativeDrawCanvas: canvas is null");
         return;
@@ -136,6 +141,7 @@ void CanvasRenderingContext2D::drawCanvas(RenderingCanvas* canvas, float dx, flo
 
 void CanvasRenderingContext2D::drawCanvas(RenderingCanvas* canvas, float dx, float dy, float dw, float dh)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!canvas) {
         log(LogLevel::Error, "nativeDrawCanvas: canvas is null");
         return;
@@ -146,6 +152,7 @@ void CanvasRenderingContext2D::drawCanvas(RenderingCanvas* canvas, float dx, flo
 void CanvasRenderingContext2D::drawCanvas(
     RenderingCanvas* canvas, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!canvas) {
         log(LogLevel::Error, "nativeDrawCanvas: canvas is null");
         return;
@@ -178,6 +185,7 @@ void CanvasRenderingContext2D::drawCanvas(
 void CanvasRenderingContext2D::putImageData(std::span<const uint8_t> pixels, int32_t width, int32_t height, int32_t dx,
     int32_t dy, int32_t dirtyX, int32_t dirtyY, int32_t dirtyWidth, int32_t dirtyHeight)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (width < 1 || height < 1)
         return;
     // In 64 bits: width x height x 4 can pass 32 bits.
@@ -258,6 +266,7 @@ void CanvasRenderingContext2D::readPixels(int32_t x, int32_t y, int32_t width, i
 bool CanvasRenderingContext2D::getImageData(
     int32_t x, int32_t y, int32_t width, int32_t height, std::span<uint8_t> destination)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (width < 1 || height < 1) {
         log(LogLevel::Error, "getImageData: bad size %d x %d", width, height);
         return false;
@@ -274,6 +283,7 @@ bool CanvasRenderingContext2D::getImageData(
 
 std::string CanvasRenderingContext2D::toDataURL()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto width = int32_t(m_target->width());
     const auto height = int32_t(m_target->height());
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
@@ -284,6 +294,7 @@ std::string CanvasRenderingContext2D::toDataURL()
 std::string CanvasRenderingContext2D::toTempFilePathSync(int32_t x, int32_t y, int32_t width, int32_t height,
     int32_t destinationWidth, int32_t destinationHeight, bool jpeg, float quality)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // In 64 bits, and within what an image block may hold, for both sizes.
     const size_t bytes = checkedImageByteCount(width, height, 4);
     if (!bytes || !checkedImageByteCount(destinationWidth, destinationHeight, 4)) {
@@ -303,6 +314,7 @@ std::string CanvasRenderingContext2D::toTempFilePathSync(int32_t x, int32_t y, i
 
 void CanvasRenderingContext2D::copyToTexture(GLuint texture, GLenum target, GLint level, GLenum)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     flush(true);
     const auto width = GLsizei(m_target->width());
@@ -358,6 +370,7 @@ void CanvasRenderingContext2D::copyToTexture(GLuint texture, GLenum target, GLin
 void CanvasRenderingContext2D::copyToSubTexture(
     GLuint texture, GLenum target, GLint level, GLint xoffset, GLint yoffset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     flush(true);
     const GLenum bindTarget = isCubeMapFace(target) ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -375,6 +388,7 @@ ObjectRef<WebGLTexture> CanvasRenderingContext2D::wrapTexture(GLuint name)
 
 ObjectRef<WebGLTexture> CanvasRenderingContext2D::createTextureObject()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_textureCopyValid) {
         makeCurrent();
         GLuint name = 0;
@@ -392,6 +406,7 @@ ObjectRef<WebGLTexture> CanvasRenderingContext2D::createTextureObject()
 
 ObjectRef<WebGLTexture> CanvasRenderingContext2D::takeTexture(WebGLTexture* texture)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
     if (texture) {
         // Before, the target's own texture was forgotten here and leaked;

@@ -5,6 +5,7 @@
 
 #include "platform/coretext/CTFontManager.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/TextTexture.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
@@ -56,10 +57,12 @@ FontFileRecord::FontFileRecord(std::string path, std::string postScriptName)
     : m_path(std::move(path))
     , m_postScriptName(std::move(postScriptName))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 std::shared_ptr<FontFileRecord> FontFileRecord::create(const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::optional<CTFontManager::RegisteredFont> registered = CTFontManager::shared().registerFontFile(path);
     if (!registered)
         return nullptr;
@@ -88,6 +91,7 @@ FontFace::FontFace(const FontKey& key)
     , m_bold(key.bold)
     , m_italic(key.italic)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CTFontManager& manager = CTFontManager::shared();
     if (const std::string path = fontFilePath(key.family); !path.empty()) {
         m_file = loadFontFile(path);

@@ -1,5 +1,6 @@
 #include "rt2/render2d/TextAtlas.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/TextBitmap.h"
 
 #include <cstring>
@@ -17,12 +18,14 @@ constexpr int32_t gutter = 1;
 
 bool TextAtlas::canHold(int32_t width, int32_t height) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return width >= 1 && height >= 1 && int64_t(width) + 2 * gutter <= m_maxSize
         && int64_t(height) + 2 * gutter <= m_maxSize;
 }
 
 std::optional<TextAtlasRect> TextAtlas::add(const TextBitmap& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!text.hasPixels || !canHold(text.width, text.height))
         return std::nullopt;
     const int32_t cellWidth = text.width + 2 * gutter;
@@ -99,12 +102,14 @@ void TextAtlas::restride(int32_t newWidth)
 
 void TextAtlas::trim()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_usedWidth < m_width)
         restride(m_usedWidth);
 }
 
 void TextAtlas::clear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_width = 0;
     m_height = 0;
     m_usedWidth = 0;
@@ -115,6 +120,7 @@ void TextAtlas::clear()
 
 void TextAtlas::release()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     clear();
     std::vector<uint8_t>().swap(m_pixels);
     m_maxSize = largestSize;

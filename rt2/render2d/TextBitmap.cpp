@@ -7,6 +7,7 @@
 
 #include "platform/coretext/CTFontFace.h"
 #include "platform/coretext/CTLine.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/FontFace.h"
 #include "rt2/render2d/TextMeasure.h"
 
@@ -66,6 +67,7 @@ void compositeGlyph(TextBitmap& bitmap, const CTGlyphBitmap& glyph, int left, in
 
 bool TextBitmap::resize(int64_t newWidth, int64_t newHeight)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const int64_t limit = std::max<int32_t>(maxDimension, 0);
     newWidth = std::clamp<int64_t>(newWidth, 0, limit);
     newHeight = std::clamp<int64_t>(newHeight, 0, limit);

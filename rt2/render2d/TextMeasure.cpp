@@ -6,6 +6,7 @@
 
 #include "platform/coretext/CTFont.h"
 #include "platform/coretext/CTFramesetter.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/FontFace.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ private:
 
 CTLine layoutTextLine(const FontFace& face, std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CTFont* font = face.font();
     if (!font)
         return CTLine({}, 0, 0, 0, 0, 0);
@@ -102,11 +104,13 @@ CTLine layoutTextLine(const FontFace& face, std::string_view text)
 
 float measureString(const FontFace& face, std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return text.empty() ? 0 : layoutTextLine(face, text).advanceWidth();
 }
 
 int32_t cutText(const FontFace& face, std::string_view text, float maxWidth)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float width = measureString(face, text);
     if (width <= maxWidth || text.empty())
         return -1;

@@ -1,5 +1,6 @@
 #include "rt2/render2d/TextQuads.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/TextBitmap.h"
 #include "rt2/render2d/TextTexture.h"
 
@@ -7,6 +8,7 @@ namespace vorel {
 
 void TextQuads::prepare(std::span<const std::unique_ptr<TextCmd>> records)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_vertices.assign(records.size() * 4, Vertex {});
     m_textures.assign(records.size(), 0);
     m_inAtlas.clear();

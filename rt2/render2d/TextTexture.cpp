@@ -8,6 +8,7 @@
 
 #include "platform/eagl/EAGLContext.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
 #include "rt2/graphics/TextureSampling.h"
@@ -54,16 +55,19 @@ void deleteTextures(std::vector<GLuint>& names)
 
 TextBitmap& textBitmap()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return textTextures().bitmap;
 }
 
 TextAtlas& textAtlas()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return textTextures().atlas;
 }
 
 void beginTextUploads()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     TextTextures& textures = textTextures();
     // Names from another share group (one that is gone, when a context was
     // dropped without the runtime reset) name no texture here: drawing with
@@ -88,6 +92,7 @@ void beginTextUploads()
 
 GLuint uploadTextTexture(const uint8_t* pixels, int32_t width, int32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     TextTextures& textures = textTextures();
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -103,6 +108,7 @@ GLuint uploadTextTexture(const uint8_t* pixels, int32_t width, int32_t height)
 
 bool releaseTextTextures()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     TextTextures& textures = textTextures();
     const bool hadTextures = !textures.names.empty();
     const std::shared_ptr<EAGLSharegroup> group = textures.sharegroup.lock();

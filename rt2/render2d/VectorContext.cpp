@@ -5,6 +5,7 @@
 #include "rt2/render2d/VectorContext.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/GradientBake.h"
 #include "rt2/render2d/ImageCmd.h"
 #include "rt2/render2d/TextCmd.h"
@@ -50,6 +51,7 @@ bool keepsUncoveredPixels(const VectorCompositeOperation& op)
 
 std::unique_ptr<VectorContext> VectorContext::create(std::unique_ptr<VectorBackendInterface> backend)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!backend)
         return nullptr;
     try {
@@ -66,6 +68,7 @@ VectorContext::VectorContext(std::unique_ptr<VectorBackendInterface> backend)
     : m_backend(std::move(backend))
     , m_edgeAntiAlias(m_backend->edgeAntiAlias())
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_commands.reserve(256);
     save();
     reset();
@@ -79,6 +82,7 @@ VectorContext::~VectorContext()
 
 void VectorContext::beginFrame(float width, float height, float devicePixelRatio)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_stateCount = 0;
     save();
     reset();
@@ -94,6 +98,7 @@ void VectorContext::beginFrame(float width, float height, float devicePixelRatio
 
 void VectorContext::endFrame(bool yDown)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // A circle filled as a quad is flattened now, so that it stays the
     // current path in the next frame as every filled path does.
     if (m_circle && m_circle->filled && size_t(m_flattenedCommands) < m_circle->commandEnd) {
@@ -112,6 +117,7 @@ void VectorContext::endFrame(bool yDown)
 
 void VectorContext::save()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_stateCount >= maxStates)
         return;
     if (m_stateCount > 0)
@@ -121,6 +127,7 @@ void VectorContext::save()
 
 void VectorContext::restore()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (top().clip)
         m_backend->clipPop();
     if (m_stateCount >= 2)
@@ -129,16 +136,19 @@ void VectorContext::restore()
 
 void VectorContext::reset()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top() = VectorState::reset();
 }
 
 void VectorContext::scale(float sx, float sy)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().transform = multiplyTransform({ sx, 0, 0, sy, 0, 0 }, top().transform);
 }
 
 void VectorContext::rotate(float angle)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float cs = std::cos(angle);
     const float sn = std::sin(angle);
     top().transform = multiplyTransform({ cs, sn, -sn, cs, 0, 0 }, top().transform);
@@ -146,26 +156,31 @@ void VectorContext::rotate(float angle)
 
 void VectorContext::translate(float tx, float ty)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().transform = multiplyTransform({ 1, 0, 0, 1, tx, ty }, top().transform);
 }
 
 void VectorContext::transform(float a, float b, float c, float d, float e, float f)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().transform = multiplyTransform({ a, b, c, d, e, f }, top().transform);
 }
 
 void VectorContext::setTransform(float a, float b, float c, float d, float e, float f)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().transform = multiplyTransform({ a, b, c, d, e, f }, identityTransform());
 }
 
 void VectorContext::setFillColor(uint32_t rgba)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().fill = VectorPaint::solid(unpackColor(rgba));
 }
 
 void VectorContext::setStrokeColor(uint32_t rgba)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().stroke = VectorPaint::solid(unpackColor(rgba));
 }
 
@@ -244,6 +259,7 @@ bool VectorContext::makeGradientPaint(int32_t type, const void* buffer, size_t b
 
 void VectorContext::setFillPaint(int32_t type, const void* buffer, size_t byteLength)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VectorPaint paint;
     if (!makeGradientPaint(type, buffer, byteLength, paint))
         return;
@@ -253,6 +269,7 @@ void VectorContext::setFillPaint(int32_t type, const void* buffer, size_t byteLe
 
 void VectorContext::setStrokePaint(int32_t type, const void* buffer, size_t byteLength)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VectorPaint paint;
     if (!makeGradientPaint(type, buffer, byteLength, paint))
         return;
@@ -277,26 +294,31 @@ void VectorContext::releaseUnusedGradients()
 
 void VectorContext::setLineWidth(float width)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().strokeWidth = width;
 }
 
 float VectorContext::getLineWidth() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return state().strokeWidth;
 }
 
 void VectorContext::setLineCap(int32_t cap)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().lineCap = cap == 1 ? VectorLineCap::Round : cap == 2 ? VectorLineCap::Square : VectorLineCap::Butt;
 }
 
 void VectorContext::setGlobalAlpha(float alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().alpha = alpha;
 }
 
 void VectorContext::setCompositeOperation(int32_t index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().compositeOperation = compositeOperationForIndex(index);
 }
 
@@ -355,6 +377,7 @@ void VectorContext::appendCommands(const float* values, size_t count)
 
 void VectorContext::beginPath()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_circle.reset();
     m_commands.clear();
     m_cache.clear();
@@ -364,18 +387,21 @@ void VectorContext::beginPath()
 
 void VectorContext::moveTo(float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float values[] = { CommandMoveTo, x, y };
     appendCommands(values, std::size(values));
 }
 
 void VectorContext::lineTo(float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float values[] = { CommandLineTo, x, y };
     appendCommands(values, std::size(values));
 }
 
 void VectorContext::quadTo(float cx, float cy, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float x0 = m_lastCommandX;
     const float y0 = m_lastCommandY;
     const float values[] = { CommandBezierTo, x0 + 2.0f / 3.0f * (cx - x0), y0 + 2.0f / 3.0f * (cy - y0),
@@ -385,12 +411,14 @@ void VectorContext::quadTo(float cx, float cy, float x, float y)
 
 void VectorContext::bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float values[] = { CommandBezierTo, c1x, c1y, c2x, c2y, x, y };
     appendCommands(values, std::size(values));
 }
 
 void VectorContext::rect(float x, float y, float w, float h)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float values[] = { CommandMoveTo, x, y, CommandLineTo, x, y + h, CommandLineTo, x + w, y + h, CommandLineTo,
         x + w, y, CommandClose };
     appendCommands(values, std::size(values));
@@ -398,12 +426,14 @@ void VectorContext::rect(float x, float y, float w, float h)
 
 void VectorContext::closePath()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float values[] = { CommandClose };
     appendCommands(values, std::size(values));
 }
 
 void VectorContext::arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Nothing before it, not even paths kept from an earlier frame.
     const bool startsPath = m_commands.empty() && m_cache.paths.empty();
     float da = a1 - a0;
@@ -523,6 +553,7 @@ bool VectorContext::fillCircle(const VectorPaint& paint)
 
 void VectorContext::fill()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const VectorPaint paint = fillPaintForDrawing();
     if (fillCircle(paint))
         return;
@@ -540,6 +571,7 @@ void VectorContext::fill()
 
 void VectorContext::stroke()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const VectorState& s = state();
     const VectorTransform& t = s.transform;
     const float scale = (std::sqrt(t[0] * t[0] + t[2] * t[2]) + std::sqrt(t[1] * t[1] + t[3] * t[3])) * 0.5f;
@@ -568,6 +600,7 @@ void VectorContext::stroke()
 
 void VectorContext::clip()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     top().clip = true;
     try {
         flattenCurrentPath();
@@ -640,11 +673,13 @@ void VectorContext::fillRectangle(
 
 void VectorContext::fillRect(float x, float y, float w, float h)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     fillRectangle(x, y, w, h, fillPaintForDrawing(), state().compositeOperation);
 }
 
 void VectorContext::clearRect(float x, float y, float w, float h)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Transparent black whatever the fill is: a gradient fill's texture may
     // already be gone, and the cleared pixels must not depend on it.
     VectorPaint paint = VectorPaint::solid({ 0, 0, 0, 0 });
@@ -654,6 +689,7 @@ void VectorContext::clearRect(float x, float y, float w, float h)
 
 void VectorContext::drawText(std::unique_ptr<TextCmd> record)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VectorPaint paint = state().fill;
     multiplyAlpha(paint, state().alpha);
     m_backend->text(std::move(record), state().compositeOperation, paint, state().scissor);
@@ -661,6 +697,7 @@ void VectorContext::drawText(std::unique_ptr<TextCmd> record)
 
 void VectorContext::drawImage(std::unique_ptr<ImageCmd> record)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VectorPaint paint = state().fill;
     multiplyAlpha(paint, state().alpha);
     m_backend->image(std::move(record), state().compositeOperation, paint, state().scissor);

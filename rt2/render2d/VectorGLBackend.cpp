@@ -5,6 +5,7 @@
 #include "rt2/render2d/VectorGLBackend.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/ScopedPixelAlignment.h"
 #include "rt2/graphics/TextureSampling.h"
@@ -118,6 +119,7 @@ VectorGLBackend::VectorGLBackend(int32_t flags, bool yDownMode, GLuint targetFra
     , m_targetFramebuffer(targetFramebuffer)
     , m_stencilRenderbuffer(stencilRenderbuffer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 VectorGLBackend::~VectorGLBackend() = default;
@@ -133,6 +135,7 @@ void VectorGLBackend::checkError(const char* label) const
 
 bool VectorGLBackend::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     checkError("init");
     m_ellipses = edgeAntiAlias() && !(m_flags & FlattenCircles) && hasExtension("GL_OES_standard_derivatives");
     if (!m_programs.create(edgeAntiAlias(), m_flags & GeneralProgram, m_ellipses))
@@ -167,6 +170,7 @@ const VectorGLBackend::Texture* VectorGLBackend::findTexture(int32_t id) const
 
 GLuint VectorGLBackend::textureName(int32_t id) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const Texture* texture = findTexture(id);
     return texture ? texture->name.get() : 0;
 }
@@ -174,6 +178,7 @@ GLuint VectorGLBackend::textureName(int32_t id) const
 int32_t VectorGLBackend::createTexture(
     VectorTextureType type, int32_t width, int32_t height, int32_t imageFlags, const uint8_t* pixels)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     Texture* slot = nullptr;
     for (Texture& texture : m_textures)
         if (texture.id == 0) {
@@ -226,6 +231,7 @@ int32_t VectorGLBackend::createTexture(
 
 bool VectorGLBackend::deleteTexture(int32_t id)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     Texture* texture = findTexture(id);
     if (!texture)
         return false;
@@ -242,6 +248,7 @@ bool VectorGLBackend::deleteTexture(int32_t id)
 
 bool VectorGLBackend::updateTexture(int32_t id, int32_t y, int32_t height, const uint8_t* pixels)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     Texture* texture = findTexture(id);
     if (!texture || !pixels || y < 0 || height < 0 || y > texture->height || height > texture->height - y)
         return false;
@@ -259,6 +266,7 @@ bool VectorGLBackend::updateTexture(int32_t id, int32_t y, int32_t height, const
 
 bool VectorGLBackend::getTextureSize(int32_t id, int32_t& width, int32_t& height) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const Texture* texture = findTexture(id);
     if (!texture)
         return false;
@@ -269,6 +277,7 @@ bool VectorGLBackend::getTextureSize(int32_t id, int32_t& width, int32_t& height
 
 void VectorGLBackend::viewport(float width, float height, float)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_viewSize[0] = width;
     m_viewSize[1] = height;
 }
@@ -367,6 +376,7 @@ uint64_t vertexCount(const PathCache& cache, bool fill, bool stroke)
 void VectorGLBackend::fill(const VectorPaint& paint, const VectorCompositeOperation& composite,
     const VectorScissor& scissor, float fringe, const PathBounds& bounds, const PathCache& cache)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (cache.paths.empty())
         return;
     const CallType type = cache.paths.size() == 1 && cache.paths[0].convex ? CallType::ConvexFill : CallType::Fill;
@@ -416,6 +426,7 @@ void VectorGLBackend::fill(const VectorPaint& paint, const VectorCompositeOperat
 void VectorGLBackend::stroke(const VectorPaint& paint, const VectorCompositeOperation& composite,
     const VectorScissor& scissor, float fringe, float strokeWidth, const PathCache& cache)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (cache.paths.empty())
         return;
     if (!makeRoomFor(vertexCount(cache, false, true))) {
@@ -579,6 +590,7 @@ void VectorGLBackend::ensureClipLayer()
 
 void VectorGLBackend::clip(const VectorCompositeOperation& composite, const PathCache& cache)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<std::span<const Vertex>> outlines;
     try {
         for (const VectorPath& path : cache.paths)
@@ -680,6 +692,7 @@ bool VectorGLBackend::makeRoomFor(uint64_t vertices)
 
 void VectorGLBackend::clipPop()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     try {
         finalizeLastCall();
         DrawCall call;
@@ -692,6 +705,7 @@ void VectorGLBackend::clipPop()
 
 bool VectorGLBackend::clearTarget(const VectorColor& premultiplied)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // A clip draws into its layer, which a clear would not reach as a fill does.
     int32_t clipDepth = 0;
     for (const DrawCall& call : m_calls) {
@@ -737,6 +751,7 @@ bool VectorGLBackend::canMergeText(const FragUniforms& block, const std::array<G
 void VectorGLBackend::text(std::unique_ptr<TextCmd> record, const VectorCompositeOperation& composite,
     const VectorPaint& paint, const VectorScissor& scissor)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!record)
         return;
     const std::array<GLenum, 4> blend = blendFor(composite);
@@ -795,6 +810,7 @@ void VectorGLBackend::appendImageQuad(const ImageCmd& record, float alpha)
 void VectorGLBackend::image(std::unique_ptr<ImageCmd> record, const VectorCompositeOperation& composite,
     const VectorPaint& paint, const VectorScissor& scissor)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!record)
         return;
     const std::array<GLenum, 4> blend = blendFor(composite);

@@ -3,6 +3,7 @@
 // state it depends on; the backend's caches (texture, stencil mask and
 // function, blend) are reset at the start and kept in step after code outside
 // the backend (text uploads, image uploads) touched the texture binding.
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/VectorGLBackend.h"
 
 #include "rt2/graphics/GLStateCache.h"
@@ -358,6 +359,7 @@ void VectorGLBackend::drawImage(const DrawCall& call)
 
 void VectorGLBackend::flush(bool yDown)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     try {
         finalizeLastCall();
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 #include "rt2/resources/FsDownloadListener.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/resources/RequestInfo.h"
 #include "rt2/resources/ResourceCache.h"
@@ -11,10 +12,12 @@ FsDownloadListener::FsDownloadListener(CoreObject& callback, std::string virtual
     , m_virtualPath(std::move(virtualPath))
     , m_quiet(quiet)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void FsDownloadListener::onSuccess(const RequestInfo& request, const std::string& localPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_quiet && m_status != 200) {
         onError(ResourceCache::makeErrorJson(request.url, localPath, m_status));
         return;
@@ -24,16 +27,19 @@ void FsDownloadListener::onSuccess(const RequestInfo& request, const std::string
 
 void FsDownloadListener::onError(const std::string& json)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     callJSWithCString(m_callback.get(), ScriptPropertyNameId::OnError, json.c_str());
 }
 
 void FsDownloadListener::onTimeout(const std::string& json)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     onError(json);
 }
 
 void FsDownloadListener::onHeader(const std::string& json, int32_t status)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_status = uint32_t(status);
     if (!m_quiet)
         callJSWithStringInt(m_callback.get(), "onHeader", json, status);
@@ -41,6 +47,7 @@ void FsDownloadListener::onHeader(const std::string& json, int32_t status)
 
 void FsDownloadListener::onProgress(int64_t loaded, int64_t total)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_quiet)
         return;
     ScriptValue arguments[2] = { ScriptValue::number(double(loaded)), ScriptValue::number(double(total)) };
@@ -49,6 +56,7 @@ void FsDownloadListener::onProgress(int64_t loaded, int64_t total)
 
 void FsDownloadListener::onAbort()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_quiet)
         onError("abort");
     else

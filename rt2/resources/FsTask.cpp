@@ -5,6 +5,7 @@
 #include "rt2/resources/FsTask.h"
 
 #include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 
 #include <atomic>
@@ -36,6 +37,7 @@ FsTask::~FsTask()
 
 void FsTask::submit(std::unique_ptr<FsTask> task, bool async)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!async) {
         task->run();
         task->finish();

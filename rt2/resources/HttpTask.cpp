@@ -10,6 +10,7 @@
 
 #include "rt2/base/HandleTable.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Url.h"
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/ResourceCache.h"
@@ -74,6 +75,7 @@ HttpTask::~HttpTask()
 
 HttpTask* HttpTask::fromId(int32_t id)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (id <= 0)
         return nullptr;
     std::lock_guard lock(taskTableMutex());
@@ -94,6 +96,7 @@ void HttpTask::addConditionalHeaders(ResourceCache& cache, const std::string& pa
 
 void HttpTask::adoptResponse(const HttpTask& other)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_request->url = other.m_request->url;
     m_localPath = other.m_localPath;
     m_status = other.m_status;

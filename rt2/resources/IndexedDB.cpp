@@ -1,6 +1,7 @@
 #include "rt2/resources/IndexedDB.h"
 
 #include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/bindings/ScriptValue.h"
 #include "rt2/resources/FileUtils.h"
@@ -48,6 +49,7 @@ void postHandle(ObjectRef<CoreObject> request, ObjectRef<IndexedDBDatabase> hand
 
 std::optional<std::string> IndexedDB::databasePath(const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
         || name.find('\0') != std::string::npos)
         return std::nullopt;
@@ -56,6 +58,7 @@ std::optional<std::string> IndexedDB::databasePath(const std::string& name)
 
 void IndexedDB::open(const std::string& name, uint32_t version, ObjectRef<CoreObject> request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!request)
         return;
     FileUtils& files = FileUtils::getInstance();
@@ -81,6 +84,7 @@ void IndexedDB::open(const std::string& name, uint32_t version, ObjectRef<CoreOb
 
 void IndexedDB::deleteDatabase(const std::string& name)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::optional<std::string> path = databasePath(name);
     FileUtils& files = FileUtils::getInstance();
     if (path && files.isFileExist(*path))
@@ -89,6 +93,7 @@ void IndexedDB::deleteDatabase(const std::string& name)
 
 int IndexedDB::compareKeys(std::string_view a, std::string_view b)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
     if (order)
         return order < 0 ? -1 : 1;
@@ -99,6 +104,7 @@ int IndexedDB::compareKeys(std::string_view a, std::string_view b)
 
 bool IndexedDB::openConnection(const std::string& path, std::shared_ptr<IndexedDBConnection>& connection)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     SqliteDatabase db = openSqliteDatabase(path);
     if (!db)
         return false;
@@ -109,6 +115,7 @@ bool IndexedDB::openConnection(const std::string& path, std::shared_ptr<IndexedD
 
 void IndexedDB::closeConnection(IndexedDBConnection& connection)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto& connections = openConnections();
     std::erase_if(connections, [&](const auto& open) { return open.get() == &connection; });
     connection.db.reset();
@@ -116,6 +123,7 @@ void IndexedDB::closeConnection(IndexedDBConnection& connection)
 
 void IndexedDB::closeAll()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto connections = std::move(openConnections());
     openConnections().clear();
     for (const auto& connection : connections)
@@ -124,11 +132,13 @@ void IndexedDB::closeAll()
 
 size_t IndexedDB::openConnectionCount()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return openConnections().size();
 }
 
 int64_t IndexedDB::getUserVersion(sqlite3* db)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     SqliteStatement statement = prepareSqliteStatement(db, "PRAGMA user_version");
     if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
         return 0;
@@ -137,6 +147,7 @@ int64_t IndexedDB::getUserVersion(sqlite3* db)
 
 void IndexedDB::setUserVersion(sqlite3* db, int64_t version)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (version < 1)
         return;
     // A pragma takes no parameters; the number is ours, not the script's text.
@@ -147,6 +158,7 @@ void IndexedDB::setUserVersion(sqlite3* db, int64_t version)
 
 std::string IndexedDB::getPrimaryKeyColumn(sqlite3* db, const std::string& table)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::string column = "id";
     const std::optional<std::string> quoted = quoteSqlIdentifier(table);
     if (!quoted)
@@ -164,6 +176,7 @@ std::string IndexedDB::getPrimaryKeyColumn(sqlite3* db, const std::string& table
 
 std::string IndexedDB::rowToJson(sqlite3_stmt* statement)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     IndexedDBRowWriter writer;
     writer.writeRow(statement);
     return writer.text();

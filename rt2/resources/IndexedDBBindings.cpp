@@ -2,6 +2,7 @@
 // objects and keys are the only work done here.
 #include "rt2/resources/IndexedDBBindings.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/BindingFunction.h"
@@ -223,6 +224,7 @@ const JSFunctionEntry constructorFunctions[] = {
 
 JSClassRef indexedDBClass()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static JSClassRef jsClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "indexedDB";
@@ -235,6 +237,7 @@ JSClassRef indexedDBClass()
 
 void registerIndexedDB(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     JSConstructor constructor = makeJSConstructor(ctx, indexedDBClass(), "indexedDB", throwNotConstructor);
     installJSFunctions(ctx, constructor.constructor, constructorFunctions, std::size(constructorFunctions));
     setJSProperty(ctx, target, constructor.name.get(), constructor.constructor);

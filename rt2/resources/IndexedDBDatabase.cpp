@@ -1,6 +1,7 @@
 #include "rt2/resources/IndexedDBDatabase.h"
 
 #include "rt2/base/AsyncTaskPool.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/bindings/ScriptValue.h"
 #include "rt2/resources/IndexedDBBindings.h"
@@ -58,6 +59,7 @@ std::optional<int64_t> selectInteger(sqlite3* db, const std::string& sql, const 
 
 ObjectRef<IndexedDBDatabase> IndexedDBDatabase::create(std::shared_ptr<IndexedDBConnection> connection)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<IndexedDBDatabase>(Adopt, new IndexedDBDatabase(std::move(connection)));
 }
 
@@ -68,6 +70,7 @@ IndexedDBDatabase::IndexedDBDatabase(std::shared_ptr<IndexedDBConnection> connec
 
 void IndexedDBDatabase::createScriptObject(JSContextRef ctx)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, indexedDBClass(), this);
 }
 
@@ -119,6 +122,7 @@ void IndexedDBDatabase::answerOutcome(ObjectRef<CoreObject> request, bool succee
 
 void IndexedDBDatabase::createObjectStore(const std::string& store, const std::optional<std::string>& keyPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto table = quoteSqlIdentifier(store);
     const auto key = quoteSqlIdentifier(keyPath.value_or("id"));
     if (table && key)
@@ -127,12 +131,14 @@ void IndexedDBDatabase::createObjectStore(const std::string& store, const std::o
 
 void IndexedDBDatabase::deleteObjectStore(const std::string& store)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (const auto table = quoteSqlIdentifier(store))
         execute("DROP TABLE " + *table);
 }
 
 void IndexedDBDatabase::close()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_connection)
         IndexedDB::closeConnection(*m_connection);
     m_connection.reset();
@@ -140,6 +146,7 @@ void IndexedDBDatabase::close()
 
 bool IndexedDBDatabase::hasObjectStore(const std::string& store)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (store.empty())
         return false;
     const IndexedDBValue name = store;
@@ -199,6 +206,7 @@ bool IndexedDBDatabase::insert(const std::string& quotedStore, const IndexedDBRe
 
 void IndexedDBDatabase::add(const std::string& store, ObjectRef<CoreObject> request, const IndexedDBRecord& record)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto table = quoteSqlIdentifier(store);
     if (!table || !record.hadProperties)
         return;
@@ -239,6 +247,7 @@ bool IndexedDBDatabase::replace(const std::string& quotedStore, const std::strin
 void IndexedDBDatabase::put(
     const std::string& store, ObjectRef<CoreObject> request, const std::string& keyPath, const IndexedDBRecord& record)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto table = quoteSqlIdentifier(store);
     if (!table)
         return;
@@ -270,6 +279,7 @@ void IndexedDBDatabase::put(
 void IndexedDBDatabase::get(const std::string& store, ObjectRef<CoreObject> request, const std::string& keyPath,
     const std::optional<IndexedDBValue>& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto table = quoteSqlIdentifier(store);
     if (!table)
         return;
@@ -309,6 +319,7 @@ void IndexedDBDatabase::get(const std::string& store, ObjectRef<CoreObject> requ
 void IndexedDBDatabase::deleteRecord(
     const std::string& store, ObjectRef<CoreObject> request, const std::optional<IndexedDBValue>& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto table = quoteSqlIdentifier(store);
     if (!table)
         return;
@@ -323,6 +334,7 @@ void IndexedDBDatabase::deleteRecord(
 
 void IndexedDBDatabase::clear(const std::string& store, ObjectRef<CoreObject> request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (const auto table = quoteSqlIdentifier(store))
         answerOutcome(std::move(request), execute("DELETE FROM " + *table));
 }
@@ -334,6 +346,7 @@ void IndexedDBDatabase::clear(const std::string& store, ObjectRef<CoreObject> re
 void IndexedDBDatabase::count(
     const std::string& store, ObjectRef<CoreObject> request, const std::optional<IndexedDBValue>& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto table = quoteSqlIdentifier(store);
     if (!table || !request)
         return;
@@ -352,6 +365,7 @@ void IndexedDBDatabase::count(
 
 std::optional<std::string> IndexedDBDatabase::getKeyPath(const std::string& store)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (store.empty())
         return std::nullopt;
     return IndexedDB::getPrimaryKeyColumn(db(), store);
@@ -360,6 +374,7 @@ std::optional<std::string> IndexedDBDatabase::getKeyPath(const std::string& stor
 void IndexedDBDatabase::createIndex(
     const std::string& store, const std::string& index, const std::string& columns, bool unique)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto table = quoteSqlIdentifier(store);
     const auto name = quoteSqlIdentifier(index);
     const auto list = quoteSqlIdentifierList(columns);
@@ -370,6 +385,7 @@ void IndexedDBDatabase::createIndex(
 
 void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string& index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto name = quoteSqlIdentifier(index);
     if (!store.empty() && name)
         execute("DROP INDEX " + *name);
@@ -394,6 +410,7 @@ std::optional<std::string> IndexedDBDatabase::selectAsArray(const std::string& s
 void IndexedDBDatabase::openKeyCursor(
     const std::string& store, ObjectRef<CoreObject> request, const std::string& columns)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto table = quoteSqlIdentifier(store);
     if (!table)
         return;
@@ -407,6 +424,7 @@ void IndexedDBDatabase::openKeyCursor(
 
 void IndexedDBDatabase::openCursor(const std::string& store, ObjectRef<CoreObject> request)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto table = quoteSqlIdentifier(store);
     if (!table)
         return;

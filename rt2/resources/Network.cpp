@@ -55,7 +55,7 @@ Network::Network(NetworkEnvironment environment)
 Network::~Network()
 {
     shutdown();
-    m_alive.reset();
+    m_weakFactory.revokeAll();
     m_queue.reset();
     m_cache.reset();
 }
@@ -214,8 +214,8 @@ void Network::releasePath(HttpTask& task)
 void Network::postTaskStep(HttpTask& task, TaskStep step)
 {
     AsyncTaskPool::postToMainThread(
-        [this, alive = std::weak_ptr<int>(m_alive), target = &task, serial = task.serial(), step = std::move(step)] {
-            if (alive.expired())
+        [this, weak = m_weakFactory.weakPtr(), target = &task, serial = task.serial(), step = std::move(step)] {
+            if (!weak.get())
                 return;
             auto found = m_tasks.find(target);
             if (found == m_tasks.end() || found->second->serial() != serial)

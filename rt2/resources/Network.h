@@ -10,6 +10,7 @@
 // Transfers run on the transport's delegate queue.
 #pragma once
 
+#include "rt2/base/WeakPtr.h"
 #include "rt2/resources/HttpTask.h"
 #include "rt2/resources/HttpTaskQueue.h"
 #include "rt2/resources/HttpTransport.h"
@@ -133,7 +134,7 @@ private:
     std::map<std::string, HttpTask*> m_transfersByPath;
     std::map<HttpTask*, std::vector<HttpTask*>> m_followers;
     // Expires with the manager, so that late steps see it is gone.
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    WeakPtrFactory<Network> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -3,6 +3,7 @@
 // deleted meanwhile (shutdown), so a late step never reaches a dead listener.
 #include "rt2/resources/NetworkCallbackProxy.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/resources/HttpTask.h"
 #include "rt2/resources/Network.h"
 #include "rt2/resources/ResourceCache.h"
@@ -21,6 +22,7 @@ NetworkCallbackProxy::NetworkCallbackProxy(
 
 void NetworkCallbackProxy::setTask(HttpTask& task)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_task = &task;
     if (!m_async)
         m_listener = std::make_unique<SyncHeaderListener>(std::move(m_listener), task, m_cache);

@@ -1,5 +1,6 @@
 #include "rt2/resources/Storage.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/base/Url.h"
 #include "rt2/resources/FileUtils.h"
@@ -53,6 +54,7 @@ std::unique_ptr<LocalStorageBase> makeLocalStore(const std::string& identifier)
 
 void initStorage(const std::string& gameUrl, int32_t runtimeMode)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     StorageState& storage = state();
     const std::string identifier = storageIdentifier(gameUrl, runtimeMode);
     storage.sessionTable = &storage.sessionTables[identifier];
@@ -63,6 +65,7 @@ void initStorage(const std::string& gameUrl, int32_t runtimeMode)
 
 void resetStorage()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     StorageState& storage = state();
     storage.sessionTable = nullptr;
     storage.localStore.reset();
@@ -70,6 +73,7 @@ void resetStorage()
 
 void discardSessionStorage()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     StorageState& storage = state();
     storage.sessionTable = nullptr;
     storage.sessionTables.clear();
@@ -77,18 +81,21 @@ void discardSessionStorage()
 
 std::string localStorageGetItemKeyList()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     LocalStorageBase* store = state().localStore.get();
     return store ? store->getItemKeyList() : std::string();
 }
 
 void localStorageSetItem(const std::string& key, const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (LocalStorageBase* store = state().localStore.get())
         store->setItem(key, value);
 }
 
 Result<std::string> localStorageGetItem(const std::string& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (LocalStorageBase* store = state().localStore.get())
         return store->getItem(key);
     return Status::failedPrecondition("no localStorage before a game starts");
@@ -96,24 +103,28 @@ Result<std::string> localStorageGetItem(const std::string& key)
 
 void localStorageRemoveItem(const std::string& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (LocalStorageBase* store = state().localStore.get())
         store->removeItem(key);
 }
 
 void localStorageClear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (LocalStorageBase* store = state().localStore.get())
         store->clear();
 }
 
 void sessionStorageSetItem(const std::string& key, const std::string& value)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (SessionTable* table = state().sessionTable)
         (*table)[key] = value;
 }
 
 Result<std::string> sessionStorageGetItem(const std::string& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     SessionTable* table = state().sessionTable;
     if (!table)
         return Status::failedPrecondition("no sessionStorage before a game starts");
@@ -125,12 +136,14 @@ Result<std::string> sessionStorageGetItem(const std::string& key)
 
 void sessionStorageRemoveItem(const std::string& key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (SessionTable* table = state().sessionTable)
         table->erase(key);
 }
 
 void sessionStorageClear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (SessionTable* table = state().sessionTable)
         table->clear();
 }

@@ -1,5 +1,6 @@
 #include "rt2/resources/SyncHeaderListener.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/resources/HttpTask.h"
 #include "rt2/resources/RequestInfo.h"
 #include "rt2/resources/ResourceCache.h"
@@ -12,6 +13,7 @@ SyncHeaderListener::SyncHeaderListener(
     , m_task(task)
     , m_cache(cache)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void SyncHeaderListener::reportHeaders(const RequestInfo& request)
@@ -25,12 +27,14 @@ void SyncHeaderListener::reportHeaders(const RequestInfo& request)
 
 void SyncHeaderListener::onSuccess(const RequestInfo& request, const std::string& localPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     reportHeaders(request);
     m_listener->onSuccess(request, localPath);
 }
 
 void SyncHeaderListener::onData(const RequestInfo& request, const uint8_t* bytes, uint64_t size, bool binary)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     reportHeaders(request);
     m_listener->onData(request, bytes, size, binary);
 }

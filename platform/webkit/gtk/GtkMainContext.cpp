@@ -1,6 +1,8 @@
 // One GTK per process, started lazily.
 #include "platform/webkit/gtk/GtkMainContext.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <EGL/egl.h>
 #include <cstdlib>
 #include <gtk/gtk.h>
@@ -16,6 +18,7 @@ constexpr int maxDispatchesPerPump = 64;
 
 bool GtkMainContext::start()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static const bool started = [] {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
@@ -31,6 +34,7 @@ bool GtkMainContext::start()
 
 void GtkMainContext::iterate()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // GTK may make a GL context of its own current while it works; the
     // game's context must be current again when the program's loop goes on.
     const EGLDisplay display = eglGetCurrentDisplay();

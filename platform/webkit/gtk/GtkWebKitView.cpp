@@ -6,6 +6,8 @@
 // in software (no GL context of its own next to the game's).
 #include "platform/webkit/gtk/GtkWebKitView.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <gtk/gtk.h>
@@ -142,6 +144,7 @@ struct GtkWebKitView::Signals {
 GtkWebKitView::GtkWebKitView(WebKitViewObserver& observer, CGSize size)
     : m_observer(observer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     m_webView = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings));
@@ -171,6 +174,7 @@ GtkWebKitView::~GtkWebKitView()
 
 void GtkWebKitView::loadURL(const std::string& url, const platform::HTTPHeaderFields& headers)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     WebKitURIRequest* request = webkit_uri_request_new(url.c_str());
     if (SoupMessageHeaders* fields = webkit_uri_request_get_http_headers(request)) {
         for (const auto& [name, value] : headers)
@@ -183,6 +187,7 @@ void GtkWebKitView::loadURL(const std::string& url, const platform::HTTPHeaderFi
 void GtkWebKitView::loadBytes(
     const std::string& body, const std::string& mimeType, const std::string& charset, const std::string& url)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GBytes* bytes = g_bytes_new(body.data(), body.size());
     webkit_web_view_load_bytes(m_webView, bytes, mimeType.c_str(), charset.c_str(), url.c_str());
     g_bytes_unref(bytes);
@@ -190,33 +195,39 @@ void GtkWebKitView::loadBytes(
 
 void GtkWebKitView::stopLoading()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     webkit_web_view_stop_loading(m_webView);
 }
 
 bool GtkWebKitView::canGoBack() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return webkit_web_view_can_go_back(m_webView);
 }
 
 void GtkWebKitView::goBack()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     webkit_web_view_go_back(m_webView);
 }
 
 std::string GtkWebKitView::URL() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const char* uri = webkit_web_view_get_uri(m_webView);
     return uri ? uri : "";
 }
 
 std::string GtkWebKitView::title() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const char* title = webkit_web_view_get_title(m_webView);
     return title ? title : "";
 }
 
 void GtkWebKitView::setSize(CGSize size)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const int width = pixelsOf(size.width);
     const int height = pixelsOf(size.height);
     gtk_widget_set_size_request(GTK_WIDGET(m_webView), width, height);
@@ -225,6 +236,7 @@ void GtkWebKitView::setSize(CGSize size)
 
 void GtkWebKitView::draw(cairo_t* cr, CGSize size) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     cairo_surface_t* surface = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(m_window));
     if (!surface) {
         cairo_set_source_rgb(cr, 1, 1, 1);
@@ -260,6 +272,7 @@ void GtkWebKitView::focus()
 
 void GtkWebKitView::pointer(WebPageEngine::PointerEvent kind, CGPoint point)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_webView));
     if (!window)
         return;
@@ -290,6 +303,7 @@ void GtkWebKitView::pointer(WebPageEngine::PointerEvent kind, CGPoint point)
 
 void GtkWebKitView::scroll(CGPoint point, float dx, float dy)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_webView));
     if (!window)
         return;
@@ -310,6 +324,7 @@ void GtkWebKitView::scroll(CGPoint point, float dx, float dy)
 
 void GtkWebKitView::key(uint32_t keyval, bool pressed)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_webView));
     if (!window)
         return;

@@ -1,6 +1,7 @@
 #include "rt2/render2d/displaylist/DisplayListFunctions.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/render2d/displaylist/ContainerNode.h"
 #include "rt2/render2d/displaylist/CustomFontMap.h"
@@ -49,17 +50,20 @@ TextFieldNode* textFieldFor(int32_t nodeId, const char* query)
 
 void nrUpdate(const TypedArrayView& commands)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (DisplayListHolder* holder = displayListHolder())
         executeDisplayListCommands(*holder, commands.data(), commands.byteLength());
 }
 
 void nrUpdateCallbackList(float elapsedMs)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UpdateCallbackList::shared().run(elapsedMs);
 }
 
 void nrRender()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     DisplayListHolder* holder = displayListHolder();
     OpenGLRenderer* renderer = currentOpenGLRenderer();
     if (!holder || !renderer)
@@ -76,6 +80,7 @@ void nrRender()
 
 void nrRenderDisplayObject(int32_t nodeId, bool useOffset, float scale, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     OpenGLRenderer* renderer = currentOpenGLRenderer();
     DisplayNode* node = NodeTable::find(nodeId);
     if (!renderer || !node)
@@ -90,6 +95,7 @@ void nrRenderDisplayObject(int32_t nodeId, bool useOffset, float scale, float x,
 
 void nrRenderDisplayObject2(int32_t nodeId, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     OpenGLRenderer* renderer = currentOpenGLRenderer();
     if (DisplayNode* node = NodeTable::find(nodeId); renderer && node)
         renderFrame(*renderer, *node, { 1, 0, 0, 1, x, y });
@@ -97,11 +103,13 @@ void nrRenderDisplayObject2(int32_t nodeId, float x, float y)
 
 void nrSendTextFieldData(int32_t, const std::string&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     log(LogLevel::Error, "%s DEPRECATE TEXTFIELD INTERFACE !! ", "sendTextFieldData");
 }
 
 std::string nrLocalToGlobal(int32_t nodeId, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     DisplayNode* node = NodeTable::find(nodeId);
     if (!node)
         return "0,0";
@@ -113,6 +121,7 @@ std::string nrLocalToGlobal(int32_t nodeId, float x, float y)
 
 std::string nrGlobalToLocal(int32_t nodeId, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     DisplayNode* node = NodeTable::find(nodeId);
     if (!node)
         return "0,0";
@@ -124,23 +133,27 @@ std::string nrGlobalToLocal(int32_t nodeId, float x, float y)
 
 void nrSetCustomFont(const std::string& family, const std::string& path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setCustomFont(family, path);
 }
 
 double nrGetTextFieldWidth(int32_t nodeId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     TextFieldNode* field = textFieldFor(nodeId, "getTextFieldWidth");
     return field ? double(field->getWidth()) : -1;
 }
 
 double nrGetTextFieldHeight(int32_t nodeId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     TextFieldNode* field = textFieldFor(nodeId, "getTextFieldHeight");
     return field ? double(field->getHeight()) : -1;
 }
 
 double nrGetTextWidth(int32_t nodeId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     TextFieldNode* field = textFieldFor(nodeId, "getTextWidth");
     if (!field)
         return -1;
@@ -150,6 +163,7 @@ double nrGetTextWidth(int32_t nodeId)
 
 double nrGetTextHeight(int32_t nodeId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     TextFieldNode* field = textFieldFor(nodeId, "getTextHeight");
     return field ? double(field->fullTextHeight()) : -1;
 }

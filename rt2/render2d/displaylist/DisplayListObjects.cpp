@@ -2,6 +2,7 @@
 #include "rt2/render2d/displaylist/DisplayListObjects.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/displaylist/ArmatureDisplayNode.h"
 #include "rt2/render2d/displaylist/BitmapBatchNode.h"
 #include "rt2/render2d/displaylist/BitmapNode.h"
@@ -52,6 +53,7 @@ std::unique_ptr<DisplayNode> createDisplayNode(int32_t kind)
 
 ObjectRef<NrNode> NrNode::create(int32_t kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<NrNode>(Adopt, new NrNode(kind));
 }
 
@@ -78,11 +80,13 @@ NrNode::~NrNode()
 
 uint32_t NrNode::nativeId() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_node ? m_node->id() : 0;
 }
 
 ObjectRef<NativeBitmapData> NativeBitmapData::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<NativeBitmapData>(Adopt, new NativeBitmapData);
 }
 
@@ -104,6 +108,7 @@ NativeBitmapData::~NativeBitmapData()
 
 int32_t NativeBitmapData::nativeId() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const BitmapDataRecord* record = m_ref.record();
     return record ? int32_t(record->id()) : -1;
 }
@@ -111,12 +116,14 @@ int32_t NativeBitmapData::nativeId() const
 void NativeBitmapData::addCompressTextureData(
     const void* bytes, uint64_t size, int32_t width, int32_t height, int32_t level, int32_t internalFormat)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (BitmapDataRecord* record = m_ref.record())
         record->addCompressTextureData(bytes, size, width, height, level, internalFormat);
 }
 
 ObjectRef<NativeFilter> NativeFilter::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<NativeFilter>(Adopt, new NativeFilter);
 }
 
@@ -140,12 +147,14 @@ NativeFilter::~NativeFilter()
 void NativeFilter::setFilterData(
     std::string_view vertexSource, std::string_view fragmentSource, std::string_view uniformNames)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_record)
         m_record->setFilterData(vertexSource, fragmentSource, uniformNames);
 }
 
 ObjectRef<NativeRenderBuffer> NativeRenderBuffer::create()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return ObjectRef<NativeRenderBuffer>(Adopt, new NativeRenderBuffer);
 }
 

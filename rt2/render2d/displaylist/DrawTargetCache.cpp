@@ -1,5 +1,6 @@
 #include "rt2/render2d/displaylist/DrawTargetCache.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/displaylist/Renderer.h"
 
 namespace vorel {
@@ -8,6 +9,7 @@ DrawTargetCache::DrawTargetCache(Renderer& renderer, std::unique_ptr<DrawTarget>
     : m_renderer(&renderer)
     , m_target(std::move(target))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_target->target)
         m_target->target->setOwner(this);
 }

@@ -5,6 +5,8 @@
 // number of floats.
 #include "rt2/render2d/displaylist/GraphicsPath.h"
 
+#include "rt2/base/MainThread.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -25,26 +27,31 @@ GraphicsPath::~GraphicsPath() = default;
 
 void GraphicsPath::moveTo(float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     commands.insert(commands.end(), { moveToCommand, x, y });
 }
 
 void GraphicsPath::lineTo(float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     commands.insert(commands.end(), { lineToCommand, x, y });
 }
 
 void GraphicsPath::curveTo(float cx, float cy, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     commands.insert(commands.end(), { curveToCommand, cx, cy, x, y });
 }
 
 void GraphicsPath::cubicCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     commands.insert(commands.end(), { cubicCurveToCommand, c1x, c1y, c2x, c2y, x, y });
 }
 
 void GraphicsPath::appendRect(float x, float y, float w, float h)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     moveTo(x, y);
     lineTo(x + w, y);
     lineTo(x + w, y + h);
@@ -54,6 +61,7 @@ void GraphicsPath::appendRect(float x, float y, float w, float h)
 
 void GraphicsPath::appendRoundRect(float x, float y, float w, float h, float ew, float eh)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float rx = ew / 2;
     const float ry = eh == -1 ? rx : eh / 2;
     if (rx < 0 || ry < 0) {
@@ -81,6 +89,7 @@ void GraphicsPath::appendRoundRect(float x, float y, float w, float h, float ew,
 
 void GraphicsPath::appendArc(float cx, float cy, float rx, float ry, float start, float end, bool anticlockwise)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The first segment ends on the next multiple of a quarter turn, so that
     // the curves of a circle meet at its extremes.
     float m = std::fmod(start, halfPi);
@@ -117,15 +126,18 @@ GradientFillPath::GradientFillPath(int32_t type, std::span<const uint32_t> words
     , dataSize(int32_t(words.size() * 4))
     , data(words.begin(), words.end())
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 float GradientFillPath::matrixValue(size_t index) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::bit_cast<float>(data[index]);
 }
 
 float GradientFillPath::stopRatio(size_t stop) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::bit_cast<float>(data[6 + 2 * stop]);
 }
 

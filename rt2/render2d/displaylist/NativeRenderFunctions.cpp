@@ -4,6 +4,7 @@
 // still find the renderer's GL context.
 #include "rt2/render2d/displaylist/NativeRenderFunctions.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/base/NumericClamp.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/core/NativeContext.h"
@@ -70,16 +71,19 @@ void resizeRenderer(OpenGLRenderer& renderer, float width, float height)
 
 DisplayListHolder* displayListHolder()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return holderSlot().get();
 }
 
 OpenGLRenderer* currentOpenGLRenderer()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return rendererSlot().get();
 }
 
 void nrInit(NativeContext& context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!holderSlot())
         holderSlot() = std::make_unique<DisplayListHolder>();
     if (!measuringSlot())
@@ -95,6 +99,7 @@ void nrInit(NativeContext& context)
 
 void nrResize(float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const int32_t scaledWidth = clampToInteger<int32_t>(width * ScreenMetrics::getCanvasScaleFactorX());
     const int32_t scaledHeight = clampToInteger<int32_t>(height * ScreenMetrics::getCanvasScaleFactorY());
     ScreenMetrics::setCanvasWidth(scaledWidth);
@@ -107,18 +112,21 @@ void nrResize(float width, float height)
 
 void nrActiveBuffer(int32_t bufferId, int32_t width, int32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (OpenGLRenderer* renderer = currentOpenGLRenderer())
         renderer->activeBuffer(bufferId, width, height);
 }
 
 void nrGetPixels(int32_t x, int32_t y, int32_t width, int32_t height, MutableTypedArrayView& destination)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (OpenGLRenderer* renderer = currentOpenGLRenderer())
         renderer->getPixels(x, y, width, height, destination.data(), destination.byteLength());
 }
 
 void nrDestroy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     clearCustomFonts();
     sizeBeforeInit().reset();
     holderSlot().reset();

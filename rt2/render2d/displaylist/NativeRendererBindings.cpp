@@ -1,5 +1,6 @@
 #include "rt2/render2d/displaylist/NativeRendererBindings.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingArguments.h"
 #include "rt2/bindings/BindingClasses.h"
 #include "rt2/bindings/TypedArrayView.h"
@@ -135,6 +136,7 @@ JSObjectRef constructRenderBuffer(JSContextRef ctx, JSObjectRef, size_t, const J
 
 void registerNativeRendererBindings(JSContextRef ctx, JSObjectRef target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     installJSConstructor(ctx, target, nrNodeClass(), "NrNode", constructNrNode);
     installJSConstructor(ctx, target, bitmapDataClass(), "NativeBitmapData", constructBitmapData);
     installJSConstructor(ctx, target, filterClass(), "NativeFilter", constructFilter);

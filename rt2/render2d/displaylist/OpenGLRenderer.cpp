@@ -4,6 +4,7 @@
 #include "rt2/render2d/displaylist/OpenGLRenderer.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/NumericClamp.h"
 #include "rt2/core/NativeContext.h"
 #include "rt2/graphics/CompressedTextureFormat.h"
@@ -37,6 +38,7 @@ OpenGLRenderer::OpenGLRenderer(DisplayListHolder* holder, const RenderingRuntime
     : m_holder(holder)
     , m_runtime(runtime)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_holder)
         m_holder->pendingDeletions().setRenderTargetDeleter(deleteRenderTarget);
     init();
@@ -69,6 +71,7 @@ void OpenGLRenderer::releaseGL()
 
 void OpenGLRenderer::init()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_gl) {
         // A fresh context: the old one's programs, buffers and targets go with it.
         releaseGL();
@@ -149,6 +152,7 @@ void OpenGLRenderer::make2dContext()
 
 CanvasRenderingContext2D* OpenGLRenderer::get2dContext()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_gl)
         init();
     return m_context2d.get();
@@ -156,6 +160,7 @@ CanvasRenderingContext2D* OpenGLRenderer::get2dContext()
 
 void OpenGLRenderer::begin()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_gl)
         init();
     Renderer::begin();
@@ -163,6 +168,7 @@ void OpenGLRenderer::begin()
 
 void OpenGLRenderer::setPendingResize(float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_pendingWidth = width;
     m_pendingHeight = height;
     m_pendingResize = true;
@@ -170,6 +176,7 @@ void OpenGLRenderer::setPendingResize(float width, float height)
 
 void OpenGLRenderer::resize(float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_gl) {
         log(LogLevel::Error, "OpenGLRenderer::resize: gl context is null");
         return;
@@ -183,6 +190,7 @@ void OpenGLRenderer::resize(float width, float height)
 
 void OpenGLRenderer::setViewport(float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_gl) {
         log(LogLevel::Error, "OpenGLRenderer::setViewport: gl context is null");
         return;
@@ -199,6 +207,7 @@ void OpenGLRenderer::setViewport(float width, float height)
 
 void OpenGLRenderer::activeBuffer(int32_t id, int32_t width, int32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     RenderTarget* target = id >= 1 ? findRenderTarget(uint32_t(id)) : nullptr;
     if (target)
         target->resize(width, height);
@@ -220,6 +229,7 @@ void OpenGLRenderer::activeBuffer(int32_t id, int32_t width, int32_t height)
 
 WebGLTexture* OpenGLRenderer::getTexture(int32_t id)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     BitmapDataRecord* record = m_holder && id != -1 ? m_holder->bitmapDataTable().find(id) : nullptr;
     if (!record)
         return nullptr;
@@ -312,6 +322,7 @@ FilterRecord* OpenGLRenderer::findFilter(uint32_t id) const
 void OpenGLRenderer::getPixels(
     int32_t x, int32_t y, int32_t width, int32_t height, void* destination, size_t byteLength)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_gl) {
         log(LogLevel::Error, "OpenGLRenderer::getPixels: gl context is null");
         return;

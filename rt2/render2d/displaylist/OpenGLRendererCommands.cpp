@@ -3,6 +3,7 @@
 // not resolve draws nothing. Attribute pointers change only with the program;
 // uniforms are set on every draw; GL is never queried.
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/NumericClamp.h"
 #include "rt2/render2d/displaylist/FilterRecord.h"
 #include "rt2/render2d/displaylist/GraphicsNode.h"
@@ -27,6 +28,7 @@ float floatWord(uint32_t word)
 
 void OpenGLRenderer::uploadQuadIndices()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static const auto indices = [] {
         std::array<uint16_t, quadIndexCount> list {};
         for (size_t quad = 0; quad < quadIndexCount / 6; ++quad) {
@@ -46,6 +48,7 @@ void OpenGLRenderer::uploadQuadIndices()
 
 void OpenGLRenderer::executeCommands()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_gl)
         return;
     RenderCommandBuffer& buffer = commands();
@@ -272,6 +275,7 @@ void OpenGLRenderer::drawElements(uint32_t count, uint32_t indexOffset)
 
 void OpenGLRenderer::drawTexture(WebGLTexture* texture, uint32_t triangles, uint32_t indexOffset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!texture)
         return;
     displaylist::ShaderProgram* program;
@@ -292,6 +296,7 @@ void OpenGLRenderer::drawTexture(WebGLTexture* texture, uint32_t triangles, uint
 void OpenGLRenderer::drawWithFilter(
     WebGLTexture* texture, uint32_t triangles, uint32_t indexOffset, FilterRecord* filter, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!texture)
         return;
     displaylist::ShaderProgram* program = nullptr;
@@ -328,6 +333,7 @@ void OpenGLRenderer::drawWithFilter(
 
 void OpenGLRenderer::useProgram(displaylist::ShaderProgram* program)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (program == m_currentProgram)
         return;
     m_currentGlProgram = program->program();
@@ -353,6 +359,7 @@ void OpenGLRenderer::useProgram(displaylist::ShaderProgram* program)
 
 void OpenGLRenderer::setUniforms(displaylist::ShaderProgram* program, FilterRecord* filter, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const auto& uniform : program->uniforms()) {
         const std::string& name = uniform->name;
         if (name == "projectionVector") {
@@ -391,6 +398,7 @@ void OpenGLRenderer::setUniforms(displaylist::ShaderProgram* program, FilterReco
 
 void OpenGLRenderer::pushMask(uint32_t level, uint32_t indexOffset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The mask's quad counts the stencil up where it is drawn; colour is off.
     displaylist::ShaderProgram* program = m_programs->getBuiltin(displaylist::PrimitiveProgram);
     useProgram(program);
@@ -406,6 +414,7 @@ void OpenGLRenderer::pushMask(uint32_t level, uint32_t indexOffset)
 
 void OpenGLRenderer::popMask(uint32_t level, uint32_t indexOffset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The same quad counts the stencil back down.
     displaylist::ShaderProgram* program = m_programs->getBuiltin(displaylist::PrimitiveProgram);
     useProgram(program);

@@ -9,6 +9,7 @@
 // ParticleSystemTest.EmissionEndsForAnyInterval.
 #include "rt2/render2d/displaylist/ParticleSystemBase.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/render2d/displaylist/DisplayNodeHandle.h"
@@ -34,6 +35,7 @@ ParticleSystemBase::~ParticleSystemBase()
 
 void ParticleSystemBase::start()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_running || !(m_emitInterval > 0) || !std::isfinite(m_emitInterval))
         return;
     m_running = true;
@@ -42,6 +44,7 @@ void ParticleSystemBase::start()
 
 void ParticleSystemBase::stop(bool clear)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_duration = 0;
     if (clear)
         clearParticles();
@@ -71,6 +74,7 @@ void ParticleSystemBase::emitDue()
 
 void ParticleSystemBase::update(float elapsedMs)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_running)
         return;
     if (!m_finiteDuration || m_duration > 0) {
@@ -106,6 +110,7 @@ void ParticleSystemBase::complete()
 
 void ParticleSystemBase::emitParticle()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::unique_ptr<Particle> particle;
     if (m_pool.empty()) {
         particle = createParticle();
@@ -127,6 +132,7 @@ void ParticleSystemBase::emitBurst(int32_t count)
 
 void ParticleSystemBase::removeParticle(size_t index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (index >= m_particles.size())
         return;
     std::unique_ptr<Particle> particle = std::move(m_particles[index]);
@@ -138,6 +144,7 @@ void ParticleSystemBase::removeParticle(size_t index)
 
 void ParticleSystemBase::clearParticles()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_particles.clear();
     m_pool.clear();
     setMaskRect({});
@@ -146,6 +153,7 @@ void ParticleSystemBase::clearParticles()
 
 void ParticleSystemBase::measureContentBounds(DisplayRect& rect)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_emitterBounds.width > 0 && m_emitterBounds.height > 0) {
         rect = m_emitterBounds;
         return;

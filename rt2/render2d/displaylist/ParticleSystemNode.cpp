@@ -8,6 +8,7 @@
 #include "rt2/render2d/displaylist/ParticleSystemNode.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,7 @@ int32_t truncatedInt(float value)
 
 void ParticleSystemNode::setConfig(std::span<const float> values)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (size_t k = 0; k + 1 < values.size(); k += 2) {
         const float keyValue = values[k];
         if (!(keyValue > -1 && keyValue < float(keyCount)))
@@ -120,11 +122,13 @@ void ParticleSystemNode::setConfig(std::span<const float> values)
 
 std::unique_ptr<Particle> ParticleSystemNode::createParticle()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_unique<GravityParticle>();
 }
 
 void ParticleSystemNode::initParticle(Particle& base)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto& p = static_cast<GravityParticle&>(base);
     const float lifespan = vary(m_config[Lifespan], m_config[LifespanVariance]);
     p.currentTime = 0;
@@ -163,6 +167,7 @@ void ParticleSystemNode::initParticle(Particle& base)
 
 void ParticleSystemNode::advanceParticle(Particle& base, float elapsedMs)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto& p = static_cast<GravityParticle&>(base);
     float dt = elapsedMs / 1000;
     p.currentTime += dt;

@@ -6,6 +6,7 @@
 
 #include "rt2/base/Assert.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel::displaylist {
 
@@ -20,6 +21,7 @@ uint32_t hashProgramSource(std::string_view text)
 ProgramCache::ProgramCache(WebGLRenderingContext& context)
     : m_context(context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 ProgramCache::~ProgramCache()
@@ -30,6 +32,7 @@ ProgramCache::~ProgramCache()
 
 ShaderProgram* ProgramCache::getBuiltin(size_t index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     VOREL_ASSERT(index < builtinProgramCount && "built-in program numbers are 0 to 6");
     if (!m_builtins[index]) {
         const BuiltinProgramSource& row = builtinProgramTable[index];
@@ -41,6 +44,7 @@ ShaderProgram* ProgramCache::getBuiltin(size_t index)
 ShaderProgram* ProgramCache::getProgram(
     std::string_view name, std::string_view vertexSource, std::string_view fragmentSource)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const uint32_t vertexHash = hashProgramSource(vertexSource);
     const uint32_t fragmentHash = hashProgramSource(fragmentSource);
     for (const auto& program : m_programs) {
@@ -71,6 +75,7 @@ ShaderProgram* ProgramCache::getProgram(
 
 ObjectRef<WebGLShader> ProgramCache::compileShader(GLenum type, std::string_view source)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ObjectRef<WebGLShader> shader = m_context.createShader(type);
     m_context.shaderSource(shader.get(), source);
     m_context.compileShader(shader.get());

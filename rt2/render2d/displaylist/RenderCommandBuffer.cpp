@@ -6,6 +6,7 @@
 #include "rt2/render2d/displaylist/RenderCommandBuffer.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -49,10 +50,12 @@ uint32_t renderCommandWords(uint32_t id)
 RenderCommandBuffer::RenderCommandBuffer()
     : m_words(size_t(initialCapacity))
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 void RenderCommandBuffer::reset()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_lastDrawPos = 0;
     m_pendingUpload = 0;
     m_indexModePos = 0;
@@ -70,6 +73,7 @@ void RenderCommandBuffer::grow(int32_t needed)
 
 void RenderCommandBuffer::writeClear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::Clear);
     put(1);
     put(1);
@@ -78,6 +82,7 @@ void RenderCommandBuffer::writeClear()
 
 void RenderCommandBuffer::writeDraw(uint32_t bitmapDataId, int32_t kind, uint32_t triangles)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_lastDrawPos != 0 && m_lastDrawPos == m_writePos - 4 && m_words[size_t(m_lastDrawPos) + 1] == bitmapDataId) {
         m_words[size_t(m_lastDrawPos) + 2] += triangles;
         return;
@@ -92,6 +97,7 @@ void RenderCommandBuffer::writeDraw(uint32_t bitmapDataId, int32_t kind, uint32_
 
 void RenderCommandBuffer::writeSetBlend(int32_t mode)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::SetBlend);
     put(uint32_t(mode));
     checkLimit();
@@ -99,6 +105,7 @@ void RenderCommandBuffer::writeSetBlend(int32_t mode)
 
 void RenderCommandBuffer::writeBindTarget(uint32_t targetId, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::BindTarget);
     put(targetId);
     putFloat(width);
@@ -108,6 +115,7 @@ void RenderCommandBuffer::writeBindTarget(uint32_t targetId, float width, float 
 
 void RenderCommandBuffer::writeResizeTarget(uint32_t targetId, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::ResizeTarget);
     put(targetId);
     putFloat(width);
@@ -117,6 +125,7 @@ void RenderCommandBuffer::writeResizeTarget(uint32_t targetId, float width, floa
 
 void RenderCommandBuffer::writeScissorOn(float x, float y, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::ScissorOn);
     putFloat(x);
     putFloat(y);
@@ -127,24 +136,28 @@ void RenderCommandBuffer::writeScissorOn(float x, float y, float width, float he
 
 void RenderCommandBuffer::writeScissorOff()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::ScissorOff);
     checkLimit();
 }
 
 void RenderCommandBuffer::writeStencilOn()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::StencilOn);
     checkLimit();
 }
 
 void RenderCommandBuffer::writeStencilOff()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::StencilOff);
     checkLimit();
 }
 
 void RenderCommandBuffer::writePushMask(uint32_t level)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::PushMask);
     put(level);
     checkLimit();
@@ -152,6 +165,7 @@ void RenderCommandBuffer::writePushMask(uint32_t level)
 
 void RenderCommandBuffer::writePopMask(uint32_t level)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::PopMask);
     put(level);
     checkLimit();
@@ -159,6 +173,7 @@ void RenderCommandBuffer::writePopMask(uint32_t level)
 
 void RenderCommandBuffer::writeClearBuffers(bool color, bool depth, bool stencil)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::ClearBuffers);
     put(color);
     put(depth);
@@ -168,6 +183,7 @@ void RenderCommandBuffer::writeClearBuffers(bool color, bool depth, bool stencil
 
 void RenderCommandBuffer::writeDrawRenderTarget(uint32_t targetId, uint32_t triangles)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::DrawRenderTarget);
     put(targetId);
     put(triangles);
@@ -177,6 +193,7 @@ void RenderCommandBuffer::writeDrawRenderTarget(uint32_t targetId, uint32_t tria
 void RenderCommandBuffer::writeDrawBitmapFiltered(
     uint32_t bitmapDataId, uint32_t triangles, uint32_t filterId, int32_t kind)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::DrawBitmapFiltered);
     put(bitmapDataId);
     put(triangles);
@@ -187,6 +204,7 @@ void RenderCommandBuffer::writeDrawBitmapFiltered(
 
 void RenderCommandBuffer::writeDrawRenderTargetFiltered(uint32_t targetId, uint32_t triangles, uint32_t filterId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::DrawRenderTargetFiltered);
     put(targetId);
     put(triangles);
@@ -196,6 +214,7 @@ void RenderCommandBuffer::writeDrawRenderTargetFiltered(uint32_t targetId, uint3
 
 void RenderCommandBuffer::writeDrawText(uint32_t nodeId, uint32_t triangles)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::DrawText);
     put(nodeId);
     put(triangles);
@@ -204,6 +223,7 @@ void RenderCommandBuffer::writeDrawText(uint32_t nodeId, uint32_t triangles)
 
 void RenderCommandBuffer::writeDrawGraphics(uint32_t ownerId, uint32_t triangles)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::DrawGraphics);
     put(ownerId);
     put(triangles);
@@ -212,6 +232,7 @@ void RenderCommandBuffer::writeDrawGraphics(uint32_t ownerId, uint32_t triangles
 
 void RenderCommandBuffer::writeDrawTextFiltered(uint32_t nodeId, uint32_t triangles, uint32_t filterId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::DrawTextFiltered);
     put(nodeId);
     put(triangles);
@@ -221,6 +242,7 @@ void RenderCommandBuffer::writeDrawTextFiltered(uint32_t nodeId, uint32_t triang
 
 void RenderCommandBuffer::writeDrawGraphicsFiltered(uint32_t ownerId, uint32_t triangles, uint32_t filterId)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::DrawGraphicsFiltered);
     put(ownerId);
     put(triangles);
@@ -230,6 +252,7 @@ void RenderCommandBuffer::writeDrawGraphicsFiltered(uint32_t ownerId, uint32_t t
 
 void RenderCommandBuffer::writeIndexMode()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::IndexMode);
     m_indexModePos = m_writePos;
     put(0);
@@ -238,12 +261,14 @@ void RenderCommandBuffer::writeIndexMode()
 
 void RenderCommandBuffer::setMeshIndexMode()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_indexModePos)
         m_words[size_t(m_indexModePos)] = 1;
 }
 
 void RenderCommandBuffer::writeSetSmoothing(uint32_t bitmapDataId, bool smoothing)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     put(RenderCommand::SetSmoothing);
     put(bitmapDataId);
     put(smoothing);
@@ -252,6 +277,7 @@ void RenderCommandBuffer::writeSetSmoothing(uint32_t bitmapDataId, bool smoothin
 
 void RenderCommandBuffer::openUploadRange(int32_t vertexPos, int32_t indexPos)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     closeUploadRange(vertexPos, indexPos);
     put(RenderCommand::UploadVertices);
     put(uint32_t(vertexPos));
@@ -265,6 +291,7 @@ void RenderCommandBuffer::openUploadRange(int32_t vertexPos, int32_t indexPos)
 
 void RenderCommandBuffer::closeUploadRange(int32_t vertexPos, int32_t indexPos)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_pendingUpload)
         return;
     m_words[size_t(m_pendingUpload)] = uint32_t(vertexPos);

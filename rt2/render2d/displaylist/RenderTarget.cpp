@@ -4,6 +4,7 @@
 
 #include "rt2/base/HandleTable.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -54,6 +55,7 @@ void destroyAllRenderTargets()
 RenderTarget::RenderTarget(WebGLRenderingContext& context)
     : m_context(context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_id = renderTargetTable().add(this);
 }
 
@@ -76,6 +78,7 @@ RenderTarget::~RenderTarget()
 
 void RenderTarget::resize(int32_t width, int32_t height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     width = width ? width : 3;
     height = height ? height : 3;
     // Before: a size past the device's limit reached texImage2D, which failed
@@ -115,6 +118,7 @@ void RenderTarget::resize(int32_t width, int32_t height)
 
 void RenderTarget::createTexture()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_texture = m_context.createTexture();
     m_context.bindTexture(GL_TEXTURE_2D, m_texture.get());
     m_context.pixelStorei(unpackPremultiplyAlphaWebGL, 1);
@@ -127,6 +131,7 @@ void RenderTarget::createTexture()
 
 void RenderTarget::ensureStencil()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_framebuffer || m_stencil)
         return;
     m_context.bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer.get());

@@ -5,6 +5,7 @@
 #include "rt2/render2d/displaylist/Renderer.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,6 +31,7 @@ Renderer::Renderer()
     : m_vertices(std::make_unique<uint32_t[]>(size_t(vertexWords)))
     , m_indices(std::make_unique<uint16_t[]>(size_t(indexEntries)))
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_current = this;
 }
 
@@ -41,16 +43,19 @@ Renderer::~Renderer()
 
 Renderer* Renderer::current()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return s_current;
 }
 
 void Renderer::clear()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_commands.writeClear();
 }
 
 void Renderer::begin()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_commands.reset();
     m_vertexPos = 1;
     m_rangeWords = 1;
@@ -63,12 +68,14 @@ void Renderer::begin()
 
 void Renderer::finish()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     closeFrame();
     finishPass(FramePass::Last);
 }
 
 void Renderer::resize(float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_screenTarget)
         return;
     m_screenTarget->width = width;
@@ -77,6 +84,7 @@ void Renderer::resize(float width, float height)
 
 void Renderer::init()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_screenTarget = std::make_unique<DrawTarget>();
     m_currentTarget = m_screenTarget.get();
 }
@@ -156,6 +164,7 @@ void Renderer::putVertex(float x, float y, float u, float v, uint32_t color)
 void Renderer::pushQuad(bool rotated, float sourceX, float sourceY, float sourceWidth, float sourceHeight, float destX,
     float destY, float destWidth, float destHeight, float textureWidth, float textureHeight)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rangeWords > m_maxQuadsPerRange * wordsPerQuad) {
         m_rangeWords = 1;
         m_commands.openUploadRange(m_vertexPos, m_indexPos);
@@ -208,6 +217,7 @@ bool Renderer::pushMesh(std::span<const float> uvs, std::span<const float> verti
     bool rotated, float sourceX, float sourceY, float sourceWidth, float sourceHeight, float destX, float destY,
     float destWidth, float destHeight, float textureWidth, float textureHeight)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Before: the vertex count came from the vertex list alone while only the
     // pairs present in both lists were written, so later quads of the range
     // took the wrong vertex numbers. Now the mesh is the pairs of both lists.

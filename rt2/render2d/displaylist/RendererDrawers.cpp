@@ -1,6 +1,7 @@
 // The traversal's drawers for nodes with content: bitmaps (scaled, tiled,
 // clipped or cut by a scale-9 grid), bitmap batches, meshes, particles, and
 // the quads of text and graphics rasters.
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/displaylist/Renderer.h"
 
 #include "rt2/base/Log.h"
@@ -44,6 +45,7 @@ void Renderer::writeBitmapDraw(uint32_t bitmapDataId, int32_t kind, uint32_t tri
 
 void Renderer::drawBitmapNode(BitmapNode& node)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const BitmapDataRecord* record = node.bitmapData().record();
     if (!record)
         return;
@@ -96,6 +98,7 @@ void Renderer::drawBitmapNode(BitmapNode& node)
 
 void Renderer::drawScale9(BitmapNode& node)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const BitmapDataRecord* record = node.bitmapData().record();
     const std::vector<float>& slices = node.slices();
     const size_t count = std::min(size_t(std::max(node.sliceCount(), 0)), slices.size() / 10);
@@ -108,6 +111,7 @@ void Renderer::drawScale9(BitmapNode& node)
 
 void Renderer::drawRegionPart(BitmapNode& node, float partWidth, float partHeight, float x, float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const TextureRegion& region = node.region();
     const float overX = region.offsetX + region.bitmapWidth - partWidth;
     const float sourceWidth = overX > 0 ? region.bitmapWidth - overX : region.bitmapWidth;
@@ -121,6 +125,7 @@ void Renderer::drawRegionPart(BitmapNode& node, float partWidth, float partHeigh
 void Renderer::drawRegion(const BitmapDataRefPtr& bitmapData, const TextureRegion& region, bool smoothing,
     const DisplayRect& source, const DisplayRect& destination)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const BitmapDataRecord* record = bitmapData.record();
     if (!record)
         return;
@@ -150,6 +155,7 @@ void Renderer::drawRegion(const BitmapDataRefPtr& bitmapData, const TextureRegio
 
 void Renderer::drawBitmapBatch(BitmapBatchNode& node)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const DrawQuad& quad : node.entries()) {
         pushQuad(false, quad.sourceX, quad.sourceY, quad.sourceWidth, quad.sourceHeight, quad.destinationX,
             quad.destinationY, quad.destinationWidth, quad.destinationHeight, quad.textureWidth, quad.textureHeight);
@@ -161,6 +167,7 @@ void Renderer::drawBitmapBatch(BitmapBatchNode& node)
 
 int32_t Renderer::drawMeshNode(MeshNode& node)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (node.isMeshDirty())
         node.prepareQuads();
     const uint32_t triangles = uint32_t(node.indices().size() / 3);
@@ -176,6 +183,7 @@ int32_t Renderer::drawMeshNode(MeshNode& node)
 
 void Renderer::drawParticles(ParticleSystemBase& node, float offsetX, float offsetY)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_particleSystem = &node;
     vorel::drawParticles(node, offsetX, offsetY, *this);
     m_particleSystem = nullptr;

@@ -4,6 +4,7 @@
 // offscreen DrawTargets that live only for the call and are then composited
 // back as one quad. Clipping uses the scissor while the target is axis-aligned
 // and no scissor is active, and the stencil otherwise, so scissors never nest.
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/displaylist/Renderer.h"
 
 #include "rt2/render2d/displaylist/ContainerNode.h"
@@ -86,6 +87,7 @@ void useBlend(Renderer& renderer, int32_t mode)
 
 int32_t Renderer::drawWithFilters(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::vector<FilterRecord*> filters = liveFilters(node);
     if (filters.empty())
         return hasClipRect(node) ? drawWithRect(node, target, offsetX, offsetY)
@@ -162,6 +164,7 @@ int32_t Renderer::drawWithFilters(DisplayNode& node, DrawTarget& target, float o
 
 void Renderer::drawTargetWithFilter(const FilterRecord& filter, const DrawTarget& source)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float savedOffsetX = m_offsetX;
     const float savedOffsetY = m_offsetY;
     setOffset(0, 0);
@@ -174,6 +177,7 @@ void Renderer::drawTargetWithFilter(const FilterRecord& filter, const DrawTarget
 
 int32_t Renderer::drawWithMask(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     DisplayNode* mask = node.mask();
     if (mask) {
         const DisplayMatrix& local = mask->getLocalMatrix();
@@ -245,6 +249,7 @@ int32_t Renderer::drawWithMask(DisplayNode& node, DrawTarget& target, float offs
 
 int32_t Renderer::drawWithRect(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const DisplayRect rect = clipRect(node);
     if (!(rect.width > 0) || !(rect.height > 0))
         return 0;
@@ -296,6 +301,7 @@ int32_t Renderer::drawWithRect(DisplayNode& node, DrawTarget& target, float offs
 
 void Renderer::pushStencil(float x, float y, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     DrawTarget& target = *m_currentTarget;
     if (target.stencilDepth == 0) {
         target.stencilOn = true;
@@ -310,6 +316,7 @@ void Renderer::pushStencil(float x, float y, float width, float height)
 
 void Renderer::popStencil(float x, float y, float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     DrawTarget& target = *m_currentTarget;
     if (target.stencilDepth <= 0)
         return;

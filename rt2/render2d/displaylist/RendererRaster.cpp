@@ -7,6 +7,7 @@
 // with non-finite values rasterises nothing and keeps the old raster (the
 // original capped only text rasters and truncated whatever it was given).
 // Pinned by RasterTest.ScriptGeometryIsClampedOrRefused.
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/displaylist/Renderer.h"
 
 #include "rt2/base/Log.h"
@@ -80,6 +81,7 @@ void updatePath(CanvasRenderingContext2D& context, const GraphicsPath& path)
 
 void Renderer::drawGraphicsPaths(GraphicsNode& graphics)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CanvasRenderingContext2D* context = get2dContext();
     if (!context)
         return;
@@ -131,6 +133,7 @@ void Renderer::drawGraphicsPaths(GraphicsNode& graphics)
 
 bool Renderer::rasterGraphics(GraphicsNode& node)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const DisplayRect& bounds = node.bounds();
     const float w = bounds.width;
     const float h = bounds.height;
@@ -165,6 +168,7 @@ bool Renderer::rasterGraphics(GraphicsNode& node)
 
 bool Renderer::rasterText(TextFieldNode& node)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     GraphicsNode* decoration = node.decoration();
     if (!decoration && node.drawList().empty())
         return false;

@@ -3,6 +3,7 @@
 // current DrawTarget; translation that needs no matrix product travels as an
 // offset pair instead. Cached nodes are drawn once into an offscreen target
 // and then reused as one quad until they are dirty again.
+#include "rt2/base/MainThread.h"
 #include "rt2/render2d/displaylist/Renderer.h"
 
 #include "rt2/base/Log.h"
@@ -49,6 +50,7 @@ float targetSize(float size)
 
 void Renderer::render(DisplayNode& node, const DrawMatrix& matrix)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     DrawTarget* screen = m_screenTarget.get();
     if (!screen)
         return;
@@ -66,6 +68,7 @@ void Renderer::render(DisplayNode& node, const DrawMatrix& matrix)
 // DisplayListScriptTest.AMaskThatLeadsBackToItsNodeIsLeftOut.
 int32_t Renderer::drawNode(DisplayNode& node, DrawTarget& target, float offsetX, float offsetY)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_drawNesting >= maxDrawNesting) {
         log(LogLevel::Error, "Renderer: node %u lies %d draws deep (a mask leading back?); left out", node.id(),
             maxDrawNesting);
@@ -250,6 +253,7 @@ int32_t Renderer::drawChildren(DisplayNode& node, DrawTarget& target, float offs
 
 std::unique_ptr<DrawTarget> Renderer::createDrawTarget(float width, float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     RenderTarget* renderTarget = newRenderTarget();
     if (!renderTarget)
         return nullptr;
@@ -273,6 +277,7 @@ std::unique_ptr<DrawTarget> Renderer::createDrawTarget(float width, float height
 
 void Renderer::activateDrawTarget(DrawTarget& target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_currentTarget = &target;
     m_commands.writeBindTarget(target.targetId, target.width, target.height);
     if (target.stencilOn)
@@ -286,6 +291,7 @@ void Renderer::drawDrawTarget(const DrawTarget& source, float sourceX, float sou
     float sourceHeight, float destX, float destY, float destWidth, float destHeight, float textureWidth,
     float textureHeight)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     pushQuad(false, sourceX, sourceY, sourceWidth, sourceHeight, destX, destY, destWidth, destHeight, textureWidth,
         textureHeight);
     if (const FilterRecord* filter = m_currentTarget->filter)
@@ -296,6 +302,7 @@ void Renderer::drawDrawTarget(const DrawTarget& source, float sourceX, float sou
 
 void Renderer::writeScissorState(const DrawTarget& target)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (target.scissorOn && target.scissorRect) {
         const auto& [x, y, width, height] = *target.scissorRect;
         m_commands.writeScissorOn(x, y, width, height);
@@ -306,6 +313,7 @@ void Renderer::writeScissorState(const DrawTarget& target)
 
 CanvasRenderingContext2D* Renderer::get2dContext()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // and the upload of a filter's uniform values, which scripts hold as doubles.
 #include "rt2/render2d/displaylist/ShaderProgram.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/base/NumericClamp.h"
 
 #include <bit>
@@ -10,6 +11,7 @@ namespace vorel::displaylist {
 
 void ProgramUniform::setValues(WebGLRenderingContext& context, const double* values, uint32_t count)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     enum class Kind { Float, Int, None };
     Kind kind = Kind::None;
     switch (type) {
@@ -97,6 +99,7 @@ ShaderProgram::ShaderProgram(WebGLRenderingContext& context, std::string vertexS
     , m_program(std::move(program))
     , m_context(context)
 {
+    VOREL_ASSERT_MAIN_THREAD();
 }
 
 ShaderProgram::~ShaderProgram()
@@ -112,6 +115,7 @@ ShaderProgram::~ShaderProgram()
 
 void ShaderProgram::collectAttributes()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const GLint count = m_context.getProgramParameter(m_program.get(), GL_ACTIVE_ATTRIBUTES);
     for (GLint i = 0; i < count; ++i) {
         GLActiveInfo info = m_context.getActiveAttrib(m_program.get(), GLuint(i));
@@ -122,6 +126,7 @@ void ShaderProgram::collectAttributes()
 
 void ShaderProgram::collectUniforms()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const GLint count = m_context.getProgramParameter(m_program.get(), GL_ACTIVE_UNIFORMS);
     for (GLint i = 0; i < count; ++i) {
         auto uniform = std::make_unique<ProgramUniform>();

@@ -2,6 +2,8 @@
 // renderer (or a test) holds a TextMeasurerScope.
 #include "rt2/render2d/displaylist/TextMeasurer.h"
 
+#include "rt2/base/MainThread.h"
+
 namespace vorel {
 
 namespace {
@@ -18,6 +20,7 @@ TextMeasurer* currentTextMeasurer()
 TextMeasurerScope::TextMeasurerScope(TextMeasurer* measurer)
     : m_previous(s_current)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_current = measurer;
 }
 

@@ -283,12 +283,15 @@ TEST_F(AsyncTaskPoolTest, DestroyWithWorkInFlight)
         AsyncTaskPool::submit([&, token] { ++unexpectedRuns; }, [&, token] { ++unexpectedRuns; });
     ASSERT_EQ((std::vector<size_t> { 3 }), AsyncTaskPool::pendingCounts());
 
-    std::thread destroyer([] { AsyncTaskPool::destroy(); });
-    // The queue is emptied in the same step that marks the worker as stopping.
-    while (AsyncTaskPool::pendingCounts() != std::vector<size_t> { 0 })
-        std::this_thread::yield();
-    gate.open();
-    destroyer.join();
+    // The queue is emptied in the same step that marks the worker as stopping;
+    // only then may the running task end, while destroy() waits for it.
+    std::thread watcher([&gate] {
+        while (AsyncTaskPool::pendingCounts() != std::vector<size_t> { 0 })
+            std::this_thread::yield();
+        gate.open();
+    });
+    AsyncTaskPool::destroy();
+    watcher.join();
 
     EXPECT_TRUE(longTaskFinished) << "destroy() waits for the running task";
     EXPECT_FALSE(AsyncTaskPool::exists());
