@@ -179,10 +179,10 @@ TEST(RunLoop, ReleasesWhatItsTimersAndBlocksOwn)
         auto loop = std::make_unique<RunLoop>(clock);
         auto owned = std::make_shared<Owned>();
         std::weak_ptr<Owned> watch = owned;
-        auto timer = loop->scheduleTimer(1, c.interval, [owned] { });
+        auto timer = loop->scheduleTimer(1, c.interval, [owned] {});
         auto block = std::make_shared<int>(0);
         std::weak_ptr<int> blockWatch = block;
-        loop->perform([block] { });
+        loop->perform([block] {});
         block.reset();
         owned.reset();
         RunLoop::Timer* handle = timer.get();

@@ -61,8 +61,7 @@ TEST(UIViewAnimationLifetime, AnAnimationKeptByItsCallerMayOutliveItsLoop)
     auto loop = std::make_unique<RunLoop>(clock);
     UIView view({ 0, 0, 10, 10 });
     int completions = 0;
-    auto animation
-        = UIViewAnimation::animate(*loop, view, 1.0, 0, { .alpha = 0.0f }, [&](bool) { ++completions; });
+    auto animation = UIViewAnimation::animate(*loop, view, 1.0, 0, { .alpha = 0.0f }, [&](bool) { ++completions; });
     loop.reset();
     animation->cancel();
     EXPECT_TRUE(animation->isFinished());
