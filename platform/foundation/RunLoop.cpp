@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace vorel {
@@ -48,7 +49,23 @@ RunLoop::RunLoop(const Clock& clock)
 {
 }
 
-RunLoop::~RunLoop() = default;
+RunLoop::~RunLoop()
+{
+    // What the blocks and timers own goes now, with the loop still whole:
+    // their destructors may invalidate a timer or queue a block (which is
+    // dropped in turn).
+    while (true) {
+        std::vector<std::function<void()>> blocks;
+        std::map<uint64_t, std::shared_ptr<TimerState>> timers;
+        {
+            std::lock_guard guard(m_lock);
+            blocks.swap(m_blocks);
+            timers.swap(m_timers);
+        }
+        if (blocks.empty() && timers.empty())
+            return;
+    }
+}
 
 RunLoop& RunLoop::main()
 {
@@ -71,6 +88,7 @@ std::unique_ptr<RunLoop::Timer> RunLoop::scheduleTimer(double delay, double inte
     state->fireTime = m_clock.now() + clampSeconds(delay);
     state->interval = std::isfinite(interval) && interval > 0 ? interval : 0;
     state->callback = std::move(callback);
+    std::weak_ptr<TimerState> handle = state;
     uint64_t id;
     {
         std::lock_guard guard(m_lock);
@@ -79,25 +97,32 @@ std::unique_ptr<RunLoop::Timer> RunLoop::scheduleTimer(double delay, double inte
         m_timers.emplace(id, std::move(state));
     }
     m_wake.notify_all();
-    return std::unique_ptr<Timer>(new Timer(*this, id));
+    return std::unique_ptr<Timer>(new Timer(*this, id, std::move(handle)));
 }
 
 void RunLoop::cancelTimer(uint64_t id)
 {
+    // The callback may own the timer's handle: it is released after the lock.
+    std::shared_ptr<TimerState> cancelled;
     std::lock_guard guard(m_lock);
     auto found = m_timers.find(id);
     if (found == m_timers.end())
         return;
-    found->second->cancelled = true;
+    cancelled = std::move(found->second);
     m_timers.erase(found);
 }
 
 void RunLoop::Timer::invalidate()
 {
-    if (!m_runLoop)
+    RunLoop* runLoop = std::exchange(m_runLoop, nullptr);
+    // A one-shot timer already taken for the running pass is only marked.
+    const std::shared_ptr<TimerState> state = m_state.lock();
+    if (!runLoop || !state)
         return;
-    m_runLoop->cancelTimer(m_id);
-    m_runLoop = nullptr;
+    state->cancelled = true;
+    runLoop->cancelTimer(m_id);
+    // `state` may hold the last reference to a callback that owns this timer:
+    // nothing of this object is used past here.
 }
 
 bool RunLoop::runOnce()

@@ -28,6 +28,8 @@ public:
     RunLoop();
     // A loop whose timers read `clock`. `clock` is borrowed and must outlive the loop.
     explicit RunLoop(const Clock& clock);
+    // Releases the blocks not run and the timers' callbacks, and so what they
+    // own; they may invalidate timers or queue blocks as they go.
     ~RunLoop();
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
@@ -46,7 +48,9 @@ public:
     // loop's clock, then every `interval` seconds when `interval` > 0. A
     // repeating timer that falls behind fires once and skips the missed
     // firings, keeping its phase. The timer stops when the returned object is
-    // invalidated or destroyed; the loop must outlive it. Any thread.
+    // invalidated or destroyed, or when the loop goes. The loop releases
+    // `callback` (which may own the returned object) once the timer has
+    // stopped and is not firing: a one-shot timer after its firing. Any thread.
     [[nodiscard]] std::unique_ptr<Timer> scheduleTimer(double delay, double interval, std::function<void()> callback);
 
     // One iteration, never waiting: runs the blocks that were queued when it
@@ -102,14 +106,18 @@ public:
 
 private:
     friend class RunLoop;
-    Timer(RunLoop& runLoop, uint64_t id)
+    Timer(RunLoop& runLoop, uint64_t id, std::weak_ptr<TimerState> state)
         : m_runLoop(&runLoop)
         , m_id(id)
+        , m_state(std::move(state))
     {
     }
 
     RunLoop* m_runLoop;
     uint64_t m_id;
+    // Expires when the loop lets go of the timer (it fired once, was
+    // cancelled, or the loop went), after which the loop is not touched.
+    std::weak_ptr<TimerState> m_state;
 };
 
 } // namespace vorel

@@ -1,5 +1,6 @@
-// The animation holds itself (m_self) while its timer runs and lets go on a
-// later pass of the loop, so the timer is never destroyed inside its own call.
+// The animation's timer owns it: the loop lets go of it when the timer stops
+// (and not during a firing) or when the loop goes, so an animation that never
+// ends is not kept past its loop.
 #include "platform/uikit/UIViewAnimation.h"
 
 #include "platform/uikit/UIView.h"
@@ -83,9 +84,8 @@ std::shared_ptr<UIViewAnimation> UIViewAnimation::animate(RunLoop& loop, UIView&
 {
     std::shared_ptr<UIViewAnimation> animation(
         new UIViewAnimation(loop, view, duration, delay, targets, std::move(completion)));
-    animation->m_self = animation;
-    UIViewAnimation* raw = animation.get();
-    animation->m_timer = loop.scheduleTimer(std::max(delay, 0.0), 1 / stepsPerSecond, [raw] { raw->step(); });
+    animation->m_timer
+        = loop.scheduleTimer(std::max(delay, 0.0), 1 / stepsPerSecond, [animation] { animation->step(); });
     return animation;
 }
 
@@ -93,10 +93,11 @@ void UIViewAnimation::cancel()
 {
     if (m_finished)
         return;
+    // Invalidating lets the loop release the animation: it stays for this call.
+    const auto keep = shared_from_this();
     m_finished = true;
     m_timer->invalidate();
     auto completion = std::move(m_completion);
-    m_loop.perform([keep = std::move(m_self)] {});
     if (completion)
         completion(false);
 }
@@ -141,7 +142,6 @@ void UIViewAnimation::step()
     m_finished = true;
     m_timer->invalidate();
     auto completion = std::move(m_completion);
-    m_loop.perform([keep = std::move(m_self)] {});
     if (completion)
         completion(viewAlive);
 }

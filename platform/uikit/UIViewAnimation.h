@@ -5,7 +5,9 @@
 // along a damped spring; when the clock passes delay + duration the final
 // values are set and the completion runs, once. A view destroyed first ends its animation: the completion
 // still runs once, at the same time, with `finished` false.
-// REQUIRES: main thread only; the loop outlives the animation.
+// The loop owns a running animation: it lets go of it when it ends or when
+// the loop goes (then the completion runs only if it is cancelled).
+// REQUIRES: main thread only.
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
@@ -42,12 +44,12 @@ struct UIViewSpring {
     double progress(double elapsed, double duration) const;
 };
 
-class UIViewAnimation {
+class UIViewAnimation : public std::enable_shared_from_this<UIViewAnimation> {
 public:
     // The frames per second at which the values move.
     static constexpr double stepsPerSecond = 60;
 
-    // Starts the animation; it keeps itself until it ends. Returns it, so the
+    // Starts the animation; the loop keeps it until it ends. Returns it, so the
     // caller may read whether it ended (and need not keep it).
     static std::shared_ptr<UIViewAnimation> animate(RunLoop& loop, UIView& view, double duration, double delay,
         UIViewAnimationTargets targets, std::function<void(bool finished)> completion = nullptr);
@@ -82,7 +84,6 @@ private:
     std::optional<UIViewSpring> m_spring;
     std::optional<Start> m_from;
     std::function<void(bool)> m_completion;
-    std::shared_ptr<UIViewAnimation> m_self;
     std::unique_ptr<RunLoop::Timer> m_timer;
     bool m_finished { false };
 };

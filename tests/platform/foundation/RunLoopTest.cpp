@@ -134,6 +134,92 @@ TEST(RunLoop, TimerStopsWhenInvalidatedOrDestroyed)
     EXPECT_EQ(destroyed, 0);
 }
 
+TEST(RunLoop, TimerInvalidatedEarlierInThePassItIsDueInDoesNotFire)
+{
+    for (const double interval : { 0.0, 1.0 }) {
+        SCOPED_TRACE(testing::Message() << "interval " << interval);
+        ManualClock clock;
+        RunLoop loop(clock);
+        int fired = 0;
+        std::unique_ptr<RunLoop::Timer> victim;
+        auto first = loop.scheduleTimer(1, 0, [&] { victim->invalidate(); });
+        victim = loop.scheduleTimer(1, interval, [&] { ++fired; });
+        clock.advance(1);
+        loop.runUntilIdle();
+        clock.advance(1);
+        loop.runUntilIdle();
+        EXPECT_EQ(fired, 0);
+    }
+}
+
+// What a callback or block holds goes with it: the loop lets go of a timer's
+// callback once the timer stops or the loop goes, even when the callback
+// owns the timer itself (its destructor then invalidates the timer).
+TEST(RunLoop, ReleasesWhatItsTimersAndBlocksOwn)
+{
+    struct Owned {
+        std::unique_ptr<RunLoop::Timer> timer;
+    };
+    enum class Event { Fires, Invalidated, LoopGoes };
+    struct Case {
+        const char* name;
+        double interval;
+        bool ownsItsTimer;
+        Event event;
+    };
+    const Case cases[] = {
+        { "one-shot timer that fired", 0, true, Event::Fires },
+        { "repeating timer invalidated", 1, false, Event::Invalidated },
+        { "repeating timer owning itself, loop gone", 1, true, Event::LoopGoes },
+        { "one-shot timer owning itself, loop gone before it fired", 0, true, Event::LoopGoes },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        auto loop = std::make_unique<RunLoop>(clock);
+        auto owned = std::make_shared<Owned>();
+        std::weak_ptr<Owned> watch = owned;
+        auto timer = loop->scheduleTimer(1, c.interval, [owned] {});
+        auto block = std::make_shared<int>(0);
+        std::weak_ptr<int> blockWatch = block;
+        loop->perform([block] {});
+        block.reset();
+        owned.reset();
+        RunLoop::Timer* handle = timer.get();
+        if (c.ownsItsTimer)
+            watch.lock()->timer = std::move(timer);
+        switch (c.event) {
+        case Event::Fires:
+            clock.advance(1);
+            loop->runUntilIdle();
+            break;
+        case Event::Invalidated:
+            handle->invalidate();
+            break;
+        case Event::LoopGoes:
+            loop.reset();
+            break;
+        }
+        EXPECT_TRUE(watch.expired());
+        if (!c.ownsItsTimer)
+            timer.reset();
+        loop.reset();
+        EXPECT_TRUE(blockWatch.expired()) << "a block not run goes with the loop";
+    }
+}
+
+TEST(RunLoop, ATimerMayOutliveItsLoop)
+{
+    ManualClock clock;
+    auto loop = std::make_unique<RunLoop>(clock);
+    int fired = 0;
+    auto timer = loop->scheduleTimer(1, 1, [&] { ++fired; });
+    loop.reset();
+    timer->invalidate();
+    timer.reset();
+    EXPECT_EQ(fired, 0);
+}
+
 TEST(RunLoop, RunUntilWakesForBlocksFromOtherThreadsAndTimesOut)
 {
     RunLoop loop;
