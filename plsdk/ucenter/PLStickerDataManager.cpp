@@ -5,9 +5,10 @@
 
 namespace vorel {
 
-PLStickerDataManager& PLStickerDataManager::sharedInstance()
+const PLStickerDataManager& PLStickerDataManager::sharedInstance()
 {
-    static PLStickerDataManager manager;
+    // Made under the language's once-only guard, from any thread.
+    static const PLStickerDataManager manager;
     return manager;
 }
 
