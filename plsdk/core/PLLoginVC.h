@@ -95,7 +95,6 @@ public:
     PLNoticeVC* noticeVC() const { return m_noticeVC.get(); }
     PLProgressDP* progress() const { return m_progress.get(); }
     const std::shared_ptr<LoginResult>& loginData() const { return m_signIn.loginData(); }
-    const PLSignIn& signIn() const { return m_signIn; }
 
     void phoneLoginWithNumberCode(const std::string& number, const std::string& code);
     void pwdLoginWithNamePwd(const std::string& name, const std::string& pwd);

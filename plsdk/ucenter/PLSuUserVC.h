@@ -54,7 +54,6 @@ public:
     const std::function<void()>& logoutBlock() const { return m_home.logoutBlock(); }
     void setLogoutBlock(std::function<void()> block) { m_home.setLogoutBlock(std::move(block)); }
 
-    const PLUserHome& home() const { return m_home; }
     // The payload "c" of the last home reply that succeeded (an empty object before).
     const JsonValue& dic() const { return m_home.dic(); }
     bool isBang() const { return m_home.isBang(); }
