@@ -6,7 +6,6 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewAnimation.h"
 #include "platform/uikit/ViewTreeRenderer.h"
-#include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLLoginPages.h"
 #include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLLoginWebView.h"
@@ -24,8 +23,6 @@
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
 
-#include <cstdlib>
-
 namespace vorel {
 
 namespace {
@@ -33,20 +30,6 @@ namespace {
 RunLoop& sdkLoop()
 {
     return PLSdkContext::current().runLoop();
-}
-
-// Whether two notice ids differ in value: as integers when both are, else as texts.
-bool differsInValue(const std::string& id, const std::optional<std::string>& kept)
-{
-    if (!kept)
-        return true;
-    char* idEnd = nullptr;
-    char* keptEnd = nullptr;
-    const long long idValue = std::strtoll(id.c_str(), &idEnd, 10);
-    const long long keptValue = std::strtoll(kept->c_str(), &keptEnd, 10);
-    if (!id.empty() && !kept->empty() && *idEnd == 0 && *keptEnd == 0)
-        return idValue != keptValue;
-    return id != *kept;
 }
 
 std::string describe(const UIWindow* window)
@@ -95,10 +78,8 @@ PLLoginVC& PLLoginVC::loadAlterLoginVCResultSuccessFailed(SuccessBlock success, 
     TSQHelperBtn::hide();
     dropShown();
     auto open = std::make_shared<PLOpenLogin>();
-    open->screen.reset(new PLLoginVC());
+    open->screen.reset(new PLLoginVC(std::move(success), std::move(failed)));
     PLLoginVC& screen = *open->screen;
-    screen.m_successBlock = std::move(success);
-    screen.m_failedBlock = std::move(failed);
     openLogin() = open;
     open->window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
     open->window->setIdentifier("PLLoginVC.window");
@@ -124,6 +105,11 @@ void PLLoginVC::dropShown()
     // Moved out first: the teardown may look for the open window.
     std::shared_ptr<PLOpenLogin> open = std::move(openLogin());
     open.reset();
+}
+
+PLLoginVC::PLLoginVC(SuccessBlock success, FailedBlock failed)
+    : m_signIn(*this, std::move(success), std::move(failed))
+{
 }
 
 PLLoginVC::~PLLoginVC()
@@ -185,10 +171,9 @@ void PLLoginVC::viewDidLoad()
     style.masksToBounds = true;
     m_loginView->setLayer(style);
     setUpPages();
-    ShareVale& values = ShareVale::sharedInstance();
-    if (values.loginStyle() == 1 && !values.isNotAutoLogin()) {
-        // The password comes from the keychain only.
-        pwdLoginWithNamePwd(values.userName().value_or(std::string()), values.passWord().value_or(std::string()));
+    if (m_signIn.canLogInAutomatically()) {
+        showProgress();
+        m_signIn.logInAutomatically();
     }
 }
 
@@ -355,89 +340,47 @@ void PLLoginVC::toastOverCard(const std::string& text)
 void PLLoginVC::pwdLoginWithNamePwd(const std::string& name, const std::string& pwd)
 {
     showProgress();
-    std::weak_ptr<PLLoginVC> weak = weak_from_this();
-    PLAccountApi::LonginWithUsernamePassWorldSuccessFailed(
-        name, pwd,
-        [weak, pwd](const LoginResult& result) {
-            if (auto self = weak.lock())
-                self->loginSucceeded(result, pwd);
-        },
-        [weak](const std::string& message, const std::string& code) {
-            if (auto self = weak.lock())
-                self->loginFailedMessageCode(message, code);
-        });
+    m_signIn.pwdLoginWithNamePwd(name, pwd);
 }
 
 void PLLoginVC::phoneLoginWithNumberCode(const std::string& number, const std::string& code)
 {
     showProgress();
-    std::weak_ptr<PLLoginVC> weak = weak_from_this();
-    PLAccountApi::doPhoneYzmLoginWithNumberCodeSuccessFailed(
-        number, code,
-        [weak](const LoginResult& result) {
-            if (auto self = weak.lock())
-                self->loginSucceeded(result, std::string());
-        },
-        [weak](const std::string& message, const std::string& code) {
-            if (auto self = weak.lock())
-                self->loginFailedMessageCode(message, code);
-        });
-}
-
-void PLLoginVC::loginSucceeded(const LoginResult& result, const std::string& typedPassword)
-{
-    ShareVale& values = ShareVale::sharedInstance();
-    // A reply without the password keeps the one the player typed, so the
-    // next automatic login still has one. The secrets go first and together:
-    // a login whose session cannot be kept (one too large for the keychain)
-    // fails with nothing stored, rather than signing in with a session that
-    // the next start cannot read.
-    if (!values.keepPassWordAndSid(result.urserPwd.empty() ? typedPassword : result.urserPwd, result.sid).ok()) {
-        loginFailedMessageCode(PLAccountApi::keepFailedMessage, platformServerErrorCode);
-        return;
-    }
-    values.setUserName(result.userName);
-    values.setIsRz(result.isck);
-    values.setLoginStyle(1);
-    m_loginData = std::make_shared<LoginResult>(result);
-    initGameView();
-}
-
-void PLLoginVC::loginFailedMessageCode(const std::string& message, const std::string& code)
-{
-    hideProgress();
-    toastOverCard(message);
-    if (m_failedBlock)
-        m_failedBlock(message, code);
+    m_signIn.phoneLoginWithNumberCode(number, code);
 }
 
 void PLLoginVC::doRegisterWithNamePwd(const std::string& name, const std::string& pwd)
 {
     showProgress();
-    std::weak_ptr<PLLoginVC> weak = weak_from_this();
-    PLAccountApi::registerNewWithUsernamePassWorldSuccessFailed(
-        name, pwd,
-        [weak, name, pwd](const RegisterResult&) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->hideProgress();
-            self->m_name = name;
-            self->m_pwd = pwd;
-            if (!self->saveScreenshot()) {
-                self->pwdLoginWithNamePwd(self->m_name, self->m_pwd);
-                return;
-            }
-            TSQMessage::showMessage(std::string(screenshotToast));
-            self->m_stepTimer = sdkLoop().scheduleTimer(stepDelay, 0, [weak] {
-                if (auto screen = weak.lock())
-                    screen->pwdLoginWithNamePwd(screen->m_name, screen->m_pwd);
-            });
-        },
-        [weak](const std::string& message) {
-            if (auto self = weak.lock())
-                self->loginFailedMessageCode(message, "-8");
-        });
+    m_signIn.doRegisterWithNamePwd(name, pwd);
+}
+
+void PLLoginVC::loginFailedMessageCode(const std::string& message, const std::string& code)
+{
+    m_signIn.fail(message, code);
+}
+
+void PLLoginVC::signInDidFail(const std::string& message)
+{
+    hideProgress();
+    toastOverCard(message);
+}
+
+void PLLoginVC::accountDidRegister()
+{
+    hideProgress();
+    if (!saveScreenshot()) {
+        showProgress();
+        m_signIn.logInWithNewAccount();
+        return;
+    }
+    TSQMessage::showMessage(std::string(screenshotToast));
+    m_stepTimer = sdkLoop().scheduleTimer(stepDelay, 0, [weak = weak_from_this()] {
+        if (auto screen = weak.lock()) {
+            screen->showProgress();
+            screen->m_signIn.logInWithNewAccount();
+        }
+    });
 }
 
 bool PLLoginVC::saveScreenshot()
@@ -473,7 +416,7 @@ void PLLoginVC::initGameView()
         auto self = weak.lock();
         if (!self)
             return;
-        if (self->m_loginData && self->m_loginData->rz == "1" && self->m_loginView) {
+        if (self->m_signIn.needsRealName() && self->m_loginView) {
             if (!self->m_rzView) {
                 std::string error;
                 self->m_rzView = PLLoginRzView::viewFromXib(error);
@@ -485,7 +428,7 @@ void PLLoginVC::initGameView()
                 }
             }
             if (self->m_rzView) {
-                self->m_rzView->setLoginData(self->m_loginData);
+                self->m_rzView->setLoginData(self->m_signIn.loginData());
                 self->m_rzView->setRzBlock([weak] {
                     if (auto screen = weak.lock()) {
                         screen->m_loginView->setHidden(true);
@@ -502,44 +445,39 @@ void PLLoginVC::initGameView()
 
 void PLLoginVC::ShowOrHideNotice()
 {
-    std::weak_ptr<PLLoginVC> weak = weak_from_this();
-    PLAccountApi::GetNoticeWithSuccessFailed(
-        [weak](const GetNotice& notice) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (self->m_loginView)
-                self->m_loginView->setHidden(true);
-            self->hideProgress();
-            ShareVale& values = ShareVale::sharedInstance();
-            const bool due = notice.status == "1" || differsInValue(notice.noticeId, values.noticeId());
-            if (!due || notice.content.empty()) {
-                self->goToSuNameVC();
-                return;
-            }
-            values.setNoticeId(notice.noticeId);
-            self->m_noticeVC = std::make_shared<PLNoticeVC>();
-            self->m_noticeVC->setNoticeHiddenBlock([weak](PLNoticeVC& shownNotice) {
-                auto screen = weak.lock();
-                if (!screen)
-                    return;
-                if (UIView* view = shownNotice.viewIfLoaded())
-                    view->removeFromSuperview();
-                // The notice stays alive (in m_noticeVC) until its close action returns.
-                shownNotice.removeFromParentViewController();
-                screen->goToSuNameVC();
-            });
-            self->addChildViewController(self->m_noticeVC);
-            self->m_noticeVC->view()->setFrame(self->view()->bounds());
-            self->view()->addSubview(self->m_noticeVC->view());
-            self->m_noticeVC->setText(notice.content);
-        },
-        [weak](const std::string&, const std::string&) {
-            if (auto self = weak.lock()) {
-                self->hideProgress();
-                self->goToSuNameVC();
-            }
-        });
+    m_signIn.loadNotice();
+}
+
+void PLLoginVC::noticeDidArrive(const std::optional<std::string>& dueContent)
+{
+    if (m_loginView)
+        m_loginView->setHidden(true);
+    hideProgress();
+    if (!dueContent) {
+        goToSuNameVC();
+        return;
+    }
+    m_noticeVC = std::make_shared<PLNoticeVC>();
+    m_noticeVC->setNoticeHiddenBlock([weak = weak_from_this()](PLNoticeVC& shownNotice) {
+        auto screen = weak.lock();
+        if (!screen)
+            return;
+        if (UIView* view = shownNotice.viewIfLoaded())
+            view->removeFromSuperview();
+        // The notice stays alive (in m_noticeVC) until its close action returns.
+        shownNotice.removeFromParentViewController();
+        screen->goToSuNameVC();
+    });
+    addChildViewController(m_noticeVC);
+    m_noticeVC->view()->setFrame(view()->bounds());
+    view()->addSubview(m_noticeVC->view());
+    m_noticeVC->setText(*dueContent);
+}
+
+void PLLoginVC::noticeDidFail()
+{
+    hideProgress();
+    goToSuNameVC();
 }
 
 void PLLoginVC::goToSuNameVC()
@@ -565,29 +503,26 @@ void PLLoginVC::goToSuNameVC()
 
 void PLLoginVC::callBackLoginWithModel(const PLSubViewModel& model)
 {
-    ShareVale::sharedInstance().setSubUserName(model.username);
+    m_signIn.chooseSubAccount(model);
     std::weak_ptr<PLLoginVC> weak = weak_from_this();
     // A spring makes its own curve: an ease-in would change nothing.
     UIViewAnimation::animate(sdkLoop(), *m_loginView, dropDuration, 0, dropSpring,
         { .transform = CGAffineTransform::makeTranslation(0, cardOffset) }, [weak, model](bool) {
             if (auto self = weak.lock())
                 self->loginSuccessLogintimeUserNameSignLoginData(
-                    model.login_time, model.username, model.sign, self->m_loginData);
+                    model.login_time, model.username, model.sign, self->m_signIn.loginData());
         });
 }
 
 void PLLoginVC::loginSuccessLogintimeUserNameSignLoginData(const std::string& loginTime, const std::string& userName,
     const std::string& sign, std::shared_ptr<LoginResult> loginData)
 {
-    ShareVale& values = ShareVale::sharedInstance();
-    const std::string rzStatus = loginData ? loginData->rzStatus : std::string();
-    values.setIsRz(rzStatus);
-    if (m_successBlock)
-        m_successBlock(loginTime, userName, sign, rzStatus);
-    if (!values.isHideSuspend())
+    m_signIn.succeed(loginTime, userName, sign, loginData);
+    if (!ShareVale::sharedInstance().isHideSuspend())
         TSQHelperBtn::show();
+    // The online-time heartbeat goes with the helper button.
     TSQHelperBtn& helper = TSQHelperBtn::shared();
-    helper.setFailedBlock(m_failedBlock);
+    helper.setFailedBlock(m_signIn.failedBlock());
     helper.setLoginData(loginData);
     helper.startTimer();
     goBackToPreviousWindow();

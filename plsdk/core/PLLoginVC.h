@@ -1,13 +1,13 @@
 // PLLoginVC: the platform's sign-in screen, in a window of its own above the
 // game under a PLNavigationController (scene "PLLoginVC" of the SDK bundle's
 // storyboard "PLUserShow"). Its card pages between the phone, password and
-// registration pages, runs the chosen page's request, and then leads
-// through the steps after a login in a fixed order: the real-name form when
-// the reply asks for it, the notice, the sub-account choice, and finally the
-// success callback, the helper button and the online-time heartbeat, after
-// which the window closes. A failed request leaves the window open for
-// another try. One window is open at most; replies reaching a closed window
-// do nothing.
+// registration pages, hands the chosen page's request to its sign-in flow
+// (PLSignIn), and then shows the steps after a login in a fixed order: the
+// real-name form when the reply asks for it, the notice, the sub-account
+// choice, and finally the success callback, the helper button and the
+// online-time heartbeat, after which the window closes. A failed request
+// leaves the window open for another try. One window is open at most;
+// replies reaching a closed window do nothing.
 // REQUIRES: the SDK's run-loop thread, with the SDK started.
 #pragma once
 
@@ -19,10 +19,12 @@
 #include "platform/uikit/UIWindow.h"
 #include "plsdk/core/AccountResponses.h"
 #include "plsdk/core/PLBaseVC.h"
+#include "plsdk/core/PLSignIn.h"
 #include "plsdk/core/PLSubView.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vorel {
@@ -40,11 +42,11 @@ class PLRandomLoginView;
 class PLLoginVC : public PLBaseVC,
                   public UILayoutOwner,
                   public UIScrollViewDelegate,
-                  public std::enable_shared_from_this<PLLoginVC> {
+                  public std::enable_shared_from_this<PLLoginVC>,
+                  private PLSignIn::Observer {
 public:
-    using SuccessBlock = std::function<void(const std::string& loginTime, const std::string& userName,
-        const std::string& sign, const std::string& rzStatus)>;
-    using FailedBlock = std::function<void(const std::string& message, const std::string& code)>;
+    using SuccessBlock = PLSignIn::SuccessBlock;
+    using FailedBlock = PLSignIn::FailedBlock;
 
     static constexpr const char* storyboardName = "PLUserShow";
     static constexpr float pageWidth = 300;
@@ -92,7 +94,7 @@ public:
     PLQuickLoginView* quickLoginView();
     PLNoticeVC* noticeVC() const { return m_noticeVC.get(); }
     PLProgressDP* progress() const { return m_progress.get(); }
-    const std::shared_ptr<LoginResult>& loginData() const { return m_loginData; }
+    const std::shared_ptr<LoginResult>& loginData() const { return m_signIn.loginData(); }
 
     void phoneLoginWithNumberCode(const std::string& number, const std::string& code);
     void pwdLoginWithNamePwd(const std::string& name, const std::string& pwd);
@@ -126,13 +128,19 @@ protected:
 
 private:
     friend struct PLOpenLogin;
-    PLLoginVC() = default;
+    PLLoginVC(SuccessBlock success, FailedBlock failed);
+
+    // What the sign-in flow tells.
+    void signInDidSucceed() override { initGameView(); }
+    void signInDidFail(const std::string& message) override;
+    void accountDidRegister() override;
+    void noticeDidArrive(const std::optional<std::string>& dueContent) override;
+    void noticeDidFail() override;
 
     void setUpPages();
     void showProgress();
     void hideProgress();
     void toastOverCard(const std::string& text);
-    void loginSucceeded(const LoginResult& result, const std::string& typedPassword);
     // The screen drawn into the album; false when the album refuses it.
     bool saveScreenshot();
     void placeIndicatorUnder(UIButton& button);
@@ -156,11 +164,7 @@ private:
     std::shared_ptr<PLSubView> m_subNameView;
     std::shared_ptr<PLNoticeVC> m_noticeVC;
     std::unique_ptr<PLProgressDP> m_progress;
-    std::shared_ptr<LoginResult> m_loginData;
-    std::string m_name;
-    std::string m_pwd;
-    SuccessBlock m_successBlock;
-    FailedBlock m_failedBlock;
+    PLSignIn m_signIn;
     std::unique_ptr<RunLoop::Timer> m_stepTimer;
     std::shared_ptr<UIViewAnimation> m_dimming;
 };

@@ -33,6 +33,10 @@ PLSdkContext::PLSdkContext(
 
 PLSdkContext::~PLSdkContext()
 {
+    // The screens' state first: it may hold requests and timers of the clients.
+    // Moved out, so that a teardown asking for the context finds no half-dropped state.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> runState = std::move(m_runState);
+    runState.clear();
     // The button first: its heartbeat stops before the clients go.
     m_helperBtn.reset();
     // The clients' sessions first: their invalidation forgets every callback

@@ -3,7 +3,9 @@
 // run loop; a RunLoop over a ManualClock in tests), the wall clock for time
 // stamps, the application's bundle and data folders, the build settings, and
 // the stores made from them (user defaults, keychain, advertising
-// identifier). The SDK's shared instances live in the context and go with it.
+// identifier). The SDK's shared instances live in the context and go with it,
+// as does the state of this run that screens above the core keep here (the
+// order being paid, the user centre's opener).
 // REQUIRES: start(), stop() and current() on the run loop's thread.
 #pragma once
 
@@ -17,8 +19,12 @@
 #include "platform/security/Keychain.h"
 #include "plsdk/core/PlatformSettings.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace vorel {
 
@@ -63,6 +69,18 @@ public:
     // Forgets the shared ShareVale; the next shareVale() makes a new one.
     void dropShareVale();
 
+    // What the helper button opens (the user centre, which lives above the
+    // core); it gets the logout to run. Null until the facade installs one.
+    using UserCentreOpener = std::function<void(std::function<void()> logout)>;
+    const UserCentreOpener& userCentreOpener() const { return m_userCentreOpener; }
+    void setUserCentreOpener(UserCentreOpener opener) { m_userCentreOpener = std::move(opener); }
+
+    // The one `T` of this run, for state that a layer above the core keeps
+    // for as long as the SDK runs: made (default-constructed) on first use
+    // and dropped with the context, before the clients.
+    // REQUIRES: the run loop's thread.
+    template <typename T> T& runState();
+
 private:
     PLSdkContext(RunLoop&, const WallClock&, ApplicationPaths, PlatformSettings);
 
@@ -79,6 +97,16 @@ private:
     std::unique_ptr<NetWorkManager> m_netWorkManager;
     std::unique_ptr<TSQZamNetTool> m_zamNetTool;
     std::unique_ptr<TSQHelperBtn> m_helperBtn;
+    UserCentreOpener m_userCentreOpener;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_runState;
 };
+
+template <typename T> T& PLSdkContext::runState()
+{
+    std::shared_ptr<void>& slot = m_runState[std::type_index(typeid(T))];
+    if (!slot)
+        slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+}
 
 } // namespace vorel

@@ -20,12 +20,6 @@ constexpr float halfWidth = 30;
 constexpr float edgeGap = 60;
 constexpr float tapSlop = 30;
 
-TSQHelperBtn::UserCentreOpener& userCentreOpener()
-{
-    static TSQHelperBtn::UserCentreOpener opener;
-    return opener;
-}
-
 CGRect frameAround(CGPoint center, CGRect frame)
 {
     return { center.x - frame.width / 2, center.y - frame.height / 2, frame.width, frame.height };
@@ -50,7 +44,13 @@ void TSQHelperBtn::hide()
 
 void TSQHelperBtn::setUserCentreOpener(UserCentreOpener opener)
 {
-    userCentreOpener() = std::move(opener);
+    // The opener belongs to the SDK's run: a stopped SDK has nothing to open.
+    if (!PLSdkContext::isStarted()) {
+        if (opener)
+            log(LogLevel::Error, "TSQHelperBtn: a user centre is installed before the SDK starts");
+        return;
+    }
+    PLSdkContext::current().setUserCentreOpener(std::move(opener));
 }
 
 TSQHelperBtn::TSQHelperBtn(PLSdkContext& context)
@@ -219,7 +219,7 @@ void TSQHelperBtn::doShowHelperVC()
             m_failedBlock("注销", "-9");
         cancelTimer();
     };
-    if (const UserCentreOpener& opener = userCentreOpener())
+    if (const UserCentreOpener& opener = m_context.userCentreOpener())
         opener(std::move(logout));
     else
         log(LogLevel::Warning, "TSQHelperBtn: no user centre is installed");

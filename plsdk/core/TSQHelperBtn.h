@@ -41,7 +41,7 @@ public:
     static TSQHelperBtn& shared();
     static void show();
     static void hide();
-    // The user centre's opener for every button (the platform facade installs
+    // The user centre's opener of the SDK's run (the platform facade installs
     // the user centre's at launch); null logs that there is none to open.
     static void setUserCentreOpener(UserCentreOpener opener);
 

@@ -1,19 +1,17 @@
 // PLNewPayVC: the pay centre, where a player pays for one game order. It
-// asks the platform for the pay ways and balances, shows the order's amount,
-// its discounted amount (exact money, PLMoney) and the offered pay styles,
-// takes a coupon, sends the order in the chosen style and answers the game
-// once for each attempt that ends: balance orders answer at once; web and
-// Alipay-app payments end in the result notice, whose buttons answer after
-// the platform confirmed the payment through the result poll (or without
-// it, as a failure). The back button closes the screen without an answer.
-// One order is open at a time: an order that arrives while the screen is up
-// is refused at once and the open one keeps its state and callbacks.
+// shows the order (PLPayOrder, which does the work: the pay ways and
+// balances, the exact amounts, the coupon, the order requests, the result
+// poll and the answers to the game): the amount, its discounted amount, the
+// offered pay styles with their balances, the web pay page and the result
+// notice, whose buttons answer the game. The back button closes the screen
+// without an answer. One order is open at a time: an order that arrives
+// while the screen is up is refused at once and the open one keeps its state
+// and callbacks.
 // Its layout is the scene "PLNewPayVC" of the SDK bundle's storyboard
 // "PLNewPayVC".
 // REQUIRES: the SDK's run-loop thread, with the SDK started.
 #pragma once
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayout.h"
@@ -21,12 +19,12 @@
 #include "plsdk/core/PLBaseVC.h"
 #include "plsdk/pay/PLCouponsModel.h"
 #include "plsdk/pay/PLMoney.h"
-#include "plsdk/pay/PLPayAPI.h"
 #include "plsdk/pay/PLPayError.h"
 #include "plsdk/pay/PLPayNoticeView.h"
+#include "plsdk/pay/PLPayOrder.h"
 #include "plsdk/pay/PLWebPayVC.h"
 #include "plsdk/pay/PayScreen.h"
-#include "rt2/base/Json.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,43 +34,20 @@
 
 namespace vorel {
 
-class PLNewPayVC : public PLBaseVC, public UILayoutOwner {
+class PLNewPayVC : public PLBaseVC, public UILayoutOwner, private PLPayOrder::Observer {
 public:
     static constexpr const char* storyboardName = "PLNewPayVC";
     static constexpr const char* sceneIdentifier = "PLNewPayVC";
-    // The poll after a web or app payment: a request at once and every
-    // `pollInterval` seconds, `pollCount` requests at most.
-    static constexpr double pollInterval = 2;
-    static constexpr int pollCount = 31;
+    static constexpr double pollInterval = PLPayOrder::pollInterval;
+    static constexpr int pollCount = PLPayOrder::pollCount;
 
-    enum PayStyle : uint64_t {
-        PayStyleNone = 0,
-        PayStyleWx = 1,
-        PayStyleAlipay = 2,
-        PayStylePtb = 3,
-        PayStyleDjq = 4,
-        PayStyleGFAlipay = 5,
-        PayStyleGFWx = 6,
-        PayStyleStars = 10,
-    };
+    using PayStyle = PLPayStyle;
+    using enum PLPayStyle;
+    using Success = PLPayOrder::Success;
+    using Failure = PLPayOrder::Failure;
+    using Order = PLPayOrder::Fields;
 
-    using Success = std::function<void(const std::string& message, const std::string& amount)>;
-    using Failure = std::function<void(const std::string& message, const std::string& code, const std::string& amount)>;
-
-    // The order being paid, shared by the screen and its callbacks.
-    struct Order {
-        std::string roleId;
-        std::string serverId;
-        std::string amount;
-        std::string realAmount;
-        std::string amountAfterCoupon;
-        std::string cpExtend;
-        std::string productName;
-        std::string productDesc;
-        std::optional<std::string> couponId;
-        Success success;
-        Failure failure;
-    };
+    // The order of the SDK's run: the one handed to the pay centre last.
     static const Order& order();
 
     // Opens the pay centre for an order, over the top screen
@@ -98,14 +73,17 @@ public:
     // shortest text. Empty, which is no amount, (logged) for an operand that
     // is no decimal.
     static std::string calculateMoneyMoney1Way(
-        const std::string& money, const std::string& money1, const std::string& way);
+        const std::string& money, const std::string& money1, const std::string& way)
+    {
+        return PLPayOrder::calculateMoneyMoney1Way(money, money1, way);
+    }
 
-    uint64_t payStyle() const { return m_payStyle; }
+    uint64_t payStyle() const { return m_order.payStyle(); }
     void setPayStyle(uint64_t style);
-    uint64_t firstSelected() const { return m_firstSelected; }
-    const PLDiscount& discount() const { return m_discount; }
-    bool isAlipayTwo() const { return m_isAlipayTwo; }
-    bool isWxpayTwo() const { return m_isWxpayTwo; }
+    uint64_t firstSelected() const { return m_order.firstSelected(); }
+    const PLDiscount& discount() const { return m_order.discount(); }
+    bool isAlipayTwo() const { return m_order.isAlipayTwo(); }
+    bool isWxpayTwo() const { return m_order.isWxpayTwo(); }
 
     // Storyboard actions.
     void doWXPay() { selectRow(PayStyleWx, "微信H5"); }
@@ -126,10 +104,10 @@ public:
     // leaves it; null otherwise.
     PLWebPayVC* webPayPage() const { return m_webPayPage; }
 
-    void loadTimer();
-    void pause();
+    void loadTimer() { m_order.loadTimer(); }
+    void pause() { m_order.pause(); }
     void resume() { loadTimer(); }
-    bool isPolling() const { return m_timer != nullptr; }
+    bool isPolling() const { return m_order.isPolling(); }
 
     UILabel* productNameL() const { return m_productNameL; }
     UILabel* moneyL() const { return m_moneyL; }
@@ -157,8 +135,6 @@ private:
         const char* height;
         UIButton* iconBtn { nullptr };
         UILayoutConstraint* heightConstraint { nullptr };
-        // A balance way whose balance came missing or malformed.
-        bool unavailable { false };
     };
 
     const UILayoutConnectionTable& layoutConnections() const override;
@@ -167,42 +143,24 @@ private:
     void selectRow(uint64_t style, const char* logLine);
     void initUI();
     void loadPayWays();
-    void payWaysDidLoad(const JsonValue& reply);
-    void payWaysDidFail();
     void setPayViewWithPayStyleCurrentBtn(uint64_t style, UIButton* currentBtn);
     void showAmountOfStyle(uint64_t style);
-    std::string coinsText(const std::string& amount) const;
 
-    using DiscountOrder = void (*)(const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&,
-        const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&,
-        const PLPayAPI::Value&, PLPayAPI::DiscountSuccess, PLPayAPI::CodeFailure);
+    // What the order tells.
+    void payWaysDidLoad(const PLPayWays& ways) override;
+    void payWaysWereRefused(const std::optional<std::string>& message) override;
+    void payWaysDidFail() override;
+    void payRequestWillStart() override;
+    void payRequestDidFail(const std::string& message) override;
+    void webPayPageIsReady(const std::string& url, const std::string& title, bool isGFWXH5) override;
+    void payResultDidChange(const PLPayResult& result) override;
+    void balanceOrderDidSucceed() override;
 
-    // Disables the pay button for the order's request; the order.
-    const Order& startPayStep();
-    // `step` as an answer of a request: it runs only while this screen is open.
-    template <typename Step> auto whileOpen(Step step);
-    void goToPayWithTypeTitle(const std::string& type, const std::string& title);
-    void goToGFWxPay();
-    void goToAlipayAppPay();
-    void goToPtbPay();
-    void goToDjqPay();
-    void goToXinPay();
-    // Vouchers and star coins: the amount after the coupon, no discount.
-    void goToDiscountPay(DiscountOrder send);
-    void openWebPayPage(const NotifyServer& order, const std::string& title, bool isGFWXH5);
     // The player left the web pay page: the notice "支付中..." and the poll.
     void webPayDidReturn(const PLWebPayVC& page);
-    void pageOrderDidFail(const std::string& message);
-    void balanceOrderDidSucceed(const std::optional<std::string>& message);
-    void balanceOrderDidFail(const std::string& message, const std::string& code);
-    void payWithFree();
-    void alipayDidReturn(const std::string& message, const std::optional<PLPayError>& error);
-    void pollDidAnswer(uint64_t poll, const JsonValue& reply);
-
     void showNotice();
     // Returns whether this tap answered (the notice answers once a showing).
     bool noticeDidAnswer(const std::optional<PLPayError>& error, const std::string& status);
-    void answerFailure(const std::string& message, const std::string& code);
 
     std::unique_ptr<UILayout> m_layout;
     UIScrollView* m_scrollView { nullptr };
@@ -220,11 +178,7 @@ private:
     UILayoutConstraint* m_typeLeft { nullptr };
     Row m_rows[7];
 
-    uint64_t m_payStyle { PayStyleNone };
-    uint64_t m_firstSelected { PayStyleNone };
-    PLDiscount m_discount;
-    bool m_isAlipayTwo { false };
-    bool m_isWxpayTwo { false };
+    PLPayOrder& m_order;
     // Only compared, never followed: the navigation container owns the page.
     PLWebPayVC* m_webPayPage { nullptr };
     // The notice's buttons answer once for each showing.
@@ -234,11 +188,7 @@ private:
     PayProgress m_progress;
     std::unique_ptr<PLPayNoticeView> m_noticeView;
     std::unique_ptr<UIView> m_coverView;
-    std::unique_ptr<RunLoop::Timer> m_timer;
-    // Which poll a reply belongs to: replies of a stopped poll are dropped.
-    uint64_t m_poll { 0 };
-    int m_countdown { 0 };
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    WeakPtrFactory<PLNewPayVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -2,14 +2,13 @@
 #include "plsdk/ucenter/PLStickerDataManager.h"
 
 #include "plsdk/ucenter/NSStringEmoji.h"
-#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
-PLStickerDataManager& PLStickerDataManager::sharedInstance()
+const PLStickerDataManager& PLStickerDataManager::sharedInstance()
 {
-    VOREL_ASSERT_MAIN_THREAD();
-    static PLStickerDataManager manager;
+    // Made under the language's once-only guard, from any thread.
+    static const PLStickerDataManager manager;
     return manager;
 }
 

@@ -1,5 +1,6 @@
 // PLStickerDataManager: the built-in emoji list, decoded once per process.
-// REQUIRES: main thread only (the instance is made under a once-only guard).
+// It is a constant of the program, not state of the SDK's run: it is read
+// only, and the same whether or not the SDK is started.
 #pragma once
 
 #include "plsdk/ucenter/PLEmoji.h"
@@ -11,7 +12,7 @@ namespace vorel {
 
 class PLStickerDataManager {
 public:
-    static PLStickerDataManager& sharedInstance();
+    static const PLStickerDataManager& sharedInstance();
 
     // The 37 stored escapes, in keyboard order.
     const std::vector<std::string>& dataSource() const { return m_dataSource; }

@@ -1,5 +1,5 @@
-// Replies and delayed work hold the page's liveness token weakly: what
-// arrives for a page that went does nothing.
+// Dialog answers and delayed work hold the page weakly: what arrives for a
+// page that went does nothing.
 #include "plsdk/ucenter/PLSuUserVC.h"
 
 #include "platform/uikit/UIAlertController.h"
@@ -7,11 +7,8 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "plsdk/core/NSStringURLEncode.h"
-#include "plsdk/core/NetWorkManager.h"
-#include "plsdk/core/PLBaseResponse.h"
 #include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLLoginWebView.h"
-#include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/PLSuForgetView.h"
 #include "plsdk/core/PLSuWebVC.h"
@@ -36,7 +33,6 @@
 #include "rt2/base/Log.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace vorel {
 
@@ -52,45 +48,10 @@ constexpr float contentBottomGap = 20;
 // The scene's width: a phone's.
 constexpr float sceneWidth = 375;
 
-const JsonValue& emptyObject()
-{
-    static const JsonValue empty(rapidjson::kObjectType);
-    return empty;
-}
-
-// The object under `key` of `object`; an empty one when there is none.
-const JsonValue& objectAt(const JsonValue& object, const char* key)
-{
-    if (!object.IsObject())
-        return emptyObject();
-    auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsObject() ? found->value : emptyObject();
-}
-
-void addText(JsonDocument& body, const char* key, const std::optional<std::string>& value)
-{
-    const std::string text = value.value_or("");
-    auto& allocator = body.GetAllocator();
-    body.AddMember(
-        rapidjson::StringRef(key), JsonValue(text.data(), rapidjson::SizeType(text.size()), allocator), allocator);
-}
-
-// The whole label text as a whole number; nullopt for anything else.
-std::optional<long long> labelNumber(const std::string& text)
-{
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    auto [at, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || at != end)
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 PLSuUserVC::PLSuUserVC()
 {
-    m_dic.SetObject();
     // Its header spans the window over its own column of cards.
     setStretchesAcrossWidth(true);
 }
@@ -154,9 +115,9 @@ void PLSuUserVC::viewDidLoad()
         toggle->setTitleForState("已开启", UIControlStateSelected);
     }
     if (m_autoLoginBtn)
-        m_autoLoginBtn->setSelected(!ShareVale::sharedInstance().isNotAutoLogin());
+        m_autoLoginBtn->setSelected(m_home.isAutoLogin());
     if (m_suspendStatusBtn)
-        m_suspendStatusBtn->setSelected(!ShareVale::sharedInstance().isHideSuspend());
+        m_suspendStatusBtn->setSelected(m_home.isHelperShown());
     if (m_payPic) {
         m_payPic->setUserInteractionEnabled(true);
         m_payPicTap = std::make_unique<UIButton>(m_payPic->bounds());
@@ -229,44 +190,14 @@ void PLSuUserVC::toast(const std::optional<std::string>& text)
 
 void PLSuUserVC::loadData()
 {
-    ShareVale& share = ShareVale::sharedInstance();
-    JsonDocument body;
-    body.SetObject();
-    addText(body, "username", share.userName());
-    addText(body, "appid", share.appID());
-    addText(body, "gid", share.gameID());
-    addText(body, "cpsId", share.chanelid());
-    std::weak_ptr<const char> alive = m_alive;
-    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-        homePath, body,
-        [this, alive](const JsonValue& reply) {
-            if (!alive.expired())
-                homeArrived(reply);
-        },
-        [this, alive](const platform::URLError&) {
-            if (!alive.expired())
-                toast(std::string(platformServerErrorMessage));
-        });
-}
-
-void PLSuUserVC::homeArrived(const JsonValue& reply)
-{
-    if (!replyStatusIs(reply, "a", 1)) {
-        toast(reply.IsObject() ? replyText(reply, "b") : std::string(platformServerErrorMessage));
-        return;
-    }
-    m_dic.CopyFrom(objectAt(reply, "c"), m_dic.GetAllocator());
-    setUpUI();
+    m_home.loadData();
 }
 
 void PLSuUserVC::setUpUI()
 {
-    const JsonValue& uinfo = objectAt(m_dic, "uinfo");
-    const JsonValue& coupon = objectAt(m_dic, "coupon");
     if (m_iconView)
-        UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(
-            *m_iconView, replyTextOrEmpty(uinfo, "avatar"), placeholderImage);
-    const std::string vip = replyTextOrEmpty(uinfo, "vippic");
+        UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(*m_iconView, m_home.userText("avatar"), placeholderImage);
+    const std::string vip = m_home.userText("vippic");
     if (m_vipPic) {
         m_vipPic->setHidden(vip.empty());
         if (!vip.empty())
@@ -277,31 +208,30 @@ void PLSuUserVC::setUpUI()
         m_payPicLeft->apply();
     }
     if (m_payPic)
-        UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(
-            *m_payPic, replyTextOrEmpty(uinfo, "paypic"), std::string());
+        UIImageViewExtension::setGameIconWithUrlStrPlaceIcon(*m_payPic, m_home.userText("paypic"), std::string());
     if (m_nickL) {
-        const std::string nick = replyTextOrEmpty(uinfo, "nicename");
+        const std::string nick = m_home.userText("nicename");
         m_nickL->setText(nick.empty() ? "昵称" : nick);
     }
     if (m_nameL)
-        m_nameL->setText("账号：" + replyTextOrEmpty(uinfo, "user_login"));
+        m_nameL->setText("账号：" + m_home.userText("user_login"));
     if (m_ptbL)
-        m_ptbL->setText(replyTextOrEmpty(uinfo, "money"));
+        m_ptbL->setText(m_home.userText("money"));
     if (m_djqL)
-        m_djqL->setText(replyTextOrEmpty(uinfo, "djq"));
+        m_djqL->setText(m_home.userText("djq"));
     if (m_xinL)
-        m_xinL->setText(replyTextOrEmpty(uinfo, "starcoin"));
-    setIsBang(replyFlag(uinfo, "ismobile"));
-    setIsRz(replyFlag(uinfo, "id_card"));
+        m_xinL->setText(m_home.userText("starcoin"));
+    setIsBang(m_home.isBang());
+    setIsRz(m_home.isRz());
     if (m_couponMoneyL) {
         // The yuan sign in a heavier font than the amount.
         m_couponMoneyL->setAttributedText(getPriceAttributeFirstFont(
-            "￥" + replyTextOrEmpty(coupon, "money"), UIFont::boldSystemFontOfSize(14), m_couponMoneyL->textColor()));
+            "￥" + m_home.couponText("money"), UIFont::boldSystemFontOfSize(14), m_couponMoneyL->textColor()));
     }
     if (m_couponNumL)
-        m_couponNumL->setText("共" + replyTextOrEmpty(coupon, "count") + "张");
+        m_couponNumL->setText("共" + m_home.couponText("count") + "张");
     if (m_msgNumL) {
-        const long long unread = replyStatus(uinfo, "weidu").value_or(0);
+        const long long unread = m_home.unread();
         m_msgNumL->setHidden(unread < 1);
         if (unread >= 1)
             m_msgNumL->setText(std::to_string(unread));
@@ -310,13 +240,13 @@ void PLSuUserVC::setUpUI()
 
 void PLSuUserVC::setIsBang(bool bound)
 {
-    m_isBang = bound;
+    m_home.setIsBang(bound);
     if (m_mobileTitleL)
         m_mobileTitleL->setText(bound ? "更换手机号" : "手机绑定");
     if (!m_mobileL)
         return;
     if (bound) {
-        m_mobileL->setText(replyTextOrEmpty(objectAt(m_dic, "uinfo"), "mobile"));
+        m_mobileL->setText(m_home.userText("mobile"));
         m_mobileL->setTextColor(darkGrey);
     } else {
         m_mobileL->setText(unboundText);
@@ -326,7 +256,7 @@ void PLSuUserVC::setIsBang(bool bound)
 
 void PLSuUserVC::setIsRz(bool verified)
 {
-    m_isRz = verified;
+    m_home.setIsRz(verified);
     if (!m_rzL)
         return;
     m_rzL->setText(verified ? "已认证" : "未认证");
@@ -335,14 +265,13 @@ void PLSuUserVC::setIsRz(bool verified)
 
 void PLSuUserVC::messageRead()
 {
+    m_home.messageRead();
     if (!m_msgNumL)
         return;
-    const long long unread = labelNumber(m_msgNumL->text()).value_or(0);
-    if (unread <= 1) {
-        m_msgNumL->setHidden(true);
-        return;
-    }
-    m_msgNumL->setText(std::to_string(unread - 1));
+    const long long unread = m_home.unread();
+    m_msgNumL->setHidden(unread < 1);
+    if (unread >= 1)
+        m_msgNumL->setText(std::to_string(unread));
 }
 
 void PLSuUserVC::push(std::shared_ptr<UIViewController> screen)
@@ -365,25 +294,22 @@ void PLSuUserVC::goBack()
 
 void PLSuUserVC::doLogout()
 {
-    if (m_logoutBlock)
-        m_logoutBlock();
+    m_home.logout();
 }
 
 void PLSuUserVC::doCopy()
 {
-    UIPasteboard::generalPasteboard().setString(replyTextOrEmpty(objectAt(m_dic, "uinfo"), "user_login"));
-    std::weak_ptr<const char> alive = m_alive;
-    m_copyTimer = PLSdkContext::current().runLoop().scheduleTimer(copyToastDelay, 0, [this, alive] {
-        if (alive.expired())
-            return;
-        toast(std::string("账号复制成功"));
+    UIPasteboard::generalPasteboard().setString(m_home.userText("user_login"));
+    m_copyTimer = PLSdkContext::current().runLoop().scheduleTimer(copyToastDelay, 0, [weak = m_weakFactory.weakPtr()] {
+        if (PLSuUserVC* page = weak.get())
+            page->toast(std::string("账号复制成功"));
     });
 }
 
 void PLSuUserVC::doAutoLoginBtnClick(UIButton& button)
 {
     button.setSelected(!button.isSelected());
-    ShareVale::sharedInstance().setIsNotAutoLogin(!button.isSelected());
+    m_home.setAutoLogin(button.isSelected());
 }
 
 void PLSuUserVC::doShowOrHideSuspenBtn(UIButton& button)
@@ -395,14 +321,14 @@ void PLSuUserVC::doShowOrHideSuspenBtn(UIButton& button)
     }
     auto alert
         = std::make_shared<UIAlertController>("温馨提示", "确定关闭悬浮窗？关闭后需要重新启动游戏才能显示悬浮窗");
-    std::weak_ptr<const char> alive = m_alive;
     std::weak_ptr<const void> buttonAlive = button.lifetime();
     UIButton* sender = &button;
-    alert->addAction({ "确定", UIAlertAction::Style::Default, [alive, buttonAlive, sender] {
-                          if (alive.expired() || buttonAlive.expired())
+    alert->addAction({ "确定", UIAlertAction::Style::Default, [weak = m_weakFactory.weakPtr(), buttonAlive, sender] {
+                          PLSuUserVC* page = weak.get();
+                          if (!page || buttonAlive.expired())
                               return;
                           sender->setSelected(false);
-                          ShareVale::sharedInstance().setIsHideSuspend(true);
+                          page->m_home.hideHelper();
                       } });
     alert->addAction({ "取消", UIAlertAction::Style::Cancel, nullptr });
     UIAlertPresenter::defaultPresenter().presentAlert(alert, true);
@@ -412,7 +338,7 @@ void PLSuUserVC::goToWebVc()
 {
     auto page = std::make_shared<PLSuWebVC>();
     page->setName("用户头衔等级说明");
-    page->setUrl(PLSdkContext::current().settings().baseURL + "Agreement/tx");
+    page->setUrl(m_home.titleLevelsAddress());
     page->setIsShowSuperVc(true);
     push(std::move(page));
 }
@@ -425,10 +351,9 @@ void PLSuUserVC::goToOtherVC(UIButton& sender)
         return;
     case messagesTag: {
         auto messages = std::make_shared<PLUserMsgVC>();
-        std::weak_ptr<const char> alive = m_alive;
-        messages->setRefreshBlock([this, alive] {
-            if (!alive.expired())
-                messageRead();
+        messages->setRefreshBlock([weak = m_weakFactory.weakPtr()] {
+            if (PLSuUserVC* page = weak.get())
+                page->messageRead();
         });
         push(std::move(messages));
         return;
@@ -436,7 +361,7 @@ void PLSuUserVC::goToOtherVC(UIButton& sender)
     case chatTag: {
         auto page = std::make_shared<PLSuWebVC>();
         page->setName("智能客服");
-        page->setUrl(PLSdkContext::current().settings().chatAddress);
+        page->setUrl(m_home.chatAddress());
         page->setIsShowSuperVc(true);
         push(std::move(page));
         return;
@@ -474,11 +399,10 @@ void PLSuUserVC::goToStarsVc()
 void PLSuUserVC::goToSubNameVC()
 {
     auto subNames = std::make_shared<PLSuSubNameVC>();
-    subNames->setIconUrl(replyTextOrEmpty(objectAt(m_dic, "uinfo"), "avatar"));
-    std::weak_ptr<const char> alive = m_alive;
-    subNames->setLogoutBlock([this, alive] {
-        if (!alive.expired())
-            doLogout();
+    subNames->setIconUrl(m_home.userText("avatar"));
+    subNames->setLogoutBlock([weak = m_weakFactory.weakPtr()] {
+        if (PLSuUserVC* page = weak.get())
+            page->doLogout();
     });
     push(std::move(subNames));
 }
@@ -510,14 +434,14 @@ PLSuBangView* PLSuUserVC::bangView()
         if (!m_bangView)
             return nullptr;
         m_bangView->setIsShowCover(true);
-        std::weak_ptr<const char> alive = m_alive;
-        m_bangView->setBackBlock([this, alive](const std::string& maskedPhone) {
-            if (alive.expired())
+        m_bangView->setBackBlock([weak = m_weakFactory.weakPtr()](const std::string& maskedPhone) {
+            PLSuUserVC* page = weak.get();
+            if (!page)
                 return;
-            toast(std::string("绑定成功"));
-            setIsBang(true);
-            if (m_mobileL)
-                m_mobileL->setText(maskedPhone);
+            page->toast(std::string("绑定成功"));
+            page->setIsBang(true);
+            if (page->m_mobileL)
+                page->m_mobileL->setText(maskedPhone);
         });
     }
     return m_bangView.get();
@@ -531,12 +455,12 @@ PLSuJieView* PLSuUserVC::jieView()
         if (!m_jieView)
             return nullptr;
         m_jieView->setIsShowCover(true);
-        std::weak_ptr<const char> alive = m_alive;
-        m_jieView->setBackBlock([this, alive] {
-            if (alive.expired())
+        m_jieView->setBackBlock([weak = m_weakFactory.weakPtr()] {
+            PLSuUserVC* page = weak.get();
+            if (!page)
                 return;
-            toast(std::string("解绑成功"));
-            setIsBang(false);
+            page->toast(std::string("解绑成功"));
+            page->setIsBang(false);
         });
     }
     return m_jieView.get();
@@ -562,21 +486,20 @@ PLLoginRzView* PLSuUserVC::rzView()
         if (!m_rzView)
             return nullptr;
         m_rzView->setIsShowCover(true);
-        std::weak_ptr<const char> alive = m_alive;
-        m_rzView->setRzBlock([this, alive] {
-            if (alive.expired())
+        m_rzView->setRzBlock([weak = m_weakFactory.weakPtr()] {
+            PLSuUserVC* page = weak.get();
+            if (!page)
                 return;
-            toast(std::string("认证成功"));
-            setIsRz(true);
+            page->toast(std::string("认证成功"));
+            page->setIsRz(true);
         });
-        m_rzView->setGoToDetail([this, alive] {
-            if (!alive.expired())
-                showWebInRz(
-                    "防沉迷系统详情", PLSdkContext::current().settings().baseURL + "Agreement/Information2", false);
+        m_rzView->setGoToDetail([weak = m_weakFactory.weakPtr()] {
+            if (PLSuUserVC* page = weak.get())
+                page->showWebInRz("防沉迷系统详情", page->m_home.realNameDetailsAddress(), false);
         });
-        m_rzView->setGoToReceive([this, alive](const std::string& address) {
-            if (!alive.expired())
-                showWebInRz("实名奖励领取", address, true);
+        m_rzView->setGoToReceive([weak = m_weakFactory.weakPtr()](const std::string& address) {
+            if (PLSuUserVC* page = weak.get())
+                page->showWebInRz("实名奖励领取", address, true);
         });
     }
     return m_rzView.get();
@@ -605,14 +528,14 @@ void PLSuUserVC::showWebInRz(const std::string& name, const std::string& url, bo
 
 void PLSuUserVC::showBangView()
 {
-    UIView* dialog = m_isBang ? static_cast<UIView*>(jieView()) : static_cast<UIView*>(bangView());
+    UIView* dialog = m_home.isBang() ? static_cast<UIView*>(jieView()) : static_cast<UIView*>(bangView());
     if (dialog)
         showInCover(*dialog);
 }
 
 void PLSuUserVC::goToRz()
 {
-    if (m_isRz)
+    if (m_home.isRz())
         return;
     if (PLLoginRzView* dialog = rzView())
         showInCover(*dialog);

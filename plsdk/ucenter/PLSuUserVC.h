@@ -2,8 +2,8 @@
 // "PLSuUserVC" of its storyboard. It shows the player's card (avatar,
 // nickname, account, membership and pay badges), the three balances, the
 // coupon summary, the unread-message count, the phone and real-name rows and
-// the switches, all from one "sdkhome/index" reply, loaded when the page
-// loads and again on every return to it. It opens the bills, messages,
+// the switches, all from its home model (PLUserHome: one "sdkhome/index"
+// reply), loaded when the page loads and again on every return to it. It opens the bills, messages,
 // bookings, coupon and sub-account screens on its navigation container, and
 // shows the phone, real-name and reset-password dialogs on a dimming cover
 // that each dialog takes away when it closes; the real-name form's links open
@@ -19,7 +19,9 @@
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewController.h"
+#include "plsdk/ucenter/PLUserHome.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
 #include <memory>
@@ -34,10 +36,10 @@ class PLSuBangView;
 class PLSuForgetView;
 class PLSuJieView;
 
-class PLSuUserVC : public UIViewController, public UILayoutOwner {
+class PLSuUserVC : public UIViewController, public UILayoutOwner, private PLUserHome::Observer {
 public:
     static constexpr const char* sceneIdentifier = "PLSuUserVC";
-    static constexpr const char* homePath = "sdkhome/index";
+    static constexpr const char* homePath = PLUserHome::homePath;
     static constexpr double copyToastDelay = 0.1;
     // The tags of the shortcut buttons: game box, messages, customer-service chat, bookings.
     static constexpr int64_t boxTag = 10;
@@ -49,14 +51,14 @@ public:
     ~PLSuUserVC() override;
 
     // Run when the player logs out from this page or a screen it opened.
-    const std::function<void()>& logoutBlock() const { return m_logoutBlock; }
-    void setLogoutBlock(std::function<void()> block) { m_logoutBlock = std::move(block); }
+    const std::function<void()>& logoutBlock() const { return m_home.logoutBlock(); }
+    void setLogoutBlock(std::function<void()> block) { m_home.setLogoutBlock(std::move(block)); }
 
     // The payload "c" of the last home reply that succeeded (an empty object before).
-    const JsonValue& dic() const { return m_dic; }
-    bool isBang() const { return m_isBang; }
+    const JsonValue& dic() const { return m_home.dic(); }
+    bool isBang() const { return m_home.isBang(); }
     void setIsBang(bool bound);
-    bool isRz() const { return m_isRz; }
+    bool isRz() const { return m_home.isRz(); }
     void setIsRz(bool verified);
 
     UIScrollView* scrollView() const { return m_scrollView; }
@@ -121,7 +123,10 @@ public:
     const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
-    void homeArrived(const JsonValue& reply);
+    // What the home model tells.
+    void homeDidLoad() override { setUpUI(); }
+    void homeDidFail(const std::optional<std::string>& message) override { toast(message); }
+
     void setUpUI();
     // The messages screen read one unread message.
     void messageRead();
@@ -133,10 +138,7 @@ private:
     void forgetOutlets();
 
     std::unique_ptr<UILayout> m_scene;
-    std::function<void()> m_logoutBlock;
-    JsonDocument m_dic;
-    bool m_isBang { false };
-    bool m_isRz { false };
+    PLUserHome m_home { *this };
     bool m_isLayout { false };
     bool m_isFirst { false };
 
@@ -177,7 +179,7 @@ private:
     std::shared_ptr<PLSuJieView> m_jieView;
     std::shared_ptr<PLLoginWebView> m_webView;
     std::unique_ptr<RunLoop::Timer> m_copyTimer;
-    std::shared_ptr<const char> m_alive { std::make_shared<const char>(0) };
+    WeakPtrFactory<PLSuUserVC> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -1,0 +1,52 @@
+// The state of an SDK run that the layers above the core keep in its
+// context: one object per type for the run, dropped when the SDK stops,
+// fresh for the next run; and the user centre's opener with it.
+#include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/TSQHelperBtn.h"
+#include "tests/plsdk/core/PlatformSdkTest.h"
+
+namespace vorel::test {
+namespace {
+
+struct RunCounter {
+    RunCounter() { ++made; }
+    ~RunCounter() { ++dropped; }
+    static inline int made = 0;
+    static inline int dropped = 0;
+    int value { 0 };
+};
+
+class PLSdkContextTest : public PlatformSdkTest { };
+
+TEST_F(PLSdkContextTest, RunStateIsOnePerRunAndGoesWithIt)
+{
+    RunCounter::made = RunCounter::dropped = 0;
+    startSdk();
+    RunCounter& first = PLSdkContext::current().runState<RunCounter>();
+    first.value = 7;
+    EXPECT_EQ(&PLSdkContext::current().runState<RunCounter>(), &first);
+    EXPECT_EQ(RunCounter::made, 1);
+
+    PLSdkContext::stop();
+    EXPECT_EQ(RunCounter::dropped, 1);
+    startSdk();
+    EXPECT_EQ(PLSdkContext::current().runState<RunCounter>().value, 0);
+    EXPECT_EQ(RunCounter::made, 2);
+}
+
+TEST_F(PLSdkContextTest, TheUserCentreOpenerBelongsToTheRun)
+{
+    // Before the SDK starts there is nothing to install it in.
+    TSQHelperBtn::setUserCentreOpener([](std::function<void()>) {});
+    startSdk();
+    EXPECT_FALSE(PLSdkContext::current().userCentreOpener());
+
+    TSQHelperBtn::setUserCentreOpener([](std::function<void()>) {});
+    EXPECT_TRUE(PLSdkContext::current().userCentreOpener());
+    PLSdkContext::stop();
+    startSdk();
+    EXPECT_FALSE(PLSdkContext::current().userCentreOpener());
+}
+
+} // namespace
+} // namespace vorel::test
