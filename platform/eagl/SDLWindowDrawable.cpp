@@ -137,9 +137,14 @@ bool SDLWindowDrawable::createBlitter()
         return false;
     const Result<GLShader> vertex = compileGLShader(GL_VERTEX_SHADER, vertexSource);
     const Result<GLShader> fragment = compileGLShader(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vertex || !fragment) {
+        // (Xlib's headers define Status as a macro, so the type goes unnamed here.)
+        const std::string failure = (vertex ? fragment.status() : vertex.status()).toString();
+        log(LogLevel::Error, "Window: the blit program does not build: %s", failure.c_str());
+        return false;
+    }
     const GLAttributeBinding attributes[] = { { 0, "p" } };
-    Result<GLProgram> program = vertex && fragment ? linkGLProgram(*vertex, *fragment, attributes)
-                                                   : Result<GLProgram>(vertex ? fragment.status() : vertex.status());
+    Result<GLProgram> program = linkGLProgram(*vertex, *fragment, attributes);
     if (!program) {
         log(LogLevel::Error, "Window: the blit program does not build: %s", program.status().toString().c_str());
         return false;
