@@ -30,10 +30,10 @@ UITableView::UITableView(CGRect frame)
 
 UITableView::~UITableView()
 {
-    if (m_headerView)
-        m_headerView->removeFromSuperview();
-    if (m_footerView)
-        m_footerView->removeFromSuperview();
+    if (UIView* header = tableHeaderView())
+        header->removeFromSuperview();
+    if (UIView* footer = tableFooterView())
+        footer->removeFromSuperview();
 }
 
 void UITableView::setDelegate(UITableViewDelegate* delegate)
@@ -151,22 +151,24 @@ void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPa
 
 void UITableView::setTableHeaderView(UIView* view)
 {
-    if (m_headerView)
-        m_headerView->removeFromSuperview();
+    if (UIView* old = tableHeaderView())
+        old->removeFromSuperview();
     m_headerView = view;
-    if (m_headerView)
-        contentView().addSubview(m_headerView);
+    m_headerLifetime = view ? view->lifetime() : std::weak_ptr<const void>();
+    if (view)
+        contentView().addSubview(view);
     recomputeTops();
     layoutRows();
 }
 
 void UITableView::setTableFooterView(UIView* view)
 {
-    if (m_footerView)
-        m_footerView->removeFromSuperview();
+    if (UIView* old = tableFooterView())
+        old->removeFromSuperview();
     m_footerView = view;
-    if (m_footerView)
-        contentView().addSubview(m_footerView);
+    m_footerLifetime = view ? view->lifetime() : std::weak_ptr<const void>();
+    if (view)
+        contentView().addSubview(view);
     recomputeTops();
     layoutRows();
 }
@@ -206,7 +208,8 @@ float UITableView::askHeight(NSIndexPath indexPath)
 
 float UITableView::rowsTop() const
 {
-    return m_headerView ? std::max(m_headerView->frame().height, 0.0f) : 0;
+    const UIView* header = tableHeaderView();
+    return header ? std::max(header->frame().height, 0.0f) : 0;
 }
 
 void UITableView::recomputeTops()
@@ -217,7 +220,8 @@ void UITableView::recomputeTops()
         m_tops[index] = top;
         top += m_heights[index];
     }
-    const float footer = m_footerView ? std::max(m_footerView->frame().height, 0.0f) : 0;
+    const UIView* footerView = tableFooterView();
+    const float footer = footerView ? std::max(footerView->frame().height, 0.0f) : 0;
     setContentSize({ frame().width, top + footer });
 }
 
@@ -310,11 +314,11 @@ void UITableView::layoutRows()
     for (int pass = 0; pass < 4 && placeVisibleRows(); ++pass)
         recomputeTops();
     const float width = frame().width;
-    if (m_headerView)
-        m_headerView->setFrame({ 0, 0, width, m_headerView->frame().height });
-    if (m_footerView) {
+    if (UIView* header = tableHeaderView())
+        header->setFrame({ 0, 0, width, header->frame().height });
+    if (UIView* footer = tableFooterView()) {
         const float bottom = m_rowCount ? m_tops.back() + m_heights.back() : rowsTop();
-        m_footerView->setFrame({ 0, bottom, width, m_footerView->frame().height });
+        footer->setFrame({ 0, bottom, width, footer->frame().height });
     }
     m_layingOut = false;
 }

@@ -96,9 +96,10 @@ public:
     void reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths);
 
     // Borrowed views above and below the rows, at their own heights.
-    UIView* tableHeaderView() const { return m_headerView; }
+    // Borrowed: a header or footer destroyed before the table reads as none.
+    UIView* tableHeaderView() const { return m_headerLifetime.expired() ? nullptr : m_headerView; }
     void setTableHeaderView(UIView* view);
-    UIView* tableFooterView() const { return m_footerView; }
+    UIView* tableFooterView() const { return m_footerLifetime.expired() ? nullptr : m_footerView; }
     void setTableFooterView(UIView* view);
 
     int64_t numberOfSections() const { return int64_t(m_sectionStarts.size()); }
@@ -147,7 +148,9 @@ private:
     float m_rowHeight { defaultRowHeight };
     float m_estimatedRowHeight { defaultRowHeight };
     UIView* m_headerView { nullptr };
+    std::weak_ptr<const void> m_headerLifetime;
     UIView* m_footerView { nullptr };
+    std::weak_ptr<const void> m_footerLifetime;
     std::map<std::string, Registration> m_registrations;
 
     // Every row, flattened over the sections: first row of each section,

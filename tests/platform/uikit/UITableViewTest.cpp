@@ -199,6 +199,30 @@ TEST_F(TableFixture, HeaderAndFooterViewsAndInsetsFrameTheRows)
     EXPECT_FLOAT_EQ(118, table.contentSize().height);
 }
 
+// The header and footer are borrowed: one that goes first leaves the table
+// laying out and going without it (it was read after it was freed).
+TEST_F(TableFixture, AHeaderOrFooterDestroyedFirstIsNoLongerTheTables)
+{
+    rows.counts = { 2 };
+    {
+        UIView header({ 0, 0, 10, 30 });
+        UIView footer({ 0, 0, 10, 1 });
+        table.setTableHeaderView(&header);
+        table.setTableFooterView(&footer);
+        table.reloadData();
+        EXPECT_FLOAT_EQ(119, table.contentSize().height);
+    }
+    EXPECT_EQ(nullptr, table.tableHeaderView());
+    EXPECT_EQ(nullptr, table.tableFooterView());
+    table.reloadData();
+    EXPECT_EQ((CGRect { 0, 0, 320, 44 }), table.rectForRowAtIndexPath({ 0, 0 }));
+    EXPECT_FLOAT_EQ(88, table.contentSize().height);
+    UIView newHeader({ 0, 0, 10, 20 });
+    table.setTableHeaderView(&newHeader);
+    EXPECT_EQ(&table.contentView(), newHeader.superview());
+    EXPECT_FLOAT_EQ(108, table.contentSize().height);
+}
+
 TEST_F(TableFixture, ATapSelectsTheRowUnderItAndADragSelectsNothing)
 {
     table.reloadData();
