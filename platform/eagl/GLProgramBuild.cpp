@@ -26,6 +26,16 @@ std::string infoLog(GLuint object, GetObjectiv getiv, GetInfoLog getLog)
 
 } // namespace
 
+std::string glShaderInfoLog(GLuint shader)
+{
+    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+
+std::string glProgramInfoLog(GLuint program)
+{
+    return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
+}
+
 Result<GLShader> compileGLShader(GLenum type, std::span<const std::string_view> pieces)
 {
     GLShader shader(glCreateShader(type));
@@ -42,7 +52,7 @@ Result<GLShader> compileGLShader(GLenum type, std::span<const std::string_view> 
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE)
-        return Status::invalidArgument(infoLog(shader.get(), glGetShaderiv, glGetShaderInfoLog));
+        return Status::invalidArgument(glShaderInfoLog(shader.get()));
     return shader;
 }
 
@@ -60,7 +70,7 @@ Result<GLProgram> linkGLProgram(
     GLint linked = GL_FALSE;
     glGetProgramiv(program.get(), GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE)
-        return Status::invalidArgument(infoLog(program.get(), glGetProgramiv, glGetProgramInfoLog));
+        return Status::invalidArgument(glProgramInfoLog(program.get()));
     return program;
 }
 

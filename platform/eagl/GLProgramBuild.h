@@ -10,9 +10,14 @@
 #include "rt2/base/Status.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vorel {
+
+// The driver's info log of a shader or program, empty when it has none.
+std::string glShaderInfoLog(GLuint shader);
+std::string glProgramInfoLog(GLuint program);
 
 // An attribute location bound before linking.
 struct GLAttributeBinding {

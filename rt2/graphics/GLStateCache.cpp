@@ -4,6 +4,7 @@
 // one, never the record of another GLContext.
 #include "rt2/graphics/GLStateCache.h"
 
+#include "platform/eagl/GLProgramBuild.h"
 #include "rt2/base/Assert.h"
 #include "rt2/base/MainThread.h"
 
@@ -120,22 +121,6 @@ bool getActive(GLuint program, GLuint index, GLenum maxLengthName, GetActive get
     out.type = type;
     out.size = size;
     return true;
-}
-
-using GetObjectiv = void (*)(GLuint, GLenum, GLint*);
-using GetInfoLog = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
-
-std::string infoLog(GLuint object, GetObjectiv getiv, GetInfoLog getLog)
-{
-    GLint length = 0;
-    getiv(object, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 0)
-        return {};
-    std::string text(size_t(length), '\0');
-    GLsizei written = 0;
-    getLog(object, length, &written, text.data());
-    text.resize(size_t(std::clamp<GLsizei>(written, 0, length)));
-    return text;
 }
 
 } // namespace
@@ -562,13 +547,13 @@ bool GLStateCache::getActiveUniform(GLuint program, GLuint index, GLActiveInfo& 
 std::string GLStateCache::getProgramInfoLog(GLuint program)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
+    return glProgramInfoLog(program);
 }
 
 std::string GLStateCache::getShaderInfoLog(GLuint shader)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+    return glShaderInfoLog(shader);
 }
 
 uint32_t GLStateCache::drawCallCount()

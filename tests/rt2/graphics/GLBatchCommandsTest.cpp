@@ -23,7 +23,8 @@ TEST_F(GLBatchCommands, ScriptTableMatchesTheNativeOne)
 {
     startRuntime(0);
     packer::ModuleBundle bundle;
-    bundle.modules.push_back({ "common/GLBatchCommands", test::shimModuleSource("common/GLBatchCommands") });
+    for (const char* name : { "common/CommandShapes", "common/GLBatchCommands" })
+        bundle.modules.push_back({ name, test::shimModuleSource(name) });
     bundle.entry = "common/GLBatchCommands";
     bundle.globalName = "table";
     std::string error;

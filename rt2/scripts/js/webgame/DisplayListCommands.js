@@ -78,35 +78,10 @@ var commands = {
     setStartToParticle: [904, "oc*f"]
 };
 
-// The words of a command before any optional operand, string or tail: the
-// id and the fixed operands.
-function fixedWords(shape) {
-    var words = 1;
-    var repeat = 0;
-    for (var i = 0; i < shape.length; ++i) {
-        var c = shape.charAt(i);
-        if (c >= "0" && c <= "9") {
-            repeat = repeat * 10 + (c.charCodeAt(0) - 48);
-            continue;
-        }
-        if (c === "?" || c === "*")
-            break;
-        if (c !== "s")
-            words += repeat || 1;
-        repeat = 0;
-    }
-    return words;
-}
-
-var ids = {};
-var lengths = {};
-for (var name in commands) {
-    ids[name] = commands[name][0];
-    lengths[name] = fixedWords(commands[name][1]);
-}
+var index = require("../common/CommandShapes").index(commands);
 
 exports.commands = commands;
 // Name to id, and name to the words before any optional operand, string or
 // tail.
-exports.ids = ids;
-exports.lengths = lengths;
+exports.ids = index.ids;
+exports.lengths = index.lengths;

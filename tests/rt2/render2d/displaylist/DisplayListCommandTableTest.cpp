@@ -83,7 +83,8 @@ TEST_F(DisplayListCommandTable, ScriptTableMatchesTheNativeOne)
 {
     startRuntime(0);
     packer::ModuleBundle bundle;
-    bundle.modules.push_back({ "webgame/DisplayListCommands", test::shimModuleSource("webgame/DisplayListCommands") });
+    for (const char* name : { "common/CommandShapes", "webgame/DisplayListCommands" })
+        bundle.modules.push_back({ name, test::shimModuleSource(name) });
     bundle.entry = "webgame/DisplayListCommands";
     bundle.globalName = "table";
     std::string error;
