@@ -69,7 +69,10 @@ RunLoop::~RunLoop()
 
 RunLoop& RunLoop::main()
 {
-    static RunLoop mainLoop;
+    // Never destroyed: what its timers and blocks still hold at exit (views,
+    // fonts) may need statics that other translation units have already torn
+    // down, so it goes with the process.
+    static RunLoop& mainLoop = *new RunLoop;
     return mainLoop;
 }
 
