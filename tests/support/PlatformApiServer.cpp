@@ -1,6 +1,7 @@
 #include "tests/support/PlatformApiServer.h"
 
 #include "rt2/base/Base64.h"
+#include "rt2/base/Url.h"
 
 #include <algorithm>
 #include <cctype>
@@ -121,33 +122,6 @@ std::optional<std::string> gunzipOf(std::string_view data)
     return out;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else if (text[i] == '+') {
-            out += ' ';
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::vector<std::pair<std::string, std::string>> formFields(std::string_view text)
 {
     std::vector<std::pair<std::string, std::string>> fields;
@@ -156,9 +130,10 @@ std::vector<std::pair<std::string, std::string>> formFields(std::string_view tex
         const std::string_view field = text.substr(0, end);
         const size_t equals = field.find('=');
         if (equals == std::string_view::npos)
-            fields.emplace_back(percentDecoded(field), std::string());
+            fields.emplace_back(percentDecode(field, PlusSign::Space), std::string());
         else
-            fields.emplace_back(percentDecoded(field.substr(0, equals)), percentDecoded(field.substr(equals + 1)));
+            fields.emplace_back(percentDecode(field.substr(0, equals), PlusSign::Space),
+                percentDecode(field.substr(equals + 1), PlusSign::Space));
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     return fields;
