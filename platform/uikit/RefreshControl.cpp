@@ -50,8 +50,7 @@ void RefreshControl::attach(UIScrollView* scrollView)
         current->removeAccessory(this);
         removeFromSuperview();
     }
-    m_scrollView = scrollView;
-    m_scrollViewLifetime = scrollView ? scrollView->lifetime() : std::weak_ptr<const void>();
+    m_scrollView = scrollView ? weakPtrTo(*scrollView) : WeakPtr<UIScrollView>();
     if (!scrollView)
         return;
     scrollView->addAccessory(this);

@@ -43,7 +43,7 @@ public:
     // Joins `scrollView`'s content (leaving any other); null: leaves.
     void attach(UIScrollView* scrollView);
     // The scroll view the control is attached to; null when none (or gone).
-    UIScrollView* scrollView() const { return m_scrollViewLifetime.expired() ? nullptr : m_scrollView; }
+    UIScrollView* scrollView() const { return m_scrollView.get(); }
 
 protected:
     RefreshControl(float height, std::array<std::string, 4> titles);
@@ -57,8 +57,7 @@ private:
     std::array<std::string, 4> m_titles;
     UILabel m_stateLabel;
     std::function<void()> m_action;
-    UIScrollView* m_scrollView { nullptr };
-    std::weak_ptr<const void> m_scrollViewLifetime;
+    WeakPtr<UIScrollView> m_scrollView;
 };
 
 } // namespace vorel

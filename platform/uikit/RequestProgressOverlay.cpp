@@ -1,4 +1,4 @@
-// Overlays are kept per view in one list; each checks its view's lifetime, so
+// Overlays are kept per view in one list; each holds its view weakly, so
 // a screen that goes while its request runs takes its overlay with it.
 #include "platform/uikit/RequestProgressOverlay.h"
 
@@ -38,8 +38,7 @@ public:
 
 RequestProgressOverlay::RequestProgressOverlay(UIView& view, RunLoop& loop)
     : m_loop(loop)
-    , m_view(&view)
-    , m_viewLifetime(view.lifetime())
+    , m_view(view.weakPtr())
     , m_ring(std::make_unique<Ring>(CGRect { 32, 20, 36, 36 }))
     , m_start(loop.clock().now())
 {
@@ -85,9 +84,9 @@ void RequestProgressOverlay::turn()
 RequestProgressOverlay* RequestProgressOverlay::forView(const UIView* view)
 {
     auto& list = overlays();
-    std::erase_if(list, [](const auto& overlay) { return overlay->m_viewLifetime.expired(); });
+    std::erase_if(list, [](const auto& overlay) { return !overlay->m_view; });
     for (const auto& overlay : list) {
-        if (overlay->m_view == view)
+        if (overlay->m_view.get() == view)
             return overlay.get();
     }
     return nullptr;
@@ -113,7 +112,7 @@ bool RequestProgressOverlay::hideForView(UIView& view)
 {
     if (!forView(&view))
         return false;
-    std::erase_if(overlays(), [&](const auto& overlay) { return overlay->m_view == &view; });
+    std::erase_if(overlays(), [&](const auto& overlay) { return overlay->m_view.get() == &view; });
     return true;
 }
 

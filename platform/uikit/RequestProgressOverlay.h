@@ -44,8 +44,7 @@ private:
     void turn();
 
     RunLoop& m_loop;
-    const UIView* m_view;
-    std::weak_ptr<const void> m_viewLifetime;
+    WeakPtr<UIView> m_view;
     UIView m_cover;
     UIView m_box;
     std::unique_ptr<UIView> m_ring;

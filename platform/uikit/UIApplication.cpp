@@ -117,13 +117,13 @@ std::vector<UITouch> UIApplication::sendTouches(
             auto [window, view] = hitTestWindows(touch.location);
             if (window == passThrough)
                 view = nullptr;
-            m_touchTargets[touch.identifier] = { view, view ? view->lifetime() : std::weak_ptr<const void>() };
+            m_touchTargets[touch.identifier] = view ? std::optional(view->weakPtr()) : std::nullopt;
         }
         auto target = m_touchTargets.find(touch.identifier);
         const bool tracked = target != m_touchTargets.end();
-        const bool forView = tracked && target->second.view;
+        const bool forView = tracked && target->second;
         // A view that went away mid-touch takes nothing more.
-        UIView* view = forView && !target->second.lifetime.expired() ? target->second.view : nullptr;
+        UIView* view = forView ? target->second->get() : nullptr;
         if (tracked && (phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled))
             m_touchTargets.erase(target);
         if (!forView) {

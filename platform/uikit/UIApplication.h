@@ -11,10 +11,12 @@
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UITouch.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -108,15 +110,10 @@ private:
     bool m_idleTimerDisabled { false };
     UIInterfaceOrientation m_orientation { UIInterfaceOrientation::Portrait };
     UIEdgeInsets m_safeAreaInsets;
-    struct TouchTarget {
-        UIView* view { nullptr };
-        std::weak_ptr<const void> lifetime;
-    };
-
     std::vector<UIWindow*> m_windows;
     UIWindow* m_keyWindow { nullptr };
-    // Touches going to views, by touch identifier; a null view: passed through.
-    std::map<int64_t, TouchTarget> m_touchTargets;
+    // Touches going to views, by touch identifier; none: passed through.
+    std::map<int64_t, std::optional<WeakPtr<UIView>>> m_touchTargets;
 };
 
 } // namespace vorel

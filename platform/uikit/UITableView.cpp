@@ -153,8 +153,7 @@ void UITableView::setTableHeaderView(UIView* view)
 {
     if (UIView* old = tableHeaderView())
         old->removeFromSuperview();
-    m_headerView = view;
-    m_headerLifetime = view ? view->lifetime() : std::weak_ptr<const void>();
+    m_headerView = view ? view->weakPtr() : WeakPtr<UIView>();
     if (view)
         contentView().addSubview(view);
     recomputeTops();
@@ -165,8 +164,7 @@ void UITableView::setTableFooterView(UIView* view)
 {
     if (UIView* old = tableFooterView())
         old->removeFromSuperview();
-    m_footerView = view;
-    m_footerLifetime = view ? view->lifetime() : std::weak_ptr<const void>();
+    m_footerView = view ? view->weakPtr() : WeakPtr<UIView>();
     if (view)
         contentView().addSubview(view);
     recomputeTops();

@@ -97,9 +97,9 @@ public:
 
     // Borrowed views above and below the rows, at their own heights.
     // Borrowed: a header or footer destroyed before the table reads as none.
-    UIView* tableHeaderView() const { return m_headerLifetime.expired() ? nullptr : m_headerView; }
+    UIView* tableHeaderView() const { return m_headerView.get(); }
     void setTableHeaderView(UIView* view);
-    UIView* tableFooterView() const { return m_footerLifetime.expired() ? nullptr : m_footerView; }
+    UIView* tableFooterView() const { return m_footerView.get(); }
     void setTableFooterView(UIView* view);
 
     int64_t numberOfSections() const { return int64_t(m_sectionStarts.size()); }
@@ -147,10 +147,8 @@ private:
     UITableViewDelegate* m_tableDelegate { nullptr };
     float m_rowHeight { defaultRowHeight };
     float m_estimatedRowHeight { defaultRowHeight };
-    UIView* m_headerView { nullptr };
-    std::weak_ptr<const void> m_headerLifetime;
-    UIView* m_footerView { nullptr };
-    std::weak_ptr<const void> m_footerLifetime;
+    WeakPtr<UIView> m_headerView;
+    WeakPtr<UIView> m_footerView;
     std::map<std::string, Registration> m_registrations;
 
     // Every row, flattened over the sections: first row of each section,

@@ -16,7 +16,9 @@
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIResponder.h"
+#include "rt2/base/WeakPtr.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -181,8 +183,13 @@ public:
     // Whether drawContent() would draw anything now.
     virtual bool hasContent() const { return false; }
 
-    // Expires when the view is destroyed (for work that may outlive it).
-    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+    // For work that may outlive the view: null once the view is destroyed.
+    WeakPtr<UIView> weakPtr() const { return m_weakFactory.weakPtr(); }
+    // The same, typed as the view's own class: weakPtrTo(*webView) is a WeakPtr<WKWebView>.
+    template <std::derived_from<UIView> V> friend WeakPtr<V> weakPtrTo(V& view)
+    {
+        return view.m_weakFactory.weakPtrAs(view);
+    }
 
     // The controller whose view this is (its layout callbacks run around
     // this view's layout); null when none.
@@ -226,9 +233,9 @@ private:
     std::vector<UIView*> m_subviews;
     UIViewDelegate* m_viewDelegate { nullptr };
     UIWindow* m_windowSelf { nullptr };
-    std::shared_ptr<const void> m_lifetime { std::make_shared<char>(0) };
     CGRect m_dirty;
     std::unique_ptr<UIWindowBackingStore> m_store;
+    WeakPtrFactory<UIView> m_weakFactory { *this };
 };
 
 } // namespace vorel

@@ -61,8 +61,7 @@ double UIViewSpring::progress(double elapsed, double duration) const
 UIViewAnimation::UIViewAnimation(RunLoop& loop, UIView& view, double duration, double delay,
     UIViewAnimationTargets targets, std::function<void(bool)> completion)
     : m_loop(loop)
-    , m_view(&view)
-    , m_viewLifetime(view.lifetime())
+    , m_view(view.weakPtr())
     , m_duration(std::max(duration, 0.0))
     , m_startTime(loop.clock().now() + std::max(delay, 0.0))
     , m_targets(targets)
@@ -106,34 +105,33 @@ void UIViewAnimation::step()
 {
     if (m_finished)
         return;
-    const bool viewAlive = !m_viewLifetime.expired();
     const double elapsed = m_loop.clock().now() - m_startTime;
     const bool done = elapsed >= m_duration;
-    if (viewAlive) {
+    if (UIView* view = m_view.get()) {
         if (!m_from)
-            m_from = Start { m_view->alpha(), m_view->frame(), m_view->transform(), m_view->backgroundColor() };
+            m_from = Start { view->alpha(), view->frame(), view->transform(), view->backgroundColor() };
         float t = 1;
         if (!done && m_duration > 0)
             t = m_spring ? float(m_spring->progress(elapsed, m_duration))
                          : float(std::clamp(elapsed / m_duration, 0.0, 1.0));
         if (m_targets.alpha)
-            m_view->setAlpha(mix(m_from->alpha, *m_targets.alpha, t));
+            view->setAlpha(mix(m_from->alpha, *m_targets.alpha, t));
         if (m_targets.frame) {
             const CGRect a = m_from->frame;
             const CGRect b = *m_targets.frame;
-            m_view->setFrame(
+            view->setFrame(
                 { mix(a.x, b.x, t), mix(a.y, b.y, t), mix(a.width, b.width, t), mix(a.height, b.height, t) });
         }
         if (m_targets.transform) {
             const CGAffineTransform a = m_from->transform;
             const CGAffineTransform b = *m_targets.transform;
-            m_view->setTransform({ mix(a.a, b.a, t), mix(a.b, b.b, t), mix(a.c, b.c, t), mix(a.d, b.d, t),
+            view->setTransform({ mix(a.a, b.a, t), mix(a.b, b.b, t), mix(a.c, b.c, t), mix(a.d, b.d, t),
                 mix(a.tx, b.tx, t), mix(a.ty, b.ty, t) });
         }
         if (m_targets.backgroundColor) {
             const UIColor a = m_from->backgroundColor;
             const UIColor b = *m_targets.backgroundColor;
-            m_view->setBackgroundColor(
+            view->setBackgroundColor(
                 { mix(a.red, b.red, t), mix(a.green, b.green, t), mix(a.blue, b.blue, t), mix(a.alpha, b.alpha, t) });
         }
     }
@@ -143,7 +141,7 @@ void UIViewAnimation::step()
     m_timer->invalidate();
     auto completion = std::move(m_completion);
     if (completion)
-        completion(viewAlive);
+        completion(m_view.get() != nullptr);
 }
 
 } // namespace vorel

@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIColor.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <functional>
 #include <memory>
@@ -76,8 +77,7 @@ private:
     void step();
 
     RunLoop& m_loop;
-    UIView* m_view;
-    std::weak_ptr<const void> m_viewLifetime;
+    WeakPtr<UIView> m_view;
     double m_duration;
     double m_startTime;
     UIViewAnimationTargets m_targets;

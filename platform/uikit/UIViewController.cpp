@@ -20,8 +20,8 @@ UIViewController::~UIViewController()
     }
     for (const auto& child : m_children)
         child->m_parent = nullptr;
-    if (m_view && !m_viewLifetime.expired() && m_view->viewDelegate() == this)
-        m_view->setViewDelegate(nullptr);
+    if (UIView* view = m_view.get(); view && view->viewDelegate() == this)
+        view->setViewDelegate(nullptr);
 }
 
 UIView* UIViewController::view()
@@ -32,15 +32,14 @@ UIView* UIViewController::view()
             UIViewController::loadView();
         viewDidLoad();
     }
-    return m_view;
+    return m_view.get();
 }
 
 void UIViewController::setView(UIView* view)
 {
-    if (m_view && !m_viewLifetime.expired() && m_view->viewDelegate() == this)
-        m_view->setViewDelegate(nullptr);
-    m_view = view;
-    m_viewLifetime = view ? view->lifetime() : std::weak_ptr<const void>();
+    if (UIView* old = m_view.get(); old && old->viewDelegate() == this)
+        old->setViewDelegate(nullptr);
+    m_view = view ? view->weakPtr() : WeakPtr<UIView>();
     if (view)
         view->setViewDelegate(this);
 }
@@ -86,7 +85,8 @@ UITabBarController* UIViewController::tabBarController()
 
 UIResponder* UIViewController::nextResponder() const
 {
-    return m_view && !m_viewLifetime.expired() ? m_view->superview() : nullptr;
+    const UIView* view = m_view.get();
+    return view ? view->superview() : nullptr;
 }
 
 std::vector<UITouch> UIViewController::touchesForNextResponder(const std::vector<UITouch>& touches) const
@@ -95,7 +95,7 @@ std::vector<UITouch> UIViewController::touchesForNextResponder(const std::vector
         return touches;
     std::vector<UITouch> converted = touches;
     for (UITouch& touch : converted)
-        touch.location = m_view->convertPointToSuperview(touch.location);
+        touch.location = m_view.get()->convertPointToSuperview(touch.location);
     return converted;
 }
 

@@ -38,9 +38,10 @@ public:
 
     // The controller's view, loaded on first use (loadView(), viewDidLoad()).
     UIView* view();
-    // The view if loaded, else null, without loading it.
-    UIView* viewIfLoaded() const { return m_view; }
-    bool isViewLoaded() const { return m_view != nullptr; }
+    // The view if loaded, else null, without loading it. A borrowed view
+    // that went before the controller counts as not loaded.
+    UIView* viewIfLoaded() const { return m_view.get(); }
+    bool isViewLoaded() const { return m_view.get() != nullptr; }
     // Borrows `view` as the controller's view (no load callbacks run).
     void setView(UIView* view);
 
@@ -130,9 +131,8 @@ protected:
     std::vector<UITouch> touchesForNextResponder(const std::vector<UITouch>& touches) const override;
 
 private:
-    UIView* m_view { nullptr };
-    // Expires when a borrowed view goes before the controller.
-    std::weak_ptr<const void> m_viewLifetime;
+    // Weak: a borrowed view may go before the controller.
+    WeakPtr<UIView> m_view;
     std::unique_ptr<UIView> m_ownedView;
     std::string m_title;
     UINavigationItem m_navigationItem;

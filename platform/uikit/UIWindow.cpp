@@ -65,10 +65,9 @@ UIResponder* UIWindow::nextResponder() const
 
 void UIWindow::removeRootView()
 {
-    if (m_rootView && !m_rootViewLifetime.expired())
-        m_rootView->removeFromSuperview();
-    m_rootView = nullptr;
-    m_rootViewLifetime.reset();
+    if (UIView* view = m_rootView.get())
+        view->removeFromSuperview();
+    m_rootView = {};
 }
 
 void UIWindow::setFrame(CGRect frame)
@@ -78,8 +77,8 @@ void UIWindow::setFrame(CGRect frame)
     if (frame.size() == old)
         return;
     invalidateRect(bounds());
-    if (m_rootView && !m_rootViewLifetime.expired())
-        m_rootView->setFrame(bounds());
+    if (UIView* view = m_rootView.get())
+        view->setFrame(bounds());
 }
 
 void UIWindow::screenBoundsDidChange(CGRect old)

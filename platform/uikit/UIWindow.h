@@ -60,8 +60,7 @@ private:
     float m_windowLevel { levelNormal };
     UIViewController* m_rootViewController { nullptr };
     // The root controller's view as the window took it.
-    UIView* m_rootView { nullptr };
-    std::weak_ptr<const void> m_rootViewLifetime;
+    WeakPtr<UIView> m_rootView;
     uint64_t m_serial;
 };
 

@@ -16,8 +16,7 @@ void UIWindow::setRootViewController(UIViewController* controller)
     UIView* view = controller->view();
     if (!view)
         return;
-    m_rootView = view;
-    m_rootViewLifetime = view->lifetime();
+    m_rootView = view->weakPtr();
     view->setFrame(bounds());
     addSubview(view);
     controller->beginAppearanceTransition(true);

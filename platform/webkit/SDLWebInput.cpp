@@ -68,8 +68,7 @@ bool SDLWebInput::handle(const SDL_Event& event)
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN: {
         WKWebView* view = webViewAt({ float(event.button.x), float(event.button.y) }, inView);
-        m_keyView = view;
-        m_keyViewLifetime = view ? view->lifetime() : std::weak_ptr<const void>();
+        m_keyView = view ? weakPtrTo(*view) : WeakPtr<WKWebView>();
         return false;
     }
     case SDL_MOUSEWHEEL: {
@@ -83,15 +82,16 @@ bool SDLWebInput::handle(const SDL_Event& event)
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (!m_keyView || m_keyViewLifetime.expired() || UITextInputView::firstResponder())
+        WKWebView* keyView = m_keyView.get();
+        if (!keyView || UITextInputView::firstResponder())
             return false;
         const auto keysym = keysymOf(event.key.keysym.sym, event.key.keysym.mod);
         if (!keysym)
             return false;
         if (event.type == SDL_KEYDOWN)
-            m_keyView->keyDown(*keysym);
+            keyView->keyDown(*keysym);
         else
-            m_keyView->keyUp(*keysym);
+            keyView->keyUp(*keysym);
         return true;
     }
     default:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/uikit/CGGeometry.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,7 @@ private:
     // The web view at `point` (screen points) in the topmost window taking it.
     static WKWebView* webViewAt(CGPoint point, CGPoint& inView);
 
-    WKWebView* m_keyView { nullptr };
-    std::weak_ptr<const void> m_keyViewLifetime;
+    WeakPtr<WKWebView> m_keyView;
 };
 
 } // namespace vorel

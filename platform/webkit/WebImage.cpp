@@ -1,5 +1,5 @@
 // One session for every web picture, replies on the main queue. The views are
-// not owned: each request is tied to its view by the view's lifetime token and
+// not owned: each request holds its view weakly and is tied to it
 // by a number that a later request for the same view replaces.
 #include "platform/webkit/WebImage.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 struct Request {
     std::string url;
-    std::weak_ptr<const void> lifetime;
+    WeakPtr<UIImageView> view;
     uint64_t number { 0 };
 };
 
@@ -64,17 +64,19 @@ void WebImage::setImageWithURL(UIImageView& view, const std::string& url, std::s
 {
     VOREL_ASSERT_MAIN_THREAD();
     auto& all = requests();
-    std::erase_if(all, [](const auto& entry) { return entry.second.lifetime.expired(); });
+    std::erase_if(all, [](const auto& entry) { return !entry.second.view; });
     static uint64_t lastNumber = 0;
     const uint64_t number = ++lastNumber;
-    all[&view] = { url, view.lifetime(), number };
+    all[&view] = { url, weakPtrTo(view), number };
     view.setImage(std::move(placeholder));
-    UIImageView* target = &view;
+    const UIImageView* key = &view;
     auto task = session().dataTaskWithRequestCompletionHandler(
-        platform::MutableURLRequest(url), [target, number](platform::DataTaskResult result) {
+        platform::MutableURLRequest(url), [key, number](platform::DataTaskResult result) {
             auto& all = requests();
-            auto found = all.find(target);
-            if (found == all.end() || found->second.number != number || found->second.lifetime.expired())
+            auto found = all.find(key);
+            UIImageView* target
+                = found == all.end() || found->second.number != number ? nullptr : found->second.view.get();
+            if (!target)
                 return;
             const std::string url(addressWithoutQuery(found->second.url));
             if (result.error || !result.response || result.response->statusCode() / 100 != 2) {
@@ -97,7 +99,7 @@ std::string WebImage::imageURL(const UIImageView& view)
     VOREL_ASSERT_MAIN_THREAD();
     auto& all = requests();
     auto found = all.find(&view);
-    if (found == all.end() || found->second.lifetime.expired())
+    if (found == all.end() || !found->second.view)
         return {};
     return found->second.url;
 }

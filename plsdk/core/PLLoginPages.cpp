@@ -194,11 +194,11 @@ void PLRandomLoginView::askForName()
     const std::string appID = ShareVale::sharedInstance().appID().value_or(std::string());
     parameters.AddMember("z", JsonValue(appID.data(), rapidjson::SizeType(appID.size()), parameters.GetAllocator()),
         parameters.GetAllocator());
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         "login/oneRegister", parameters,
         [this, alive](const JsonValue& reply) {
-            if (alive.expired() || !reply.IsObject() || !replyStatusIs(reply, "z", 1))
+            if (!alive || !reply.IsObject() || !replyStatusIs(reply, "z", 1))
                 return;
             if (auto name = replyText(reply, "b"))
                 m_first->setText(*name);

@@ -72,11 +72,11 @@ void PLLoginRzView::doCommit()
         toast("请输入身份证号");
         return;
     }
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     PLAccountApi::postRealNameToServerWithRealNameUserNumberSuccessFailed(
         m_nameF->text(), m_codeF->text(),
         [this, alive](const rzResult& result) {
-            if (alive.expired())
+            if (!alive)
                 return;
             ShareVale::sharedInstance().setIsRz(result.rzStatus);
             if (m_loginData) {
@@ -84,15 +84,16 @@ void PLLoginRzView::doCommit()
                 m_loginData->lmitTime = result.lmitTime;
                 m_loginData->rzStatus = result.rzStatus;
             }
-            // The form may go with the block; keep it for the rest.
-            auto keep = alive.lock();
-            if (m_rzBlock)
-                m_rzBlock();
+            // The block may take the form down with it: then nothing is left to clear.
+            if (auto block = m_rzBlock)
+                block();
+            if (!alive)
+                return;
             clearFields();
             leave();
         },
         [this, alive](const std::string& message) {
-            if (!alive.expired())
+            if (alive)
                 toast(message);
         });
 }

@@ -12,7 +12,7 @@ std::shared_ptr<PLLoginWebView> PLLoginWebView::viewFromXib(std::string& error)
     auto card = ViewFromXib::loadView<PLLoginWebView>("PLLoginWebView", error);
     if (!card)
         return nullptr;
-    card->m_webViewLifetime = card->m_webView->lifetime();
+    card->m_weakWebView = weakPtrTo(*card->m_webView);
     card->m_webView->setNavigationDelegate(card.get());
     card->m_isShowMore = !card->m_moreBtn->isHidden();
     return card;
@@ -30,8 +30,8 @@ const UILayoutConnectionTable& PLLoginWebView::layoutConnections() const
 PLLoginWebView::~PLLoginWebView()
 {
     // The layout may take the web view down after this view.
-    if (!m_webViewLifetime.expired())
-        m_webView->setNavigationDelegate(nullptr);
+    if (WKWebView* webView = m_weakWebView.get())
+        webView->setNavigationDelegate(nullptr);
 }
 
 void PLLoginWebView::setName(std::string name)

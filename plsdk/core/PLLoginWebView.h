@@ -51,7 +51,8 @@ public:
 
 private:
     WKWebView* m_webView { nullptr };
-    std::weak_ptr<const void> m_webViewLifetime;
+    // The outlet again, weakly, for the destructor.
+    WeakPtr<WKWebView> m_weakWebView;
     UIButton* m_moreBtn { nullptr };
     UILabel* m_titleL { nullptr };
     std::string m_name;

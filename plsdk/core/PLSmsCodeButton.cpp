@@ -17,9 +17,9 @@ std::string secondsLeftTitle(int seconds)
     return title;
 }
 
-void toast(const std::weak_ptr<const void>& alive, UIView& dialog, const std::string& text)
+void toast(const WeakPtr<UIView>& alive, UIView& dialog, const std::string& text)
 {
-    if (!alive.expired())
+    if (alive)
         TSQMessage::showMessageWithSuperView(text, dialog, PLSdkContext::current().runLoop());
 }
 
@@ -36,19 +36,19 @@ PLSmsCodeButton::~PLSmsCodeButton() = default;
 void PLSmsCodeButton::requestCode(
     UIView& dialog, const std::string& number, const std::string& name, const std::string& type)
 {
-    std::weak_ptr<const void> buttonAlive = lifetime();
-    std::weak_ptr<const void> dialogAlive = dialog.lifetime();
+    const WeakPtr<UIView> buttonAlive = weakPtr();
+    const WeakPtr<UIView> dialogAlive = dialog.weakPtr();
     UIView* dialogView = &dialog;
     PLAccountApi::getSdkCodeWithNumberNameTypeSuccessFailed(
         number, name, type,
         [this, buttonAlive, dialogAlive, dialogView](const PLBaseResponse& response) {
             toast(dialogAlive, *dialogView, response.mesage);
-            if (!buttonAlive.expired())
+            if (buttonAlive)
                 startCountDown(countDownSeconds);
         },
         [this, buttonAlive, dialogAlive, dialogView](const std::string& message) {
             toast(dialogAlive, *dialogView, message);
-            if (buttonAlive.expired() || isCountingDown())
+            if (!buttonAlive || isCountingDown())
                 return;
             setEnabled(true);
             setTitle(normalTitle);

@@ -70,11 +70,11 @@ void PLSuForgetView::doCommit()
         return;
     PLAccountApi::Parameters parameters;
     parameters.add("phone", m_numF->text()).add("yzm", m_codeF->text()).add("password", m_pwdF->text());
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         "Sdkhome/forgetpassword", parameters.document(),
         [this, alive](const JsonValue& reply) {
-            if (alive.expired())
+            if (!alive)
                 return;
             if (!reply.IsObject()) {
                 toast(std::string(platformServerErrorMessage));
@@ -89,7 +89,7 @@ void PLSuForgetView::doCommit()
             });
         },
         [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+            if (alive)
                 toast(std::string(platformServerErrorMessage));
         });
 }

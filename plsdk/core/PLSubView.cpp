@@ -156,11 +156,11 @@ void PLSubView::loadData()
     m_nameL->setText(ShareVale::sharedInstance().userName().value_or(std::string()));
     m_dataSource.clear();
     m_tableView->reloadData();
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         "login/xiaohao", accountParameters().document(),
         [this, alive](const JsonValue& reply) {
-            if (alive.expired() || !reply.IsObject())
+            if (!alive || !reply.IsObject())
                 return;
             std::vector<PLSubViewModel> rows = rowsOf(reply);
             if (rows.empty()) {
@@ -202,11 +202,11 @@ void PLSubView::checkLoginDataWithModel(const PLSubViewModel& model)
         .add("xh", model.username)
         .add("login_device", values.phoneType())
         .add("imeil", PLSdkContext::current().advertisingIdentifierManager().advertisingIdentifier());
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
         "Index/adddllog", parameters.document(),
         [this, alive, model](const JsonValue& reply) {
-            if (alive.expired())
+            if (!alive)
                 return;
             hideProgress();
             if (!reply.IsObject()) {
@@ -220,13 +220,13 @@ void PLSubView::checkLoginDataWithModel(const PLSubViewModel& model)
             }
             auto alert = std::make_shared<UIAlertController>("提示", replyTextOrEmpty(reply, "b"));
             alert->addAction({ "确定", UIAlertAction::Style::Default, [this, alive] {
-                                  if (!alive.expired())
+                                  if (alive)
                                       doLogout();
                               } });
             presenter().presentAlert(alert, true);
         },
         [this, alive](const platform::URLError&) {
-            if (alive.expired())
+            if (!alive)
                 return;
             hideProgress();
             toast(platformServerErrorMessage);
@@ -245,11 +245,11 @@ void PLSubView::addSub()
     auto alert = std::make_shared<UIAlertController>("添加新小号", std::string());
     alert->addTextField([](UITextField& field) { field.setPlaceholder("名称不能超过8个字符"); });
     std::weak_ptr<UIAlertController> weakAlert = alert;
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     alert->addAction({ "取消", UIAlertAction::Style::Destructive, nullptr });
     alert->addAction({ "确认", UIAlertAction::Style::Default, [this, alive, weakAlert] {
                           auto shown = weakAlert.lock();
-                          if (alive.expired() || !shown || shown->textFields().empty())
+                          if (!alive || !shown || shown->textFields().empty())
                               return;
                           UITextField& field = *shown->textFields().front();
                           field.resignFirstResponder();
@@ -268,11 +268,11 @@ void PLSubView::addSubNameWithName(const std::string& name)
     showProgress();
     Parameters parameters = accountParameters();
     parameters.add("x", name);
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         "login/addxiaohao", parameters.document(),
         [this, alive](const JsonValue& reply) {
-            if (alive.expired())
+            if (!alive)
                 return;
             hideProgress();
             if (reply.IsObject() && replyStatusIs(reply, "code", 1)) {
@@ -284,7 +284,7 @@ void PLSubView::addSubNameWithName(const std::string& name)
             TSQMessage::showMessage(reply.IsObject() ? replyText(reply, "msg") : std::nullopt);
         },
         [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+            if (alive)
                 hideProgress();
         });
 }

@@ -211,9 +211,9 @@ void TSQHelperBtn::endDo()
 void TSQHelperBtn::doShowHelperVC()
 {
     setHidden(true);
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     auto logout = [this, alive] {
-        if (alive.expired())
+        if (!alive)
             return;
         if (m_failedBlock)
             m_failedBlock("注销", "-9");
@@ -306,9 +306,9 @@ void TSQHelperBtn::heartbeatFired(uint64_t generation)
     // The first firing comes at once and only counts.
     if (m_firings++ == 0)
         return;
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     PLAccountApi::doUploadUserOlineTimeBlock([this, alive, generation](const std::string&) {
-        if (alive.expired() || generation != m_generation)
+        if (!alive || generation != m_generation)
             return;
         cancelTimer();
         showGameOverView();

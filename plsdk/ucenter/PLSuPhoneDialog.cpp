@@ -16,12 +16,12 @@ void PLSuPhoneDialog::toast(const std::optional<std::string>& text)
 
 void PLSuPhoneDialog::post(const char* path, const JsonValue& parameters, std::function<void()> done)
 {
-    std::weak_ptr<const void> alive = lifetime();
+    const WeakPtr<UIView> alive = weakPtr();
     NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
         path, parameters,
         [this, alive, done = std::move(done)](const JsonValue& reply) {
             log(LogLevel::Info, "结果 = %lld", replyStatus(reply, "a").value_or(0));
-            if (alive.expired())
+            if (!alive)
                 return;
             if (!reply.IsObject()) {
                 toast(std::string(platformServerErrorMessage));
@@ -35,7 +35,7 @@ void PLSuPhoneDialog::post(const char* path, const JsonValue& parameters, std::f
                 done();
         },
         [this, alive](const platform::URLError&) {
-            if (!alive.expired())
+            if (alive)
                 toast(std::string(platformServerErrorMessage));
         });
 }

@@ -321,11 +321,11 @@ void PLSuUserVC::doShowOrHideSuspenBtn(UIButton& button)
     }
     auto alert
         = std::make_shared<UIAlertController>("温馨提示", "确定关闭悬浮窗？关闭后需要重新启动游戏才能显示悬浮窗");
-    std::weak_ptr<const void> buttonAlive = button.lifetime();
+    const WeakPtr<UIView> buttonAlive = button.weakPtr();
     UIButton* sender = &button;
     alert->addAction({ "确定", UIAlertAction::Style::Default, [weak = m_weakFactory.weakPtr(), buttonAlive, sender] {
                           PLSuUserVC* page = weak.get();
-                          if (!page || buttonAlive.expired())
+                          if (!page || !buttonAlive)
                               return;
                           sender->setSelected(false);
                           page->m_home.hideHelper();

@@ -19,6 +19,8 @@
 // while the owner lives and no revokeAll() runs.
 #pragma once
 
+#include <cassert>
+#include <concepts>
 #include <memory>
 
 namespace vorel {
@@ -34,7 +36,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
 
 private:
-    friend class WeakPtrFactory<T>;
+    template <typename> friend class WeakPtrFactory;
     WeakPtr(std::weak_ptr<const void> alive, T* object)
         : m_alive(std::move(alive))
         , m_object(object)
@@ -55,6 +57,14 @@ public:
     WeakPtrFactory& operator=(const WeakPtrFactory&) = delete;
 
     WeakPtr<T> weakPtr() const { return WeakPtr<T>(m_alive, &m_owner); }
+
+    // A reference typed as the owner's own class when that derives from T,
+    // for base classes whose subclasses are held by their own type (views).
+    template <std::derived_from<T> U> WeakPtr<U> weakPtrAs(U& owner) const
+    {
+        assert(static_cast<T*>(&owner) == &m_owner);
+        return WeakPtr<U>(m_alive, &owner);
+    }
 
     // Drops every reference handed out so far (pending replies of a request
     // the owner gave up); later ones work again.

@@ -140,7 +140,7 @@ TEST_F(PLBaseVCTest, BackButtonsGoWithTheirScreens)
 {
     auto navigation = std::make_shared<PLNavigationController>(std::make_shared<UIViewController>());
     host->presentViewController(navigation, true);
-    std::vector<std::weak_ptr<const void>> buttons;
+    std::vector<WeakPtr<UIView>> buttons;
     std::weak_ptr<UIViewController> screens[2];
     for (auto& screen : screens) {
         auto pushed = std::make_shared<UIViewController>();
@@ -149,16 +149,16 @@ TEST_F(PLBaseVCTest, BackButtonsGoWithTheirScreens)
         UIButton* back = navigation->backButtonOf(pushed.get());
         ASSERT_TRUE(back);
         EXPECT_EQ(back->superview(), &navigation->navigationBar());
-        buttons.push_back(back->lifetime());
+        buttons.push_back(back->weakPtr());
     }
     // Tapped, the back button pops its own screen, which goes with it.
     navigation->backButtonOf(screens[1].lock().get())->tap();
     EXPECT_TRUE(screens[1].expired());
-    EXPECT_TRUE(buttons[1].expired());
-    EXPECT_FALSE(buttons[0].expired()) << "the screen below keeps its own";
+    EXPECT_FALSE(buttons[1]);
+    EXPECT_TRUE(buttons[0]) << "the screen below keeps its own";
     navigation->popToRootViewController(false);
     EXPECT_TRUE(screens[0].expired());
-    EXPECT_TRUE(buttons[0].expired());
+    EXPECT_FALSE(buttons[0]);
     EXPECT_EQ(1u, navigation->viewControllers().size());
 }
 
@@ -220,7 +220,7 @@ TEST_F(PLBaseVCTest, ABarItemOfAnImageButton)
     screen->navigationItem().setRightBarButtonItem(sized);
     auto* button = dynamic_cast<UIButton*>(sized->customView);
     ASSERT_TRUE(button);
-    std::weak_ptr<const void> buttonAlive = button->lifetime();
+    const WeakPtr<UIView> buttonAlive = button->weakPtr();
     sized.reset();
     auto navigation = std::make_shared<PLNavigationController>(std::make_shared<UIViewController>());
     host->presentViewController(navigation, true);
@@ -235,7 +235,7 @@ TEST_F(PLBaseVCTest, ABarItemOfAnImageButton)
     EXPECT_EQ(1, taps);
     screen.reset();
     navigation->popViewController(false);
-    EXPECT_TRUE(buttonAlive.expired());
+    EXPECT_FALSE(buttonAlive);
 }
 
 TEST(UIImageExtension, GradientImagesRunTheirWayAndStayOpaque)

@@ -301,6 +301,31 @@ TEST_F(LoginWindowTest, RealNameSubmitChecksItsFieldsAndUpdatesTheLogin)
     EXPECT_EQ(capture.text().find("110101199001011234"), std::string::npos);
 }
 
+// The form's block may take the form down with it (its screen closing): what
+// the reply does after the block must not reach the form then.
+TEST_F(LoginWindowTest, ARealNameFormTakenDownByItsBlockIsNotTouchedAfter)
+{
+    server.replyJson("login/idcheck", R"({"z":1,"b":"认证成功","nrz":"3","lmit":90,"frz":"0"})");
+    std::string error;
+    std::shared_ptr<PLLoginRzView> form = PLLoginRzView::viewFromXib(error);
+    ASSERT_TRUE(form) << error;
+    UIView holder(CGRect { 0, 0, 400, 300 });
+    holder.addSubview(form.get());
+    const WeakPtr<UIView> formAlive = form->weakPtr();
+    int blocks = 0;
+    form->setRzBlock([&] {
+        ++blocks;
+        form.reset();
+    });
+    form->nameF()->setText("张三");
+    form->codeF()->setText("110101199001011234");
+    form->doCommit();
+    ASSERT_TRUE(runUntil([&] { return blocks == 1; }));
+    EXPECT_FALSE(formAlive);
+    EXPECT_TRUE(holder.subviews().empty());
+    EXPECT_EQ(ShareVale::sharedInstance().isRz(), "3");
+}
+
 TEST_F(LoginWindowTest, NoticeShowsWhenDueAndClosingItLeadsToTheList)
 {
     const struct {

@@ -40,6 +40,33 @@ TEST(WeakPtr, RevokeAllDropsOnlyTheReferencesHandedOutBefore)
     EXPECT_EQ(after.get(), &screen);
 }
 
+struct Base {
+    virtual ~Base() = default;
+    WeakPtrFactory<Base> weakFactory { *this };
+};
+struct Padding {
+    int padding { 0 };
+};
+// The base sits second, so its address differs from the derived object's.
+struct Derived : Padding, Base {
+    int shown { 0 };
+};
+
+TEST(WeakPtr, ABaseClassFactoryHandsOutReferencesTypedAsTheOwnersOwnClass)
+{
+    std::optional<Derived> owner(std::in_place);
+    const WeakPtr<Derived> weak = owner->weakFactory.weakPtrAs(*owner);
+    ASSERT_EQ(weak.get(), &*owner);
+    weak.get()->shown++;
+    EXPECT_EQ(owner->shown, 1);
+
+    owner->weakFactory.revokeAll();
+    EXPECT_FALSE(weak);
+    const WeakPtr<Derived> again = owner->weakFactory.weakPtrAs(*owner);
+    owner.reset();
+    EXPECT_FALSE(again);
+}
+
 TEST(WeakPtr, ACallbackBackFromAnotherThreadDoesNothingOnceItsOwnerWent)
 {
     std::function<void()> reply;
