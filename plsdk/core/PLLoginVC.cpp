@@ -65,10 +65,14 @@ struct PLOpenLogin {
 
 namespace {
 
+// The login window that is up in this SDK run, if any.
+struct OpenLoginWindow {
+    std::shared_ptr<PLOpenLogin> open;
+};
+
 std::shared_ptr<PLOpenLogin>& openLogin()
 {
-    static std::shared_ptr<PLOpenLogin> open;
-    return open;
+    return PLSdkContext::current().runState<OpenLoginWindow>().open;
 }
 
 } // namespace
@@ -97,11 +101,16 @@ PLLoginVC& PLLoginVC::loadAlterLoginVCResultSuccessFailed(SuccessBlock success, 
 
 PLLoginVC* PLLoginVC::shown()
 {
+    if (!PLSdkContext::isStarted())
+        return nullptr;
     return openLogin() ? openLogin()->screen.get() : nullptr;
 }
 
 void PLLoginVC::dropShown()
 {
+    // Without a run, no window is up.
+    if (!PLSdkContext::isStarted())
+        return;
     // Moved out first: the teardown may look for the open window.
     std::shared_ptr<PLOpenLogin> open = std::move(openLogin());
     open.reset();

@@ -70,7 +70,7 @@ public:
     // hides, the window covers the main screen and the card comes in. The
     // screen lives as long as its window.
     static PLLoginVC& loadAlterLoginVCResultSuccessFailed(SuccessBlock success, FailedBlock failed);
-    // The open login window's screen; null when none is open.
+    // The open login window's screen in this SDK run; null when none is open.
     static PLLoginVC* shown();
     // Closes an open login window at once, without a result (the SDK stops).
     static void dropShown();

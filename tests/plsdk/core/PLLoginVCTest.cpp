@@ -134,6 +134,25 @@ TEST_F(LoginWindowTest, WithoutAutomaticLoginTheWindowWaitsForInput)
     }
 }
 
+// The open window belongs to the SDK's run: one left open when the SDK stops
+// goes with it, and the next run starts without it.
+TEST_F(LoginWindowTest, AWindowLeftOpenWhenTheSdkStopsIsNotOpenInTheNextRun)
+{
+    keepAccount(1);
+    ShareVale::sharedInstance().setIsNotAutoLogin(true);
+    PLLoginVC& screen = open();
+    ASSERT_EQ(PLLoginVC::shown(), &screen);
+    const WeakPtr<UIView> window = screen.keyWindow()->weakPtr();
+    PLSdkContext::stop();
+    EXPECT_EQ(PLLoginVC::shown(), nullptr);
+    EXPECT_FALSE(window);
+
+    startSdk();
+    EXPECT_EQ(PLLoginVC::shown(), nullptr);
+    PLLoginVC& again = open();
+    EXPECT_EQ(PLLoginVC::shown(), &again);
+}
+
 TEST_F(LoginWindowTest, PagesCheckTheirInputInOrderAndSendNothingOnAFault)
 {
     keepAccount(2);
