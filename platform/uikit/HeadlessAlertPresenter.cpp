@@ -1,4 +1,5 @@
 #include "platform/uikit/HeadlessAlertPresenter.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -6,6 +7,7 @@ namespace vorel {
 
 bool HeadlessAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> alert, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!alert)
         return false;
     m_shown.push_back(std::move(alert));
@@ -14,11 +16,13 @@ bool HeadlessAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> ale
 
 void HeadlessAlertPresenter::dismissAlert(const UIAlertController& alert, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::erase_if(m_shown, [&](const auto& shown) { return shown.get() == &alert; });
 }
 
 bool HeadlessAlertPresenter::tapButton(std::string_view title)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_shown.empty())
         return false;
     std::shared_ptr<UIAlertController> alert = m_shown.back();

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,6 +49,7 @@ uint64_t shortageCount(const std::filesystem::path& events)
 
 MemoryPressureMonitor::Paths MemoryPressureMonitor::systemPaths()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     Paths paths;
     paths.pressureStall = "/proc/pressure/memory";
     std::ifstream cgroups("/proc/self/cgroup");

@@ -3,6 +3,7 @@
 
 #include "platform/coretext/CTFont.h"
 #include "platform/coretext/CTFramesetter.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@ namespace vorel {
 
 CGRect boundingRectWithSize(std::string_view text, CGSize size, const UIFont& font)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto ctFont = font.ctFont();
     if (!ctFont)
         return {};

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIImage.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -61,12 +62,14 @@ std::optional<std::vector<uint8_t>> encodePng(std::span<const uint8_t> encoded)
 
 PhotoAlbum& PhotoAlbum::shared()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static PhotoAlbum album;
     return album;
 }
 
 std::optional<std::filesystem::path> PhotoAlbum::saveImage(std::span<const uint8_t> encoded)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_folder) {
         log(LogLevel::Error, "PhotoAlbum: no album folder");
         return std::nullopt;
@@ -81,6 +84,7 @@ std::optional<std::filesystem::path> PhotoAlbum::saveImage(std::span<const uint8
 
 std::optional<std::filesystem::path> PhotoAlbum::saveImage(const UIImage& image)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_folder) {
         log(LogLevel::Error, "PhotoAlbum: no album folder");
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "platform/uikit/RefreshControl.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -21,6 +22,7 @@ RefreshControl::~RefreshControl()
 
 void RefreshControl::setTitleForState(std::string title, RefreshState state)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_titles[size_t(state)] = std::move(title);
     if (state == m_state)
         m_stateLabel.setText(m_titles[size_t(state)]);
@@ -34,6 +36,7 @@ void RefreshControl::setState(RefreshState state)
 
 void RefreshControl::endRefreshing()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setState(RefreshState::Idle);
 }
 
@@ -46,6 +49,7 @@ void RefreshControl::runAction()
 
 void RefreshControl::attach(UIScrollView* scrollView)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UIScrollView* current = this->scrollView()) {
         current->removeAccessory(this);
         removeFromSuperview();

@@ -1,6 +1,7 @@
 #include "platform/uikit/RefreshFooter.h"
 
 #include "platform/uikit/UIScrollView.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -11,6 +12,7 @@ RefreshFooter::RefreshFooter()
 
 void RefreshFooter::beginRefreshing()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (isRefreshing())
         return;
     setState(RefreshState::Refreshing);
@@ -19,17 +21,20 @@ void RefreshFooter::beginRefreshing()
 
 void RefreshFooter::endRefreshingWithNoMoreData()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setState(RefreshState::NoMoreData);
 }
 
 void RefreshFooter::resetNoMoreData()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (state() == RefreshState::NoMoreData)
         setState(RefreshState::Idle);
 }
 
 void RefreshFooter::contentOffsetDidChange(bool byUser)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIScrollView* view = scrollView();
     if (!view)
         return;
@@ -45,6 +50,7 @@ void RefreshFooter::contentOffsetDidChange(bool byUser)
 
 void RefreshFooter::placeInScrollView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIScrollView* view = scrollView();
     if (!view)
         return;
@@ -56,6 +62,7 @@ void RefreshFooter::placeInScrollView()
 
 UIEdgeInsets RefreshFooter::insetContribution() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return { 0, 0, isHidden() ? 0 : height(), 0 };
 }
 

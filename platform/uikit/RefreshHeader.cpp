@@ -1,6 +1,7 @@
 #include "platform/uikit/RefreshHeader.h"
 
 #include "platform/uikit/UIScrollView.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -11,6 +12,7 @@ RefreshHeader::RefreshHeader()
 
 void RefreshHeader::beginRefreshing()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (isRefreshing())
         return;
     setState(RefreshState::Refreshing);
@@ -21,6 +23,7 @@ void RefreshHeader::beginRefreshing()
 
 void RefreshHeader::endRefreshing()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!isRefreshing())
         return;
     RefreshControl::endRefreshing();
@@ -31,6 +34,7 @@ void RefreshHeader::endRefreshing()
 
 void RefreshHeader::contentOffsetDidChange(bool byUser)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIScrollView* view = scrollView();
     if (!view || !byUser || !view->isDragging() || isRefreshing())
         return;
@@ -40,12 +44,14 @@ void RefreshHeader::contentOffsetDidChange(bool byUser)
 
 void RefreshHeader::dragDidEnd()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (state() == RefreshState::Pulling)
         beginRefreshing();
 }
 
 void RefreshHeader::placeInScrollView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIScrollView* view = scrollView();
     if (!view)
         return;
@@ -56,6 +62,7 @@ void RefreshHeader::placeInScrollView()
 
 UIEdgeInsets RefreshHeader::insetContribution() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return { isRefreshing() ? height() : 0, 0, 0, 0 };
 }
 

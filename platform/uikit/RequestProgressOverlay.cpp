@@ -1,6 +1,7 @@
 // Overlays are kept per view in one list; each holds its view weakly, so
 // a screen that goes while its request runs takes its overlay with it.
 #include "platform/uikit/RequestProgressOverlay.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -83,6 +84,7 @@ void RequestProgressOverlay::turn()
 
 RequestProgressOverlay* RequestProgressOverlay::forView(const UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto& list = overlays();
     std::erase_if(list, [](const auto& overlay) { return !overlay->m_view; });
     for (const auto& overlay : list) {
@@ -94,6 +96,7 @@ RequestProgressOverlay* RequestProgressOverlay::forView(const UIView* view)
 
 RequestProgressOverlay& RequestProgressOverlay::showAddedTo(UIView& view, const std::string& text, RunLoop& loop)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     RequestProgressOverlay* overlay = forView(&view);
     if (!overlay) {
         overlays().push_back(std::unique_ptr<RequestProgressOverlay>(new RequestProgressOverlay(view, loop)));
@@ -105,11 +108,13 @@ RequestProgressOverlay& RequestProgressOverlay::showAddedTo(UIView& view, const 
 
 RequestProgressOverlay& RequestProgressOverlay::showAddedTo(UIView& view, const std::string& text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return showAddedTo(view, text, RunLoop::main());
 }
 
 bool RequestProgressOverlay::hideForView(UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!forView(&view))
         return false;
     std::erase_if(overlays(), [&](const auto& overlay) { return overlay->m_view.get() == &view; });

@@ -1,4 +1,5 @@
 #include "platform/uikit/SDLInputTranslator.h"
+#include "rt2/base/MainThread.h"
 
 #include <SDL2/SDL.h>
 
@@ -19,6 +20,7 @@ SDLViewEvent touchEvent(UITouchPhase phase, int64_t identifier, float x, float y
 
 std::optional<SDLViewEvent> SDLInputTranslator::translate(const SDL_Event& event)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (event.type) {
     case SDL_WINDOWEVENT: {
         if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED)

@@ -3,6 +3,7 @@
 #include "platform/uikit/SDLTextInput.h"
 
 #include "platform/uikit/UITextInputView.h"
+#include "rt2/base/MainThread.h"
 
 #include <SDL2/SDL.h>
 
@@ -10,6 +11,7 @@ namespace vorel {
 
 bool SDLTextInput::handle(const SDL_Event& event)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITextInputView* view = UITextInputView::firstResponder();
     if (!view)
         return false;
@@ -36,6 +38,7 @@ bool SDLTextInput::handle(const SDL_Event& event)
 
 void SDLTextInput::sync()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // SDL may start text input by itself when its video starts: compare with SDL's own state.
     const bool editing = UITextInputView::firstResponder() != nullptr;
     if (editing == bool(SDL_IsTextInputActive()))

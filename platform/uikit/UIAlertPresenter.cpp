@@ -1,6 +1,7 @@
 #include "platform/uikit/UIAlertPresenter.h"
 
 #include "platform/uikit/HeadlessAlertPresenter.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -8,12 +9,14 @@ static UIAlertPresenter* s_defaultPresenter = nullptr;
 
 UIAlertPresenter& UIAlertPresenter::defaultPresenter()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static HeadlessAlertPresenter headless;
     return s_defaultPresenter ? *s_defaultPresenter : headless;
 }
 
 void UIAlertPresenter::setDefault(UIAlertPresenter* presenter)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_defaultPresenter = presenter;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIWindow.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -9,12 +10,14 @@ namespace vorel {
 
 UIApplication& UIApplication::sharedApplication()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static UIApplication application;
     return application;
 }
 
 void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (orientation == m_orientation)
         return;
     m_orientation = orientation;
@@ -23,6 +26,7 @@ void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation)
 
 void UIApplication::setApplicationState(UIApplicationState state)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (state == m_state)
         return;
     const UIApplicationState previous = m_state;
@@ -40,11 +44,13 @@ void UIApplication::setApplicationState(UIApplicationState state)
 
 void UIApplication::receiveMemoryWarning()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     NotificationCenter::defaultCenter().post(didReceiveMemoryWarningNotification, this);
 }
 
 void UIApplication::reset()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_state = UIApplicationState::Active;
     m_idleTimerDisabled = false;
     m_orientation = UIInterfaceOrientation::Portrait;
@@ -57,12 +63,14 @@ namespace vorel {
 
 void UIApplication::addWindow(UIWindow* window)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_windows.push_back(window);
     windowLevelDidChange(window);
 }
 
 void UIApplication::removeWindow(UIWindow* window)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::erase(m_windows, window);
     // As on the platform, the key passes on rather than vanishing: screens
     // shown over the key window still find one after a window of the SDK goes.
@@ -72,12 +80,14 @@ void UIApplication::removeWindow(UIWindow* window)
 
 void UIApplication::windowLevelDidChange(UIWindow*)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::stable_sort(m_windows.begin(), m_windows.end(),
         [](const UIWindow* a, const UIWindow* b) { return a->windowLevel() < b->windowLevel(); });
 }
 
 UIWindow* UIApplication::topWindow() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
         const CGRect frame = (*window)->frame();
         if (!(*window)->isHidden() && frame.width > 0 && frame.height > 0)
@@ -88,6 +98,7 @@ UIWindow* UIApplication::topWindow() const
 
 std::pair<UIWindow*, UIView*> UIApplication::hitTestWindows(CGPoint point) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
         const CGRect frame = (*window)->frame();
         if (UIView* hit = (*window)->hitTest({ point.x - frame.x, point.y - frame.y }))
@@ -98,6 +109,7 @@ std::pair<UIWindow*, UIView*> UIApplication::hitTestWindows(CGPoint point) const
 
 bool UIApplication::sendWheel(CGPoint point, CGSize steps, const UIWindow* passThrough)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto [window, view] = hitTestWindows(point);
     if (!window || window == passThrough)
         return false;
@@ -109,6 +121,7 @@ bool UIApplication::sendWheel(CGPoint point, CGSize steps, const UIWindow* passT
 std::vector<UITouch> UIApplication::sendTouches(
     UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<UITouch> passed;
     // Touches for one view arrive together, in the order of their first touch.
     std::vector<std::pair<UIView*, std::vector<UITouch>>> delivered;

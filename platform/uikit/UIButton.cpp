@@ -5,6 +5,7 @@
 #include "platform/uikit/UIButton.h"
 
 #include "platform/uikit/NSStringDrawing.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -46,65 +47,76 @@ template <typename T> const T* UIButton::valueFor(const std::map<uint32_t, T>& v
 
 void UIButton::setTitleForState(std::string title, uint32_t state)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_titles[state] = std::move(title);
     setNeedsDisplay();
 }
 
 const std::string& UIButton::titleForState(uint32_t state) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string* title = valueFor(m_titles, state);
     return title ? *title : noTitle;
 }
 
 void UIButton::setTitleColorForState(UIColor color, uint32_t state)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_titleColors[state] = color;
     setNeedsDisplay();
 }
 
 UIColor UIButton::titleColorForState(uint32_t state) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const UIColor* color = valueFor(m_titleColors, state);
     return color ? *color : UIColor { 1, 1, 1, 1 };
 }
 
 void UIButton::setImageForState(std::shared_ptr<const UIImage> image, uint32_t state)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_images[state] = std::move(image);
     setNeedsDisplay();
 }
 
 const UIImage* UIButton::imageForState(uint32_t state) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto* image = valueFor(m_images, state);
     return image ? image->get() : nullptr;
 }
 
 void UIButton::setBackgroundImageForState(std::shared_ptr<const UIImage> image, uint32_t state)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_backgroundImages[state] = std::move(image);
     setNeedsDisplay();
 }
 
 const UIImage* UIButton::backgroundImageForState(uint32_t state) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto* image = valueFor(m_backgroundImages, state);
     return image ? image->get() : nullptr;
 }
 
 void UIButton::setFontSize(float size)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setTitleFont(UIFont::systemFontOfSize(size));
 }
 
 void UIButton::setTitleFont(UIFont font)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_titleFont = std::move(font);
     setNeedsDisplay();
 }
 
 void UIButton::setBorder(float width, UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CALayerStyle style = layer();
     style.borderWidth = width;
     style.borderColor = color;
@@ -113,6 +125,7 @@ void UIButton::setBorder(float width, UIColor color)
 
 void UIButton::setCornerRadius(float radius)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CALayerStyle style = layer();
     style.cornerRadius = radius;
     setLayer(style);
@@ -120,24 +133,28 @@ void UIButton::setCornerRadius(float radius)
 
 void UIButton::setContentEdgeInsets(UIEdgeInsets insets)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_contentInsets = insets;
     setNeedsDisplay();
 }
 
 void UIButton::setTitleEdgeInsets(UIEdgeInsets insets)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_titleInsets = insets;
     setNeedsDisplay();
 }
 
 void UIButton::setImageEdgeInsets(UIEdgeInsets insets)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_imageInsets = insets;
     setNeedsDisplay();
 }
 
 CGSize UIButton::titleLabelSize() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string& title = titleForState(state());
     if (title.empty())
         return {};
@@ -164,6 +181,7 @@ void UIButton::contentRects(CGRect& image, CGRect& title) const
 
 CGRect UIButton::titleRect() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CGRect image;
     CGRect title;
     contentRects(image, title);
@@ -172,6 +190,7 @@ CGRect UIButton::titleRect() const
 
 CGRect UIButton::imageRect() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CGRect image;
     CGRect title;
     contentRects(image, title);
@@ -180,12 +199,14 @@ CGRect UIButton::imageRect() const
 
 void UIButton::tap()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (isEnabled() && m_action)
         m_action(*this);
 }
 
 bool UIButton::pan(CGPoint translation)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_pan)
         return false;
     m_pan(*this, translation);
@@ -201,12 +222,14 @@ void UIButton::syncTitleLabel() const
 
 bool UIButton::hasContent() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const uint32_t current = state();
     return backgroundImageForState(current) || imageForState(current) || !titleForState(current).empty();
 }
 
 bool UIButton::pointInside(CGPoint point) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect box = bounds();
     return point.x >= m_touchInsets.left && point.y >= m_touchInsets.top && point.x < box.width - m_touchInsets.right
         && point.y < box.height - m_touchInsets.bottom;
@@ -214,6 +237,7 @@ bool UIButton::pointInside(CGPoint point) const
 
 void UIButton::setHairline(UIButtonLinePosition position, UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_linePosition = position;
     m_lineColor = color;
     setNeedsDisplay();
@@ -239,6 +263,7 @@ void UIButton::drawHairline(cairo_t* cr, float scale) const
 
 void UIButton::drawContent(cairo_t* cr, float scale) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     drawHairline(cr, scale);
     const uint32_t current = state();
     if (const UIImage* background = backgroundImageForState(current))

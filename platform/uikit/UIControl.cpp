@@ -1,4 +1,5 @@
 #include "platform/uikit/UIControl.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -9,6 +10,7 @@ UIControl::UIControl(CGRect frame)
 
 void UIControl::setEnabled(bool enabled)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
@@ -18,6 +20,7 @@ void UIControl::setEnabled(bool enabled)
 
 void UIControl::setSelected(bool selected)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (selected == m_selected)
         return;
     m_selected = selected;
@@ -26,6 +29,7 @@ void UIControl::setSelected(bool selected)
 
 void UIControl::setHighlighted(bool highlighted)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (highlighted == m_highlighted)
         return;
     m_highlighted = highlighted;
@@ -34,6 +38,7 @@ void UIControl::setHighlighted(bool highlighted)
 
 uint32_t UIControl::state() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     uint32_t state = UIControlStateNormal;
     if (!m_enabled)
         state |= UIControlStateDisabled;
@@ -46,17 +51,20 @@ uint32_t UIControl::state() const
 
 void UIControl::touchesBegan(const std::vector<UITouch>&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setHighlighted(m_enabled);
 }
 
 void UIControl::touchesMoved(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_enabled && !touches.empty())
         setHighlighted(pointInside(touches.front().location));
 }
 
 void UIControl::touchesEnded(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const bool inside = !touches.empty() && pointInside(touches.front().location);
     setHighlighted(false);
     if (inside)
@@ -65,6 +73,7 @@ void UIControl::touchesEnded(const std::vector<UITouch>& touches)
 
 void UIControl::touchesCancelled(const std::vector<UITouch>&)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setHighlighted(false);
 }
 

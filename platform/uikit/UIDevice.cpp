@@ -1,6 +1,7 @@
 // Battery facts from the kernel's power-supply attributes, read at each ask.
 #include "platform/uikit/UIDevice.h"
 
+#include "rt2/base/MainThread.h"
 #include "rt2/base/PlatformInfo.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ std::string readAttribute(const std::filesystem::path& path)
 
 std::string UIDevice::systemVersion() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const uint32_t number = systemVersionNumber();
     return std::to_string(number >> 24) + "." + std::to_string((number >> 16) & 0xFF) + "."
         + std::to_string(number & 0xFFFF);
@@ -34,6 +36,7 @@ std::string UIDevice::systemVersion() const
 
 UIDevice& UIDevice::currentDevice()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static UIDevice device;
     return device;
 }
@@ -55,6 +58,7 @@ std::string UIDevice::batteryFolder() const
 
 UIDeviceBatteryState UIDevice::batteryState() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_batteryMonitoring)
         return UIDeviceBatteryState::Unknown;
     const std::string folder = batteryFolder();
@@ -72,6 +76,7 @@ UIDeviceBatteryState UIDevice::batteryState() const
 
 float UIDevice::batteryLevel() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_batteryMonitoring)
         return -1;
     const std::string folder = batteryFolder();

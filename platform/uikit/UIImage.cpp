@@ -3,6 +3,7 @@
 #include "platform/uikit/UIImage.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -27,6 +28,7 @@ UIImage::~UIImage()
 
 std::shared_ptr<const UIImage> UIImage::imageNamed(const std::string& name, const std::filesystem::path& bundle)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const bool hasExtension = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
     const auto path = bundle / (hasExtension ? name : name + ".png");
     int width = 0;
@@ -45,6 +47,7 @@ std::shared_ptr<const UIImage> UIImage::imageNamed(const std::string& name, cons
 
 std::shared_ptr<const UIImage> UIImage::imageWithColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto channel = [](float value) { return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return std::make_shared<const UIImage>(1, 1,
         std::vector<uint8_t> { channel(color.red), channel(color.green), channel(color.blue), channel(color.alpha) });
@@ -52,6 +55,7 @@ std::shared_ptr<const UIImage> UIImage::imageWithColor(UIColor color)
 
 std::shared_ptr<const UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets insets) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::make_shared<const UIImage>(m_width, m_height, m_pixels, insets);
 }
 
@@ -128,6 +132,7 @@ void drawPart(cairo_t* cr, cairo_surface_t* surface, CGRect from, CGRect to, boo
 
 void UIImage::drawInRect(cairo_t* cr, CGRect rect) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     cairo_surface_t* source = surface();
     if (!source || rect.width <= 0 || rect.height <= 0)
         return;

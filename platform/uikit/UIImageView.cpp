@@ -1,4 +1,5 @@
 #include "platform/uikit/UIImageView.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -7,6 +8,7 @@ namespace vorel {
 
 void UIImageView::setImage(std::shared_ptr<const UIImage> image)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (image == m_image)
         return;
     m_image = std::move(image);
@@ -15,6 +17,7 @@ void UIImageView::setImage(std::shared_ptr<const UIImage> image)
 
 void UIImageView::setContentMode(UIViewContentMode mode)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (mode == m_contentMode)
         return;
     m_contentMode = mode;
@@ -23,6 +26,7 @@ void UIImageView::setContentMode(UIViewContentMode mode)
 
 CGRect UIImageView::imageRect() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect box = bounds();
     if (!m_image || m_image->width() < 1 || m_image->height() < 1)
         return {};
@@ -46,11 +50,13 @@ CGRect UIImageView::imageRect() const
 
 bool UIImageView::hasContent() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_image && m_image->width() > 0 && m_image->height() > 0;
 }
 
 void UIImageView::drawContent(cairo_t* cr, float) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_image)
         return;
     cairo_save(cr);

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 
 #include <utility>
 
@@ -35,6 +36,7 @@ float numberMember(const JsonValue& object, const char* key)
 
 CGRect UIKeyboard::endFrame(const JsonValue& userInfo)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!userInfo.IsObject())
         return {};
     const auto frame = userInfo.FindMember(endFrameKey);
@@ -46,6 +48,7 @@ CGRect UIKeyboard::endFrame(const JsonValue& userInfo)
 
 double UIKeyboard::animationDuration(const JsonValue& userInfo)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return userInfo.IsObject() ? numberMember(userInfo, animationDurationKey) : 0;
 }
 
@@ -69,12 +72,14 @@ JsonDocument frameUserInfo(CGRect frame, double duration)
 
 void UIKeyboard::postVisibilityChange(const char* name, CGRect frame, double duration)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const JsonDocument userInfo = frameUserInfo(frame, duration);
     NotificationCenter::defaultCenter().post(name, nullptr, &userInfo);
 }
 
 void UIKeyboard::postFrameChange(CGRect frame, double duration)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const JsonDocument userInfo = frameUserInfo(frame, duration);
     NotificationCenter::defaultCenter().post(willChangeFrameNotification, nullptr, &userInfo);
     NotificationCenter::defaultCenter().post(didChangeFrameNotification, nullptr, &userInfo);
@@ -82,16 +87,19 @@ void UIKeyboard::postFrameChange(CGRect frame, double duration)
 
 std::optional<CGRect> UIKeyboard::onScreenFrame()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return onScreenKeyboardFrame();
 }
 
 void UIKeyboard::setOnScreenFrame(std::optional<CGRect> frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     onScreenKeyboardFrame() = frame;
 }
 
 void UIKeyboard::show(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     shownKeyboardFrame() = frame;
     postVisibilityChange(willShowNotification, frame, keyboardAnimationDuration);
     postFrameChange(frame, keyboardAnimationDuration);
@@ -99,17 +107,20 @@ void UIKeyboard::show(CGRect frame)
 
 void UIKeyboard::editingDidBegin(std::optional<CGRect> frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (frame)
         show(*frame);
 }
 
 void UIKeyboard::editingDidEnd()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     hide();
 }
 
 void UIKeyboard::hide()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto frame = std::exchange(shownKeyboardFrame(), std::nullopt);
     if (!frame)
         return;

@@ -1,5 +1,6 @@
 // The framework bundle's string tables, read at each lookup (alerts are rare).
 #include "platform/uikit/UIKitBundle.h"
+#include "rt2/base/MainThread.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -44,16 +45,19 @@ void skipSpaces(const std::string& text, size_t& pos)
 
 std::optional<std::string> UIKitBundle::path()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return s_path;
 }
 
 void UIKitBundle::setPath(std::optional<std::string> path)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_path = std::move(path);
 }
 
 std::string UIKitBundle::preferredLanguage()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (s_language)
         return *s_language;
     const char* lang = std::getenv("LANG");
@@ -74,12 +78,14 @@ std::string UIKitBundle::preferredLanguage()
 
 void UIKitBundle::setPreferredLanguage(std::optional<std::string> language)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_language = std::move(language);
 }
 
 std::string UIKitBundle::localizedString(
     const std::string& lprojFolder, const std::string& key, const std::string& defaultValue)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::ifstream file(lprojFolder + "/Localizable.strings");
     std::string line;
     while (std::getline(file, line)) {

@@ -5,6 +5,7 @@
 #include "platform/coretext/CTFontFace.h"
 #include "platform/coretext/CTFramesetter.h"
 #include "platform/uikit/CairoGlyph.h"
+#include "rt2/base/MainThread.h"
 
 #include <bit>
 #include <cairo.h>
@@ -21,11 +22,13 @@ UILabel::UILabel(CGRect frame)
 
 void UILabel::setText(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setAttributedText(AttributedText(text, m_textColor));
 }
 
 void UILabel::setAttributedText(AttributedText text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (text == m_text)
         return;
     m_text = std::move(text);
@@ -35,6 +38,7 @@ void UILabel::setAttributedText(AttributedText text)
 
 void UILabel::setFont(UIFont font)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (font == m_font)
         return;
     m_font = std::move(font);
@@ -43,6 +47,7 @@ void UILabel::setFont(UIFont font)
 
 void UILabel::setTextAlignment(NSTextAlignment alignment)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (alignment == m_textAlignment)
         return;
     m_textAlignment = alignment;
@@ -51,12 +56,14 @@ void UILabel::setTextAlignment(NSTextAlignment alignment)
 
 void UILabel::setTextColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_textColor = color;
     setAttributedText(AttributedText(m_text.string(), color));
 }
 
 void UILabel::setNumberOfLines(int32_t lines)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (lines == m_numberOfLines)
         return;
     m_numberOfLines = lines;
@@ -66,6 +73,7 @@ void UILabel::setNumberOfLines(int32_t lines)
 
 const std::vector<CTLine>& UILabel::layoutLines(const std::shared_ptr<CTFont>& font, float width) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float wrapWidth = m_numberOfLines == 1 ? 0 : width;
     // Compared as bits, so that a NaN width finds its layout again.
     if (m_layout && m_layout->font == font
@@ -89,6 +97,7 @@ const std::vector<CTLine>& UILabel::layoutLines(const std::shared_ptr<CTFont>& f
 
 CGSize UILabel::sizeThatFits(CGSize size) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto font = m_font.ctFont();
     if (!font)
         return {};
@@ -102,6 +111,7 @@ CGSize UILabel::sizeThatFits(CGSize size) const
 
 void UILabel::sizeToFit()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGSize fits = sizeThatFits({ frame().width, 0 });
     setFrame({ frame().x, frame().y, fits.width, fits.height });
 }
@@ -110,6 +120,7 @@ void UILabel::sizeToFit()
 // the font at the store's scale, so a line measured to fit never wraps.
 void UILabel::drawContent(cairo_t* cr, float scale) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect box = bounds();
     if (m_text.empty() || box.width <= 0 || box.height <= 0)
         return;

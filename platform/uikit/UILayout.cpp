@@ -15,6 +15,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewPropertyTable.h"
 #include "rt2/base/Json.h"
+#include "rt2/base/MainThread.h"
 
 #include <cmath>
 #include <fstream>
@@ -38,23 +39,27 @@ UIViewClassRegistry::UIViewClassRegistry()
 
 UIViewClassRegistry& UIViewClassRegistry::shared()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static UIViewClassRegistry registry;
     return registry;
 }
 
 void UIViewClassRegistry::registerClass(const std::string& name, Factory factory)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_factories[name] = std::move(factory);
 }
 
 std::unique_ptr<UIView> UIViewClassRegistry::make(const std::string& name) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto found = m_factories.find(name);
     return found == m_factories.end() ? nullptr : found->second();
 }
 
 void UILayoutConstraint::apply() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!view)
         return;
     CGRect frame = view->frame();
@@ -92,6 +97,7 @@ UILayout::~UILayout()
 
 void UILayout::applyConstraints() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const auto& constraint : m_constraints)
         constraint->apply();
 }
@@ -396,17 +402,20 @@ Result<std::unique_ptr<UILayout>> loadNibFile(const std::filesystem::path& file,
 
 Result<std::unique_ptr<UILayout>> UILayout::loadNib(const std::filesystem::path& file, UILayoutOwner* owner)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return loadNibFile(file, owner, false);
 }
 
 Result<std::unique_ptr<UILayout>> UILayout::loadViewNib(const std::filesystem::path& file)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return loadNibFile(file, nullptr, true);
 }
 
 Result<std::unique_ptr<UILayout>> UILayout::loadScene(
     const std::filesystem::path& file, const std::string& identifier, UILayoutOwner* owner)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto document = readLayout(file);
     if (!document)
         return document.status();

@@ -3,6 +3,7 @@
 #include "platform/uikit/UINavigationItem.h"
 
 #include "platform/uikit/NSStringDrawing.h"
+#include "rt2/base/MainThread.h"
 
 #include <cairo.h>
 #include <cmath>
@@ -63,12 +64,14 @@ UINavigationBar::~UINavigationBar()
 
 void UINavigationBar::setItem(UINavigationItem* item)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_item = item;
     reloadItem();
 }
 
 void UINavigationBar::reloadItem()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (UIView* view : m_itemViews) {
         if (view->superview() == this)
             view->removeFromSuperview();
@@ -120,6 +123,7 @@ std::unique_ptr<UIButton> UINavigationBar::makeTitleButton(const UIBarButtonItem
 
 void UINavigationBar::setShadowColor(const UIColor* color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_hasShadow = color != nullptr;
     if (color)
         m_shadowColor = *color;
@@ -128,6 +132,7 @@ void UINavigationBar::setShadowColor(const UIColor* color)
 
 void UINavigationBar::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect box = bounds();
     const float top = std::max(box.height - barHeight, 0.0f);
     const float middle = top + std::min(barHeight, box.height) / 2;
@@ -156,6 +161,7 @@ void UINavigationBar::layoutSubviews()
 
 void UINavigationBar::drawContent(cairo_t* cr, float scale) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_hasShadow || m_shadowColor.alpha <= 0)
         return;
     const CGRect box = bounds();

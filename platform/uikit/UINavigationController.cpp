@@ -3,6 +3,7 @@
 #include "platform/uikit/UIBarMetrics.h"
 #include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -15,18 +16,21 @@ UINavigationController::UINavigationController(std::shared_ptr<UIViewController>
 
 UIViewController* UINavigationController::topViewController() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto& stack = childViewControllers();
     return stack.empty() ? nullptr : stack.back().get();
 }
 
 UIViewController* UINavigationController::shownScreen()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIViewController* top = topViewController();
     return top ? top : this;
 }
 
 bool UINavigationController::hidesBottomBar() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto& stack = viewControllers();
     for (const auto& screen : stack) {
         if (screen.get() != stack.front().get() && screen->hidesBottomBarWhenPushed())
@@ -37,11 +41,13 @@ bool UINavigationController::hidesBottomBar() const
 
 float UINavigationController::barAreaHeight() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return UIBarMetrics::current().topBarHeight;
 }
 
 void UINavigationController::loadView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setOwnedView(std::make_unique<UIView>(UIScreen::mainScreen().bounds()));
     view()->setBackgroundColor({ 1, 1, 1, 1 });
     view()->addSubview(&m_bar);
@@ -50,6 +56,7 @@ void UINavigationController::loadView()
 
 void UINavigationController::viewWillLayoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect box = view()->bounds();
     const float bar = m_bar.isHidden() ? 0 : barAreaHeight();
     m_bar.setFrame({ 0, 0, box.width, barAreaHeight() });
@@ -96,6 +103,7 @@ void UINavigationController::showTop(UIViewController* previous)
 
 void UINavigationController::pushViewController(std::shared_ptr<UIViewController> controller, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!controller)
         return;
     UIViewController* previous = topViewController();
@@ -105,6 +113,7 @@ void UINavigationController::pushViewController(std::shared_ptr<UIViewController
 
 std::shared_ptr<UIViewController> UINavigationController::popViewController(bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (childViewControllers().size() < 2)
         return nullptr;
     std::shared_ptr<UIViewController> popped = childViewControllers().back();
@@ -115,12 +124,14 @@ std::shared_ptr<UIViewController> UINavigationController::popViewController(bool
 
 void UINavigationController::popToRootViewController(bool animated)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     while (childViewControllers().size() > 1)
         popViewController(animated);
 }
 
 void UINavigationController::setNavigationBarHidden(bool hidden, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_bar.setHidden(hidden);
     if (isViewLoaded()) {
         view()->setNeedsLayout();

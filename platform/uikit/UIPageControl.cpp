@@ -1,5 +1,6 @@
 // The dots of a page indicator, drawn as filled circles.
 #include "platform/uikit/UIPageControl.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -9,6 +10,7 @@ namespace vorel {
 
 void UIPageControl::setNumberOfPages(size_t pages)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_pages = pages;
     m_current = std::min(m_current, pages ? pages - 1 : 0);
     refreshHidden();
@@ -17,24 +19,28 @@ void UIPageControl::setNumberOfPages(size_t pages)
 
 void UIPageControl::setCurrentPage(size_t page)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_current = std::min(page, m_pages ? m_pages - 1 : 0);
     setNeedsDisplay();
 }
 
 void UIPageControl::setHidesForSinglePage(bool hides)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_hidesForSinglePage = hides;
     refreshHidden();
 }
 
 void UIPageControl::setCurrentPageIndicatorTintColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_currentColor = color;
     setNeedsDisplay();
 }
 
 void UIPageControl::setPageIndicatorTintColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_otherColor = color;
     setNeedsDisplay();
 }
@@ -47,6 +53,7 @@ void UIPageControl::refreshHidden()
 
 void UIPageControl::drawContent(cairo_t* cr, float) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_pages)
         return;
     const CGRect box = bounds();

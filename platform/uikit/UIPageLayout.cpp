@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIView.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,7 @@ CGRect column(CGRect box)
 
 bool isDrawnForPhone(const UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGSize size = view.frame().size();
     // A scroll view's parts are its content, not laid out to its box.
     return size.width == phoneWidth && size.height >= minimumPageHeight && !dynamic_cast<const UIScrollView*>(&view);
@@ -56,6 +58,7 @@ bool isDrawnForPhone(const UIView& view)
 
 void followPhoneDesign(UIView& view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect box = view.bounds();
     for (UIView* part : view.subviews()) {
         const CGRect frame = part->frame();

@@ -1,4 +1,5 @@
 #include "platform/uikit/UIPasteboard.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -6,12 +7,14 @@ static UIPasteboard* s_generalPasteboard = nullptr;
 
 UIPasteboard& UIPasteboard::generalPasteboard()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static UIPasteboard store;
     return s_generalPasteboard ? *s_generalPasteboard : store;
 }
 
 void UIPasteboard::setGeneral(UIPasteboard* pasteboard)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     s_generalPasteboard = pasteboard;
 }
 

@@ -1,6 +1,7 @@
 // The page queue: pages live in a map by index, at most the focused one and
 // its two neighbours; pages out of reach wait for reuse off the tree.
 #include "platform/uikit/UIQueuingScrollView.h"
+#include "rt2/base/MainThread.h"
 
 #include <cmath>
 
@@ -16,6 +17,7 @@ UIQueuingScrollView::~UIQueuingScrollView() = default;
 
 void UIQueuingScrollView::setPagePadding(float padding)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_pagePadding = padding;
     for (auto& [index, page] : m_pages)
         placePage(*page);
@@ -23,6 +25,7 @@ void UIQueuingScrollView::setPagePadding(float padding)
 
 std::unique_ptr<UIQueuingPageView> UIQueuingScrollView::dequeueReusablePageView(const std::string& identifier)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto found = m_reusable.find(identifier);
     if (found == m_reusable.end())
         return nullptr;
@@ -33,6 +36,7 @@ std::unique_ptr<UIQueuingPageView> UIQueuingScrollView::dequeueReusablePageView(
 
 void UIQueuingScrollView::displayPageView(std::unique_ptr<UIQueuingPageView> page)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!page)
         return;
     const size_t index = page->pageIndex();
@@ -53,12 +57,14 @@ void UIQueuingScrollView::displayPageView(std::unique_ptr<UIQueuingPageView> pag
 
 UIQueuingPageView* UIQueuingScrollView::focusedPage() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto found = m_pages.find(m_focus);
     return found == m_pages.end() ? nullptr : found->second.get();
 }
 
 std::vector<UIQueuingPageView*> UIQueuingScrollView::pages() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<UIQueuingPageView*> pages;
     for (const auto& [index, page] : m_pages)
         pages.push_back(page.get());
@@ -67,6 +73,7 @@ std::vector<UIQueuingPageView*> UIQueuingScrollView::pages() const
 
 void UIQueuingScrollView::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIScrollView::setFrame(frame);
     for (auto& [index, page] : m_pages)
         placePage(*page);

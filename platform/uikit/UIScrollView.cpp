@@ -2,6 +2,7 @@
 // (x, y) shows at (x - offset.x, y - offset.y) of the bounds. Only the touch
 // that went down first drives the content; others pass through untouched.
 #include "platform/uikit/UIScrollView.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,7 @@ template <typename Call> void UIScrollView::forEachAccessory(Call call)
 
 void UIScrollView::setContentSize(CGSize size)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!(size.width >= 0))
         size.width = 0;
     if (!(size.height >= 0))
@@ -73,6 +75,7 @@ void UIScrollView::setContentSize(CGSize size)
 
 void UIScrollView::setContentOffset(CGPoint offset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || offset == m_contentOffset)
         return;
     m_contentOffset = offset;
@@ -90,11 +93,13 @@ void UIScrollView::offsetDidChange(bool byUser)
 
 void UIScrollView::setContentInset(UIEdgeInsets inset)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_contentInset = inset;
 }
 
 UIEdgeInsets UIScrollView::adjustedContentInset() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIEdgeInsets inset = m_contentInset;
     for (const UIScrollViewAccessory* accessory : m_accessories)
         inset = addInsets(inset, accessory->insetContribution());
@@ -103,12 +108,14 @@ UIEdgeInsets UIScrollView::adjustedContentInset() const
 
 CGPoint UIScrollView::minimumContentOffset() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const UIEdgeInsets inset = adjustedContentInset();
     return { -inset.left, -inset.top };
 }
 
 CGPoint UIScrollView::maximumContentOffset() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const UIEdgeInsets inset = adjustedContentInset();
     const CGPoint minimum = minimumContentOffset();
     return { std::max(minimum.x, m_contentSize.width + inset.right - frame().width),
@@ -127,6 +134,7 @@ bool UIScrollView::scrollsVertically() const
 
 CGPoint UIScrollView::restingOffset(CGPoint offset) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGPoint minimum = minimumContentOffset();
     const CGPoint maximum = maximumContentOffset();
     if (m_pagingEnabled) {
@@ -138,6 +146,7 @@ CGPoint UIScrollView::restingOffset(CGPoint offset) const
 
 void UIScrollView::addAccessory(UIScrollViewAccessory* accessory)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!accessory || std::find(m_accessories.begin(), m_accessories.end(), accessory) != m_accessories.end())
         return;
     m_accessories.push_back(accessory);
@@ -145,17 +154,20 @@ void UIScrollView::addAccessory(UIScrollViewAccessory* accessory)
 
 void UIScrollView::removeAccessory(UIScrollViewAccessory* accessory)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::erase(m_accessories, accessory);
 }
 
 bool UIScrollView::scrollWheel(CGSize steps)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     scrollByWheel(steps);
     return true;
 }
 
 void UIScrollView::scrollByWheel(CGSize steps)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_scrollEnabled || m_dragging || !std::isfinite(steps.width) || !std::isfinite(steps.height))
         return;
     CGPoint target = m_contentOffset;
@@ -184,6 +196,7 @@ void UIScrollView::scrollByWheel(CGSize steps)
 
 void UIScrollView::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const bool resized = frame.size() != this->frame().size();
     UIView::setFrame(frame);
     if (!resized)
@@ -201,6 +214,7 @@ void UIScrollView::placeContent()
 
 void UIScrollView::touchesBegan(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_touch || touches.empty() || !m_scrollEnabled)
         return;
     m_touch = touches.front().identifier;
@@ -211,6 +225,7 @@ void UIScrollView::touchesBegan(const std::vector<UITouch>& touches)
 
 void UIScrollView::touchesMoved(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto touch = std::find_if(
         touches.begin(), touches.end(), [&](const UITouch& t) { return m_touch && t.identifier == *m_touch; });
     if (touch == touches.end())
@@ -241,6 +256,7 @@ void UIScrollView::touchesMoved(const std::vector<UITouch>& touches)
 
 void UIScrollView::touchesEnded(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto touch = std::find_if(
         touches.begin(), touches.end(), [&](const UITouch& t) { return m_touch && t.identifier == *m_touch; });
     if (touch == touches.end())
@@ -271,6 +287,7 @@ void UIScrollView::touchesEnded(const std::vector<UITouch>& touches)
 
 void UIScrollView::touchesCancelled(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto touch = std::find_if(
         touches.begin(), touches.end(), [&](const UITouch& t) { return m_touch && t.identifier == *m_touch; });
     if (touch == touches.end())

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIBarMetrics.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -19,6 +20,7 @@ UITabBarController::~UITabBarController()
 
 void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UIViewController* shown = selectedViewController()) {
         if (UIView* view = shown->viewIfLoaded())
             view->removeFromSuperview();
@@ -35,12 +37,14 @@ void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewCo
 
 UIViewController* UITabBarController::selectedViewController() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const auto& children = childViewControllers();
     return m_selected < children.size() ? children[m_selected].get() : nullptr;
 }
 
 void UITabBarController::setSelectedIndex(size_t index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (index >= childViewControllers().size())
         return;
     UIViewController* previous = selectedViewController();
@@ -86,6 +90,7 @@ void UITabBarController::rebuildButtons()
 
 void UITabBarController::setTintColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_tintColor = color;
     for (const auto& button : m_buttons)
         button->setTitleColorForState(color, UIControlStateSelected);
@@ -93,6 +98,7 @@ void UITabBarController::setTintColor(UIColor color)
 
 void UITabBarController::setBackgroundImage(std::shared_ptr<const UIImage> image)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_background.setImage(std::move(image));
     if (m_background.image())
         m_tabBar.insertSubviewAtIndex(&m_background, 0);
@@ -104,6 +110,7 @@ void UITabBarController::setBackgroundImage(std::shared_ptr<const UIImage> image
 
 void UITabBarController::setShadowImage(std::shared_ptr<const UIImage> image)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_shadow.setImage(std::move(image));
     if (m_shadow.image())
         m_tabBar.addSubview(&m_shadow);
@@ -115,6 +122,7 @@ void UITabBarController::setShadowImage(std::shared_ptr<const UIImage> image)
 
 UIViewController* UITabBarController::shownScreen()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIViewController* selected = selectedViewController();
     return selected ? selected->shownScreen() : this;
 }
@@ -127,6 +135,7 @@ bool UITabBarController::isTabBarHidden() const
 
 void UITabBarController::loadView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setOwnedView(std::make_unique<UIView>(UIScreen::mainScreen().bounds()));
     view()->addSubview(&m_tabBar);
     rebuildButtons();
@@ -135,6 +144,7 @@ void UITabBarController::loadView()
 
 void UITabBarController::viewWillLayoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect box = view()->bounds();
     const bool hidden = isTabBarHidden();
     const float height = UIBarMetrics::current().tabBarHeight;

@@ -4,6 +4,7 @@
 #include "platform/uikit/UITableView.h"
 
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@ constexpr int64_t maxRows = int64_t(1) << 22;
 
 float UITableViewDelegate::heightForRowAtIndexPath(UITableView& tableView, NSIndexPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return tableView.rowHeight();
 }
 
@@ -38,32 +40,38 @@ UITableView::~UITableView()
 
 void UITableView::setDelegate(UITableViewDelegate* delegate)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_tableDelegate = delegate;
     UIScrollView::setDelegate(delegate);
 }
 
 void UITableView::setRowHeight(float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_rowHeight = height == automaticDimension || height >= 0 ? height : 0;
 }
 
 void UITableView::setEstimatedRowHeight(float height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_estimatedRowHeight = height >= 0 && std::isfinite(height) ? height : defaultRowHeight;
 }
 
 void UITableView::registerNib(std::filesystem::path file, std::string identifier, CellFactory factory)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_registrations[std::move(identifier)] = { std::move(file), std::move(factory) };
 }
 
 void UITableView::registerClass(std::string identifier, CellFactory factory)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_registrations[std::move(identifier)] = { {}, std::move(factory) };
 }
 
 UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (auto pooled = m_pool.find(identifier); pooled != m_pool.end() && !pooled->second.empty()) {
         UITableViewCell* cell = pooled->second.back();
         pooled->second.pop_back();
@@ -100,6 +108,7 @@ UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::strin
 
 void UITableView::reloadData()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_layingOut) {
         log(LogLevel::Error, "UITableView: reloadData while the table asks for its cells is passed over");
         return;
@@ -132,6 +141,7 @@ void UITableView::reloadData()
 
 void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_layingOut)
         return;
     for (NSIndexPath indexPath : indexPaths) {
@@ -151,6 +161,7 @@ void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPa
 
 void UITableView::setTableHeaderView(UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UIView* old = tableHeaderView())
         old->removeFromSuperview();
     m_headerView = view ? view->weakPtr() : WeakPtr<UIView>();
@@ -162,6 +173,7 @@ void UITableView::setTableHeaderView(UIView* view)
 
 void UITableView::setTableFooterView(UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UIView* old = tableFooterView())
         old->removeFromSuperview();
     m_footerView = view ? view->weakPtr() : WeakPtr<UIView>();
@@ -173,6 +185,7 @@ void UITableView::setTableFooterView(UIView* view)
 
 int64_t UITableView::numberOfRowsInSection(int64_t section) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (section < 0 || size_t(section) >= m_sectionStarts.size())
         return 0;
     const size_t end = size_t(section) + 1 < m_sectionStarts.size() ? m_sectionStarts[size_t(section) + 1] : m_rowCount;
@@ -225,6 +238,7 @@ void UITableView::recomputeTops()
 
 CGRect UITableView::rectForRowAtIndexPath(NSIndexPath indexPath) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto index = flatIndex(indexPath);
     if (!index)
         return {};
@@ -233,6 +247,7 @@ CGRect UITableView::rectForRowAtIndexPath(NSIndexPath indexPath) const
 
 std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_rowCount == 0 || point.x < 0 || point.x >= frame().width)
         return std::nullopt;
     auto after = std::upper_bound(m_tops.begin(), m_tops.end(), point.y);
@@ -246,12 +261,14 @@ std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) co
 
 UITableViewCell* UITableView::cellForRowAtIndexPath(NSIndexPath indexPath) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto shown = m_visible.find(indexPath);
     return shown == m_visible.end() ? nullptr : shown->second;
 }
 
 std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<NSIndexPath> paths;
     for (const auto& [indexPath, cell] : m_visible)
         paths.push_back(indexPath);
@@ -260,6 +277,7 @@ std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() const
 
 void UITableView::selectRowAtIndexPath(NSIndexPath indexPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!flatIndex(indexPath))
         return;
     if (m_selected)
@@ -271,6 +289,7 @@ void UITableView::selectRowAtIndexPath(NSIndexPath indexPath)
 
 void UITableView::deselectRowAtIndexPath(NSIndexPath indexPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_selected != indexPath)
         return;
     m_selected.reset();
@@ -280,6 +299,7 @@ void UITableView::deselectRowAtIndexPath(NSIndexPath indexPath)
 
 void UITableView::layoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     layoutRows();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/uikit/UITableViewCell.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -41,12 +42,14 @@ UITableViewCell::~UITableViewCell()
 
 const UILayoutConnectionTable& UITableViewCell::layoutConnections() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static const UILayoutConnections<UITableViewCell> none;
     return none;
 }
 
 void UITableViewCell::adoptLayout(std::unique_ptr<UILayout> layout)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_layout = std::move(layout);
     if (UIView* top = m_layout ? m_layout->lastTopLevelView() : nullptr)
         m_contentView.addSubview(top);
@@ -54,12 +57,14 @@ void UITableViewCell::adoptLayout(std::unique_ptr<UILayout> layout)
 
 float UITableViewCell::contentHeight()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     layoutIfNeeded();
     return lowestBottom(m_contentView);
 }
 
 void UITableViewCell::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView::setFrame(frame);
     m_contentView.setFrame(bounds());
     // A layout file's view fills the cell from where it lies.

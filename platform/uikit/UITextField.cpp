@@ -3,6 +3,7 @@
 #include "platform/uikit/UITextField.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -31,6 +32,7 @@ CGRect UITextField::textRect() const
 
 void UITextField::pressReturn()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (enablesReturnKeyAutomatically() && text().empty())
         return;
     m_lastReturnAnswer = m_delegate ? m_delegate->textFieldShouldReturn(*this) : true;
@@ -38,18 +40,21 @@ void UITextField::pressReturn()
 
 void UITextField::setPlaceholder(std::string placeholder)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_placeholder = std::move(placeholder);
     updateDisplay();
 }
 
 void UITextField::setPlaceholderColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_placeholderColor = color;
     updateDisplay();
 }
 
 void UITextField::touchesEnded(const std::vector<UITouch>& touches)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!touches.empty() && pointInside(touches.front().location))
         becomeFirstResponder();
 }
@@ -66,6 +71,7 @@ void UITextField::updateDisplay()
 
 float UITextField::fittingHeight() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return lineHeight() + 2 * verticalInset;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/uikit/UITextInputView.h"
 
 #include "platform/uikit/UIKeyboard.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Wtf8.h"
 
 #include <algorithm>
@@ -70,6 +71,7 @@ UITextInputView::~UITextInputView()
 
 void UITextInputView::setText(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const NSRange old { 0, textLength() };
     m_text = std::string(text);
     m_markedText.clear();
@@ -80,11 +82,13 @@ void UITextInputView::setText(std::string_view text)
 
 size_t UITextInputView::textLength() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return utf16LengthOfWtf8(m_text);
 }
 
 void UITextInputView::setSelectedRange(NSRange range)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const size_t length = textLength();
     range.location = std::min(range.location, length);
     range.length = std::min(range.length, length - range.location);
@@ -93,6 +97,7 @@ void UITextInputView::setSelectedRange(NSRange range)
 
 void UITextInputView::replaceRange(NSRange range, std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::u16string units = utf16FromWtf8(m_text);
     range.location = std::min(range.location, units.size());
     range.length = std::min(range.length, units.size() - range.location);
@@ -106,6 +111,7 @@ void UITextInputView::replaceRange(NSRange range, std::string_view text)
 
 void UITextInputView::insertText(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_markedText.clear();
     replaceRange(m_selection, text);
     textDidChange();
@@ -113,6 +119,7 @@ void UITextInputView::insertText(std::string_view text)
 
 void UITextInputView::setMarkedText(std::string_view text)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_markedText = std::string(text);
     updateDisplay();
     textDidChange();
@@ -120,6 +127,7 @@ void UITextInputView::setMarkedText(std::string_view text)
 
 void UITextInputView::unmarkText()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_markedText.empty())
         return;
     const std::string marked = std::exchange(m_markedText, {});
@@ -129,6 +137,7 @@ void UITextInputView::unmarkText()
 
 void UITextInputView::deleteBackward()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_markedText.empty()) {
         m_markedText.erase(lastCharacterStart(m_markedText));
         updateDisplay();
@@ -149,6 +158,7 @@ void UITextInputView::deleteBackward()
 
 bool UITextInputView::pressKey(UIKey key)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (key) {
     case UIKey::Return:
         pressReturn();
@@ -163,6 +173,7 @@ bool UITextInputView::pressKey(UIKey key)
 
 bool UITextInputView::becomeFirstResponder()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (s_firstResponder == this)
         return true;
     if (!shouldBeginEditing())
@@ -183,6 +194,7 @@ bool UITextInputView::becomeFirstResponder()
 
 bool UITextInputView::resignFirstResponder()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (s_firstResponder != this)
         return true;
     s_firstResponder = nullptr;
@@ -195,6 +207,7 @@ bool UITextInputView::resignFirstResponder()
 
 void UITextInputView::setFont(UIFont font)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_font = std::move(font);
     m_label.setFont(m_font);
     placeLabel();
@@ -202,18 +215,21 @@ void UITextInputView::setFont(UIFont font)
 
 void UITextInputView::setTextColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_textColor = color;
     updateDisplay();
 }
 
 void UITextInputView::setSecureTextEntry(bool secure)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_secureTextEntry = secure;
     updateDisplay();
 }
 
 void UITextInputView::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView::setFrame(frame);
     placeLabel();
 }
@@ -225,6 +241,7 @@ std::optional<CGRect> UITextInputView::keyboardFrame() const
 
 float UITextInputView::lineHeight() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return std::ceil(m_font.lineHeight());
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 #include "rt2/base/Wtf8.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ UITextView::~UITextView() = default;
 
 void UITextView::setContentOffsetY(float y)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_contentOffsetY = y;
     placeLabel();
 }
@@ -42,6 +44,7 @@ CGRect UITextView::textRect() const
 
 void UITextView::pressReturn()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (enablesReturnKeyAutomatically() && text().empty())
         return;
     if (m_delegate && !m_delegate->textViewShouldChangeTextInRange(*this, selectedRange(), "\n"))
@@ -51,18 +54,21 @@ void UITextView::pressReturn()
 
 void UITextView::setPlaceholder(std::string placeholder)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_placeholder = std::move(placeholder);
     updateDisplay();
 }
 
 void UITextView::setPlaceholderColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_placeholderColor = color;
     updateDisplay();
 }
 
 void UITextView::insertTextBackedRun(std::string_view shown, std::string backingText)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const size_t start = selectedRange().location;
     replaceRange(selectedRange(), shown);
     const NSRange range { start, selectedRange().location - start };
@@ -73,6 +79,7 @@ void UITextView::insertTextBackedRun(std::string_view shown, std::string backing
 
 std::string UITextView::plainTextForRange(NSRange range) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::u16string units = utf16FromWtf8(text());
     range.location = std::min(range.location, units.size());
     range.length = std::min(range.length, units.size() - range.location);
@@ -91,6 +98,7 @@ std::string UITextView::plainTextForRange(NSRange range) const
 
 void UITextView::reloadInputViews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!isFirstResponder())
         return;
     placeInputView();
@@ -102,12 +110,14 @@ void UITextView::reloadInputViews()
 
 void UITextView::setSpacing(float lineSpacing, float paragraphSpacing)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_lineSpacing = lineSpacing;
     m_paragraphSpacing = paragraphSpacing;
 }
 
 CGSize UITextView::contentSize() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float width = frame().width - m_textContainerInset.left - m_textContainerInset.right;
     const std::string shown = text();
     // An empty text and a text ending in a line break still hold a line for the caret.
@@ -124,11 +134,13 @@ CGSize UITextView::contentSize() const
 
 void UITextView::scrollToEnd()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setContentOffsetY(std::max(0.f, contentSize().height - frame().height));
 }
 
 void UITextView::scrollRangeToVisible(NSRange range)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float width = std::max(frame().width - m_textContainerInset.left - m_textContainerInset.right, 1.f);
     UILabel measure({ 0, 0, width, 0 });
     measure.setFont(font());

@@ -5,6 +5,7 @@
 #include "platform/uikit/UIView.h"
 
 #include "platform/uikit/UIWindowBackingStore.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,7 @@ UIView::~UIView()
 
 UIView* UIView::viewWithTag(int64_t tag)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_tag == tag)
         return this;
     for (UIView* view : m_subviews) {
@@ -78,6 +80,7 @@ UIView* UIView::viewWithTag(int64_t tag)
 
 void UIView::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (frame == m_frame)
         return;
     setNeedsDisplay();
@@ -108,11 +111,13 @@ void UIView::resizeSubviews(CGSize old)
 
 void UIView::setCenter(CGPoint center)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setFrame({ center.x - m_frame.width / 2, center.y - m_frame.height / 2, m_frame.width, m_frame.height });
 }
 
 void UIView::setHidden(bool hidden)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (hidden == m_hidden)
         return;
     setNeedsDisplay();
@@ -122,6 +127,7 @@ void UIView::setHidden(bool hidden)
 
 void UIView::setAlpha(float alpha)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0f, 1.0f);
     if (alpha == m_alpha)
         return;
@@ -131,6 +137,7 @@ void UIView::setAlpha(float alpha)
 
 void UIView::setBackgroundColor(UIColor color)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (color == m_backgroundColor)
         return;
     m_backgroundColor = color;
@@ -139,6 +146,7 @@ void UIView::setBackgroundColor(UIColor color)
 
 void UIView::setLayer(const CALayerStyle& style)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (style == m_layer)
         return;
     setNeedsDisplay();
@@ -148,6 +156,7 @@ void UIView::setLayer(const CALayerStyle& style)
 
 void UIView::setTransform(CGAffineTransform transform)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (transform == m_transform)
         return;
     setNeedsDisplay();
@@ -157,6 +166,7 @@ void UIView::setTransform(CGAffineTransform transform)
 
 void UIView::addSubview(UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!view || view == this)
         return;
     view->removeFromSuperview();
@@ -168,6 +178,7 @@ void UIView::addSubview(UIView* view)
 
 void UIView::insertSubviewAtIndex(UIView* view, size_t index)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!view || view == this)
         return;
     view->removeFromSuperview();
@@ -179,6 +190,7 @@ void UIView::insertSubviewAtIndex(UIView* view, size_t index)
 
 void UIView::bringSubviewToFront(UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto found = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (found == m_subviews.end())
         return;
@@ -189,6 +201,7 @@ void UIView::bringSubviewToFront(UIView* view)
 
 void UIView::removeFromSuperview()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_superview)
         return;
     setNeedsDisplay();
@@ -200,6 +213,7 @@ void UIView::removeFromSuperview()
 
 UIView* UIView::rootAncestor()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView* view = this;
     while (view->m_superview)
         view = view->m_superview;
@@ -208,6 +222,7 @@ UIView* UIView::rootAncestor()
 
 bool UIView::isDescendantOfView(const UIView* view) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const UIView* current = this; current; current = current->m_superview) {
         if (current == view)
             return true;
@@ -217,6 +232,7 @@ bool UIView::isDescendantOfView(const UIView* view) const
 
 CGRect UIView::convertRectToWindow(CGRect rect) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const UIView* view = this; view->m_superview; view = view->m_superview)
         rect = rect.offsetBy(view->m_frame.x, view->m_frame.y);
     return rect;
@@ -224,12 +240,14 @@ CGRect UIView::convertRectToWindow(CGRect rect) const
 
 CGRect UIView::convertRectFromWindow(CGRect rect) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect origin = convertRectToWindow({});
     return rect.offsetBy(-origin.x, -origin.y);
 }
 
 CGRect UIView::visibleRectInRoot(CGRect rect) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const UIView* view = this; view->m_superview; view = view->m_superview)
         rect = boundsToSuperview(*view).applyToRect(rect);
     return rect;
@@ -237,6 +255,7 @@ CGRect UIView::visibleRectInRoot(CGRect rect) const
 
 CGPoint UIView::convertPointFromRoot(CGPoint point) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<const UIView*> chain;
     for (const UIView* view = this; view->m_superview; view = view->m_superview)
         chain.push_back(view);
@@ -247,11 +266,13 @@ CGPoint UIView::convertPointFromRoot(CGPoint point) const
 
 CGPoint UIView::convertPointToSuperview(CGPoint point) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return boundsToSuperview(*this).apply(point);
 }
 
 UIView* UIView::findViewByIdentifier(const std::string& identifier)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_identifier == identifier)
         return this;
     for (UIView* view : m_subviews) {
@@ -277,6 +298,7 @@ CGRect UIView::paintedBounds() const
 // of its own subtree (one drawn with drawViewTree inside a window).
 void UIView::setNeedsDisplay()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CGRect rect = paintedBounds();
     for (UIView* view = this;; view = view->m_superview) {
         if (!view->m_superview) {
@@ -291,11 +313,13 @@ void UIView::setNeedsDisplay()
 
 void UIView::invalidateRect(CGRect rect)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_dirty = unionRects(m_dirty, rect);
 }
 
 UIWindowBackingStore& UIView::backingStore()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_store)
         m_store = std::make_unique<UIWindowBackingStore>();
     return *m_store;
@@ -303,6 +327,7 @@ UIWindowBackingStore& UIView::backingStore()
 
 void UIView::layoutIfNeeded()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_needsLayout) {
         m_needsLayout = false;
         if (m_viewDelegate)
@@ -319,11 +344,13 @@ void UIView::layoutIfNeeded()
 
 bool UIView::pointInside(CGPoint point) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return rectContainsPoint(bounds(), point);
 }
 
 UIView* UIView::hitTest(CGPoint point)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_hidden || m_alpha < 0.01f || !m_userInteractionEnabled)
         return nullptr;
     const bool inside = pointInside(point);
@@ -339,6 +366,7 @@ UIView* UIView::hitTest(CGPoint point)
 
 UIResponder* UIView::nextResponder() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_viewDelegate)
         return m_viewDelegate;
     return m_superview;

@@ -4,6 +4,7 @@
 #include "platform/uikit/UIViewAnimation.h"
 
 #include "platform/uikit/UIView.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,7 @@ double swingBound(double zeta, double omega, double v0, double t)
 
 double UIViewSpring::progress(double elapsed, double duration) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (duration <= 0 || elapsed >= duration)
         return 1;
     if (elapsed <= 0)
@@ -72,6 +74,7 @@ UIViewAnimation::UIViewAnimation(RunLoop& loop, UIView& view, double duration, d
 std::shared_ptr<UIViewAnimation> UIViewAnimation::animate(RunLoop& loop, UIView& view, double duration, double delay,
     UIViewSpring spring, UIViewAnimationTargets targets, std::function<void(bool finished)> completion)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto animation = animate(loop, view, duration, delay, targets, std::move(completion));
     // No step has run yet: the timer fires on a later pass of the loop.
     animation->m_spring = spring;
@@ -81,6 +84,7 @@ std::shared_ptr<UIViewAnimation> UIViewAnimation::animate(RunLoop& loop, UIView&
 std::shared_ptr<UIViewAnimation> UIViewAnimation::animate(RunLoop& loop, UIView& view, double duration, double delay,
     UIViewAnimationTargets targets, std::function<void(bool finished)> completion)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::shared_ptr<UIViewAnimation> animation(
         new UIViewAnimation(loop, view, duration, delay, targets, std::move(completion)));
     animation->m_timer
@@ -90,6 +94,7 @@ std::shared_ptr<UIViewAnimation> UIViewAnimation::animate(RunLoop& loop, UIView&
 
 void UIViewAnimation::cancel()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_finished)
         return;
     // Invalidating lets the loop release the animation: it stays for this call.

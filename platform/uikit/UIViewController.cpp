@@ -5,6 +5,7 @@
 
 #include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,6 +27,7 @@ UIViewController::~UIViewController()
 
 UIView* UIViewController::view()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_view) {
         loadView();
         if (!m_view)
@@ -37,6 +39,7 @@ UIView* UIViewController::view()
 
 void UIViewController::setView(UIView* view)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UIView* old = m_view.get(); old && old->viewDelegate() == this)
         old->setViewDelegate(nullptr);
     m_view = view ? view->weakPtr() : WeakPtr<UIView>();
@@ -52,6 +55,7 @@ void UIViewController::setOwnedView(std::unique_ptr<UIView> view)
 
 void UIViewController::loadView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Sized as the page will stand, so that a screen laying itself out as it
     // loads works in its column.
     const CGRect screen = UIScreen::mainScreen().bounds();
@@ -61,12 +65,14 @@ void UIViewController::loadView()
 
 void UIViewController::setTitle(std::string title)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_title = std::move(title);
     m_navigationItem.setTitle(m_title);
 }
 
 UINavigationController* UIViewController::navigationController()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (UIViewController* controller = this; controller; controller = controller->m_parent) {
         if (controller->m_navigationSelf)
             return controller->m_navigationSelf;
@@ -76,6 +82,7 @@ UINavigationController* UIViewController::navigationController()
 
 UITabBarController* UIViewController::tabBarController()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (UIViewController* controller = this; controller; controller = controller->m_parent) {
         if (controller->m_tabBarSelf)
             return controller->m_tabBarSelf;
@@ -85,6 +92,7 @@ UITabBarController* UIViewController::tabBarController()
 
 UIResponder* UIViewController::nextResponder() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const UIView* view = m_view.get();
     return view ? view->superview() : nullptr;
 }
@@ -101,6 +109,7 @@ std::vector<UITouch> UIViewController::touchesForNextResponder(const std::vector
 
 void UIViewController::addChildViewController(std::shared_ptr<UIViewController> child)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!child || child.get() == this)
         return;
     child->removeFromParentViewController();
@@ -110,6 +119,7 @@ void UIViewController::addChildViewController(std::shared_ptr<UIViewController> 
 
 void UIViewController::removeFromParentViewController()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIViewController* parent = std::exchange(m_parent, nullptr);
     if (!parent)
         return;
@@ -126,6 +136,7 @@ void UIViewController::removeFromParentViewController()
 void UIViewController::presentViewController(
     std::shared_ptr<UIViewController> controller, bool, std::function<void()> completion)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!controller || m_presented || controller->m_presenting)
         return;
     m_presented = controller;
@@ -147,6 +158,7 @@ void UIViewController::presentViewController(
 
 void UIViewController::dismissViewController(bool animated, std::function<void()> completion)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_presented) {
         UIViewController* presenter = m_presenting;
         for (UIViewController* container = m_parent; !presenter && container; container = container->m_parent)
@@ -172,6 +184,7 @@ void UIViewController::dismissViewController(bool animated, std::function<void()
 
 void UIViewController::beginAppearanceTransition(bool appearing)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_appearing = appearing;
     if (appearing) {
         view();
@@ -183,6 +196,7 @@ void UIViewController::beginAppearanceTransition(bool appearing)
 
 void UIViewController::endAppearanceTransition()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_appeared = m_appearing;
     if (m_appearing)
         viewDidAppear(false);

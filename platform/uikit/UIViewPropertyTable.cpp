@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIKitPropertyTables.h"
 #include "platform/uikit/UIView.h"
+#include "rt2/base/MainThread.h"
 
 #include <cmath>
 #include <set>
@@ -64,6 +65,7 @@ Result<std::optional<UILayoutValue>> decodeImage(const std::string& name, const 
 Result<std::optional<UILayoutValue>> UIViewProperty::decode(
     const JsonValue& node, const std::filesystem::path& folder) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     using Decoded = std::optional<UILayoutValue>;
     const auto member = node.FindMember(key.c_str());
     if (kind == Kind::Font) {
@@ -142,6 +144,7 @@ UIViewPropertyTable::UIViewPropertyTable(std::string className, const UIViewProp
 
 const UIViewProperty* UIViewPropertyTable::find(const std::string& key) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const UIViewPropertyTable* table = this; table; table = table->m_base) {
         for (const UIViewProperty& row : table->m_rows) {
             if (row.reads(key))
@@ -153,6 +156,7 @@ const UIViewProperty* UIViewPropertyTable::find(const std::string& key) const
 
 std::vector<const UIViewProperty*> UIViewPropertyTable::rows() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::vector<const UIViewPropertyTable*> chain;
     for (const UIViewPropertyTable* table = this; table; table = table->m_base)
         chain.insert(chain.begin(), table);
@@ -175,17 +179,20 @@ UIViewPropertyTables::UIViewPropertyTables()
 
 UIViewPropertyTables& UIViewPropertyTables::shared()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static UIViewPropertyTables tables;
     return tables;
 }
 
 void UIViewPropertyTables::add(const UIViewPropertyTable& table)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_tables.push_back(&table);
 }
 
 const UIViewPropertyTable& UIViewPropertyTables::tableFor(const UIView& view) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // UIView's table describes every view, so there is always one.
     const UIViewPropertyTable* nearest = m_tables.front();
     for (const UIViewPropertyTable* table : m_tables) {

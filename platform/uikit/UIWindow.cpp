@@ -4,6 +4,7 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 
 #include <vector>
 
@@ -38,28 +39,33 @@ UIWindow::~UIWindow()
 
 void UIWindow::setWindowLevel(float level)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_windowLevel = level;
     UIApplication::sharedApplication().windowLevelDidChange(this);
 }
 
 void UIWindow::makeKeyAndVisible()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     setHidden(false);
     makeKeyWindow();
 }
 
 void UIWindow::makeKeyWindow()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIApplication::sharedApplication().setKeyWindow(this);
 }
 
 bool UIWindow::isKeyWindow() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return UIApplication::sharedApplication().keyWindow() == this;
 }
 
 UIResponder* UIWindow::nextResponder() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return &UIApplication::sharedApplication();
 }
 
@@ -72,6 +78,7 @@ void UIWindow::removeRootView()
 
 void UIWindow::setFrame(CGRect frame)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGSize old = this->frame().size();
     UIView::setFrame(frame);
     if (frame.size() == old)
@@ -83,6 +90,7 @@ void UIWindow::setFrame(CGRect frame)
 
 void UIWindow::screenBoundsDidChange(CGRect old)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const CGRect now = UIScreen::mainScreen().bounds();
     if (now == old)
         return;
@@ -95,6 +103,7 @@ void UIWindow::screenBoundsDidChange(CGRect old)
 
 void UIWindow::invalidateRect(CGRect rect)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     CGRect visible;
     if (!intersectRects(rect, bounds(), visible))
         return;

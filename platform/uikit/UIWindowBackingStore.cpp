@@ -6,6 +6,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewPainter.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -36,16 +37,19 @@ UIWindowBackingStore::~UIWindowBackingStore()
 
 int UIWindowBackingStore::stride() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_surface ? cairo_image_surface_get_stride(m_surface) : 0;
 }
 
 const uint8_t* UIWindowBackingStore::pixels() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_surface ? cairo_image_surface_get_data(m_surface) : nullptr;
 }
 
 PixelBand UIWindowBackingStore::drawnArea() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     PixelBand area { m_width, m_height, 0, 0 };
     for (int y = 0; y < int(m_drawnColumns.size()); ++y) {
         const auto [left, right] = m_drawnColumns[size_t(y)];
@@ -76,6 +80,7 @@ void UIWindowBackingStore::scanRows(int top, int bottom)
 
 PixelBand UIWindowBackingStore::update(UIWindow& window, float scale)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     window.layoutIfNeeded();
     const CGRect frame = window.frame();
     const double width = std::ceil(double(frame.width) * scale);
@@ -96,6 +101,7 @@ PixelBand UIWindowBackingStore::update(UIWindow& window, float scale)
 
 PixelBand UIWindowBackingStore::update(UIView& root, float scale, int width, int height)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!(scale > 0) || !std::isfinite(scale) || width < 1 || height < 1 || width > maximumSide
         || height > maximumSide) {
         log(LogLevel::Error, "UIView: no store of %d x %d pixels at scale %f", width, height, double(scale));

@@ -2,11 +2,13 @@
 // controllers, so the part of it that drives a controller lives here.
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
 void UIWindow::setRootViewController(UIViewController* controller)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (controller == m_rootViewController)
         return;
     removeRootView();

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIScreen.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -47,6 +48,7 @@ ViewAlertPresenter::~ViewAlertPresenter()
 
 bool ViewAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> alert, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!alert)
         return false;
     auto shown = std::make_unique<Shown>();
@@ -168,6 +170,7 @@ void ViewAlertPresenter::close(const UIAlertController& alert)
 
 void ViewAlertPresenter::dismissAlert(const UIAlertController& alert, bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     close(alert);
     RunLoop::main().perform([this, weak = m_weakFactory.weakPtr()] {
         if (weak.get())
@@ -177,6 +180,7 @@ void ViewAlertPresenter::dismissAlert(const UIAlertController& alert, bool)
 
 UIWindow* ViewAlertPresenter::topAlertWindow() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return m_shown.empty() ? nullptr : &m_shown.back()->window;
 }
 

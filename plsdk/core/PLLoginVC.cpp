@@ -22,6 +22,7 @@
 #include "plsdk/core/TSQWindowManager.h"
 #include "plsdk/core/ViewFromXib.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -79,6 +80,7 @@ std::shared_ptr<PLOpenLogin>& openLogin()
 
 PLLoginVC& PLLoginVC::loadAlterLoginVCResultSuccessFailed(SuccessBlock success, FailedBlock failed)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     TSQHelperBtn::hide();
     dropShown();
     auto open = std::make_shared<PLOpenLogin>();
@@ -101,6 +103,7 @@ PLLoginVC& PLLoginVC::loadAlterLoginVCResultSuccessFailed(SuccessBlock success, 
 
 PLLoginVC* PLLoginVC::shown()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!PLSdkContext::isStarted())
         return nullptr;
     return openLogin() ? openLogin()->screen.get() : nullptr;
@@ -108,6 +111,7 @@ PLLoginVC* PLLoginVC::shown()
 
 void PLLoginVC::dropShown()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Without a run, no window is up.
     if (!PLSdkContext::isStarted())
         return;
@@ -156,6 +160,7 @@ void PLLoginVC::loadView()
 
 const UILayoutConnectionTable& PLLoginVC::layoutConnections() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     static const UILayoutConnections<PLLoginVC> table {
         { { "loginView", &PLLoginVC::m_loginView }, { "scrollView", &PLLoginVC::m_scrollView },
             { "btnsView", &PLLoginVC::m_btnsView }, { "oneBtn", &PLLoginVC::m_oneBtn },
@@ -167,6 +172,7 @@ const UILayoutConnectionTable& PLLoginVC::layoutConnections() const
 
 void PLLoginVC::viewDidLoad()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     PLBaseVC::viewDidLoad();
     if (!m_loginView)
         return;
@@ -234,12 +240,14 @@ void PLLoginVC::setUpPages()
 
 void PLLoginVC::viewWillAppear(bool animated)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     PLBaseVC::viewWillAppear(animated);
     hiddenNavBar(true);
 }
 
 void PLLoginVC::viewDidAppear(bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_loginView)
         return;
     UIViewAnimation::animate(
@@ -248,6 +256,7 @@ void PLLoginVC::viewDidAppear(bool)
 
 void PLLoginVC::viewWillDisappear(bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     hiddenNavBar(false);
 }
 
@@ -261,6 +270,7 @@ void PLLoginVC::placeIndicatorUnder(UIButton& button)
 
 void PLLoginVC::doTypeBtnClick(UIButton& button)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (&button == m_nowBtn)
         return;
     placeIndicatorUnder(button);
@@ -274,6 +284,7 @@ void PLLoginVC::doTypeBtnClick(UIButton& button)
 
 void PLLoginVC::goToProtocalVc()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_navigation)
         return;
     auto agreement = std::make_shared<PLSuWebVC>();
@@ -285,6 +296,7 @@ void PLLoginVC::goToProtocalVc()
 
 void PLLoginVC::goToDetailWebVc()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_rzView)
         return;
     if (!m_webView) {
@@ -302,6 +314,7 @@ void PLLoginVC::goToDetailWebVc()
 
 PLQuickLoginView* PLLoginVC::quickLoginView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_quickLoginView) {
         std::string error;
         m_quickLoginView = PLQuickLoginView::viewFromXib(error);
@@ -313,6 +326,7 @@ PLQuickLoginView* PLLoginVC::quickLoginView()
 
 void PLLoginVC::scrollViewDidEndDecelerating(UIScrollView& scrollView)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const float width = scrollView.frame().width;
     if (width <= 0)
         return;
@@ -348,24 +362,28 @@ void PLLoginVC::toastOverCard(const std::string& text)
 
 void PLLoginVC::pwdLoginWithNamePwd(const std::string& name, const std::string& pwd)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     showProgress();
     m_signIn.pwdLoginWithNamePwd(name, pwd);
 }
 
 void PLLoginVC::phoneLoginWithNumberCode(const std::string& number, const std::string& code)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     showProgress();
     m_signIn.phoneLoginWithNumberCode(number, code);
 }
 
 void PLLoginVC::doRegisterWithNamePwd(const std::string& name, const std::string& pwd)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     showProgress();
     m_signIn.doRegisterWithNamePwd(name, pwd);
 }
 
 void PLLoginVC::loginFailedMessageCode(const std::string& message, const std::string& code)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_signIn.fail(message, code);
 }
 
@@ -420,6 +438,7 @@ bool PLLoginVC::saveScreenshot()
 
 void PLLoginVC::initGameView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     std::weak_ptr<PLLoginVC> weak = weak_from_this();
     m_stepTimer = sdkLoop().scheduleTimer(stepDelay, 0, [weak] {
         auto self = weak.lock();
@@ -454,6 +473,7 @@ void PLLoginVC::initGameView()
 
 void PLLoginVC::ShowOrHideNotice()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_signIn.loadNotice();
 }
 
@@ -491,6 +511,7 @@ void PLLoginVC::noticeDidFail()
 
 void PLLoginVC::goToSuNameVC()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_loginView)
         return;
     if (!m_subNameView) {
@@ -512,6 +533,7 @@ void PLLoginVC::goToSuNameVC()
 
 void PLLoginVC::callBackLoginWithModel(const PLSubViewModel& model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_signIn.chooseSubAccount(model);
     std::weak_ptr<PLLoginVC> weak = weak_from_this();
     // A spring makes its own curve: an ease-in would change nothing.
@@ -526,6 +548,7 @@ void PLLoginVC::callBackLoginWithModel(const PLSubViewModel& model)
 void PLLoginVC::loginSuccessLogintimeUserNameSignLoginData(const std::string& loginTime, const std::string& userName,
     const std::string& sign, std::shared_ptr<LoginResult> loginData)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_signIn.succeed(loginTime, userName, sign, loginData);
     if (!ShareVale::sharedInstance().isHideSuspend())
         TSQHelperBtn::show();
@@ -539,6 +562,7 @@ void PLLoginVC::loginSuccessLogintimeUserNameSignLoginData(const std::string& lo
 
 void PLLoginVC::goBackToPreviousWindow()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_keyWindow)
         return;
     // A closing that comes before the dimming ends takes over from it.

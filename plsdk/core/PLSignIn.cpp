@@ -3,6 +3,7 @@
 #include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLBaseResponse.h"
 #include "plsdk/core/ShareVale.h"
+#include "rt2/base/MainThread.h"
 
 #include <cstdlib>
 
@@ -35,12 +36,14 @@ PLSignIn::PLSignIn(Observer& observer, SuccessBlock success, FailedBlock failed)
 
 bool PLSignIn::canLogInAutomatically() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const ShareVale& values = ShareVale::sharedInstance();
     return values.loginStyle() == 1 && !values.isNotAutoLogin();
 }
 
 void PLSignIn::logInAutomatically()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The password comes from the keychain only.
     const ShareVale& values = ShareVale::sharedInstance();
     pwdLoginWithNamePwd(values.userName().value_or(std::string()), values.passWord().value_or(std::string()));
@@ -48,6 +51,7 @@ void PLSignIn::logInAutomatically()
 
 void PLSignIn::pwdLoginWithNamePwd(const std::string& name, const std::string& pwd)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     PLAccountApi::LonginWithUsernamePassWorldSuccessFailed(
         name, pwd,
         [weak = m_weakFactory.weakPtr(), pwd](const LoginResult& result) {
@@ -62,6 +66,7 @@ void PLSignIn::pwdLoginWithNamePwd(const std::string& name, const std::string& p
 
 void PLSignIn::phoneLoginWithNumberCode(const std::string& number, const std::string& code)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     PLAccountApi::doPhoneYzmLoginWithNumberCodeSuccessFailed(
         number, code,
         [weak = m_weakFactory.weakPtr()](const LoginResult& result) {
@@ -76,6 +81,7 @@ void PLSignIn::phoneLoginWithNumberCode(const std::string& number, const std::st
 
 void PLSignIn::doRegisterWithNamePwd(const std::string& name, const std::string& pwd)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     PLAccountApi::registerNewWithUsernamePassWorldSuccessFailed(
         name, pwd,
         [weak = m_weakFactory.weakPtr(), name, pwd](const RegisterResult&) {
@@ -94,6 +100,7 @@ void PLSignIn::doRegisterWithNamePwd(const std::string& name, const std::string&
 
 void PLSignIn::logInWithNewAccount()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     pwdLoginWithNamePwd(m_name, m_pwd);
 }
 
@@ -118,6 +125,7 @@ void PLSignIn::loginSucceeded(const LoginResult& result, const std::string& type
 
 void PLSignIn::fail(const std::string& message, const std::string& code)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_observer.signInDidFail(message);
     if (m_failedBlock)
         m_failedBlock(message, code);
@@ -125,6 +133,7 @@ void PLSignIn::fail(const std::string& message, const std::string& code)
 
 void PLSignIn::loadNotice()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     PLAccountApi::GetNoticeWithSuccessFailed(
         [weak = m_weakFactory.weakPtr()](const GetNotice& notice) {
             PLSignIn* self = weak.get();
@@ -147,12 +156,14 @@ void PLSignIn::loadNotice()
 
 void PLSignIn::chooseSubAccount(const PLSubViewModel& model)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ShareVale::sharedInstance().setSubUserName(model.username);
 }
 
 void PLSignIn::succeed(const std::string& loginTime, const std::string& userName, const std::string& sign,
     const std::shared_ptr<LoginResult>& loginData)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::string rzStatus = loginData ? loginData->rzStatus : std::string();
     ShareVale::sharedInstance().setIsRz(rzStatus);
     if (m_successBlock)

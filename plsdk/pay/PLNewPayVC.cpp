@@ -16,6 +16,7 @@
 #include "plsdk/pay/PLWebPayVC.h"
 #include "plsdk/pay/PayScreen.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -50,11 +51,13 @@ PLNewPayVC*& openPayCentre()
 
 const PLNewPayVC::Order& PLNewPayVC::order()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return PLPayOrder::current().fields();
 }
 
 PLNewPayVC* PLNewPayVC::openScreen()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return openPayCentre();
 }
 
@@ -62,6 +65,7 @@ void PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNamePro
     const std::string& roleId, const std::string& serverId, const std::string& amount, const std::string& cpExtend,
     const std::string& productName, const std::string& productDesc, Success success, Failure failure)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // One order at a time: the open order keeps its state and callbacks, so
     // its result never answers this one.
     if (openPayCentre()) {
@@ -117,6 +121,7 @@ PLNewPayVC::~PLNewPayVC()
 
 void PLNewPayVC::loadView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIViewClassRegistry& registry = UIViewClassRegistry::shared();
     if (!registry.hasClass("UIScrollView"))
         registry.registerClass("UIScrollView", [] { return std::make_unique<UIScrollView>(); });
@@ -125,6 +130,7 @@ void PLNewPayVC::loadView()
 
 void PLNewPayVC::viewDidLoad()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     PLBaseVC::viewDidLoad();
     const CGRect screen = UIScreen::mainScreen().bounds();
     const bool sideways = screen.width > screen.height;
@@ -155,6 +161,7 @@ void PLNewPayVC::viewDidLoad()
 
 void PLNewPayVC::viewDidLayoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The scroll view fills the screen whatever its size; the order scrolls
     // in it down to the pay button.
     if (!m_scrollView || !view())
@@ -234,6 +241,7 @@ PLNewPayVC::Row* PLNewPayVC::rowOfStyle(uint64_t style)
 
 UIButton* PLNewPayVC::iconBtnOfStyle(uint64_t style) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const Row& row : m_rows) {
         if (row.style == style)
             return row.iconBtn;
@@ -243,6 +251,7 @@ UIButton* PLNewPayVC::iconBtnOfStyle(uint64_t style) const
 
 const UILayoutConstraint* PLNewPayVC::rowHeightOfStyle(uint64_t style) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     for (const Row& row : m_rows) {
         if (row.style == style)
             return row.heightConstraint;
@@ -262,6 +271,7 @@ void PLNewPayVC::selectRow(uint64_t style, const char* logLine)
 
 void PLNewPayVC::setPayStyle(uint64_t style)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_order.setPayStyle(style);
     if (Row* row = rowOfStyle(style))
         setPayViewWithPayStyleCurrentBtn(style, row->iconBtn);
@@ -289,6 +299,7 @@ void PLNewPayVC::showAmountOfStyle(uint64_t style)
 
 void PLNewPayVC::goToCoupons()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto picker = std::make_shared<PLCouponsVC>();
     picker->setMoney(m_order.fields().amount);
     picker->setCouponsBlock([weak = m_weakFactory.weakPtr()](const PLCouponsModel& coupon) {
@@ -300,6 +311,7 @@ void PLNewPayVC::goToCoupons()
 
 void PLNewPayVC::chooseCoupon(const PLCouponsModel& coupon)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_order.chooseCoupon(coupon))
         return;
     if (m_couponsBtn)
@@ -310,6 +322,7 @@ void PLNewPayVC::chooseCoupon(const PLCouponsModel& coupon)
 
 void PLNewPayVC::doPay()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_order.pay();
 }
 
@@ -427,6 +440,7 @@ bool PLNewPayVC::noticeDidAnswer(const std::optional<PLPayError>& error, const s
 
 void PLNewPayVC::popAction()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_closed)
         return;
     m_closed = true;

@@ -8,6 +8,7 @@
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/pay/PLPayPlug.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -39,12 +40,14 @@ bool isBalanceOfDiscountlessStyle(uint64_t style)
 
 PLPayOrder& PLPayOrder::current()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return PLSdkContext::current().runState<PLPayOrder>();
 }
 
 std::string PLPayOrder::calculateMoneyMoney1Way(
     const std::string& money, const std::string& money1, const std::string& way)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::optional<PLMoney> first = PLMoney::fromText(money);
     if (!first) {
         log(LogLevel::Error, "PLNewPayVC: \"%s\" is no amount", money.c_str());
@@ -69,6 +72,7 @@ std::string PLPayOrder::calculateMoneyMoney1Way(
 
 void PLPayOrder::begin(Fields fields)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     close();
     m_fields = std::move(fields);
     m_fields.realAmount = m_fields.amount;
@@ -82,6 +86,7 @@ void PLPayOrder::begin(Fields fields)
 
 void PLPayOrder::close()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_isOpen = false;
     m_observer = nullptr;
     pause();
@@ -94,6 +99,7 @@ void PLPayOrder::close()
 
 void PLPayOrder::detach(const Observer& observer)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_observer != &observer)
         return;
     m_isOpen = false;
@@ -104,6 +110,7 @@ void PLPayOrder::detach(const Observer& observer)
 
 bool PLPayOrder::hasValidAmount() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::optional<PLMoney> money = PLMoney::fromText(m_fields.amount);
     return money && money->isPositive();
 }
@@ -118,12 +125,14 @@ template <typename Step> auto PLPayOrder::whileOpen(Step step)
 
 void PLPayOrder::applyDiscount(const PLDiscount& discount)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_discount = discount;
     m_fields.realAmount = calculateMoneyMoney1Way(m_fields.amount, m_discount.textWithPlaces(6), "*");
 }
 
 void PLPayOrder::loadPayWays()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ShareVale& share = ShareVale::sharedInstance();
     JsonDocument parameters(rapidjson::kObjectType);
     setObjectForField(parameters, share.userName(), "zz");
@@ -154,6 +163,7 @@ void PLPayOrder::payWaysDidArrive(const JsonValue& reply)
 
 std::string PLPayOrder::amountTextOfStyle(uint64_t style) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (isBalanceOfDiscountlessStyle(style))
         return yuan(m_fields.amountAfterCoupon);
     if (style == PayStylePtb)
@@ -163,26 +173,31 @@ std::string PLPayOrder::amountTextOfStyle(uint64_t style) const
 
 std::string PLPayOrder::discountTextOfStyle(uint64_t style) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return isBalanceOfDiscountlessStyle(style) ? std::string() : discountText();
 }
 
 std::string PLPayOrder::realAmountText() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return yuan(m_fields.realAmount);
 }
 
 std::string PLPayOrder::discountText() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return discountLine(m_discount);
 }
 
 std::string PLPayOrder::amountText() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return yuan(m_fields.amount);
 }
 
 bool PLPayOrder::chooseCoupon(const PLCouponsModel& coupon)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     const std::optional<PLMoney> amount = PLMoney::fromText(m_fields.amount);
     const std::optional<PLMoney> value = coupon.value();
     if (!amount || !value) {
@@ -200,6 +215,7 @@ bool PLPayOrder::chooseCoupon(const PLCouponsModel& coupon)
 
 void PLPayOrder::pay()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Only amounts worked out from valid inputs go out.
     if (!PLMoney::fromText(m_fields.realAmount) || !PLMoney::fromText(m_fields.amountAfterCoupon)) {
         log(LogLevel::Error, "PLNewPayVC: no order for the amounts \"%s\" and \"%s\"", m_fields.realAmount.c_str(),
@@ -314,6 +330,7 @@ void PLPayOrder::goToDiscountPay(DiscountOrder send)
 
 void PLPayOrder::pageOrderDidFail(const std::string& message)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (message == PLPayAPI::settledByCouponMessage) {
         showResult(PLPayResult::paid());
         return;
@@ -342,12 +359,14 @@ void PLPayOrder::balanceOrderDidFail(const std::string& message, const std::stri
 
 void PLPayOrder::answerFailure(const std::string& message, const std::string& code) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_fields.failure)
         m_fields.failure(message, code, m_fields.amount);
 }
 
 void PLPayOrder::answer(const std::optional<PLPayError>& error, const std::string& status) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // A copy: the game's answer may hand the SDK a new order.
     const Fields order = m_fields;
     if (error) {
@@ -360,6 +379,7 @@ void PLPayOrder::answer(const std::optional<PLPayError>& error, const std::strin
 
 void PLPayOrder::webPayDidReturn()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     showResult(PLPayResult::paying());
     loadTimer();
 }
@@ -382,6 +402,7 @@ void PLPayOrder::showResult(const PLPayResult& result)
 
 void PLPayOrder::loadTimer()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     pause();
     m_countdown = pollCount - 1;
     const uint64_t poll = ++m_poll;
@@ -406,6 +427,7 @@ void PLPayOrder::loadTimer()
 
 void PLPayOrder::pause()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Replies of this poll still on their way are dropped.
     ++m_poll;
     m_timer.reset();

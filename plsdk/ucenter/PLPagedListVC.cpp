@@ -1,6 +1,7 @@
 #include "plsdk/ucenter/PLPagedListVC.h"
 
 #include "plsdk/ucenter/PLUcenterNibs.h"
+#include "rt2/base/MainThread.h"
 
 namespace vorel {
 
@@ -23,6 +24,7 @@ PLPagedListVC::~PLPagedListVC() = default;
 
 PLEmptyListView& PLPagedListVC::tempView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_tempView) {
         const PLPagedListEmpty empty = m_config.empty.value_or(PLPagedListEmpty { "", "" });
         m_tempView = std::make_unique<PLEmptyListView>(empty.identifier, empty.text);
@@ -43,6 +45,7 @@ void PLPagedListVC::startList()
 
 void PLPagedListVC::viewWillLayoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_config.tableFrame)
         tableView().setFrame(m_config.tableFrame(view()->bounds()));
     if (m_tempView)
@@ -60,16 +63,19 @@ JsonDocument PLPagedListVC::parameters() const
 
 void PLPagedListVC::tableViewDidTriggerHeaderRefresh()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     loadFirstPage(m_config.path, parameters(), m_config.reply);
 }
 
 void PLPagedListVC::tableViewDidTriggerFooterRefresh()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     loadNextPage(m_config.path, parameters(), m_config.reply);
 }
 
 void PLPagedListVC::tableViewDidFinishTriggerHeaderReload(bool isHeader, bool reload)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Called right after a page changed the rows, before the table reloads.
     if (reload) {
         if (m_config.rowsChanged)
@@ -95,6 +101,7 @@ void PLPagedListVC::showEmptyState()
 
 UITableViewCell* PLPagedListVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath indexPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UITableViewCell* cell = table.dequeueReusableCellWithIdentifier(m_config.cell.identifier);
     if (cell && m_config.cell.fill && indexPath.row >= 0 && size_t(indexPath.row) < dataSource().size())
         m_config.cell.fill(*cell, size_t(indexPath.row));
@@ -103,6 +110,7 @@ UITableViewCell* PLPagedListVC::cellForRowAtIndexPath(UITableView& table, NSInde
 
 void PLPagedListVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_config.select && indexPath.row >= 0 && size_t(indexPath.row) < dataSource().size())
         m_config.select(size_t(indexPath.row));
 }

@@ -31,6 +31,7 @@
 #include "plsdk/ucenter/PLUcenterNibs.h"
 #include "plsdk/ucenter/PLUserMsgVC.h"
 #include "rt2/base/Log.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -81,6 +82,7 @@ void PLSuUserVC::forgetOutlets()
 
 void PLSuUserVC::loadView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ViewFromXib::registerClasses();
     m_scene = PLUcenterNibs::loadScene(sceneIdentifier, *this);
     if (!m_scene || !m_scene->lastTopLevelView()) {
@@ -101,6 +103,7 @@ void PLSuUserVC::loadView()
 
 void PLSuUserVC::viewDidLoad()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // Nothing here adjusts the scroll view's insets by itself: the content starts at the top.
     if (m_scrollView)
         PLScrollScene::fitContentHeight(*m_scrollView, contentBottomGap);
@@ -130,6 +133,7 @@ void PLSuUserVC::viewDidLoad()
 
 void PLSuUserVC::viewWillAppear(bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UINavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(true, true);
     // The first appearance follows the load of viewDidLoad: only later ones reload.
@@ -142,12 +146,14 @@ void PLSuUserVC::viewWillAppear(bool)
 
 void PLSuUserVC::viewWillDisappear(bool)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (UINavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, true);
 }
 
 void PLSuUserVC::viewWillLayoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     // The scene is a column as wide as a phone: on a wider screen it stands
     // in the middle under a header across the whole width. The scroll view
     // takes the page's height, above the tab bar, so that the content
@@ -162,6 +168,7 @@ void PLSuUserVC::viewWillLayoutSubviews()
 
 void PLSuUserVC::viewDidLayoutSubviews()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_isLayout || !m_scene)
         return;
     m_isLayout = true;
@@ -190,6 +197,7 @@ void PLSuUserVC::toast(const std::optional<std::string>& text)
 
 void PLSuUserVC::loadData()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_home.loadData();
 }
 
@@ -240,6 +248,7 @@ void PLSuUserVC::setUpUI()
 
 void PLSuUserVC::setIsBang(bool bound)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_home.setIsBang(bound);
     if (m_mobileTitleL)
         m_mobileTitleL->setText(bound ? "更换手机号" : "手机绑定");
@@ -256,6 +265,7 @@ void PLSuUserVC::setIsBang(bool bound)
 
 void PLSuUserVC::setIsRz(bool verified)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_home.setIsRz(verified);
     if (!m_rzL)
         return;
@@ -282,6 +292,7 @@ void PLSuUserVC::push(std::shared_ptr<UIViewController> screen)
 
 void PLSuUserVC::goBack()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UINavigationController* navigation = navigationController();
     if (!navigation)
         return;
@@ -294,11 +305,13 @@ void PLSuUserVC::goBack()
 
 void PLSuUserVC::doLogout()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     m_home.logout();
 }
 
 void PLSuUserVC::doCopy()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIPasteboard::generalPasteboard().setString(m_home.userText("user_login"));
     m_copyTimer = PLSdkContext::current().runLoop().scheduleTimer(copyToastDelay, 0, [weak = m_weakFactory.weakPtr()] {
         if (PLSuUserVC* page = weak.get())
@@ -308,12 +321,14 @@ void PLSuUserVC::doCopy()
 
 void PLSuUserVC::doAutoLoginBtnClick(UIButton& button)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     button.setSelected(!button.isSelected());
     m_home.setAutoLogin(button.isSelected());
 }
 
 void PLSuUserVC::doShowOrHideSuspenBtn(UIButton& button)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!button.isSelected()) {
         // Only the switch: a helper button switched off stays hidden until the game starts again.
         button.setSelected(true);
@@ -336,6 +351,7 @@ void PLSuUserVC::doShowOrHideSuspenBtn(UIButton& button)
 
 void PLSuUserVC::goToWebVc()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto page = std::make_shared<PLSuWebVC>();
     page->setName("用户头衔等级说明");
     page->setUrl(m_home.titleLevelsAddress());
@@ -345,6 +361,7 @@ void PLSuUserVC::goToWebVc()
 
 void PLSuUserVC::goToOtherVC(UIButton& sender)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     switch (sender.tag()) {
     case boxTag:
         openGameBoxPage("PLSuUserVC");
@@ -374,11 +391,13 @@ void PLSuUserVC::goToOtherVC(UIButton& sender)
 
 void PLSuUserVC::goToCouponVc()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     push(std::make_shared<PLSuCouponVC>());
 }
 
 void PLSuUserVC::goToPtbVc()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto bills = std::make_shared<PLSuBillVC>();
     bills->setIsPtb(true);
     push(std::move(bills));
@@ -386,11 +405,13 @@ void PLSuUserVC::goToPtbVc()
 
 void PLSuUserVC::goToBillVc()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     push(std::make_shared<PLSuBillVC>());
 }
 
 void PLSuUserVC::goToStarsVc()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto bills = std::make_shared<PLSuBillVC>();
     bills->setIsStars(true);
     push(std::move(bills));
@@ -398,6 +419,7 @@ void PLSuUserVC::goToStarsVc()
 
 void PLSuUserVC::goToSubNameVC()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     auto subNames = std::make_shared<PLSuSubNameVC>();
     subNames->setIconUrl(m_home.userText("avatar"));
     subNames->setLogoutBlock([weak = m_weakFactory.weakPtr()] {
@@ -409,6 +431,7 @@ void PLSuUserVC::goToSubNameVC()
 
 UIView& PLSuUserVC::coverView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_coverView) {
         m_coverView = std::make_unique<UIView>(view()->bounds());
         m_coverView->setIdentifier("PLSuUserVC.cover");
@@ -428,6 +451,7 @@ void PLSuUserVC::showInCover(UIView& dialog)
 
 PLSuBangView* PLSuUserVC::bangView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_bangView) {
         std::string error;
         m_bangView = PLSuBangView::viewFromXib(error);
@@ -449,6 +473,7 @@ PLSuBangView* PLSuUserVC::bangView()
 
 PLSuJieView* PLSuUserVC::jieView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_jieView) {
         std::string error;
         m_jieView = PLSuJieView::viewFromXib(error);
@@ -468,6 +493,7 @@ PLSuJieView* PLSuUserVC::jieView()
 
 PLSuForgetView* PLSuUserVC::forgetView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_forgetView) {
         std::string error;
         m_forgetView = PLSuForgetView::viewFromXib(error);
@@ -480,6 +506,7 @@ PLSuForgetView* PLSuUserVC::forgetView()
 
 PLLoginRzView* PLSuUserVC::rzView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_rzView) {
         std::string error;
         m_rzView = PLLoginRzView::viewFromXib(error);
@@ -507,6 +534,7 @@ PLLoginRzView* PLSuUserVC::rzView()
 
 PLLoginWebView* PLSuUserVC::webView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_webView) {
         std::string error;
         m_webView = PLLoginWebView::viewFromXib(error);
@@ -528,6 +556,7 @@ void PLSuUserVC::showWebInRz(const std::string& name, const std::string& url, bo
 
 void PLSuUserVC::showBangView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     UIView* dialog = m_home.isBang() ? static_cast<UIView*>(jieView()) : static_cast<UIView*>(bangView());
     if (dialog)
         showInCover(*dialog);
@@ -535,6 +564,7 @@ void PLSuUserVC::showBangView()
 
 void PLSuUserVC::goToRz()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_home.isRz())
         return;
     if (PLLoginRzView* dialog = rzView())
@@ -543,6 +573,7 @@ void PLSuUserVC::goToRz()
 
 void PLSuUserVC::showForgetView()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (!m_mobileL || m_mobileL->text() == unboundText) {
         toast(std::string("请先绑定手机号"));
         return;
@@ -553,6 +584,7 @@ void PLSuUserVC::showForgetView()
 
 const UILayoutConnectionTable& PLSuUserVC::layoutConnections() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     using VC = PLSuUserVC;
     static const UILayoutConnections<VC> table {
         { { "scrollView", &VC::m_scrollView }, { "onePic", &VC::m_onePic }, { "twoPic", &VC::m_twoPic },

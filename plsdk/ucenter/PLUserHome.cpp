@@ -5,6 +5,7 @@
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
+#include "rt2/base/MainThread.h"
 
 #include <algorithm>
 
@@ -45,6 +46,7 @@ PLUserHome::PLUserHome(Observer& observer)
 
 void PLUserHome::loadData()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ShareVale& share = ShareVale::sharedInstance();
     JsonDocument body;
     body.SetObject();
@@ -80,57 +82,68 @@ void PLUserHome::homeArrived(const JsonValue& reply)
 
 std::string PLUserHome::userText(const char* key) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return replyTextOrEmpty(objectAt(m_dic, "uinfo"), key);
 }
 
 std::string PLUserHome::couponText(const char* key) const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return replyTextOrEmpty(objectAt(m_dic, "coupon"), key);
 }
 
 void PLUserHome::messageRead()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_unread > 0)
         --m_unread;
 }
 
 bool PLUserHome::isAutoLogin() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return !ShareVale::sharedInstance().isNotAutoLogin();
 }
 
 void PLUserHome::setAutoLogin(bool on)
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ShareVale::sharedInstance().setIsNotAutoLogin(!on);
 }
 
 bool PLUserHome::isHelperShown() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return !ShareVale::sharedInstance().isHideSuspend();
 }
 
 void PLUserHome::hideHelper()
 {
+    VOREL_ASSERT_MAIN_THREAD();
     ShareVale::sharedInstance().setIsHideSuspend(true);
 }
 
 std::string PLUserHome::titleLevelsAddress() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return PLSdkContext::current().settings().baseURL + "Agreement/tx";
 }
 
 std::string PLUserHome::chatAddress() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return PLSdkContext::current().settings().chatAddress;
 }
 
 std::string PLUserHome::realNameDetailsAddress() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     return PLSdkContext::current().settings().baseURL + "Agreement/Information2";
 }
 
 void PLUserHome::logout() const
 {
+    VOREL_ASSERT_MAIN_THREAD();
     if (m_logoutBlock)
         m_logoutBlock();
 }
