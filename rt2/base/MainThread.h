@@ -2,16 +2,25 @@
 // loop (RunLoop::main() checks that it does). A function whose contract says
 // "main thread" begins with VOREL_ASSERT_MAIN_THREAD(): debug builds abort with
 // the function's name when another thread calls it; release builds compile the
-// check to nothing.
+// check to nothing. Header-only, like VOREL_ASSERT, so that the plug-ins that
+// link none of our libraries can check too.
 #pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace vorel {
 
-// Whether the calling thread is the main thread. Any thread.
-bool isMainThread();
-
-// Logs that `function` was called off the main thread, then aborts.
-[[noreturn]] void mainThreadCheckFailed(const char* function, const char* file, int line);
+// Whether the calling thread is the main thread. Any thread. Linux gives the
+// process's first thread the process id as its thread id, so the check needs
+// no registration and holds before any run loop exists.
+inline bool isMainThread()
+{
+    // Asked on every checked call, so each thread keeps its answer.
+    thread_local const bool isMain = gettid() == getpid();
+    return isMain;
+}
 
 } // namespace vorel
 
@@ -20,7 +29,9 @@ bool isMainThread();
 #else
 #define VOREL_ASSERT_MAIN_THREAD()                                                                                     \
     do {                                                                                                               \
-        if (!::vorel::isMainThread())                                                                                  \
-            ::vorel::mainThreadCheckFailed(__PRETTY_FUNCTION__, __FILE__, __LINE__);                                   \
+        if (!::vorel::isMainThread()) {                                                                                \
+            std::fprintf(stderr, "%s:%d: %s must run on the main thread\n", __FILE__, __LINE__, __PRETTY_FUNCTION__);  \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 #endif
