@@ -200,8 +200,10 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
     return tie->drawable->presentFrame(m_presentPixels, width, height);
 }
 
-// The copy is queued like a draw, so presenting does not wait for the frame
-// to be finished; only reading it does.
+// Where framebuffer blit exists the copy is a blit, which the driver queues
+// like a draw (on llvmpipe, glCopyTexSubImage2D copies on the CPU and so
+// waits for the frame to be drawn); presenting then does not wait for the
+// frame to be finished, only reading it does.
 void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
 {
     // Presented again, the front frame keeps the last frame: the game's
@@ -222,11 +224,22 @@ void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         tie.frontWidth = width;
         tie.frontHeight = height;
-    } else {
-        glBindTexture(GL_TEXTURE_2D, tie.frontFrame.get());
+        glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
     }
     // The texture has the renderbuffer's size and format, so the copy cannot
     // fail; GL's error flag is left to the game, whose calls set it.
+    if (canBlitFramebuffer()) {
+        // A blit is clipped by the game's scissor box, unlike a copy.
+        const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFrameTarget(tie));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, tie.source.get());
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (scissored)
+            glEnable(GL_SCISSOR_TEST);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, tie.frontFrame.get());
     glBindFramebuffer(GL_FRAMEBUFFER, tie.source.get());
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
