@@ -290,3 +290,28 @@ TEST_F(DrawingBufferTest, StateACopyWouldSkipKeepsTheQuad)
     EXPECT_EQ(presentedPixel(0, 0), (Rgba { 0, 0, 0, 255 }));
     m_screen->setOwner(nullptr);
 }
+
+// The screen's metrics may say less than the storage has (the view was made
+// smaller and the storage follows later): what the copy leaves is cleared.
+TEST_F(DrawingBufferTest, ACopySmallerThanTheStorageLeavesTheRestClear)
+{
+    ScreenMetrics::setCanvasWidth(screenWidth);
+    ScreenMetrics::setCanvasHeight(screenHeight);
+    m_screen->setOwner(&m_owner);
+    GLTexture whole = makePatternTexture(screenWidth, screenHeight);
+    presentFrame(whole.get(), true, screenWidth, screenHeight);
+    ASSERT_NE(presentedPixel(screenWidth - 1, screenHeight - 1), letterbox);
+
+    ScreenMetrics::setViewSize(60, 50, 1);
+    ScreenMetrics::setCanvasWidth(60);
+    ScreenMetrics::setCanvasHeight(50);
+    GLTexture part = makePatternTexture(60, 50);
+    presentFrame(part.get(), true, 60, 50);
+    // GL's rows from the bottom: the copy is at the storage's bottom left.
+    const int copyTop = screenHeight - 50;
+    EXPECT_EQ(presentedPixel(59, copyTop)[0], uint8_t(59 * 2)) << "copied unscaled";
+    EXPECT_EQ(presentedPixel(60, screenHeight - 1), letterbox);
+    EXPECT_EQ(presentedPixel(0, copyTop - 1), letterbox);
+    EXPECT_EQ(presentedPixel(screenWidth - 1, 0), letterbox);
+    m_screen->setOwner(nullptr);
+}
