@@ -142,13 +142,16 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* d
         log(LogLevel::Error, "EAGL: drawable size %dx%d is outside 1..%d", width, height, maximum);
         return false;
     }
-    while (glGetError() != GL_NO_ERROR) { } // report only what the storage call raises
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
-    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
-        log(LogLevel::Error, "EAGL: drawable storage %dx%d failed (GL error 0x%04x)", width, height, error);
-        return false;
-    }
     DrawableTie tie;
+    tie.swapped = SwappedFrameStorage::create(m_sharegroup->connection().display(), m_context, width, height);
+    if (!tie.swapped) {
+        while (glGetError() != GL_NO_ERROR) { } // report only what the storage call raises
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+        if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+            log(LogLevel::Error, "EAGL: drawable storage %dx%d failed (GL error 0x%04x)", width, height, error);
+            return false;
+        }
+    }
     tie.renderbuffer = renderbuffer;
     tie.drawable = drawable;
     {
@@ -200,14 +203,22 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
     return tie->drawable->presentFrame(m_presentPixels, width, height);
 }
 
-// The copy is queued like a draw, so presenting does not wait for the frame
-// to be finished; only reading it does.
+// Swapping the storage costs nothing. The copy is queued like a draw, but on
+// llvmpipe reading a renderbuffer that is being drawn waits for the frame to
+// be finished, so presenting by copy waits for the frame.
 void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
 {
     // Presented again, the front frame keeps the last frame: the game's
     // buffer may have been cleared since.
-    if (t_presentingAgain && tie.frontFrame && tie.frontWidth == width && tie.frontHeight == height)
+    if (t_presentingAgain && hasFrontFrame(tie) && tie.frontWidth == width && tie.frontHeight == height)
         return;
+    if (tie.swapped) {
+        // The storage has the renderbuffer's size for as long as the tie lasts.
+        tie.swapped->swap();
+        tie.frontWidth = width;
+        tie.frontHeight = height;
+        return;
+    }
     GLBindingRestorer restorer;
     GLint boundTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
@@ -235,12 +246,14 @@ void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
 void EAGLContext::prepareComposition(DrawableTie& tie)
 {
     EAGLDrawable::FrameCompositor* compositor = tie.drawable->compositor();
-    tie.composites = compositor && tie.frontFrame && compositor->prepare(tie.frontWidth, tie.frontHeight);
+    tie.composites = compositor && hasFrontFrame(tie) && compositor->prepare(tie.frontWidth, tie.frontHeight);
     tie.composed = false;
 }
 
 GLuint EAGLContext::frontFrameTarget(DrawableTie& tie)
 {
+    if (tie.swapped)
+        return tie.swapped->frontTarget();
     if (!tie.frontTarget) {
         GLBindingRestorer restorer;
         tie.frontTarget = GLFramebuffer::generate();
@@ -307,8 +320,9 @@ bool EAGLContext::canBlitFramebuffer()
     return m_blitSupport == BlitSupport::Present;
 }
 
-// The frame is copied for the drawable's reader first, then blitted from the
-// renderbuffer itself; both are queued, so nothing here waits for the frame.
+// The frame is made the front frame for the drawable's reader first, then
+// blitted from the renderbuffer itself, or from the front frame when the
+// renderbuffer has swapped to its other storage.
 // The window surface is current only for the blit and the swap: the
 // runtime's contexts otherwise stay without a surface. Making a surface
 // current for the first time sets the context's viewport and scissor box to
@@ -325,7 +339,7 @@ bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, i
     // front frame: the renderbuffer may have been cleared since.
     const bool drawsInWindow = tie.composites && sameSize;
     const GLuint blitSource = tie.composites && !sameSize ? shownFrameTarget(tie)
-        : t_presentingAgain                               ? frontFrameTarget(tie)
+        : t_presentingAgain || tie.swapped                ? frontFrameTarget(tie)
                                                           : tie.source.get();
     GLint viewport[4] {};
     GLint scissorBox[4] {};
@@ -371,7 +385,7 @@ bool EAGLContext::readFrontFrame(GLuint renderbuffer, PresentedFrame& frame)
 {
     auto tie = std::find_if(
         m_ties.begin(), m_ties.end(), [&](const DrawableTie& entry) { return entry.renderbuffer == renderbuffer; });
-    if (tie == m_ties.end() || !tie->frontFrame)
+    if (tie == m_ties.end() || !hasFrontFrame(*tie))
         return false;
     EAGLContext* previous = t_currentContext;
     if (!setCurrentContext(this))

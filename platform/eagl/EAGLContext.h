@@ -9,6 +9,7 @@
 #include "platform/eagl/EAGLDrawable.h"
 #include "platform/eagl/EAGLSharegroup.h"
 #include "platform/eagl/GLHandle.h"
+#include "platform/eagl/SwappedFrameStorage.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -57,8 +58,11 @@ public:
     // Shows the content of the renderbuffer bound to `target` on the drawable
     // it is tied to. False, with a logged error, when nothing is bound, the
     // renderbuffer is tied to no drawable or the drawable refuses the frame.
-    // A drawable that presents on demand gets a GPU copy of the frame and a
-    // reader of it, valid while the tie lasts: untying, new storage and the
+    // Storage is not retained: after a present the renderbuffer's content is
+    // undefined (where EGL images of textures exist, the storage is two
+    // textures that swap at each present, and it is the frame before last).
+    // A drawable that presents on demand gets the frame, kept on the GPU,
+    // and a reader of it, valid while the tie lasts: untying, new storage and the
     // context's end settle the frame first; so does the next present for a
     // drawable that shows frames late. A drawable that offers a window
     // surface on this context's display gets the frame drawn into it (scaled
@@ -82,6 +86,10 @@ private:
         GLuint renderbuffer { 0 };
         EAGLDrawable* drawable { nullptr };
         GLFramebuffer source; // the renderbuffer attached, to read and copy from
+        // Where the display can share textures with the renderbuffer: its
+        // storage, swapped at each present; the front frame is then one of
+        // its textures and the two members below stay empty.
+        std::unique_ptr<SwappedFrameStorage> swapped;
         GLTexture frontFrame; // the last frame presented, as the game drew it
         GLFramebuffer frontTarget; // frontFrame attached, to copy from
         int frontWidth { 0 };
@@ -98,7 +106,13 @@ private:
         bool composed { false };
     };
 
+    // Makes the renderbuffer's frame the front frame: by swapping storage,
+    // else by a copy.
     void copyToFrontFrame(DrawableTie& tie, int width, int height);
+    static bool hasFrontFrame(const DrawableTie& tie)
+    {
+        return tie.swapped ? tie.swapped->frontTarget() != 0 : bool(tie.frontFrame);
+    }
     // Asks the drawable's compositor whether it draws over the new front frame.
     void prepareComposition(DrawableTie& tie);
     // The front frame's framebuffer, made on first use.

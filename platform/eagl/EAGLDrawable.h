@@ -4,13 +4,13 @@
 // renderbuffer's pixels to the drawable, which shows or keeps them.
 //
 // A drawable that only keeps frames (nothing shows them) may take them on
-// demand: presenting then copies the frame on the GPU and hands over a reader,
+// demand: presenting then keeps the frame on the GPU and hands over a reader,
 // so that the main thread neither waits for the frame to be drawn nor copies
 // it into memory unless someone asks for the pixels.
 //
 // A drawable with an EGL window surface on the presenting context's display
 // takes frames on the GPU too: the context draws the frame into the surface
-// and swaps it, and hands over a reader of a GPU copy, as above.
+// and swaps it, and hands over a reader of the frame kept on the GPU, as above.
 //
 // A drawable may carry a compositor that draws over every frame on the GPU
 // (the host's own windows over the game). The copy kept keeps the game's

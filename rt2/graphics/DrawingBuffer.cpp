@@ -77,12 +77,17 @@ void DrawingBuffer::draw()
     const GLsizei viewportWidth = clampToInteger<GLsizei>(double(width));
     const GLsizei viewportHeight = clampToInteger<GLsizei>(double(height));
     GLStateCache::viewport(offsetX, offsetY, viewportWidth, viewportHeight);
-    // The letterbox stays clear.
-    glClear(GL_COLOR_BUFFER_BIT);
     if (blitGivesTheQuadsPixels(viewportWidth, viewportHeight)) {
+        // A blit over the whole screen leaves no letterbox: clearing first
+        // would cost a pass over the frame for nothing.
+        if (offsetX != 0 || offsetY != 0 || viewportWidth != m_context.colorStorageWidth()
+            || viewportHeight != m_context.colorStorageHeight())
+            glClear(GL_COLOR_BUFFER_BIT);
         blit(offsetX, offsetY, viewportWidth, viewportHeight);
         return;
     }
+    // The letterbox stays clear.
+    glClear(GL_COLOR_BUFFER_BIT);
 
     const DrawingBufferProgram& program = m_context.drawingBufferProgram();
     GLStateCache::activeTexture(GL_TEXTURE0);

@@ -104,6 +104,10 @@ public:
     bool hasFramebufferBlit() const { return m_framebufferBlit; }
     uint32_t attributes() const { return m_attributes; }
     GLContext* parent() const { return m_parent; }
+    // The size of the default framebuffer's colour storage where a subclass
+    // gives it storage of a known size (the screen); 0 x 0 otherwise.
+    int colorStorageWidth() const { return m_colorStorageWidth; }
+    int colorStorageHeight() const { return m_colorStorageHeight; }
     EAGLContext& platformContext() const { return *m_platformContext; }
     GLStateCache& stateCache() const { return *m_stateCache; }
 
@@ -113,6 +117,8 @@ protected:
     // What a subclass's constructor adds to the default framebuffer.
     GLRenderbuffer m_depthRenderbuffer; // the screen's packed depth-stencil renderbuffer
     GLuint m_stencilRenderbuffer { 0 }; // not owned: the child's handle or the screen's depth one
+    int m_colorStorageWidth { 0 };
+    int m_colorStorageHeight { 0 };
 
 private:
     GLContextOwner* m_owner { nullptr };

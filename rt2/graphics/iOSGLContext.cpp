@@ -67,6 +67,8 @@ bool iOSGLContext::attachDrawableStorage(EAGLDrawable& drawable)
     GLint height = 0;
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    m_colorStorageWidth = width;
+    m_colorStorageHeight = height;
     GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_depthRenderbuffer.get());
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthRenderbuffer.get());

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vorel;
 
@@ -112,6 +113,57 @@ TEST(PresentRenderbuffer, OnDemandFramesAreTheFramesShownAtOnceAndOutliveTheirCo
     ASSERT_EQ(width, settled.width);
     EXPECT_EQ((Colour { 255, 0, 0, 255 }), at(settled, 5, 0));
     EXPECT_NEAR(128, at(settled, 5, height - 1)[2], 1) << "the second frame, read before its context went";
+}
+
+// The kept frame is the whole frame whatever scissor box and colour mask the
+// game leaves set, stays the presented one when the game clears its buffer
+// and the frame is presented again, and follows new storage of another size.
+TEST(PresentRenderbuffer, TheKeptFrameIsWholeAcrossPresentAgainAndResize)
+{
+    auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
+    ASSERT_TRUE(context) << "no OpenGL ES 2 context: is Mesa installed?";
+    HeadlessDrawable headless(width, height);
+    ScopedCurrentContext current(context.get());
+    Screen screen;
+    ASSERT_TRUE(screen.attach(*context, headless));
+    screen.draw(1);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 4, 4);
+    glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+    ASSERT_TRUE(screen.present(*context));
+    GLint scissorBox[4] {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    GLboolean colourMask[4] {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the game's state is left as it was";
+    EXPECT_EQ(4, scissorBox[2]);
+    EXPECT_EQ(GL_FALSE, colourMask[0]);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    const std::vector<uint8_t> presented = headless.lastPresentedFrame().pixels;
+    ASSERT_EQ(size_t(width * height * 4), presented.size());
+    EXPECT_EQ((Colour { 255, 0, 0, 255 }), at(headless.lastPresentedFrame(), width - 1, 0));
+    EXPECT_EQ((Colour { 0, 0, 255, 255 }), at(headless.lastPresentedFrame(), width - 1, height - 1));
+
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(headless.presentAgain());
+    EXPECT_EQ(2u, headless.presentedFrameCount());
+    EXPECT_TRUE(headless.lastPresentedFrame().pixels == presented) << "presented again, the frame stays";
+
+    constexpr int wider = 60;
+    constexpr int lower = 20;
+    headless.setSize(wider, lower);
+    ASSERT_TRUE(screen.attach(*context, headless));
+    glViewport(0, 0, wider, lower);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(screen.present(*context));
+    const PresentedFrame& resized = headless.lastPresentedFrame();
+    ASSERT_EQ(wider, resized.width);
+    ASSERT_EQ(lower, resized.height);
+    EXPECT_EQ((Colour { 0, 255, 0, 255 }), at(resized, 0, 0));
+    EXPECT_EQ((Colour { 0, 255, 0, 255 }), at(resized, wider - 1, lower - 1));
 }
 
 } // namespace

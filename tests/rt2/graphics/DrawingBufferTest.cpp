@@ -59,12 +59,33 @@ protected:
         return texture;
     }
 
+    // As the frame loop does: the screen's storage is not retained, so each
+    // frame after a present starts from a clear of the whole colour buffer.
     void presentFrame(GLuint texture, bool flipped, GLsizei width = 2, GLsizei height = 2)
     {
+        clearScreen();
         m_screen->setDrawingBufferInUse(false);
         m_screen->drawingBuffer(texture, width, height, flipped);
         m_screen->present();
         m_screen->swapBuffers();
+    }
+
+    // Clears with all channels and no scissor, and puts back what the cache records.
+    void clearScreen()
+    {
+        const GLStateRecord& record = m_screen->stateCache().record();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_screen->defaultFramebuffer());
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const auto& color = record.clearColor;
+        glClearColor(color[0], color[1], color[2], color[3]);
+        const auto& mask = record.colorMask;
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (record.enabled[size_t(GLCapability::ScissorTest)])
+            glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, record.framebuffer);
     }
 
     TestOwner m_owner;
@@ -288,5 +309,35 @@ TEST_F(DrawingBufferTest, StateACopyWouldSkipKeepsTheQuad)
     }
     presentFrame(texture.get(), true, screenWidth, screenHeight);
     EXPECT_EQ(presentedPixel(0, 0), (Rgba { 0, 0, 0, 255 }));
+    m_screen->setOwner(nullptr);
+}
+
+// The screen's metrics may say less than the storage has (the view was made
+// smaller and the storage follows later): what the copy leaves is cleared,
+// whatever the screen held.
+TEST_F(DrawingBufferTest, ACopySmallerThanTheStorageLeavesTheRestClear)
+{
+    ScreenMetrics::setViewSize(60, 50, 1);
+    ScreenMetrics::setCanvasWidth(60);
+    ScreenMetrics::setCanvasHeight(50);
+    m_screen->setOwner(&m_owner);
+    GLTexture part = makePatternTexture(60, 50);
+    const GLStateRecord& record = m_screen->stateCache().record();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_screen->defaultFramebuffer());
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(record.clearColor[0], record.clearColor[1], record.clearColor[2], record.clearColor[3]);
+    glBindFramebuffer(GL_FRAMEBUFFER, record.framebuffer);
+    m_screen->setDrawingBufferInUse(false);
+    m_screen->drawingBuffer(part.get(), 60, 50, true);
+    m_screen->present();
+    m_screen->swapBuffers();
+
+    // GL's rows from the bottom: the copy is at the storage's bottom left.
+    const int copyTop = screenHeight - 50;
+    EXPECT_EQ(presentedPixel(59, copyTop)[0], uint8_t(59 * 2)) << "copied unscaled";
+    EXPECT_EQ(presentedPixel(60, screenHeight - 1), letterbox);
+    EXPECT_EQ(presentedPixel(0, copyTop - 1), letterbox);
+    EXPECT_EQ(presentedPixel(screenWidth - 1, 0), letterbox);
     m_screen->setOwner(nullptr);
 }
