@@ -1,7 +1,8 @@
-// LeakSanitizer names the library behind a leak's frames only while that
-// library is loaded. Mesa's EGL unloads its DRI driver at eglTerminate, so the
-// driver's leaks show "<unknown module>" frames that no suppression can name.
-// Sanitizer builds link this into every program: no library is ever unloaded.
+// Mesa's EGL unloads its DRI driver at eglTerminate; what the driver still
+// holds then shows as leaks from "<unknown module>" frames, which no
+// suppression can name. Sanitizer builds link this into every program, so
+// that no library is unloaded: its globals stay roots for LeakSanitizer, and
+// a leak inside it names it.
 #include <dlfcn.h>
 
 extern "C" int dlclose(void*) noexcept
