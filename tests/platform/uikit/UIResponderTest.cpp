@@ -164,6 +164,24 @@ TEST_F(ResponderChain, TheChainRunsFromViewToApplication)
     EXPECT_EQ(nullptr, leaf.nextResponder());
 }
 
+// A borrowed view that goes before its controller leaves the controller
+// without a view: nothing reaches the gone view, and view() loads a new one.
+TEST_F(ResponderChain, AControllerOutlivingItsBorrowedViewHasNoViewLoaded)
+{
+    UIViewController borrower;
+    auto borrowed = std::make_unique<UIView>(CGRect { 0, 0, 10, 10 });
+    window.addSubview(borrowed.get());
+    borrower.setView(borrowed.get());
+    ASSERT_EQ(&window, borrower.nextResponder());
+    borrowed.reset();
+    EXPECT_FALSE(borrower.isViewLoaded());
+    EXPECT_EQ(nullptr, borrower.viewIfLoaded());
+    EXPECT_EQ(nullptr, borrower.nextResponder());
+    UIView* loaded = borrower.view();
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(&borrower, loaded->viewDelegate());
+}
+
 TEST_F(ResponderChain, TouchesPassedUpAreInEachResponderCoordinates)
 {
     // A moved container: the touch is converted through its transform on the way up.
