@@ -10,16 +10,12 @@ the machine is shared. Not a test.
 """
 import argparse
 import os
-import shutil
 import signal
 import statistics
 import subprocess
-import tempfile
-import threading
 import time
-import http.server
 
-from side_by_side import DEFAULT_PAGES, Results, make_handler, pss_kib, process_tree
+from side_by_side import DEFAULT_PAGES, PageServer, pss_kib, process_tree
 
 TIMED_SECONDS = 3  # FrameRate.js
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -72,23 +68,16 @@ def main():
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--pages", nargs="*", default=DEFAULT_PAGES)
     args = parser.parse_args()
-    results = Results()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(results))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/"
-    scratch = tempfile.mkdtemp(prefix="paired-hosts-")
-    counter = iter(range(1, 1 << 30))
-    try:
-        print(f"load: {open('/proc/loadavg').read().split()[:3]} on {os.cpu_count()} cores")
+    with PageServer("paired-hosts-") as pages:
         print(f"{'page':28} {'build':>6} {'fps':>8} {'CPU ms/frame':>13} {'peak MiB':>9}")
         for page in args.pages:
             measured = {"before": [], "after": []}
             for round_index in range(args.rounds):
                 order = ["before", "after"] if round_index % 2 == 0 else ["after", "before"]
                 for build in order:
-                    run_id = str(next(counter))
-                    url = base + page + ("&" if "?" in page else "?") + "run=" + run_id
-                    measured[build].append(run(getattr(args, build), url, scratch, results, run_id, args.timeout))
+                    run_id, url = pages.run_of(page)
+                    measured[build].append(
+                        run(getattr(args, build), url, pages.scratch, pages.results, run_id, args.timeout))
             for build in ("before", "after"):
                 runs = [entry for entry in measured[build] if entry[0]]
                 if not runs:
@@ -96,10 +85,6 @@ def main():
                     continue
                 print(f"{page:28} {build:>6} {statistics.median(r[0] for r in runs):>8.1f}"
                       f" {statistics.median(r[1] for r in runs):>13.2f} {max(r[2] for r in runs):>9.0f}", flush=True)
-        print(f"load: {open('/proc/loadavg').read().split()[:3]}")
-    finally:
-        server.shutdown()
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -76,6 +76,34 @@ def make_handler(results):
     return functools.partial(Handler, directory=PAGES)
 
 
+class PageServer:
+    """The pages served on 127.0.0.1, the frame rates they report back, and a
+    scratch folder for the programs' data; the machine's load is printed as
+    it starts and ends, and all goes with the `with` block."""
+
+    def __init__(self, prefix):
+        self.results = Results()
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(self.results))
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+        self._base = f"http://127.0.0.1:{self._server.server_address[1]}/"
+        self._runs = iter(range(1, 1 << 30))
+        self.scratch = tempfile.mkdtemp(prefix=prefix)
+
+    def run_of(self, page):
+        """A new run's id and the address of `page` that reports under it."""
+        run = str(next(self._runs))
+        return run, self._base + page + ("&" if "?" in page else "?") + "run=" + run
+
+    def __enter__(self):
+        print(f"load: {open('/proc/loadavg').read().split()[:3]} on {os.cpu_count()} cores")
+        return self
+
+    def __exit__(self, *error):
+        print(f"load: {open('/proc/loadavg').read().split()[:3]}")
+        self._server.shutdown()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
 def process_tree(pid):
     """`pid` and every process below it."""
     children = {}
@@ -166,12 +194,13 @@ def main():
     if not floor:
         print(f"no {args.floor}: no memory floor")
 
-    results = Results()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(results))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/"
-    scratch = tempfile.mkdtemp(prefix="side-by-side-")
-    counter = iter(range(1, 1 << 30))
+    with PageServer("side-by-side-") as pages:
+        compare(args, pages, browser, floor)
+
+
+def compare(args, pages, browser, floor):
+    """Each page in paired rounds, runtime and Chromium in turn, then its floor."""
+    scratch = pages.scratch
 
     def runtime_command(url):
         return [args.host, "--headless", "--unthrottled", "--size", "1280x720", "--frames", "1000000",
@@ -182,51 +211,44 @@ def main():
                 "--user-data-dir=" + os.path.join(scratch, "chromium"), "--window-size=1280,720",
                 "--disable-gpu-vsync", "--disable-frame-rate-limit", "--enable-unsafe-swiftshader", url]
 
-    try:
-        print(f"load: {open('/proc/loadavg').read().split()[:3]} on {os.cpu_count()} cores")
-        print(f"{'page':28} {'round':>5} {'runtime fps':>12} {'chromium fps':>13} {'ratio':>6}"
-              f" {'runtime MiB':>12} {'chromium MiB':>13} {'floor MiB':>10}")
-        for page in args.pages:
-            ratios, runtime_pss, browser_pss, floor_pss = [], [], [], []
-            for round_index in range(args.rounds):
-                measured = {}
-                order = ["runtime", "chromium"] if round_index % 2 == 0 else ["chromium", "runtime"]
-                for program in order:
-                    if program == "chromium" and not browser:
-                        continue
-                    run = str(next(counter))
-                    url = base + page + ("&" if "?" in page else "?") + "run=" + run
-                    command = runtime_command(url) if program == "runtime" else browser_command(url)
-                    measured[program] = run_once(command, run, results, args.timeout)
-                fps, pss = measured["runtime"]
-                runtime_pss.append(pss)
-                line = f"{page:28} {round_index + 1:>5} {fps or 0:>12.1f}"
-                if browser:
-                    browser_fps, b_pss = measured["chromium"]
-                    browser_pss.append(b_pss)
-                    ratio = fps / browser_fps if fps and browser_fps else None
-                    if ratio:
-                        ratios.append(ratio)
-                    line += f" {browser_fps or 0:>13.1f} {ratio or 0:>6.2f} {pss:>12.0f} {b_pss:>13.0f}"
-                else:
-                    line += f" {'':>13} {'':>6} {pss:>12.0f} {'':>13}"
-                if floor:
-                    _, f_pss = run_floor([floor, PAGES, page], args.timeout)
-                    floor_pss.append(f_pss)
-                    line += f" {f_pss:>10.0f}"
-                print(line, flush=True)
-            if ratios:
-                memory = max(runtime_pss) / max(browser_pss) if max(browser_pss) else 0
-                print(f"{page:28} median frame-rate ratio {statistics.median(ratios):.2f}, "
-                      f"peak PSS {max(runtime_pss):.0f} against {max(browser_pss):.0f} MiB ({memory:.2f})",
-                      flush=True)
-            if floor_pss and max(floor_pss):
-                print(f"{page:28} peak PSS {max(runtime_pss):.0f} MiB against the floor's {max(floor_pss):.0f} MiB "
-                      f"({max(runtime_pss) / max(floor_pss):.2f})", flush=True)
-        print(f"load: {open('/proc/loadavg').read().split()[:3]}")
-    finally:
-        server.shutdown()
-        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"{'page':28} {'round':>5} {'runtime fps':>12} {'chromium fps':>13} {'ratio':>6}"
+          f" {'runtime MiB':>12} {'chromium MiB':>13} {'floor MiB':>10}")
+    for page in args.pages:
+        ratios, runtime_pss, browser_pss, floor_pss = [], [], [], []
+        for round_index in range(args.rounds):
+            measured = {}
+            order = ["runtime", "chromium"] if round_index % 2 == 0 else ["chromium", "runtime"]
+            for program in order:
+                if program == "chromium" and not browser:
+                    continue
+                run, url = pages.run_of(page)
+                command = runtime_command(url) if program == "runtime" else browser_command(url)
+                measured[program] = run_once(command, run, pages.results, args.timeout)
+            fps, pss = measured["runtime"]
+            runtime_pss.append(pss)
+            line = f"{page:28} {round_index + 1:>5} {fps or 0:>12.1f}"
+            if browser:
+                browser_fps, b_pss = measured["chromium"]
+                browser_pss.append(b_pss)
+                ratio = fps / browser_fps if fps and browser_fps else None
+                if ratio:
+                    ratios.append(ratio)
+                line += f" {browser_fps or 0:>13.1f} {ratio or 0:>6.2f} {pss:>12.0f} {b_pss:>13.0f}"
+            else:
+                line += f" {'':>13} {'':>6} {pss:>12.0f} {'':>13}"
+            if floor:
+                _, f_pss = run_floor([floor, PAGES, page], args.timeout)
+                floor_pss.append(f_pss)
+                line += f" {f_pss:>10.0f}"
+            print(line, flush=True)
+        if ratios:
+            memory = max(runtime_pss) / max(browser_pss) if max(browser_pss) else 0
+            print(f"{page:28} median frame-rate ratio {statistics.median(ratios):.2f}, "
+                  f"peak PSS {max(runtime_pss):.0f} against {max(browser_pss):.0f} MiB ({memory:.2f})",
+                  flush=True)
+        if floor_pss and max(floor_pss):
+            print(f"{page:28} peak PSS {max(runtime_pss):.0f} MiB against the floor's {max(floor_pss):.0f} MiB "
+                  f"({max(runtime_pss) / max(floor_pss):.2f})", flush=True)
 
 
 if __name__ == "__main__":
