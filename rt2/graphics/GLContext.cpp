@@ -206,6 +206,28 @@ DrawingBufferProgram& GLContext::drawingBufferProgram()
     return *root->m_drawingBufferProgram;
 }
 
+void GLContext::clearScreenColor()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    const GLStateRecord& record = m_stateCache->record();
+    if (record.framebuffer != defaultFramebuffer())
+        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
+    const bool scissor = record.enabled[size_t(GLCapability::ScissorTest)];
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const auto& color = record.clearColor;
+    glClearColor(color[0], color[1], color[2], color[3]);
+    const auto& mask = record.colorMask;
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    if (record.framebuffer != defaultFramebuffer())
+        glBindFramebuffer(GL_FRAMEBUFFER, record.framebuffer);
+}
+
 void GLContext::present()
 {
     VOREL_ASSERT_MAIN_THREAD();

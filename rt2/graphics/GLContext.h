@@ -86,6 +86,12 @@ public:
     // The root's program for every drawing buffer of the tree, made on first use.
     DrawingBufferProgram& drawingBufferProgram();
 
+    // Clears the default framebuffer's whole colour buffer, whatever scissor
+    // and colour mask the game left, then gives GL back the state the cache
+    // records, so that the game's clear colour, mask, scissor and framebuffer
+    // outlive the frame. The screen's storage is not retained across presents.
+    void clearScreenColor();
+
     // End of the frame's drawing: with an owner and the drawing buffer in use,
     // blits the drawing buffer (when there is one) and hands the running
     // draw-call count over to the last frame's. Otherwise nothing.

@@ -11,40 +11,13 @@
 
 namespace vorel {
 
-namespace {
-
-// Clears the whole colour buffer whatever scissor and colour mask the game
-// left, then gives GL back the state the cache records, so that the game's
-// clear colour, mask and scissor outlive the frame.
-void clearColorBuffer(const GLStateRecord& record)
-{
-    const bool scissor = record.enabled[size_t(GLCapability::ScissorTest)];
-    if (scissor)
-        glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const auto& color = record.clearColor;
-    glClearColor(color[0], color[1], color[2], color[3]);
-    const auto& mask = record.colorMask;
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-}
-
-} // namespace
-
 void beginScreenFrame(GLContext& screen, bool clearScreen)
 {
     VOREL_ASSERT_MAIN_THREAD();
     screen.makeCurrent();
-    const GLStateRecord& record = screen.stateCache().record();
-    if (clearScreen) {
-        if (record.framebuffer != screen.defaultFramebuffer())
-            glBindFramebuffer(GL_FRAMEBUFFER, screen.defaultFramebuffer());
-        clearColorBuffer(record);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, record.framebuffer);
+    if (clearScreen)
+        screen.clearScreenColor();
+    glBindFramebuffer(GL_FRAMEBUFFER, screen.stateCache().record().framebuffer);
     screen.setScreenViewport(true);
     screen.setDrawingBufferInUse(false);
 }

@@ -63,29 +63,11 @@ protected:
     // frame after a present starts from a clear of the whole colour buffer.
     void presentFrame(GLuint texture, bool flipped, GLsizei width = 2, GLsizei height = 2)
     {
-        clearScreen();
+        m_screen->clearScreenColor();
         m_screen->setDrawingBufferInUse(false);
         m_screen->drawingBuffer(texture, width, height, flipped);
         m_screen->present();
         m_screen->swapBuffers();
-    }
-
-    // Clears with all channels and no scissor, and puts back what the cache records.
-    void clearScreen()
-    {
-        const GLStateRecord& record = m_screen->stateCache().record();
-        glBindFramebuffer(GL_FRAMEBUFFER, m_screen->defaultFramebuffer());
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        const auto& color = record.clearColor;
-        glClearColor(color[0], color[1], color[2], color[3]);
-        const auto& mask = record.colorMask;
-        glColorMask(mask[0], mask[1], mask[2], mask[3]);
-        if (record.enabled[size_t(GLCapability::ScissorTest)])
-            glEnable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_FRAMEBUFFER, record.framebuffer);
     }
 
     TestOwner m_owner;
