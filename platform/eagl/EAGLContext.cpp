@@ -188,7 +188,7 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
     if (tie->drawable->presentsOnDemand()) {
         if (tie->drawable->showsFramesLate())
             tie->drawable->settlePendingFrame();
-        copyToFrontFrame(*tie, width, height);
+        makeFrontFrame(*tie, width, height);
         prepareComposition(*tie);
         // Small enough for the function's own storage: nothing is allocated.
         return tie->drawable->presentFrameOnDemand(
@@ -206,7 +206,7 @@ bool EAGLContext::presentRenderbuffer(GLenum target)
 // Swapping the storage costs nothing. The copy is queued like a draw, but on
 // llvmpipe reading a renderbuffer that is being drawn waits for the frame to
 // be finished, so presenting by copy waits for the frame.
-void EAGLContext::copyToFrontFrame(DrawableTie& tie, int width, int height)
+void EAGLContext::makeFrontFrame(DrawableTie& tie, int width, int height)
 {
     // Presented again, the front frame keeps the last frame: the game's
     // buffer may have been cleared since.
@@ -329,7 +329,7 @@ bool EAGLContext::canBlitFramebuffer()
 // its size, so both are put back.
 bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, int width, int height)
 {
-    copyToFrontFrame(tie, width, height);
+    makeFrontFrame(tie, width, height);
     prepareComposition(tie);
     const int targetWidth = tie.drawable->width();
     const int targetHeight = tie.drawable->height();

@@ -108,7 +108,7 @@ private:
 
     // Makes the renderbuffer's frame the front frame: by swapping storage,
     // else by a copy.
-    void copyToFrontFrame(DrawableTie& tie, int width, int height);
+    void makeFrontFrame(DrawableTie& tie, int width, int height);
     static bool hasFrontFrame(const DrawableTie& tie)
     {
         return tie.swapped ? tie.swapped->frontTarget() != 0 : bool(tie.frontFrame);
