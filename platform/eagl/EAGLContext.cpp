@@ -88,9 +88,7 @@ bool EAGLContext::presentAgain(GLuint renderbuffer)
     GLint bound = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    t_presentingAgain = true;
-    const bool presented = presentRenderbuffer(GL_RENDERBUFFER);
-    t_presentingAgain = false;
+    const bool presented = presentFrontFrame(GL_RENDERBUFFER);
     glBindRenderbuffer(GL_RENDERBUFFER, GLuint(bound));
     setCurrentContext(previous);
     return presented;
@@ -165,53 +163,107 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* d
     return true;
 }
 
-bool EAGLContext::presentRenderbuffer(GLenum target)
+EAGLContext::DrawableTie* EAGLContext::tieOfBound(const char* operation, GLenum target, int& width, int& height)
 {
-    const GLuint renderbuffer = boundRenderbuffer("presentRenderbuffer", target);
+    const GLuint renderbuffer = boundRenderbuffer(operation, target);
     if (!renderbuffer)
-        return false;
+        return nullptr;
     auto tie = std::find_if(
         m_ties.begin(), m_ties.end(), [&](const DrawableTie& entry) { return entry.renderbuffer == renderbuffer; });
     if (tie == m_ties.end()) {
-        log(LogLevel::Error, "EAGL: presentRenderbuffer: renderbuffer %u has no drawable storage", renderbuffer);
-        return false;
+        log(LogLevel::Error, "EAGL: %s: renderbuffer %u has no drawable storage", operation, renderbuffer);
+        return nullptr;
     }
-    GLint width = 0;
-    GLint height = 0;
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
-    if (width < 1 || height < 1)
+    GLint storedWidth = 0;
+    GLint storedHeight = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &storedWidth);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &storedHeight);
+    if (storedWidth < 1 || storedHeight < 1)
+        return nullptr;
+    width = storedWidth;
+    height = storedHeight;
+    return &*tie;
+}
+
+bool EAGLContext::presentRenderbuffer(GLenum target)
+{
+    int width = 0;
+    int height = 0;
+    DrawableTie* tie = tieOfBound("presentRenderbuffer", target, width, height);
+    return tie && present(*tie, width, height, nullptr);
+}
+
+bool EAGLContext::presentFrontFrame(GLenum target)
+{
+    int width = 0;
+    int height = 0;
+    DrawableTie* tie = tieOfBound("presentFrontFrame", target, width, height);
+    if (!tie)
         return false;
-    if (EGLSurface surface = tie->drawable->windowSurface(m_sharegroup->connection().display());
-        surface != EGL_NO_SURFACE && canBlitFramebuffer())
-        return presentOnWindowSurface(*tie, surface, width, height);
-    if (tie->drawable->presentsOnDemand()) {
-        if (tie->drawable->showsFramesLate())
-            tie->drawable->settlePendingFrame();
-        makeFrontFrame(*tie, width, height);
-        prepareComposition(*tie);
+    t_presentingAgain = true;
+    const bool presented = present(*tie, width, height, nullptr);
+    t_presentingAgain = false;
+    return presented;
+}
+
+bool EAGLContext::presentTexture(GLenum target, ShownTexture shown)
+{
+    int width = 0;
+    int height = 0;
+    DrawableTie* tie = tieOfBound("presentTexture", target, width, height);
+    // Composing and showing a frame whose rows run the other way needs a blit.
+    if (!tie || !shown.texture || !canBlitFramebuffer())
+        return false;
+    return present(*tie, width, height, &shown);
+}
+
+bool EAGLContext::present(DrawableTie& tie, int width, int height, ShownTexture* shown)
+{
+    if (EGLSurface surface = tie.drawable->windowSurface(m_sharegroup->connection().display());
+        surface != EGL_NO_SURFACE && canBlitFramebuffer()) {
+        makeFrontFrame(tie, width, height, shown);
+        return presentOnWindowSurface(tie, surface, width, height);
+    }
+    if (tie.drawable->presentsOnDemand()) {
+        if (tie.drawable->showsFramesLate())
+            tie.drawable->settlePendingFrame();
+        makeFrontFrame(tie, width, height, shown);
+        prepareComposition(tie);
+        const GLuint renderbuffer = tie.renderbuffer;
         // Small enough for the function's own storage: nothing is allocated.
-        return tie->drawable->presentFrameOnDemand(
+        return tie.drawable->presentFrameOnDemand(
             [this, renderbuffer](PresentedFrame& frame) { return readFrontFrame(renderbuffer, frame); });
     }
     {
         GLBindingRestorer restorer;
-        glBindFramebuffer(GL_FRAMEBUFFER, tie->source.get());
+        if (shown) {
+            makeFrontFrame(tie, width, height, shown);
+            glBindFramebuffer(GL_FRAMEBUFFER, frontFrameTarget(tie));
+        } else {
+            setShownTexture(tie, {});
+            glBindFramebuffer(GL_FRAMEBUFFER, tie.source.get());
+        }
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        readPixelsTopDown(width, height, m_presentPixels);
+        readPixelsTopDown(width, height, m_presentPixels, shown && frontIsTopDown(tie));
     }
-    return tie->drawable->presentFrame(m_presentPixels, width, height);
+    return tie.drawable->presentFrame(m_presentPixels, width, height);
 }
 
 // Swapping the storage costs nothing. The copy is queued like a draw, but on
 // llvmpipe reading a renderbuffer that is being drawn waits for the frame to
 // be finished, so presenting by copy waits for the frame.
-void EAGLContext::makeFrontFrame(DrawableTie& tie, int width, int height)
+void EAGLContext::makeFrontFrame(DrawableTie& tie, int width, int height, ShownTexture* shown)
 {
     // Presented again, the front frame keeps the last frame: the game's
     // buffer may have been cleared since.
     if (t_presentingAgain && hasFrontFrame(tie) && tie.frontWidth == width && tie.frontHeight == height)
         return;
+    setShownTexture(tie, shown ? std::move(*shown) : ShownTexture {});
+    if (tie.shown.texture) {
+        tie.frontWidth = width;
+        tie.frontHeight = height;
+        return;
+    }
     if (tie.swapped) {
         // The storage has the renderbuffer's size for as long as the tie lasts.
         tie.swapped->swap();
@@ -243,6 +295,18 @@ void EAGLContext::makeFrontFrame(DrawableTie& tie, int width, int height)
     glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
 }
 
+void EAGLContext::setShownTexture(DrawableTie& tie, ShownTexture shown)
+{
+    // Not kept attached: the framebuffer would keep a deleted texture's storage.
+    if (!shown.texture && tie.shownTarget) {
+        tie.shownTarget = {};
+        tie.shownTargetTexture = 0;
+    }
+    // The texture shown before goes back to its owner, which may draw into
+    // it (or delete it) from now on.
+    tie.shown = std::move(shown);
+}
+
 void EAGLContext::prepareComposition(DrawableTie& tie)
 {
     EAGLDrawable::FrameCompositor* compositor = tie.drawable->compositor();
@@ -252,6 +316,17 @@ void EAGLContext::prepareComposition(DrawableTie& tie)
 
 GLuint EAGLContext::frontFrameTarget(DrawableTie& tie)
 {
+    if (tie.shown.texture) {
+        if (!tie.shownTarget)
+            tie.shownTarget = GLFramebuffer::generate();
+        if (tie.shownTargetTexture != tie.shown.texture) {
+            GLBindingRestorer restorer;
+            glBindFramebuffer(GL_FRAMEBUFFER, tie.shownTarget.get());
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tie.shown.texture, 0);
+            tie.shownTargetTexture = tie.shown.texture;
+        }
+        return tie.shownTarget.get();
+    }
     if (tie.swapped)
         return tie.swapped->frontTarget();
     if (!tie.frontTarget) {
@@ -289,13 +364,23 @@ GLuint EAGLContext::shownFrameTarget(DrawableTie& tie)
         tie.composedWidth = width;
         tie.composedHeight = height;
     }
-    // The frame copied as it is, then drawn over.
-    GLint boundTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-    glBindFramebuffer(GL_FRAMEBUFFER, front);
-    glBindTexture(GL_TEXTURE_2D, tie.composedFrame.get());
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-    glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+    // The frame copied as it is (in GL's row order), then drawn over.
+    if (frontIsTopDown(tie)) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, front);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, tie.composedTarget.get());
+        const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, height, width, 0, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (scissored)
+            glEnable(GL_SCISSOR_TEST);
+    } else {
+        GLint boundTexture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+        glBindFramebuffer(GL_FRAMEBUFFER, front);
+        glBindTexture(GL_TEXTURE_2D, tie.composedFrame.get());
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+        glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, tie.composedTarget.get());
     GLint viewport[4] {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -329,7 +414,6 @@ bool EAGLContext::canBlitFramebuffer()
 // its size, so both are put back.
 bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, int width, int height)
 {
-    makeFrontFrame(tie, width, height);
     prepareComposition(tie);
     const int targetWidth = tie.drawable->width();
     const int targetHeight = tie.drawable->height();
@@ -338,9 +422,12 @@ bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, i
     // scaled, it is drawn over first. Presented again, it comes from the
     // front frame: the renderbuffer may have been cleared since.
     const bool drawsInWindow = tie.composites && sameSize;
-    const GLuint blitSource = tie.composites && !sameSize ? shownFrameTarget(tie)
-        : t_presentingAgain || tie.swapped                ? frontFrameTarget(tie)
-                                                          : tie.source.get();
+    const bool composedFirst = tie.composites && !sameSize;
+    const GLuint blitSource = composedFirst                     ? shownFrameTarget(tie)
+        : t_presentingAgain || tie.swapped || tie.shown.texture ? frontFrameTarget(tie)
+                                                                : tie.source.get();
+    // The composition is in GL's row order.
+    const bool flip = !composedFirst && frontIsTopDown(tie);
     GLint viewport[4] {};
     GLint scissorBox[4] {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -356,8 +443,8 @@ bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, i
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, blitSource);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, targetWidth, targetHeight, GL_COLOR_BUFFER_BIT,
-            sameSize ? GL_NEAREST : GL_LINEAR);
+        glBlitFramebuffer(0, flip ? height : 0, width, flip ? 0 : height, 0, 0, targetWidth, targetHeight,
+            GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
         if (scissored)
             glEnable(GL_SCISSOR_TEST);
         if (drawsInWindow) {
@@ -392,9 +479,12 @@ bool EAGLContext::readFrontFrame(GLuint renderbuffer, PresentedFrame& frame)
         return false;
     {
         GLBindingRestorer restorer;
-        glBindFramebuffer(GL_FRAMEBUFFER, shownFrameTarget(*tie));
+        const GLuint shownTarget = shownFrameTarget(*tie);
+        glBindFramebuffer(GL_FRAMEBUFFER, shownTarget);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        readPixelsTopDown(tie->frontWidth, tie->frontHeight, frame.pixels);
+        // A composition is in GL's row order whatever the front frame's.
+        const bool topDown = frontIsTopDown(*tie) && shownTarget == frontFrameTarget(*tie);
+        readPixelsTopDown(tie->frontWidth, tie->frontHeight, frame.pixels, topDown);
     }
     frame.width = tie->frontWidth;
     frame.height = tie->frontHeight;

@@ -73,6 +73,34 @@ public:
     // REQUIRES: this context is current on the calling thread.
     bool presentRenderbuffer(GLenum target);
 
+    // A texture presented in place of a renderbuffer's content.
+    struct ShownTexture {
+        GLuint texture { 0 };
+        // Row 0 is the top of the image (a 2D canvas draws so); false for
+        // GL's own order.
+        bool topDown { false };
+        // Held while the texture is the drawable's frame: until the next
+        // present to the renderbuffer, new storage or the context's end.
+        // It keeps the texture alive, and its owner must not draw into the
+        // texture while the context holds it.
+        std::shared_ptr<const void> keepAlive;
+    };
+    // Presents `shown`, a texture of the renderbuffer's size in this
+    // context's share group, as presentRenderbuffer() presents the
+    // renderbuffer's content, but without drawing it into the renderbuffer
+    // first: the texture itself is the frame kept, read and shown. The
+    // renderbuffer's content is left as it was. False, with nothing
+    // presented, where frames cannot be blitted (no OpenGL ES 3 framebuffer
+    // blit), and for what presentRenderbuffer() refuses.
+    // REQUIRES: this context is current on the calling thread.
+    bool presentTexture(GLenum target, ShownTexture shown);
+    // Presents the last frame presented through the renderbuffer bound to
+    // `target` once more, as EAGLDrawable::presentAgain() does: the frame
+    // kept (or the texture shown), not the renderbuffer; before any frame,
+    // the renderbuffer's. False, logged, as presentRenderbuffer().
+    // REQUIRES: this context is current on the calling thread.
+    bool presentFrontFrame(GLenum target);
+
 private:
     EAGLContext(EAGLRenderingAPI api, std::shared_ptr<EAGLSharegroup> sharegroup, EGLContext context)
         : m_api(api)
@@ -92,6 +120,11 @@ private:
         std::unique_ptr<SwappedFrameStorage> swapped;
         GLTexture frontFrame; // the last frame presented, as the game drew it
         GLFramebuffer frontTarget; // frontFrame attached, to copy from
+        // The front frame while a texture presented in the renderbuffer's
+        // place is (presentTexture), attached to shownTarget.
+        ShownTexture shown;
+        GLFramebuffer shownTarget;
+        GLuint shownTargetTexture { 0 };
         int frontWidth { 0 };
         int frontHeight { 0 };
         // A copy of the front frame with the drawable's compositor's drawing
@@ -106,13 +139,23 @@ private:
         bool composed { false };
     };
 
-    // Makes the renderbuffer's frame the front frame: by swapping storage,
-    // else by a copy.
-    void makeFrontFrame(DrawableTie& tie, int width, int height);
+    // The renderbuffer bound to `target` and its tie, with the
+    // renderbuffer's size; null (logged) when there is none.
+    DrawableTie* tieOfBound(const char* operation, GLenum target, int& width, int& height);
+    // Presents the front frame that makeFrontFrame() makes of the
+    // renderbuffer or of `shown`.
+    bool present(DrawableTie& tie, int width, int height, ShownTexture* shown);
+    // Makes `shown` the front frame when given; else the renderbuffer's
+    // frame: by swapping storage, or by a copy.
+    void makeFrontFrame(DrawableTie& tie, int width, int height, ShownTexture* shown);
     static bool hasFrontFrame(const DrawableTie& tie)
     {
+        if (tie.shown.texture)
+            return true;
         return tie.swapped ? tie.swapped->frontTarget() != 0 : bool(tie.frontFrame);
     }
+    static void setShownTexture(DrawableTie& tie, ShownTexture shown);
+    static bool frontIsTopDown(const DrawableTie& tie) { return tie.shown.texture && tie.shown.topDown; }
     // Asks the drawable's compositor whether it draws over the new front frame.
     void prepareComposition(DrawableTie& tie);
     // The front frame's framebuffer, made on first use.

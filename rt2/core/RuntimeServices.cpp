@@ -79,6 +79,7 @@ public:
     void pause() override { }
     void resume() override { }
     void draw(float) override { }
+    bool drawsOverNextFrame() const override { return false; }
     void showRunningStep() override { }
 };
 

@@ -15,6 +15,8 @@ public:
     // Draws the overlay over the screen GL context's frame, advanced by `dt`
     // seconds (every tick, after the main canvas is presented).
     virtual void draw(float dt) = 0;
+    // Whether the next draw() may draw anything over the frame.
+    virtual bool drawsOverNextFrame() const { return true; }
     // The game drew its first frame: the overlay moves to its running step.
     virtual void showRunningStep() = 0;
 };

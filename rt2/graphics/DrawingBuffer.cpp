@@ -62,10 +62,8 @@ void DrawingBuffer::init()
     GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_context.defaultFramebuffer());
 }
 
-void DrawingBuffer::draw()
+DrawingBuffer::Viewport DrawingBuffer::viewport()
 {
-    m_context.makeCurrent();
-    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_context.defaultFramebuffer());
     const int32_t offsetX = clampToInteger<int32_t>(ScreenMetrics::getOffsetX());
     const int32_t offsetY = clampToInteger<int32_t>(ScreenMetrics::getOffsetY());
     // In 64 bits: an offset from a script's style can be as large as int32
@@ -74,14 +72,32 @@ void DrawingBuffer::draw()
     // record stays equal to GL (DrawingBuffer.OffsetPastTheMiddleDrawsNothing).
     const int64_t width = std::max<int64_t>(0, int64_t(ScreenMetrics::getScreenWidth()) - 2 * int64_t(offsetX));
     const int64_t height = std::max<int64_t>(0, int64_t(ScreenMetrics::getScreenHeight()) - 2 * int64_t(offsetY));
-    const GLsizei viewportWidth = clampToInteger<GLsizei>(double(width));
-    const GLsizei viewportHeight = clampToInteger<GLsizei>(double(height));
+    return { offsetX, offsetY, clampToInteger<GLsizei>(double(width)), clampToInteger<GLsizei>(double(height)) };
+}
+
+bool DrawingBuffer::coversTheScreen(const Viewport& viewport) const
+{
+    return viewport.x == 0 && viewport.y == 0 && viewport.width == m_context.colorStorageWidth()
+        && viewport.height == m_context.colorStorageHeight();
+}
+
+bool DrawingBuffer::isTheScreenAsIs() const
+{
+    const Viewport box = viewport();
+    return m_flipped && coversTheScreen(box) && blitGivesTheQuadsPixels(box.width, box.height);
+}
+
+void DrawingBuffer::draw()
+{
+    m_context.makeCurrent();
+    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_context.defaultFramebuffer());
+    const Viewport box = viewport();
+    const auto [offsetX, offsetY, viewportWidth, viewportHeight] = box;
     GLStateCache::viewport(offsetX, offsetY, viewportWidth, viewportHeight);
     if (blitGivesTheQuadsPixels(viewportWidth, viewportHeight)) {
         // A blit over the whole screen leaves no letterbox: clearing first
         // would cost a pass over the frame for nothing.
-        if (offsetX != 0 || offsetY != 0 || viewportWidth != m_context.colorStorageWidth()
-            || viewportHeight != m_context.colorStorageHeight())
+        if (!coversTheScreen(box))
             glClear(GL_COLOR_BUFFER_BIT);
         blit(offsetX, offsetY, viewportWidth, viewportHeight);
         return;

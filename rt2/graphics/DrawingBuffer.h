@@ -36,6 +36,12 @@ public:
     GLuint texture() const { return m_texture; }
     bool isFlipped() const { return m_flipped; }
 
+    // True when what draw() would leave in the default framebuffer is the
+    // texture itself: a 2D canvas's texture over the whole screen, unscaled,
+    // with no state that would change its pixels. The screen can then show
+    // the texture instead (GLContext::showTextureAsIs).
+    bool isTheScreenAsIs() const;
+
     // Clears the default framebuffer and draws the texture over the letterboxed
     // viewport. Enable flags, blend state and the clear colour are the
     // context's as init left them or a later user changed them.
@@ -46,6 +52,15 @@ public:
     static GLShader createShader(GLenum type, std::string_view source);
 
 private:
+    // The letterboxed viewport the texture is drawn over.
+    struct Viewport {
+        GLint x;
+        GLint y;
+        GLsizei width;
+        GLsizei height;
+    };
+    static Viewport viewport();
+    bool coversTheScreen(const Viewport& viewport) const;
     void init();
     bool blitGivesTheQuadsPixels(GLsizei viewportWidth, GLsizei viewportHeight) const;
     void blit(GLint x, GLint y, GLsizei width, GLsizei height);

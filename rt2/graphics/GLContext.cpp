@@ -187,6 +187,8 @@ DrawingBuffer* GLContext::drawingBuffer(GLuint texture, GLsizei width, GLsizei h
     if (!m_drawingBuffer)
         m_drawingBuffer = std::make_unique<DrawingBuffer>(*this, flipped);
     m_drawingBufferInUse = true;
+    m_drawingBufferHandedOver = true;
+    m_shownTexture = {};
     m_drawingBuffer->setTexture(texture, width, height);
     return m_drawingBuffer.get();
 }
@@ -233,11 +235,17 @@ void GLContext::present()
     VOREL_ASSERT_MAIN_THREAD();
     if (!m_owner || !m_drawingBufferInUse)
         return;
-    if (m_drawingBuffer) {
-        makeCurrent();
-        m_drawingBuffer->draw();
-    }
+    if (!m_shownTexture.texture)
+        drawDrawingBuffer();
     GLStateCache::finishFrameDrawCalls();
+}
+
+void GLContext::drawDrawingBuffer()
+{
+    if (!m_drawingBuffer)
+        return;
+    makeCurrent();
+    m_drawingBuffer->draw();
 }
 
 DefaultFramebufferScope::~DefaultFramebufferScope()

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace vorel {
 
@@ -92,9 +93,19 @@ public:
     // outlive the frame. The screen's storage is not retained across presents.
     void clearScreenColor();
 
+    // For this frame, after drawingBuffer(): the screen shows `shown`, the
+    // drawing buffer's texture, as it is (DrawingBuffer::isTheScreenAsIs),
+    // instead of the drawing buffer drawn into the default framebuffer. A
+    // screen that cannot show a texture draws the drawing buffer after all.
+    void showTextureAsIs(EAGLContext::ShownTexture shown) { m_shownTexture = std::move(shown); }
+    // The last frame presented was such a texture: the default framebuffer
+    // was not drawn into or presented.
+    bool wasLastFrameShownAsIs() const { return m_lastFrameShownAsIs; }
+
     // End of the frame's drawing: with an owner and the drawing buffer in use,
-    // blits the drawing buffer (when there is one) and hands the running
-    // draw-call count over to the last frame's. Otherwise nothing.
+    // blits the drawing buffer (when there is one and no texture is shown as
+    // it is) and hands the running draw-call count over to the last frame's.
+    // Otherwise nothing.
     void present();
 
     // The rendering context that draws into the default framebuffer; borrowed,
@@ -125,6 +136,14 @@ protected:
     GLuint m_stencilRenderbuffer { 0 }; // not owned: the child's handle or the screen's depth one
     int m_colorStorageWidth { 0 };
     int m_colorStorageHeight { 0 };
+    bool m_lastFrameShownAsIs { false };
+    // drawingBuffer() was called since the last swapBuffers().
+    bool m_drawingBufferHandedOver { false };
+
+    // The texture showTextureAsIs() gave for this frame, handed over once.
+    EAGLContext::ShownTexture takeShownTexture() { return std::exchange(m_shownTexture, {}); }
+    // Blits the drawing buffer into the default framebuffer, when there is one.
+    void drawDrawingBuffer();
 
 private:
     GLContextOwner* m_owner { nullptr };
@@ -145,6 +164,7 @@ private:
     int m_height { 0 };
     bool m_resizePending { false };
     std::unique_ptr<DrawingBuffer> m_drawingBuffer;
+    EAGLContext::ShownTexture m_shownTexture;
 };
 
 // Puts GL back onto the framebuffer the context's record holds, and the

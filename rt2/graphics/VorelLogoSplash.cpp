@@ -192,6 +192,11 @@ bool VorelLogoSplash::holdsGLObjects() const
     return m_texture || m_shaders.holdsNames() || m_vbo;
 }
 
+bool VorelLogoSplash::drawsOverNextFrame() const
+{
+    return m_options && !isOver() && m_screen;
+}
+
 void VorelLogoSplash::draw(float dt)
 {
     VOREL_ASSERT_MAIN_THREAD();
@@ -199,7 +204,7 @@ void VorelLogoSplash::draw(float dt)
         releaseGL();
         return;
     }
-    if (m_time < 0 || (m_alpha <= 0 && m_showing)) {
+    if (isOver()) {
         if (!(m_options & showAfterPause))
             releaseGL();
         return;

@@ -39,6 +39,7 @@ public:
     // Advances the fade by `dt` seconds and draws the logo over the screen's
     // default framebuffer.
     void draw(float dt) override;
+    bool drawsOverNextFrame() const override;
     // The game drew its first frame: the logo shows at full opacity and fades
     // out; once it has, the splash is done.
     void showRunningStep() override;
@@ -51,6 +52,8 @@ public:
 private:
     void setUp();
     void drawQuad();
+    // Not started, or faded out once shown.
+    bool isOver() const { return m_time < 0 || (m_alpha <= 0 && m_showing); }
     void setUpTexture();
     bool setUpProgram();
     void placeCentred();

@@ -9,6 +9,7 @@
 #include "rt2/base/MainThread.h"
 
 #include <EGL/egl.h>
+#include <utility>
 
 namespace vorel {
 
@@ -50,6 +51,11 @@ iOSGLContext::iOSGLContext(std::unique_ptr<EAGLContext> platformContext)
 iOSGLContext::~iOSGLContext()
 {
     makeCurrent();
+    // Untied while this context can still be made current: a texture the
+    // layer shows goes back to its owner, which deletes it through this
+    // context once the 2D context is gone.
+    GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
+    platformContext().renderbufferStorageFromDrawable(GL_RENDERBUFFER, nullptr);
     m_colorRenderbuffer.reset();
 }
 
@@ -90,6 +96,21 @@ void iOSGLContext::swapBuffers()
         m_discardFramebuffer(GL_FRAMEBUFFER, 1, attachments);
     }
     GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
+    // Presented once more with nothing handed over since (a stop's last
+    // present): a frame shown as a texture is shown again, as the
+    // default framebuffer no longer holds it.
+    if (!std::exchange(m_drawingBufferHandedOver, false) && m_lastFrameShownAsIs
+        && platformContext().presentFrontFrame(GL_RENDERBUFFER))
+        return;
+    m_lastFrameShownAsIs = false;
+    if (EAGLContext::ShownTexture shown = takeShownTexture(); shown.texture) {
+        m_lastFrameShownAsIs = platformContext().presentTexture(GL_RENDERBUFFER, std::move(shown));
+        if (m_lastFrameShownAsIs)
+            return;
+        // The layer cannot show a texture: the frame goes through the renderbuffer.
+        drawDrawingBuffer();
+        GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
+    }
     if (!platformContext().presentRenderbuffer(GL_RENDERBUFFER))
         log(LogLevel::Debug, "GLContext: swap buffer failed");
 }

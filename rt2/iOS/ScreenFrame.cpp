@@ -3,6 +3,8 @@
 #include "rt2/base/MainThread.h"
 #include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/VorelSplash.h"
+#include "rt2/graphics/DrawingBuffer.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 #include "rt2/render2d/CanvasRenderingContext2D.h"
@@ -15,7 +17,9 @@ void beginScreenFrame(GLContext& screen, bool clearScreen)
 {
     VOREL_ASSERT_MAIN_THREAD();
     screen.makeCurrent();
-    if (clearScreen)
+    // A frame shown as a texture left the screen's buffer unused: the main
+    // canvas covers it again, or clears what it leaves.
+    if (clearScreen && !screen.wasLastFrameShownAsIs())
         screen.clearScreenColor();
     glBindFramebuffer(GL_FRAMEBUFFER, screen.stateCache().record().framebuffer);
     screen.setScreenViewport(true);
@@ -35,10 +39,15 @@ void presentMainCanvas(NativeContext& context)
         RenderingContextBase* rendering = canvas->renderingContext();
         if (auto* context2D = dynamic_cast<CanvasRenderingContext2D*>(rendering)) {
             context2D->flushIfDirty();
-            if (context.glContext) {
-                context.glContext->setOwner(context2D);
-                context.glContext->drawingBuffer(
+            if (GLContext* screen = context.glContext.get()) {
+                screen->setOwner(context2D);
+                DrawingBuffer* buffer = screen->drawingBuffer(
                     context2D->texture(), GLsizei(context2D->width()), GLsizei(context2D->height()), true);
+                // The canvas is all the screen shows: the screen takes its
+                // texture without a copy.
+                const bool splashOver = context.splash && context.splash->drawsOverNextFrame();
+                if (!splashOver && buffer->isTheScreenAsIs())
+                    screen->showTextureAsIs(context2D->showOnScreen());
             }
         } else if (auto* webgl = dynamic_cast<WebGLRenderingContext*>(rendering)) {
             webgl->presentOffscreenFrame();

@@ -3,12 +3,14 @@
 // the target's texture because the framebuffer is shared by all canvases.
 #include "rt2/render2d/CanvasRenderTarget.h"
 
+#include "rt2/base/Assert.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/MainThread.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "rt2/graphics/TextureSampling.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorel {
 
@@ -81,16 +83,77 @@ void CanvasRenderTarget::bind()
 {
     VOREL_ASSERT_MAIN_THREAD();
     if (m_dirty) {
+        // New storage has no content to get back.
+        m_restoreShown = false;
         ensureFramebuffer();
         return;
     }
+    if (!m_colorTexture)
+        makeColorTexture();
     GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    if (m_restoreShown)
+        restoreShownContent();
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
     attachStencil();
     GLStateCache::viewport(0, 0, GLsizei(m_width), GLsizei(m_height));
     GLStateCache::disable(GL_SCISSOR_TEST);
     GLStateCache::stencilMask(0xffffffff);
     glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+EAGLContext::ShownTexture CanvasRenderTarget::showOnScreen()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    VOREL_ASSERT(!m_dirty);
+    // Shown already and not drawn into since: the screen shows it again.
+    if (!m_restoreShown) {
+        VOREL_ASSERT(m_colorTexture);
+        m_shownBefore = std::move(m_shown);
+        m_shown = std::make_shared<ScreenTexture>(
+            m_shared->objectHome(), std::exchange(m_colorTexture, 0), m_width, m_height);
+        m_restoreShown = true;
+    }
+    return { m_shown->name, true, m_shown };
+}
+
+CanvasRenderTarget::ScreenTexture::~ScreenTexture()
+{
+    if (name)
+        home->deleteName(GLObjectHome::NameScope::ShareGroup, GLStateCache::deleteTexture, name);
+}
+
+void CanvasRenderTarget::makeColorTexture()
+{
+    GLStateCache::activeTexture(GL_TEXTURE0);
+    // The screen holds the texture it shows until its next frame, so the one
+    // shown before last is free again by now, unless a frame went unshown.
+    if (m_shownBefore && m_shownBefore.use_count() == 1) {
+        const bool sized = m_shownBefore->width == m_width && m_shownBefore->height == m_height;
+        m_colorTexture = std::exchange(m_shownBefore->name, 0);
+        m_shownBefore.reset();
+        if (sized)
+            return;
+        GLStateCache::bindTexture(GL_TEXTURE_2D, m_colorTexture);
+    } else {
+        m_shownBefore.reset();
+        glGenTextures(1, &m_colorTexture);
+        GLStateCache::bindTexture(GL_TEXTURE_2D, m_colorTexture);
+        setLinearClampedSampling();
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_width), GLsizei(m_height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+}
+
+// The shown texture is read through the bound framebuffer; the colour
+// texture is attached again right after.
+void CanvasRenderTarget::restoreShownContent()
+{
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_shown->name, 0);
+    GLStateCache::activeTexture(GL_TEXTURE0);
+    GLStateCache::bindTexture(GL_TEXTURE_2D, m_colorTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(m_width), GLsizei(m_height));
+    GLStateCache::bindTexture(GL_TEXTURE_2D, 0);
+    m_restoreShown = false;
 }
 
 void CanvasRenderTarget::ensureFramebuffer()

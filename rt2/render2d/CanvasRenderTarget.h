@@ -10,11 +10,14 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/eagl/EAGLContext.h"
 #include "rt2/bindings/ObjectRef.h"
+#include "rt2/graphics/GLObjectHome.h"
 #include "rt2/graphics/Shared2dContext.h"
 
 #include <GLES2/gl2.h>
 #include <cstdint>
+#include <memory>
 
 namespace vorel {
 
@@ -42,7 +45,9 @@ public:
     void setDirty() { m_dirty = true; }
     GLuint framebuffer() const { return m_framebuffer; }
     GLuint stencilRenderbuffer() const { return m_stencilRenderbuffer; }
-    GLuint colorTexture() const { return m_colorTexture; }
+    // The texture holding the target's content: the colour texture, or the
+    // one the screen shows while its content is not yet back (see below).
+    GLuint colorTexture() const { return m_restoreShown ? m_shown->name : m_colorTexture; }
     // The target now draws into `texture` (whose owner it becomes); 0 makes
     // a new one at the next bind. A texture the target had is not deleted:
     // the caller took it (takeTexture).
@@ -56,10 +61,46 @@ public:
     void resize(uint32_t width, uint32_t height);
     // Binds the framebuffer with this target's texture and stencil, the
     // viewport on the whole target and a cleared stencil; remakes the storage
-    // first when dirty. REQUIRES: makeCurrent().
+    // first when dirty, and gives the colour texture the shown content back
+    // unless that was forgotten. REQUIRES: makeCurrent().
     void bind();
 
+    // The screen shows the target's content without copying it: the colour
+    // texture goes to the screen, which keeps it unchanged while it holds
+    // `keepAlive` (until its next frame), and the target draws into another
+    // texture from then on. That one gets the content back (a copy) at the
+    // next bind, unless forgetShownContent() said first that what is drawn
+    // next covers the whole target.
+    // REQUIRES: makeCurrent(), nothing pending and the storage made (bound
+    // since the last resize).
+    EAGLContext::ShownTexture showOnScreen();
+    void forgetShownContent() { m_restoreShown = false; }
+
 private:
+    // A colour texture the screen may hold: deleted on the 2D context,
+    // whichever of the two lets it go last.
+    struct ScreenTexture {
+        ScreenTexture(std::shared_ptr<GLObjectHome> home, GLuint name, uint32_t width, uint32_t height)
+            : home(std::move(home))
+            , name(name)
+            , width(width)
+            , height(height)
+        {
+        }
+        ~ScreenTexture();
+        ScreenTexture(const ScreenTexture&) = delete;
+        ScreenTexture& operator=(const ScreenTexture&) = delete;
+
+        std::shared_ptr<GLObjectHome> home;
+        GLuint name;
+        uint32_t width;
+        uint32_t height;
+    };
+
+    // A colour texture for drawing, when the target has none: the one
+    // shown before last once the screen has let it go, else a new one.
+    void makeColorTexture();
+    void restoreShownContent();
     void ensureFramebuffer();
     void attachStencil();
 
@@ -71,6 +112,11 @@ private:
     GLuint m_framebuffer;
     GLuint m_colorTexture { 0 };
     GLuint m_stencilRenderbuffer;
+    // What the screen shows (showOnScreen) and what it showed before.
+    std::shared_ptr<ScreenTexture> m_shown;
+    std::shared_ptr<ScreenTexture> m_shownBefore;
+    // The content is in m_shown, not yet copied back.
+    bool m_restoreShown { false };
 };
 
 } // namespace vorel

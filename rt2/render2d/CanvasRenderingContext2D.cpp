@@ -13,6 +13,7 @@
 #include "rt2/render2d/GradientBake.h"
 #include "rt2/render2d/VectorTransform.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -506,11 +507,44 @@ std::optional<CanvasRenderingContext2D::Quad> CanvasRenderingContext2D::transfor
     return std::nullopt;
 }
 
+bool CanvasRenderingContext2D::coversTheTarget(const Quad& quad) const
+{
+    const VectorTransform& t = m_state.transform;
+    const VectorState& drawn = m_renderer->context().state();
+    if (t[1] != 0 || t[2] != 0 || drawn.clip)
+        return false;
+    const auto [minX, maxX] = std::minmax({ quad[0].x, quad[1].x, quad[2].x, quad[3].x });
+    const auto [minY, maxY] = std::minmax({ quad[0].y, quad[1].y, quad[2].y, quad[3].y });
+    return minX <= 0 && minY <= 0 && maxX >= float(m_target->width()) && maxY >= float(m_target->height());
+}
+
+bool CanvasRenderingContext2D::fillIsOpaque() const
+{
+    constexpr int32_t sourceOver = 1;
+    if (m_state.composite != sourceOver || !(m_state.globalAlpha >= 1))
+        return false;
+    switch (m_state.fill.kind) {
+    case Style::Kind::RendererDefault:
+        return true; // white
+    case Style::Kind::Color:
+        return (m_state.fill.color & 0xff) == 0xff;
+    case Style::Kind::Gradient:
+        return false;
+    }
+    return false;
+}
+
+// A fill or clear over the whole canvas leaves nothing of the content before
+// it, so the screen's copy of that content need not come back (the common
+// frame that starts by painting its background costs no copy).
 void CanvasRenderingContext2D::fillRect(float x, float y, float width, float height)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!transformQuad(x, y, width, height) || !openFrame())
+    const std::optional<Quad> quad = transformQuad(x, y, width, height);
+    if (!quad || !openFrame())
         return;
+    if (fillIsOpaque() && coversTheTarget(*quad))
+        m_target->forgetShownContent();
     m_renderer->fillRect(x, y, width, height);
 }
 
@@ -519,8 +553,11 @@ void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t width, in
     VOREL_ASSERT_MAIN_THREAD();
     if (!width || !height)
         return;
-    if (!transformQuad(float(x), float(y), float(width), float(height)) || !openFrame())
+    const std::optional<Quad> quad = transformQuad(float(x), float(y), float(width), float(height));
+    if (!quad || !openFrame())
         return;
+    if (coversTheTarget(*quad))
+        m_target->forgetShownContent();
     m_renderer->clearRect(float(x), float(y), float(width), float(height));
 }
 

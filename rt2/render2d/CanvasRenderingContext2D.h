@@ -85,6 +85,9 @@ public:
     // (making its storage) even when nothing is pending.
     void flush(bool force);
     bool isInFrame() const { return m_inFrame; }
+    // For the present step, after flushIfDirty(): the screen takes the
+    // canvas's texture as it is (CanvasRenderTarget::showOnScreen).
+    EAGLContext::ShownTexture showOnScreen() { return m_target->showOnScreen(); }
 
     // Transform and state.
     void scale(float sx, float sy) override;
@@ -210,6 +213,12 @@ private:
     void applyStyle(const Style& style, bool fill);
     void sendPendingMove();
     std::optional<Quad> transformQuad(float x, float y, float w, float h) const;
+    // Whether `quad` covers every pixel of the target: axis-aligned over it,
+    // with no clip. REQUIRES: a frame is open.
+    bool coversTheTarget(const Quad& quad) const;
+    // Whether a fill leaves nothing of what was under it: an opaque colour,
+    // drawn source-over at full alpha.
+    bool fillIsOpaque() const;
     // Hands `record` with `quad` and the texture box (u0, v0)-(u1, v1) to the renderer.
     void drawTexturedQuad(Quad quad, float u0, float v0, float u1, float v1, std::unique_ptr<ImageCmd> record);
     // The nine-value form for a source of `sourceWidth` x `sourceHeight`:

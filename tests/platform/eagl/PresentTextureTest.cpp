@@ -1,0 +1,161 @@
+// Presenting a texture in place of the screen renderbuffer's content: the
+// texture is the frame kept, read and drawn over, in its own row order, and
+// the context holds its owner's keep-alive exactly while the texture is the
+// frame: until the next present, and past its own end only until the frame
+// left unread is read.
+#include "platform/eagl/EAGLContext.h"
+#include "platform/eagl/GLHandle.h"
+#include "platform/eagl/HeadlessDrawable.h"
+#include "platform/eagl/ScopedCurrentContext.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace vorel;
+
+namespace {
+
+constexpr int width = 40;
+constexpr int height = 30;
+using Colour = std::array<uint8_t, 4>;
+constexpr Colour red { 255, 0, 0, 255 };
+constexpr Colour blue { 0, 0, 255, 255 };
+constexpr Colour green { 0, 255, 0, 255 };
+
+// Clears the bottom four rows of what it draws over green.
+class BottomBandCompositor final : public EAGLDrawable::FrameCompositor {
+public:
+    bool prepare(int, int) override { return true; }
+    void draw(int frameWidth, int) override
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, frameWidth, 4);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
+
+struct Screen {
+    GLFramebuffer framebuffer = GLFramebuffer::generate();
+    GLRenderbuffer renderbuffer = GLRenderbuffer::generate();
+
+    bool attach(EAGLContext& context, EAGLDrawable& drawable)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+        if (!context.renderbufferStorageFromDrawable(GL_RENDERBUFFER, &drawable))
+            return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer.get());
+        // What the renderbuffer holds must never be shown in the texture's place.
+        glViewport(0, 0, width, height);
+        glClearColor(1, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    bool show(EAGLContext& context, GLuint texture, std::shared_ptr<const void> keepAlive)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+        return context.presentTexture(GL_RENDERBUFFER, { texture, true, std::move(keepAlive) });
+    }
+};
+
+// A texture of the screen's size whose first rows in memory, the top of the
+// image for a texture stored top-down, are a red band of 10 rows over blue.
+GLTexture topDownTexture()
+{
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour& colour = y < 10 ? red : blue;
+            std::copy(colour.begin(), colour.end(), pixels.begin() + (ptrdiff_t(y) * width + x) * 4);
+        }
+    }
+    GLTexture texture = GLTexture::generate();
+    glBindTexture(GL_TEXTURE_2D, texture.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+Colour at(const PresentedFrame& frame, int x, int y)
+{
+    const uint8_t* pixel = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+    return { pixel[0], pixel[1], pixel[2], pixel[3] };
+}
+
+TEST(PresentTexture, TheTextureIsTheFrameInItsRowOrderWhileTheContextHoldsIt)
+{
+    auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
+    ASSERT_TRUE(context) << "no OpenGL ES 2 context: is Mesa installed?";
+    HeadlessDrawable headless(width, height);
+    ScopedCurrentContext current(context.get());
+    Screen screen;
+    ASSERT_TRUE(screen.attach(*context, headless));
+    GLTexture texture = topDownTexture();
+    auto keepAlive = std::make_shared<int>(0);
+    std::weak_ptr<int> held = keepAlive;
+
+    ASSERT_TRUE(screen.show(*context, texture.get(), std::move(keepAlive)));
+    EXPECT_FALSE(held.expired()) << "held while it is the frame";
+    const PresentedFrame& shown = headless.lastPresentedFrame();
+    ASSERT_EQ(width, shown.width);
+    ASSERT_EQ(height, shown.height);
+    EXPECT_EQ(red, at(shown, 5, 0)) << "row 0 of the texture is the top";
+    EXPECT_EQ(blue, at(shown, 5, height - 1));
+
+    // Drawn over by a compositor, in GL's orientation: its band is at the bottom.
+    BottomBandCompositor compositor;
+    headless.setCompositor(&compositor);
+    ASSERT_TRUE(headless.presentAgain());
+    EXPECT_FALSE(held.expired()) << "presented again, the texture is still the frame";
+    const PresentedFrame& composed = headless.lastPresentedFrame();
+    EXPECT_EQ(red, at(composed, 5, 0));
+    EXPECT_EQ(blue, at(composed, 5, height - 5));
+    EXPECT_EQ(green, at(composed, 5, height - 1));
+    headless.setCompositor(nullptr);
+
+    // The renderbuffer presented next: the texture goes back to its owner.
+    glBindRenderbuffer(GL_RENDERBUFFER, screen.renderbuffer.get());
+    ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_TRUE(held.expired());
+    EXPECT_EQ((Colour { 255, 255, 0, 255 }), at(headless.lastPresentedFrame(), 5, 0));
+
+    // Refused without a bound tied renderbuffer or without a texture, and nothing is kept then.
+    auto refused = std::make_shared<int>(0);
+    std::weak_ptr<int> refusedHeld = refused;
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    EXPECT_FALSE(context->presentTexture(GL_RENDERBUFFER, { texture.get(), true, refused }));
+    EXPECT_FALSE(screen.show(*context, 0, std::move(refused)));
+    EXPECT_TRUE(refusedHeld.expired());
+}
+
+TEST(PresentTexture, AFrameLeftUnreadIsReadBeforeItsTextureIsLetGo)
+{
+    auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
+    ASSERT_TRUE(context) << "no OpenGL ES 2 context: is Mesa installed?";
+    HeadlessDrawable headless(width, height);
+    std::weak_ptr<GLTexture> held;
+    {
+        ScopedCurrentContext current(context.get());
+        Screen screen;
+        ASSERT_TRUE(screen.attach(*context, headless));
+        // The keep-alive owns the texture: the context is its last holder.
+        auto texture = std::make_shared<GLTexture>(topDownTexture());
+        held = texture;
+        const GLuint name = texture->get();
+        ASSERT_TRUE(screen.show(*context, name, std::move(texture)));
+    }
+    EXPECT_FALSE(held.expired());
+    context.reset();
+    EXPECT_TRUE(held.expired());
+    const PresentedFrame& settled = headless.lastPresentedFrame();
+    ASSERT_EQ(width, settled.width);
+    EXPECT_EQ(red, at(settled, 5, 0));
+    EXPECT_EQ(blue, at(settled, 5, height - 1));
+}
+
+} // namespace
