@@ -206,7 +206,7 @@ bool EAGLContext::presentFrontFrame(GLenum target)
     return presented;
 }
 
-bool EAGLContext::presentTexture(GLenum target, ShownTexture shown)
+bool EAGLContext::presentTexture(GLenum target, ShownTexture& shown)
 {
     int width = 0;
     int height = 0;
@@ -317,6 +317,8 @@ void EAGLContext::prepareComposition(DrawableTie& tie)
 GLuint EAGLContext::frontFrameTarget(DrawableTie& tie)
 {
     if (tie.shown.texture) {
+        waitForFence(tie.shown.drawn);
+        tie.shown.drawn.reset();
         if (!tie.shownTarget)
             tie.shownTarget = GLFramebuffer::generate();
         if (tie.shownTargetTexture != tie.shown.texture) {

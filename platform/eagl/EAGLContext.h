@@ -8,6 +8,7 @@
 
 #include "platform/eagl/EAGLDrawable.h"
 #include "platform/eagl/EAGLSharegroup.h"
+#include "platform/eagl/GLFence.h"
 #include "platform/eagl/GLHandle.h"
 #include "platform/eagl/SwappedFrameStorage.h"
 
@@ -84,16 +85,21 @@ public:
         // It keeps the texture alive, and its owner must not draw into the
         // texture while the context holds it.
         std::shared_ptr<const void> keepAlive;
+        // When set, signalled once the texture is drawn: it was drawn in
+        // another context of the share group, which was left unfinished.
+        // The context waits on it before it first reads the texture.
+        GLFence drawn;
     };
     // Presents `shown`, a texture of the renderbuffer's size in this
     // context's share group, as presentRenderbuffer() presents the
     // renderbuffer's content, but without drawing it into the renderbuffer
-    // first: the texture itself is the frame kept, read and shown. The
-    // renderbuffer's content is left as it was. False, with nothing
-    // presented, where frames cannot be blitted (no OpenGL ES 3 framebuffer
-    // blit), and for what presentRenderbuffer() refuses.
+    // first: the texture itself is the frame kept, read and shown, and the
+    // context takes `shown`. The renderbuffer's content is left as it was.
+    // False, with `shown` left to the caller and nothing presented, where
+    // frames cannot be blitted (no OpenGL ES 3 framebuffer blit), and for
+    // what presentRenderbuffer() refuses.
     // REQUIRES: this context is current on the calling thread.
-    bool presentTexture(GLenum target, ShownTexture shown);
+    bool presentTexture(GLenum target, ShownTexture& shown);
     // Presents the last frame presented through the renderbuffer bound to
     // `target` once more, as EAGLDrawable::presentAgain() does: the frame
     // kept (or the texture shown), not the renderbuffer; before any frame,

@@ -91,18 +91,11 @@ bool SwappedFrameStorage::attachFirstToRenderbuffer()
     return true;
 }
 
-void SwappedFrameStorage::FenceDeleter::operator()(GLsync fence) const
-{
-    glDeleteSync(fence);
-}
-
 void SwappedFrameStorage::swap()
 {
-    constexpr GLuint64 oneSecond = 1'000'000'000;
-    if (m_frameDrawn)
-        (void)glClientWaitSync(m_frameDrawn.get(), GL_SYNC_FLUSH_COMMANDS_BIT, oneSecond);
+    waitForFence(m_frameDrawn);
     // Also hands the frame to the driver's threads now.
-    m_frameDrawn.reset(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    m_frameDrawn = fenceAndFlush();
     // Both images have the storage create() took for the renderbuffer, so GL
     // has no reason to refuse the other; its error flag is left to the game.
     m_front = m_back;

@@ -11,12 +11,12 @@
 // it is current on the calling thread.
 #pragma once
 
+#include "platform/eagl/GLFence.h"
 #include "platform/eagl/GLHandle.h"
 
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 #include <memory>
-#include <type_traits>
 
 namespace vorel {
 
@@ -54,11 +54,8 @@ private:
     GLFramebuffer m_targets[2];
     int m_back { 0 }; // the texture the renderbuffer draws into
     int m_front { -1 };
-    struct FenceDeleter {
-        void operator()(GLsync fence) const;
-    };
     // Signalled once the frame last swapped out is drawn.
-    std::unique_ptr<std::remove_pointer_t<GLsync>, FenceDeleter> m_frameDrawn;
+    GLFence m_frameDrawn;
 };
 
 } // namespace vorel

@@ -124,6 +124,14 @@ void GLContext::makeCurrent()
     if (s_current == this)
         return;
     finishCurrentChild();
+    makeCurrentAfterFence();
+}
+
+void GLContext::makeCurrentAfterFence()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (s_current == this)
+        return;
     s_current = this;
     EAGLContext::setCurrentContext(m_platformContext.get());
     m_stateCache->makeCurrent();

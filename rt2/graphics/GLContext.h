@@ -51,6 +51,10 @@ public:
     // child finishes its GL work first, so that what it drew is complete
     // before another context samples it. Nothing when already current.
     void makeCurrent();
+    // Makes this context current without finishing the child left: for a
+    // caller holding a fence after what the child drew, which every reader
+    // of that drawing waits on.
+    void makeCurrentAfterFence();
 
     GLuint defaultFramebuffer() const { return m_defaultFramebuffer.get(); }
     // The stencil renderbuffer: the screen's packed depth-stencil renderbuffer,

@@ -5,6 +5,7 @@
 #include "rt2/graphics/iOSGLContext.h"
 
 #include "platform/eagl/ExtensionList.h"
+#include "platform/eagl/GLFence.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/MainThread.h"
 
@@ -90,7 +91,14 @@ bool iOSGLContext::attachDrawableStorage(EAGLDrawable& drawable)
 void iOSGLContext::swapBuffers()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    makeCurrent();
+    EAGLContext::ShownTexture shown = takeShownTexture();
+    // The layer waits on the shown texture's fence before it reads the
+    // texture, so the 2D context that drew it is left unfinished: its next
+    // frame overlaps the driver's drawing of this one.
+    if (shown.drawn)
+        makeCurrentAfterFence();
+    else
+        makeCurrent();
     if (m_discardFramebuffer) {
         const GLenum attachments[] = { GL_DEPTH_ATTACHMENT };
         m_discardFramebuffer(GL_FRAMEBUFFER, 1, attachments);
@@ -103,11 +111,12 @@ void iOSGLContext::swapBuffers()
         && platformContext().presentFrontFrame(GL_RENDERBUFFER))
         return;
     m_lastFrameShownAsIs = false;
-    if (EAGLContext::ShownTexture shown = takeShownTexture(); shown.texture) {
-        m_lastFrameShownAsIs = platformContext().presentTexture(GL_RENDERBUFFER, std::move(shown));
+    if (shown.texture) {
+        m_lastFrameShownAsIs = platformContext().presentTexture(GL_RENDERBUFFER, shown);
         if (m_lastFrameShownAsIs)
             return;
         // The layer cannot show a texture: the frame goes through the renderbuffer.
+        waitForFence(shown.drawn);
         drawDrawingBuffer();
         GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
     }

@@ -113,7 +113,16 @@ EAGLContext::ShownTexture CanvasRenderTarget::showOnScreen()
             m_shared->objectHome(), std::exchange(m_colorTexture, 0), m_width, m_height);
         m_restoreShown = true;
     }
-    return { m_shown->name, true, m_shown };
+    EAGLContext::ShownTexture shown { m_shown->name, true, m_shown, {} };
+    // Fences are OpenGL ES 3's, as the blit the screen needs to show the texture.
+    if (!glContext().hasFramebufferBlit())
+        return shown;
+    // The screen no longer waits for the frame: at most two are queued, as
+    // the driver keeps the memory of every frame queued.
+    waitForFence(m_frameBeforeDrawn);
+    m_frameBeforeDrawn.reset(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    shown.drawn = fenceAndFlush();
+    return shown;
 }
 
 CanvasRenderTarget::ScreenTexture::~ScreenTexture()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/eagl/EAGLContext.h"
+#include "platform/eagl/GLFence.h"
 #include "rt2/bindings/ObjectRef.h"
 #include "rt2/graphics/GLObjectHome.h"
 #include "rt2/graphics/Shared2dContext.h"
@@ -70,7 +71,8 @@ public:
     // `keepAlive` (until its next frame), and the target draws into another
     // texture from then on. That one gets the content back (a copy) at the
     // next bind, unless forgetShownContent() said first that what is drawn
-    // next covers the whole target.
+    // next covers the whole target. The texture comes with a fence after the
+    // drawing, so that the screen may leave this context unfinished.
     // REQUIRES: makeCurrent(), nothing pending and the storage made (bound
     // since the last resize).
     EAGLContext::ShownTexture showOnScreen();
@@ -117,6 +119,8 @@ private:
     std::shared_ptr<ScreenTexture> m_shownBefore;
     // The content is in m_shown, not yet copied back.
     bool m_restoreShown { false };
+    // Signalled once the frame last shown is drawn.
+    GLFence m_frameBeforeDrawn;
 };
 
 } // namespace vorel

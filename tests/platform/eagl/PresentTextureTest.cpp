@@ -58,7 +58,8 @@ struct Screen {
     bool show(EAGLContext& context, GLuint texture, std::shared_ptr<const void> keepAlive)
     {
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
-        return context.presentTexture(GL_RENDERBUFFER, { texture, true, std::move(keepAlive) });
+        EAGLContext::ShownTexture shown { texture, true, std::move(keepAlive), {} };
+        return context.presentTexture(GL_RENDERBUFFER, shown);
     }
 };
 
@@ -128,7 +129,10 @@ TEST(PresentTexture, TheTextureIsTheFrameInItsRowOrderWhileTheContextHoldsIt)
     auto refused = std::make_shared<int>(0);
     std::weak_ptr<int> refusedHeld = refused;
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    EXPECT_FALSE(context->presentTexture(GL_RENDERBUFFER, { texture.get(), true, refused }));
+    EAGLContext::ShownTexture unbound { texture.get(), true, refused, {} };
+    EXPECT_FALSE(context->presentTexture(GL_RENDERBUFFER, unbound));
+    EXPECT_EQ(refused, unbound.keepAlive) << "left to the caller";
+    unbound = {};
     EXPECT_FALSE(screen.show(*context, 0, std::move(refused)));
     EXPECT_TRUE(refusedHeld.expired());
 }

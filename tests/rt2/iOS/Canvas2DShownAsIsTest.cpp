@@ -141,6 +141,17 @@ TEST_F(Canvas2DShownAsIs, AFrameThatStartsByCoveringTheCanvasReplacesIt)
     EXPECT_TRUE(pixelNear(screenPixel(2, 2), red));
 }
 
+// The 2D context is left unfinished when the screen takes its texture: what
+// reads the frame must wait for the drawing, however long it takes.
+TEST_F(Canvas2DShownAsIs, TheFrameIsReadWhenItsDrawingIsDone)
+{
+    yellowThenRed();
+    frame("for (var i = 0; i < 400; ++i) { c.nativeSetFillStyle(i % 2 ? 0x00ff0080 : 0x0000ff80);"
+          "c.fillRect(-1, -1, 66, 66); } c.nativeSetFillStyle(0xffffffff); c.fillRect(60, 60, 4, 4);");
+    EXPECT_TRUE(pixelNear(screenPixel(62, 62), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(pixelNear(screenPixel(20, 20), { 0, 170, 85, 255 }, 6));
+}
+
 // A canvas that does not cover the screen is drawn into the screen's buffer
 // as before, and the screen is cleared around it.
 TEST_F(Canvas2DShownAsIs, ACanvasSmallerThanTheScreenIsDrawnIntoIt)
