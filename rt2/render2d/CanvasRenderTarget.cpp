@@ -88,6 +88,11 @@ void CanvasRenderTarget::bind()
         ensureFramebuffer();
         return;
     }
+    // The frame shown last is drawn before this one is queued: the script
+    // makes its next frame while the driver draws the last, and the driver,
+    // which keeps the memory of every frame queued, holds one at a time.
+    waitForFence(m_shownDrawn);
+    m_shownDrawn.reset();
     if (!m_colorTexture)
         makeColorTexture();
     GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
@@ -117,10 +122,8 @@ EAGLContext::ShownTexture CanvasRenderTarget::showOnScreen()
     // Fences are OpenGL ES 3's, as the blit the screen needs to show the texture.
     if (!glContext().hasFramebufferBlit())
         return shown;
-    // The screen no longer waits for the frame: at most two are queued, as
-    // the driver keeps the memory of every frame queued.
-    waitForFence(m_frameBeforeDrawn);
-    m_frameBeforeDrawn.reset(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    // The screen no longer waits for the frame; the next bind does (below).
+    m_shownDrawn.reset(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
     shown.drawn = fenceAndFlush();
     return shown;
 }

@@ -119,8 +119,8 @@ private:
     std::shared_ptr<ScreenTexture> m_shownBefore;
     // The content is in m_shown, not yet copied back.
     bool m_restoreShown { false };
-    // Signalled once the frame last shown is drawn.
-    GLFence m_frameBeforeDrawn;
+    // Signalled once the frame last shown is drawn; waited on at the next bind.
+    GLFence m_shownDrawn;
 };
 
 } // namespace vorel
