@@ -7,6 +7,7 @@
 #include "platform/eagl/GLHandle.h"
 #include "platform/eagl/HeadlessDrawable.h"
 #include "platform/eagl/ScopedCurrentContext.h"
+#include "tests/platform/eagl/TiedScreen.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ namespace {
 
 constexpr int width = 40;
 constexpr int height = 30;
-using Colour = std::array<uint8_t, 4>;
+using test::at;
+using test::Colour;
 
 // Shows each frame as it comes, as a window does.
 class EagerDrawable final : public EAGLDrawable {
@@ -35,20 +37,8 @@ public:
     PresentedFrame frame;
 };
 
-// A screen of two renderbuffers (one per drawable) on one framebuffer.
-struct Screen {
-    GLFramebuffer framebuffer = GLFramebuffer::generate();
-    GLRenderbuffer renderbuffer = GLRenderbuffer::generate();
-
-    bool attach(EAGLContext& context, EAGLDrawable& drawable)
-    {
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
-        if (!context.renderbufferStorageFromDrawable(GL_RENDERBUFFER, &drawable))
-            return false;
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer.get());
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
+// The screen, and the frame drawn into it.
+struct Screen : test::TiedScreen {
     // Blue, with a red band over the top 10 rows (GL's rows 20 to 29).
     void draw(float blue)
     {
@@ -63,18 +53,7 @@ struct Screen {
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
-    bool present(EAGLContext& context)
-    {
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
-        return context.presentRenderbuffer(GL_RENDERBUFFER);
-    }
 };
-
-Colour at(const PresentedFrame& frame, int x, int y)
-{
-    const uint8_t* pixel = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
-    return { pixel[0], pixel[1], pixel[2], pixel[3] };
-}
 
 TEST(PresentRenderbuffer, OnDemandFramesAreTheFramesShownAtOnceAndOutliveTheirContext)
 {

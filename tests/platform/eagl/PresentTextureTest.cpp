@@ -7,6 +7,7 @@
 #include "platform/eagl/GLHandle.h"
 #include "platform/eagl/HeadlessDrawable.h"
 #include "platform/eagl/ScopedCurrentContext.h"
+#include "tests/platform/eagl/TiedScreen.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ namespace {
 
 constexpr int width = 40;
 constexpr int height = 30;
-using Colour = std::array<uint8_t, 4>;
+using test::at;
+using test::Colour;
 constexpr Colour red { 255, 0, 0, 255 };
 constexpr Colour blue { 0, 0, 255, 255 };
 constexpr Colour green { 0, 255, 0, 255 };
@@ -38,22 +40,16 @@ public:
     }
 };
 
-struct Screen {
-    GLFramebuffer framebuffer = GLFramebuffer::generate();
-    GLRenderbuffer renderbuffer = GLRenderbuffer::generate();
-
-    bool attach(EAGLContext& context, EAGLDrawable& drawable)
+struct Screen : test::TiedScreen {
+    // What the renderbuffer holds must never be shown in the texture's place.
+    bool attachYellow(EAGLContext& context, EAGLDrawable& drawable)
     {
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
-        if (!context.renderbufferStorageFromDrawable(GL_RENDERBUFFER, &drawable))
+        if (!attach(context, drawable))
             return false;
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer.get());
-        // What the renderbuffer holds must never be shown in the texture's place.
         glViewport(0, 0, width, height);
         glClearColor(1, 1, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        return true;
     }
     bool show(EAGLContext& context, GLuint texture, std::shared_ptr<const void> keepAlive)
     {
@@ -82,12 +78,6 @@ GLTexture topDownTexture()
     return texture;
 }
 
-Colour at(const PresentedFrame& frame, int x, int y)
-{
-    const uint8_t* pixel = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
-    return { pixel[0], pixel[1], pixel[2], pixel[3] };
-}
-
 TEST(PresentTexture, TheTextureIsTheFrameInItsRowOrderWhileTheContextHoldsIt)
 {
     auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
@@ -95,7 +85,7 @@ TEST(PresentTexture, TheTextureIsTheFrameInItsRowOrderWhileTheContextHoldsIt)
     HeadlessDrawable headless(width, height);
     ScopedCurrentContext current(context.get());
     Screen screen;
-    ASSERT_TRUE(screen.attach(*context, headless));
+    ASSERT_TRUE(screen.attachYellow(*context, headless));
     GLTexture texture = topDownTexture();
     auto keepAlive = std::make_shared<int>(0);
     std::weak_ptr<int> held = keepAlive;
@@ -146,7 +136,7 @@ TEST(PresentTexture, AFrameLeftUnreadIsReadBeforeItsTextureIsLetGo)
     {
         ScopedCurrentContext current(context.get());
         Screen screen;
-        ASSERT_TRUE(screen.attach(*context, headless));
+        ASSERT_TRUE(screen.attachYellow(*context, headless));
         // The keep-alive owns the texture: the context is its last holder.
         auto texture = std::make_shared<GLTexture>(topDownTexture());
         held = texture;

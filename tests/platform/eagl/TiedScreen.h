@@ -1,0 +1,42 @@
+// A screen framebuffer for the presenting tests: its colour renderbuffer takes
+// storage from a drawable, as the runtime's screen does; and the pixel of a
+// presented frame, rows from the top.
+#pragma once
+
+#include "platform/eagl/EAGLContext.h"
+#include "platform/eagl/GLHandle.h"
+
+#include <array>
+#include <cstdint>
+
+namespace vorel::test {
+
+using Colour = std::array<uint8_t, 4>;
+
+struct TiedScreen {
+    GLFramebuffer framebuffer = GLFramebuffer::generate();
+    GLRenderbuffer renderbuffer = GLRenderbuffer::generate();
+
+    bool attach(EAGLContext& context, EAGLDrawable& drawable)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+        if (!context.renderbufferStorageFromDrawable(GL_RENDERBUFFER, &drawable))
+            return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer.get());
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    bool present(EAGLContext& context)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+        return context.presentRenderbuffer(GL_RENDERBUFFER);
+    }
+};
+
+inline Colour at(const PresentedFrame& frame, int x, int y)
+{
+    const uint8_t* pixel = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+    return { pixel[0], pixel[1], pixel[2], pixel[3] };
+}
+
+} // namespace vorel::test
