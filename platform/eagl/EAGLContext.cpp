@@ -236,7 +236,9 @@ bool EAGLContext::present(DrawableTie& tie, int width, int height, ShownTexture*
     }
     {
         GLBindingRestorer restorer;
-        if (shown) {
+        // A texture shown, now or before a present again, is read as the frame.
+        const bool fromShown = shown || (t_presentingAgain && tie.shown.texture);
+        if (fromShown) {
             makeFrontFrame(tie, width, height, shown);
             glBindFramebuffer(GL_FRAMEBUFFER, frontFrameTarget(tie));
         } else {
@@ -244,7 +246,7 @@ bool EAGLContext::present(DrawableTie& tie, int width, int height, ShownTexture*
             glBindFramebuffer(GL_FRAMEBUFFER, tie.source.get());
         }
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        readPixelsTopDown(width, height, m_presentPixels, shown && frontIsTopDown(tie));
+        readPixelsTopDown(width, height, m_presentPixels, fromShown && frontIsTopDown(tie));
     }
     return tie.drawable->presentFrame(m_presentPixels, width, height);
 }
@@ -481,12 +483,10 @@ bool EAGLContext::readFrontFrame(GLuint renderbuffer, PresentedFrame& frame)
         return false;
     {
         GLBindingRestorer restorer;
-        const GLuint shownTarget = shownFrameTarget(*tie);
-        glBindFramebuffer(GL_FRAMEBUFFER, shownTarget);
+        glBindFramebuffer(GL_FRAMEBUFFER, shownFrameTarget(*tie));
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         // A composition is in GL's row order whatever the front frame's.
-        const bool topDown = frontIsTopDown(*tie) && shownTarget == frontFrameTarget(*tie);
-        readPixelsTopDown(tie->frontWidth, tie->frontHeight, frame.pixels, topDown);
+        readPixelsTopDown(tie->frontWidth, tie->frontHeight, frame.pixels, frontIsTopDown(*tie) && !tie->composed);
     }
     frame.width = tie->frontWidth;
     frame.height = tie->frontHeight;

@@ -22,21 +22,6 @@ constexpr int height = 30;
 using test::at;
 using test::Colour;
 
-// Shows each frame as it comes, as a window does.
-class EagerDrawable final : public EAGLDrawable {
-public:
-    int width() const override { return ::width; }
-    int height() const override { return ::height; }
-    bool presentFrame(std::span<const uint8_t> pixels, int frameWidth, int frameHeight) override
-    {
-        frame.width = frameWidth;
-        frame.height = frameHeight;
-        frame.pixels.assign(pixels.begin(), pixels.end());
-        return true;
-    }
-    PresentedFrame frame;
-};
-
 // The screen, and the frame drawn into it.
 struct Screen : test::TiedScreen {
     // Blue, with a red band over the top 10 rows (GL's rows 20 to 29).
@@ -60,7 +45,7 @@ TEST(PresentRenderbuffer, OnDemandFramesAreTheFramesShownAtOnceAndOutliveTheirCo
     auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
     ASSERT_TRUE(context) << "no OpenGL ES 2 context: is Mesa installed?";
     HeadlessDrawable headless(width, height);
-    EagerDrawable eager;
+    test::EagerDrawable eager(width, height);
     {
         ScopedCurrentContext current(context.get());
         Screen onDemand;

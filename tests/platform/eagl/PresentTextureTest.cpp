@@ -127,6 +127,28 @@ TEST(PresentTexture, TheTextureIsTheFrameInItsRowOrderWhileTheContextHoldsIt)
     EXPECT_TRUE(refusedHeld.expired());
 }
 
+// A drawable that takes frames as pixels gets the texture's rows top first,
+// and the texture again when the frame is presented again.
+TEST(PresentTexture, ADrawableOfPixelsGetsTheTextureNowAndPresentedAgain)
+{
+    auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
+    ASSERT_TRUE(context) << "no OpenGL ES 2 context: is Mesa installed?";
+    test::EagerDrawable eager(width, height);
+    ScopedCurrentContext current(context.get());
+    Screen screen;
+    ASSERT_TRUE(screen.attachYellow(*context, eager));
+    GLTexture texture = topDownTexture();
+    ASSERT_TRUE(screen.show(*context, texture.get(), nullptr));
+    EXPECT_EQ(red, at(eager.frame, 5, 0));
+    EXPECT_EQ(blue, at(eager.frame, 5, height - 1));
+
+    eager.frame = {};
+    ASSERT_TRUE(eager.presentAgain());
+    ASSERT_EQ(width, eager.frame.width);
+    EXPECT_EQ(red, at(eager.frame, 5, 0)) << "the texture, not the renderbuffer";
+    EXPECT_EQ(blue, at(eager.frame, 5, height - 1));
+}
+
 TEST(PresentTexture, AFrameLeftUnreadIsReadBeforeItsTextureIsLetGo)
 {
     auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);

@@ -1,6 +1,6 @@
 // A screen framebuffer for the presenting tests: its colour renderbuffer takes
-// storage from a drawable, as the runtime's screen does; and the pixel of a
-// presented frame, rows from the top.
+// storage from a drawable, as the runtime's screen does; a drawable that shows
+// every frame as pixels; and the pixel of a presented frame, rows from the top.
 #pragma once
 
 #include "platform/eagl/EAGLContext.h"
@@ -8,10 +8,35 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace vorel::test {
 
 using Colour = std::array<uint8_t, 4>;
+
+// Shows each frame as it comes, as a window does.
+class EagerDrawable final : public EAGLDrawable {
+public:
+    EagerDrawable(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {
+    }
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+    bool presentFrame(std::span<const uint8_t> pixels, int frameWidth, int frameHeight) override
+    {
+        frame.width = frameWidth;
+        frame.height = frameHeight;
+        frame.pixels.assign(pixels.begin(), pixels.end());
+        return true;
+    }
+    PresentedFrame frame;
+
+private:
+    int m_width;
+    int m_height;
+};
 
 struct TiedScreen {
     GLFramebuffer framebuffer = GLFramebuffer::generate();
