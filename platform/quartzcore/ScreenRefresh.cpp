@@ -1,6 +1,9 @@
 // The refresh keeps one timer while any of its links runs. Links register
 // while running and are called from a copy of the list, each checked again
 // before its call, so a link's callback may stop, start or destroy any link.
+// The list holds each link's entry, not the link: an entry lives as long as
+// a copy holds it, so a link destroyed during a refresh is found gone without
+// being read, and a new link made at its address has an entry of its own.
 #include "platform/quartzcore/ScreenRefresh.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -24,6 +27,13 @@ double validRate(double rate)
 
 class ScreenRefreshLink;
 
+// A link as the refresh knows it, made with the link; the link leaves the
+// list before it goes.
+struct LinkEntry {
+    ScreenRefreshLink* link;
+    ScreenRefresh::Order order;
+};
+
 struct ScreenRefresh::State : std::enable_shared_from_this<ScreenRefresh::State> {
     State(RunLoop& loop, double rate)
         : runLoop(loop)
@@ -31,18 +41,18 @@ struct ScreenRefresh::State : std::enable_shared_from_this<ScreenRefresh::State>
     {
     }
 
-    void attach(ScreenRefreshLink* link);
-    void detach(ScreenRefreshLink* link);
+    void attach(const std::shared_ptr<LinkEntry>& entry);
+    void detach(const std::shared_ptr<LinkEntry>& entry);
     void scheduleTimer();
     void refresh();
-    bool isAttached(const ScreenRefreshLink* link) const
+    bool isAttached(const std::shared_ptr<LinkEntry>& entry) const
     {
-        return std::find(links.begin(), links.end(), link) != links.end();
+        return std::find(links.begin(), links.end(), entry) != links.end();
     }
 
     RunLoop& runLoop;
     double refreshRate;
-    std::vector<ScreenRefreshLink*> links; // the running ones, in start order
+    std::vector<std::shared_ptr<LinkEntry>> links; // the running ones, in start order
     std::unique_ptr<RunLoop::Timer> timer;
 };
 
@@ -50,42 +60,41 @@ class ScreenRefreshLink final : public DisplayLink {
 public:
     ScreenRefreshLink(std::weak_ptr<ScreenRefresh::State> state, ScreenRefresh::Order order)
         : m_state(std::move(state))
-        , m_order(order)
+        , m_entry(std::make_shared<LinkEntry>(LinkEntry { this, order }))
     {
     }
     ~ScreenRefreshLink() override { didStop(); }
 
-    ScreenRefresh::Order order() const { return m_order; }
     void fire(double timestamp) { refresh(timestamp); }
 
 private:
     void didStart() override
     {
         if (auto state = m_state.lock())
-            state->attach(this);
+            state->attach(m_entry);
     }
     void didStop() override
     {
         if (auto state = m_state.lock())
-            state->detach(this);
+            state->detach(m_entry);
     }
 
     std::weak_ptr<ScreenRefresh::State> m_state;
-    ScreenRefresh::Order m_order;
+    std::shared_ptr<LinkEntry> m_entry;
 };
 
-void ScreenRefresh::State::attach(ScreenRefreshLink* link)
+void ScreenRefresh::State::attach(const std::shared_ptr<LinkEntry>& entry)
 {
-    if (isAttached(link))
+    if (isAttached(entry))
         return;
-    links.push_back(link);
+    links.push_back(entry);
     if (!timer)
         scheduleTimer();
 }
 
-void ScreenRefresh::State::detach(ScreenRefreshLink* link)
+void ScreenRefresh::State::detach(const std::shared_ptr<LinkEntry>& entry)
 {
-    std::erase(links, link);
+    std::erase(links, entry);
     if (links.empty())
         timer = nullptr;
 }
@@ -101,11 +110,11 @@ void ScreenRefresh::State::refresh()
     // A callback may destroy the refresh itself.
     const auto keep = shared_from_this();
     const double timestamp = runLoop.clock().now();
-    const std::vector<ScreenRefreshLink*> running = links;
+    const std::vector<std::shared_ptr<LinkEntry>> running = links;
     for (const auto order : { ScreenRefresh::Order::WithFrames, ScreenRefresh::Order::AfterFrames }) {
-        for (ScreenRefreshLink* link : running) {
-            if (link->order() == order && isAttached(link))
-                link->fire(timestamp);
+        for (const auto& entry : running) {
+            if (entry->order == order && isAttached(entry))
+                entry->link->fire(timestamp);
         }
     }
 }

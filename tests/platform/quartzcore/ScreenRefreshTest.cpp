@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vorel;
@@ -86,6 +87,36 @@ TEST(ScreenRefresh, CallbacksMayEndLinksAndTheRefresh)
     clock.advance(2.0 / 64);
     loop.runUntilIdle();
     EXPECT_TRUE(calls.empty());
+}
+
+// A link started in a refresh first fires in the next one, also when it is
+// made in place of a link destroyed in that refresh (the allocator then
+// tends to give it the same address).
+TEST(ScreenRefresh, ALinkMadeInARefreshInPlaceOfAnEndedOneWaitsForTheNext)
+{
+    ManualClock clock;
+    RunLoop loop(clock);
+    ScreenRefresh refresh(loop, 64);
+    std::vector<std::string> calls;
+    auto replaced = refresh.createDisplayLink();
+    auto replacer = refresh.createDisplayLink();
+    bool replace = true;
+    replacer->start([&](double) {
+        calls.push_back("replacer");
+        if (!std::exchange(replace, false))
+            return;
+        replaced = nullptr;
+        auto replacement = refresh.createDisplayLink();
+        replacement->start([&](double) { calls.push_back("replacement"); });
+        replaced = std::move(replacement);
+    });
+    replaced->start([&](double) { calls.push_back("replaced"); });
+    clock.advance(1.0 / 64);
+    loop.runUntilIdle();
+    EXPECT_EQ(calls, (std::vector<std::string> { "replacer" }));
+    clock.advance(1.0 / 64);
+    loop.runUntilIdle();
+    EXPECT_EQ(calls, (std::vector<std::string> { "replacer", "replacer", "replacement" }));
 }
 
 // The rate applies to running links at once; a rate that is no rate is 60.
