@@ -76,8 +76,11 @@ void EAGLContext::untieAll()
 
 void EAGLContext::releaseTie(DrawableTie& tie)
 {
-    tie.drawable->settlePendingFrame();
-    tie.drawable->clearPresentAgain(this);
+    EAGLDrawable* drawable = tie.drawable.get();
+    if (!drawable)
+        return;
+    drawable->settlePendingFrame();
+    drawable->clearPresentAgain(this);
 }
 
 bool EAGLContext::presentAgain(GLuint renderbuffer)
@@ -151,7 +154,7 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* d
         }
     }
     tie.renderbuffer = renderbuffer;
-    tie.drawable = drawable;
+    tie.drawable = drawable->weakPtr();
     {
         GLBindingRestorer restorer;
         tie.source = GLFramebuffer::generate();
@@ -172,6 +175,10 @@ EAGLContext::DrawableTie* EAGLContext::tieOfBound(const char* operation, GLenum 
         m_ties.begin(), m_ties.end(), [&](const DrawableTie& entry) { return entry.renderbuffer == renderbuffer; });
     if (tie == m_ties.end()) {
         log(LogLevel::Error, "EAGL: %s: renderbuffer %u has no drawable storage", operation, renderbuffer);
+        return nullptr;
+    }
+    if (!tie->drawable) {
+        log(LogLevel::Error, "EAGL: %s: the drawable of renderbuffer %u is gone", operation, renderbuffer);
         return nullptr;
     }
     GLint storedWidth = 0;
@@ -219,19 +226,19 @@ bool EAGLContext::presentTexture(GLenum target, ShownTexture& shown)
 
 bool EAGLContext::present(DrawableTie& tie, int width, int height, ShownTexture* shown)
 {
-    if (EGLSurface surface = tie.drawable->windowSurface(m_sharegroup->connection().display());
+    if (EGLSurface surface = tie.drawable.get()->windowSurface(m_sharegroup->connection().display());
         surface != EGL_NO_SURFACE && canBlitFramebuffer()) {
         makeFrontFrame(tie, width, height, shown);
         return presentOnWindowSurface(tie, surface, width, height);
     }
-    if (tie.drawable->presentsOnDemand()) {
-        if (tie.drawable->showsFramesLate())
-            tie.drawable->settlePendingFrame();
+    if (tie.drawable.get()->presentsOnDemand()) {
+        if (tie.drawable.get()->showsFramesLate())
+            tie.drawable.get()->settlePendingFrame();
         makeFrontFrame(tie, width, height, shown);
         prepareComposition(tie);
         const GLuint renderbuffer = tie.renderbuffer;
         // Small enough for the function's own storage: nothing is allocated.
-        return tie.drawable->presentFrameOnDemand(
+        return tie.drawable.get()->presentFrameOnDemand(
             [this, renderbuffer](PresentedFrame& frame) { return readFrontFrame(renderbuffer, frame); });
     }
     {
@@ -248,7 +255,7 @@ bool EAGLContext::present(DrawableTie& tie, int width, int height, ShownTexture*
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         readPixelsTopDown(width, height, m_presentPixels, fromShown && frontIsTopDown(tie));
     }
-    return tie.drawable->presentFrame(m_presentPixels, width, height);
+    return tie.drawable.get()->presentFrame(m_presentPixels, width, height);
 }
 
 // Swapping the storage costs nothing. The copy is queued like a draw, but on
@@ -278,7 +285,7 @@ void EAGLContext::makeFrontFrame(DrawableTie& tie, int width, int height, ShownT
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
     if (!tie.frontFrame || tie.frontWidth != width || tie.frontHeight != height) {
         // The old texture may hold a frame a reader still points at.
-        tie.drawable->settlePendingFrame();
+        tie.drawable.get()->settlePendingFrame();
         tie.frontFrame = GLTexture::generate();
         tie.frontTarget = {};
         glBindTexture(GL_TEXTURE_2D, tie.frontFrame.get());
@@ -311,7 +318,7 @@ void EAGLContext::setShownTexture(DrawableTie& tie, ShownTexture shown)
 
 void EAGLContext::prepareComposition(DrawableTie& tie)
 {
-    EAGLDrawable::FrameCompositor* compositor = tie.drawable->compositor();
+    EAGLDrawable::FrameCompositor* compositor = tie.drawable.get()->compositor();
     tie.composites = compositor && hasFrontFrame(tie) && compositor->prepare(tie.frontWidth, tie.frontHeight);
     tie.composed = false;
 }
@@ -345,7 +352,7 @@ GLuint EAGLContext::frontFrameTarget(DrawableTie& tie)
 GLuint EAGLContext::shownFrameTarget(DrawableTie& tie)
 {
     const GLuint front = frontFrameTarget(tie);
-    EAGLDrawable::FrameCompositor* compositor = tie.drawable->compositor();
+    EAGLDrawable::FrameCompositor* compositor = tie.drawable.get()->compositor();
     if (!tie.composites || !compositor)
         return front;
     GLBindingRestorer restorer;
@@ -419,8 +426,8 @@ bool EAGLContext::canBlitFramebuffer()
 bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, int width, int height)
 {
     prepareComposition(tie);
-    const int targetWidth = tie.drawable->width();
-    const int targetHeight = tie.drawable->height();
+    const int targetWidth = tie.drawable.get()->width();
+    const int targetHeight = tie.drawable.get()->height();
     const bool sameSize = targetWidth == width && targetHeight == height;
     // At its size the frame is blitted into the window and drawn over there;
     // scaled, it is drawn over first. Presented again, it comes from the
@@ -454,7 +461,7 @@ bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, i
         if (drawsInWindow) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, width, height);
-            tie.drawable->compositor()->draw(width, height);
+            tie.drawable.get()->compositor()->draw(width, height);
         }
     }
     const bool swapped = eglSwapBuffers(display, surface);
@@ -467,7 +474,7 @@ bool EAGLContext::presentOnWindowSurface(DrawableTie& tie, EGLSurface surface, i
         return false;
     }
     const GLuint renderbuffer = tie.renderbuffer;
-    tie.drawable->didSwapFrame(
+    tie.drawable.get()->didSwapFrame(
         [this, renderbuffer](PresentedFrame& frame) { return readFrontFrame(renderbuffer, frame); });
     return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/eagl/GLFence.h"
 #include "platform/eagl/GLHandle.h"
 #include "platform/eagl/SwappedFrameStorage.h"
+#include "rt2/base/WeakPtr.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -52,8 +53,9 @@ public:
     // presentRenderbuffer() then shows; a null drawable unties it. False, with
     // a logged error, for another target, no bound renderbuffer, a size outside
     // [1, GL_MAX_RENDERBUFFER_SIZE] or a context without GL_OES_rgb8_rgba8.
-    // The drawable is borrowed: it must outlive the tie (or the renderbuffer's
-    // next storage call). Leaves the GL bindings as it found them.
+    // The drawable is borrowed; one destroyed before the tie ends leaves the
+    // renderbuffer tied to nothing, and its presents fail (logged) until new
+    // storage. Leaves the GL bindings as it found them.
     // REQUIRES: this context is current on the calling thread.
     bool renderbufferStorageFromDrawable(GLenum target, EAGLDrawable* drawable);
     // Shows the content of the renderbuffer bound to `target` on the drawable
@@ -118,7 +120,10 @@ private:
     // A renderbuffer with drawable storage, what it presents through and to.
     struct DrawableTie {
         GLuint renderbuffer { 0 };
-        EAGLDrawable* drawable { nullptr };
+        // Null once the drawable is gone. tieOfBound() gives only ties whose
+        // drawable lives, so a present and the reader it hands over use it
+        // as it is.
+        WeakPtr<EAGLDrawable> drawable;
         GLFramebuffer source; // the renderbuffer attached, to read and copy from
         // Where the display can share textures with the renderbuffer: its
         // storage, swapped at each present; the front frame is then one of

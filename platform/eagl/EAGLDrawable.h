@@ -19,6 +19,8 @@
 // frame nobody reads costs no drawing.
 #pragma once
 
+#include "rt2/base/WeakPtr.h"
+
 #include <EGL/egl.h>
 #include <cstdint>
 #include <functional>
@@ -120,10 +122,14 @@ public:
         m_presentAgain = nullptr;
     }
 
+    // For a context that ties storage to the drawable: it may go first.
+    WeakPtr<EAGLDrawable> weakPtr() const { return m_weakFactory.weakPtr(); }
+
 private:
     FrameCompositor* m_compositor { nullptr };
     const void* m_presentAgainOwner { nullptr };
     std::function<bool()> m_presentAgain;
+    WeakPtrFactory<EAGLDrawable> m_weakFactory { *this };
 };
 
 } // namespace vorel
