@@ -41,10 +41,12 @@ VorelRTRootView::VorelRTRootView(EAGLContextScope& scope)
 VorelRTRootView::~VorelRTRootView()
 {
     destroy();
-    for (UIView* view : m_views)
-        view->removeFromSuperview();
-    if (m_jsConsoleView)
-        m_jsConsoleView->removeFromSuperview();
+    for (const WeakPtr<UIView>& view : m_views) {
+        if (UIView* child = view.get())
+            child->removeFromSuperview();
+    }
+    if (UIView* console = m_jsConsoleView.get())
+        console->removeFromSuperview();
 }
 
 void VorelRTRootView::destroy()
@@ -102,11 +104,13 @@ void VorelRTRootView::runLayoutSubViews(bool force)
             context->textInput->hide();
         m_containerView->setFrame(frame);
         m_eglView->setFrame(sizedLike(frame));
-        for (UIView* view : m_views)
-            view->setFrame(sizedLike(frame));
+        for (const WeakPtr<UIView>& view : m_views) {
+            if (UIView* child = view.get())
+                child->setFrame(sizedLike(frame));
+        }
     }
-    if (m_jsConsoleView)
-        m_jsConsoleView->setFrame(bounds());
+    if (UIView* console = m_jsConsoleView.get())
+        console->setFrame(bounds());
 }
 
 void VorelRTRootView::setNotch(bool useNotch)
@@ -124,7 +128,8 @@ void VorelRTRootView::addChildView(UIView* view)
     if (!view)
         return;
     view->setFrame(sizedLike(m_containerView->frame()));
-    m_views.push_back(view);
+    std::erase_if(m_views, [](const WeakPtr<UIView>& added) { return !added; });
+    m_views.push_back(view->weakPtr());
     m_containerView->addSubview(view);
 }
 
@@ -156,11 +161,11 @@ void VorelRTRootView::jsConsoleCreateButton(UIView* consoleView)
         [this](UIButton& pannedButton, CGPoint translation) { jsConsoleAction(pannedButton, translation); });
     const CGSize label = button.titleLabelSize();
     button.setFrame({ 0, 0, label.width + 60, label.height + 15 });
-    m_jsConsoleView = consoleView;
-    if (m_jsConsoleView) {
-        m_jsConsoleView->setFrame(bounds());
-        m_jsConsoleView->setHidden(true);
-        addSubview(m_jsConsoleView);
+    if (consoleView) {
+        m_jsConsoleView = consoleView->weakPtr();
+        consoleView->setFrame(bounds());
+        consoleView->setHidden(true);
+        addSubview(consoleView);
     }
     addSubview(&button);
     jsConsoleMoveButtonToCorner();
@@ -187,8 +192,8 @@ void VorelRTRootView::jsConsoleAction(UIButton& button, CGPoint translation)
 
 void VorelRTRootView::onJsConsoleButton()
 {
-    if (m_jsConsoleView)
-        m_jsConsoleView->setHidden(!m_jsConsoleView->isHidden());
+    if (UIView* console = m_jsConsoleView.get())
+        console->setHidden(!console->isHidden());
 }
 
 } // namespace vorel

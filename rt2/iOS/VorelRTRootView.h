@@ -3,12 +3,13 @@
 // screen adapter's safe rectangle, moves the container up for the keyboard and
 // offers a draggable "JSConsole" button over the game that shows and hides the
 // host's console view.
-// REQUIRES: main thread only. Child views and the console view are the host's
-// and outlive the root view (or leave it before they go).
+// REQUIRES: main thread only. Child views and the console view are the
+// host's; they may go before the root view.
 #pragma once
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIView.h"
+#include "rt2/base/WeakPtr.h"
 #include "rt2/iOS/ScreenAdapter.h"
 #include "rt2/iOS/VorelEAGLView.h"
 
@@ -55,10 +56,10 @@ private:
     ScreenAdapter m_adapter;
     std::unique_ptr<UIView> m_containerView;
     std::unique_ptr<VorelEAGLView> m_eglView;
-    UIView* m_jsConsoleView { nullptr };
+    WeakPtr<UIView> m_jsConsoleView;
     std::unique_ptr<UIButton> m_jsConsoleButton;
     CGRect m_containerViewFrame;
-    std::vector<UIView*> m_views;
+    std::vector<WeakPtr<UIView>> m_views;
     bool m_useNotch { false };
     bool m_frameChanged { true };
     bool m_fullScreen { true };
