@@ -82,7 +82,9 @@ std::vector<float> DisplayListOperands::tailFloats() const
 {
     const std::span<const uint32_t> words = tail();
     std::vector<float> values(words.size());
-    std::memcpy(values.data(), words.data(), words.size() * sizeof(float));
+    // An empty tail may have no storage at all, which memcpy must not be given.
+    if (!values.empty())
+        std::memcpy(values.data(), words.data(), values.size() * sizeof(float));
     return values;
 }
 
@@ -90,7 +92,8 @@ std::vector<double> DisplayListOperands::tailDoubles() const
 {
     const std::span<const uint32_t> words = tail();
     std::vector<double> values(words.size() / 2);
-    std::memcpy(values.data(), words.data(), values.size() * sizeof(double));
+    if (!values.empty())
+        std::memcpy(values.data(), words.data(), values.size() * sizeof(double));
     return values;
 }
 
