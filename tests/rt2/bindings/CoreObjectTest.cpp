@@ -13,6 +13,10 @@ namespace {
 
 class CoreObjects : public test::ScriptTest {
 protected:
+    // Set when the test's object is deleted. Not the test's own: an object
+    // its wrapper still holds is deleted at teardown, after the test returned.
+    bool destroyed = false;
+
     // Presents frames until the hand-over frame count reaches `frame`.
     void presentUntil(uint32_t frame)
     {
@@ -83,7 +87,6 @@ TEST_F(CoreObjects, HandingOverAgainPostponesTheRelease)
 
 TEST_F(CoreObjects, UnbindingDropsAPendingHandOver)
 {
-    bool destroyed = false;
     auto object = test::TestObject::create(&destroyed);
     coreObjectToJSValue(ctx(), object.get());
     object->unbindScriptObject();
@@ -146,7 +149,6 @@ __attribute__((noinline)) static void handOverAndForget(JSContextRef ctx, bool* 
 
 TEST_F(CoreObjects, CollectedWrapperFinalizesItsObject)
 {
-    bool destroyed = false;
     handOverAndForget(ctx(), &destroyed);
     EXPECT_EQ(1u, boundObjectCount());
     collectUntil(destroyed);
@@ -168,7 +170,6 @@ __attribute__((noinline)) static test::TestObject* pinnedObject(
 
 TEST_F(CoreObjects, PinnedWrapperSurvivesCollection)
 {
-    bool destroyed = false;
     ScriptRef<test::TestObject> pin;
     test::TestObject* object = pinnedObject(ctx(), &destroyed, pin);
     releaseAllHandedOverObjects();
@@ -243,7 +244,6 @@ TEST_F(CoreObjects, WrapperOfADerivedClassReleasesItsObjectOnce)
 {
     // The binding holds the object's last reference, so the first finalize
     // call deletes it; the parent class's call must not touch it again.
-    bool destroyed = false;
     handOverDerivedAndForget(ctx(), &destroyed);
     EXPECT_EQ(1u, boundObjectCount());
     releaseAllHandedOverObjects();
@@ -255,7 +255,6 @@ TEST_F(CoreObjects, WrapperOfADerivedClassReleasesItsObjectOnce)
 
 TEST_F(CoreObjects, ConstructedObjectsAreHeldByTheirBindingOnly)
 {
-    bool destroyed = false;
     static bool* s_destroyed;
     s_destroyed = &destroyed;
     JSObjectRef constructor = JSObjectMakeConstructor(ctx(), test::TestObject::jsClass(),
