@@ -8,9 +8,11 @@
 #include "platform/eagl/HeadlessDrawable.h"
 #include "platform/eagl/ScopedCurrentContext.h"
 #include "tests/platform/eagl/TiedScreen.h"
+#include "tests/support/LogCapture.h"
 
 #include <array>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 using namespace vorel;
@@ -128,6 +130,33 @@ TEST(PresentRenderbuffer, TheKeptFrameIsWholeAcrossPresentAgainAndResize)
     ASSERT_EQ(lower, resized.height);
     EXPECT_EQ((Colour { 0, 255, 0, 255 }), at(resized, 0, 0));
     EXPECT_EQ((Colour { 0, 255, 0, 255 }), at(resized, wider - 1, lower - 1));
+}
+
+// A drawable destroyed while storage is tied to it: the renderbuffer presents
+// nothing (logged) until it takes storage again, and the context's end passes
+// the gone drawable over.
+TEST(PresentRenderbuffer, ADrawableGoneBeforeItsTieIsPresentedNoMore)
+{
+    auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
+    ASSERT_TRUE(context) << "no OpenGL ES 2 context: is Mesa installed?";
+    ScopedCurrentContext current(context.get());
+    Screen screen;
+    {
+        HeadlessDrawable gone(width, height);
+        ASSERT_TRUE(screen.attach(*context, gone));
+        screen.draw(1);
+        ASSERT_TRUE(screen.present(*context));
+    }
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(screen.present(*context));
+        EXPECT_NE(std::string::npos, log.text().find("the drawable of renderbuffer")) << log.text();
+    }
+    test::EagerDrawable eager(width, height);
+    ASSERT_TRUE(screen.attach(*context, eager));
+    screen.draw(1);
+    ASSERT_TRUE(screen.present(*context));
+    EXPECT_EQ((Colour { 255, 0, 0, 255 }), at(eager.frame, 5, 0));
 }
 
 } // namespace
