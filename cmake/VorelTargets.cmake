@@ -16,6 +16,11 @@ function(vorel_test target)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vorel_testsupport GTest::gmock GTest::gtest_main)
+  # Sanitizer builds unload no library and give every allocation guard zones:
+  # the few checks that cannot hold there test VOREL_SANITIZE.
+  if(VOREL_SANITIZE)
+    target_compile_definitions(${target} PRIVATE VOREL_SANITIZE)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)

@@ -22,6 +22,15 @@ inline std::set<std::string> mappedLibraries()
     return names;
 }
 
+// Whether a library closed as often as it was opened leaves the process.
+// Sanitizer builds unload none, so that leaks inside one can be named
+// (tools/sanitize/KeepModulesLoaded.cpp).
+#ifdef VOREL_SANITIZE
+constexpr bool closedLibrariesAreUnmapped = false;
+#else
+constexpr bool closedLibrariesAreUnmapped = true;
+#endif
+
 // Whether a mapped library's name starts with `prefix`.
 inline bool isMapped(const std::set<std::string>& libraries, const std::string& prefix)
 {

@@ -11,6 +11,15 @@
 
 namespace vorel::test {
 
+// Whether the peak tells what the code itself holds: under AddressSanitizer
+// every block has guard zones and freed blocks wait in a quarantine before
+// reuse, so the peak is mostly the sanitizer allocator's.
+#ifdef VOREL_SANITIZE
+constexpr bool peakIsTheCodes = false;
+#else
+constexpr bool peakIsTheCodes = true;
+#endif
+
 // The peak resident bytes since the last reset; 0 when it cannot be read.
 inline size_t peakResidentBytes()
 {

@@ -70,8 +70,10 @@ TEST(FFmpegModuleTest, TheFirstUsableModuleOfThePathsIsLoaded)
     // Only the usable stand-in stays loaded.
     const auto libraries = mappedLibraries();
     EXPECT_TRUE(isMapped(libraries, "libtest_ffmpeg_module_usable"));
-    EXPECT_FALSE(isMapped(libraries, "libtest_ffmpeg_module_stale"));
-    EXPECT_FALSE(isMapped(libraries, "libtest_ffmpeg_module_no_table"));
+    if (closedLibrariesAreUnmapped) {
+        EXPECT_FALSE(isMapped(libraries, "libtest_ffmpeg_module_stale"));
+        EXPECT_FALSE(isMapped(libraries, "libtest_ffmpeg_module_no_table"));
+    }
 }
 
 TEST(FFmpegModuleTest, ThePluginIsLookedForBesideTheProgramThenInTheBuild)

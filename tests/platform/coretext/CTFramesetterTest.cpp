@@ -199,8 +199,10 @@ TEST_F(CTFramesetterTest, LongTextIsLaidOutInBoundedMemory)
             height = setter.suggestFrameSize(row.width).height;
         }
         const double grown = double(test::peakResidentBytes() - before);
-        EXPECT_LT(grown / double(text.size()), row.maxBytesPerCharacter)
-            << grown / 1e6 << " MB for " << text.size() / 1e6 << " MB of text";
+        if (test::peakIsTheCodes) {
+            EXPECT_LT(grown / double(text.size()), row.maxBytesPerCharacter)
+                << grown / 1e6 << " MB for " << text.size() / 1e6 << " MB of text";
+        }
         EXPECT_GT(height, row.width > 0 ? 1000 * f.lineHeight() : 0);
         if (row.keepLines) {
             EXPECT_GT(lineCount, 1000u);

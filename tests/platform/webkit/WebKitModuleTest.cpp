@@ -65,8 +65,10 @@ TEST(WebKitModuleTest, TheFirstUsableModuleOfThePathsIsLoaded)
     // Only the usable module stays loaded.
     const auto libraries = mappedLibraries();
     EXPECT_TRUE(isMapped(libraries, "libtest_webkit_module_usable"));
-    EXPECT_FALSE(isMapped(libraries, "libtest_webkit_module_stale"));
-    EXPECT_FALSE(isMapped(libraries, "libtest_webkit_module_no_table"));
+    if (closedLibrariesAreUnmapped) {
+        EXPECT_FALSE(isMapped(libraries, "libtest_webkit_module_stale"));
+        EXPECT_FALSE(isMapped(libraries, "libtest_webkit_module_no_table"));
+    }
 }
 
 TEST(WebKitModuleTest, TheModuleIsLookedForBesideTheProgramThenInTheBuild)
