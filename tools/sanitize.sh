@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer (VOREL_SANITIZE=ON)
-# in a folder of its own and runs the fuzz corpus replays, the platform SDK's
-# tests and the host's tests there, each program once, side by side.
+# in a folder of its own and runs every test program there (the fuzz corpus
+# replays too), each program once, side by side.
 #   tools/sanitize.sh [--parallel N] [--only REGEX] [extra GoogleTest arguments, e.g. --gtest_filter=...]
 # --only keeps the test programs whose names match REGEX (e.g. '^plsdk_').
 # Build folder: build-sanitize (or $VOREL_SANITIZE_BUILD_DIR). Jobs default to
@@ -24,17 +24,20 @@ generator=()
 [ -f "$build/CMakeCache.txt" ] || { command -v ninja >/dev/null && generator=(-G Ninja); }
 cmake -S "$root" -B "$build" "${generator[@]}" -DVOREL_SANITIZE=ON -DVOREL_BUILD_BENCH=OFF >/dev/null
 
-# The test programs of the three groups, named as tests/ names them.
+# Every test program, named as tests/ names them: <area>_..._test, and
+# fuzz_<name>_replay for the corpus replays.
 mapfile -t targets < <(cmake --build "$build" --target help \
   | sed -n 's/^\([A-Za-z0-9_]*\): .*/\1/p; s/^\.\.\. \([A-Za-z0-9_]*\).*/\1/p' \
-  | grep -E '^(fuzz_[a-z0-9]+_replay|plsdk_[a-z0-9_]+_test|host(_[a-z0-9_]+)?_test)$' | grep -E -- "$only" | sort -u)
+  | grep -E '^([a-z0-9_]+_test|fuzz_[a-z0-9]+_replay)$' | grep -E -- "$only" | sort -u)
 [ ${#targets[@]} -gt 0 ] || { echo "sanitize.sh: no test targets found in $build" >&2; exit 1; }
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
 # Leaks are reported at exit of every test program; the host's own
 # suppressions (tests/host/lsan.supp) cover the libraries that keep theirs.
+# UBSan's (tools/sanitize/ubsan.supp) cover what uninstrumented libraries do
+# through our instrumented code.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/tools/sanitize/ubsan.supp}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/host/lsan.supp}
 
 # Each program runs whole, $jobs at a time, its output in logs/<program>.log.
@@ -42,17 +45,36 @@ logs=$build/sanitize-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 run() {
-  local program=$1 name
+  local program=$1 name asan=$ASAN_OPTIONS start
   name=$(basename "$program")
-  if timeout 1800 "$program" --gtest_brief=1 "${@:2}" >"$logs/$name.log" 2>&1; then
-    echo "passed  $name"
+  case $name in
+    # The web view's own display runs WebKitGTK in the process. At exit, the
+    # leak check's tracer crashes (SIGSEGV) after every test passed, while it
+    # scans a dynamic TLS block of one of the threads: GCC 12's sanitizer
+    # runtime records such blocks in its __tls_get_addr interceptor, which
+    # takes a block that starts 16 bytes into a page for glibc 2.19's layout
+    # and reads its bounds from the words before it, garbage here
+    # (LSAN_OPTIONS=verbosity=1 shows "DTLS 14 at 0x000500000127-0x000d00001229"
+    # just before the crash). Without that interception
+    # (intercept_tls_get_addr=0) the tracer lives, but the caches that
+    # fontconfig, GLib and JavaScriptCore hold from those blocks show as leaks.
+    # So this one program runs without the leak check; the sanitizers' other
+    # checks stay.
+    platform_webkit_display_test) asan+=:detect_leaks=0 ;;
+  esac
+  start=$SECONDS
+  if ASAN_OPTIONS=$asan timeout 1800 "$program" --gtest_brief=1 "${@:2}" >"$logs/$name.log" 2>&1; then
+    echo "passed  $name ($((SECONDS - start)) s)"
   else
-    echo "FAILED  $name (see $logs/$name.log)"
+    echo "FAILED  $name ($((SECONDS - start)) s, see $logs/$name.log)"
   fi
 }
 export -f run
 export logs
+started=$SECONDS
 for target in "${targets[@]}"; do
   find "$build/tests" -type f -executable -name "$target"
 done | xargs -P "$jobs" -I{} bash -c 'run "$@"' _ {} "$@" | tee "$logs/summary.txt"
+echo "$(grep -c '^passed' "$logs/summary.txt") of $(wc -l <"$logs/summary.txt") programs passed" \
+  "in $((SECONDS - started)) s" | tee -a "$logs/summary.txt"
 ! grep -q '^FAILED' "$logs/summary.txt"
