@@ -36,7 +36,15 @@ cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 # suppressions (tests/host/lsan.supp) cover the libraries that keep theirs.
 # UBSan's (tools/sanitize/ubsan.supp) cover what uninstrumented libraries do
 # through our instrumented code.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# GCC 12's runtime records dynamic TLS blocks in its __tls_get_addr
+# interceptor, which takes a block that starts 16 bytes into a page for glibc
+# 2.19's layout and reads its bounds from the words before it: garbage with
+# glibc 2.36, so now and then, by where a block lands, the leak check's tracer
+# crashes (SIGSEGV) at exit after every test passed (seen in the display list's
+# particle tests; LSAN_OPTIONS=verbosity=1 shows "DTLS 14 at
+# 0x000500000127-0x000d00001229" just before). intercept_tls_get_addr=0 turns
+# that bookkeeping off; the blocks are then not scanned for pointers.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/tools/sanitize/ubsan.supp}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/host/lsan.supp}
 
@@ -48,18 +56,11 @@ run() {
   local program=$1 name asan=$ASAN_OPTIONS start
   name=$(basename "$program")
   case $name in
-    # The web view's own display runs WebKitGTK in the process. At exit, the
-    # leak check's tracer crashes (SIGSEGV) after every test passed, while it
-    # scans a dynamic TLS block of one of the threads: GCC 12's sanitizer
-    # runtime records such blocks in its __tls_get_addr interceptor, which
-    # takes a block that starts 16 bytes into a page for glibc 2.19's layout
-    # and reads its bounds from the words before it, garbage here
-    # (LSAN_OPTIONS=verbosity=1 shows "DTLS 14 at 0x000500000127-0x000d00001229"
-    # just before the crash). Without that interception
-    # (intercept_tls_get_addr=0) the tracer lives, but the caches that
-    # fontconfig, GLib and JavaScriptCore hold from those blocks show as leaks.
-    # So this one program runs without the leak check; the sanitizers' other
-    # checks stay.
+    # The web view's own display runs WebKitGTK in the process, whose threads
+    # hold fontconfig's, GLib's and JavaScriptCore's caches from dynamic TLS
+    # blocks: with their interception off (above) those show as leaks, and
+    # with it on the tracer crashed at exit in each run tried. So this one
+    # program runs without the leak check; the sanitizers' other checks stay.
     platform_webkit_display_test) asan+=:detect_leaks=0 ;;
   esac
   start=$SECONDS
