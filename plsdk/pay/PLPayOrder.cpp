@@ -36,6 +36,13 @@ bool isBalanceOfDiscountlessStyle(uint64_t style)
     return style == PayStyleDjq || style == PayStyleStars;
 }
 
+// An order the platform made after the player left the pay centre: there
+// is no screen to hand it over from, so the player pays nothing.
+void logOrderLeftUnpaid()
+{
+    log(LogLevel::Warning, "PLNewPayVC: the pay centre closed before its order came back; the order is left unpaid");
+}
+
 // The run's order, shared with a pay centre that may outlive the run.
 struct CurrentOrder {
     std::shared_ptr<PLPayOrder> order = std::make_shared<PLPayOrder>();
@@ -320,8 +327,6 @@ void PLPayOrder::pay()
     }
 }
 
-// A page or app order that comes back after its screen went hands the player
-// over to nothing: the player left before paying, which answers nothing.
 void PLPayOrder::goToPayWithTypeTitle(const std::string& type, const std::string& title)
 {
     const AttemptRef attempt = startAttempt();
@@ -332,8 +337,11 @@ void PLPayOrder::goToPayWithTypeTitle(const std::string& type, const std::string
             order.roleId, order.serverId, order.productName, order.productDesc, order.cpExtend,
             forAttempt(attempt,
                 [title](PLPayOrder* order, const AttemptRef&, const NotifyServer& page) {
-                    if (order)
-                        order->m_observer->webPayPageIsReady(page.url.value_or(""), title, false);
+                    if (!order) {
+                        logOrderLeftUnpaid();
+                        return;
+                    }
+                    order->m_observer->webPayPageIsReady(page.url.value_or(""), title, false);
                 }),
             forAttempt(attempt, [](PLPayOrder* order, const AttemptRef& attempt, const std::string& message) {
                 answerPageRefusal(order, *attempt, message);
@@ -351,8 +359,11 @@ void PLPayOrder::goToGFWxPay()
             isWxpayTwo() ? "Wxh5other/h5pay" : "wxh5/h5pay",
             forAttempt(attempt,
                 [](PLPayOrder* order, const AttemptRef&, const NotifyServer& page) {
-                    if (order)
-                        order->m_observer->webPayPageIsReady(page.url.value_or(""), "微信支付", true);
+                    if (!order) {
+                        logOrderLeftUnpaid();
+                        return;
+                    }
+                    order->m_observer->webPayPageIsReady(page.url.value_or(""), "微信支付", true);
                 }),
             forAttempt(attempt, [](PLPayOrder* order, const AttemptRef& attempt, const std::string& message) {
                 answerPageRefusal(order, *attempt, message);
@@ -370,8 +381,10 @@ void PLPayOrder::goToAlipayAppPay()
             isAlipayTwo() ? "Alipayappother/apppayios" : "Alipayapp/apppayios",
             forAttempt(attempt,
                 [](PLPayOrder* order, const AttemptRef& attempt, const AlipayInfo& info) {
-                    if (!order)
+                    if (!order) {
+                        logOrderLeftUnpaid();
                         return;
+                    }
                     PLPayPlug& plug = PLPayPlug::sharedInstance();
                     plug.setAlipayInfo(info);
                     plug.setPayWay(PLPayPlug::alipayApp);

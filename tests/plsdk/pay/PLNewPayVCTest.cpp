@@ -637,7 +637,7 @@ TEST_F(PLNewPayVCTest, AnOrderRequestOutWhenThePlayerLeavesAnswersOnceWhenItEnds
         { "6", "wxh5/h5pay", R"({"code":11,"msg":"已抵扣"})", {}, { "success 支付成功 9.90" } },
         { "2", "H5pay/pay", R"({"z":0,"b":"下单失败"})", {}, { "failure 无法通知服务器 3 9.90" } },
         { "6", "wxh5/h5pay", R"({"code":0,"msg":"下单失败"})", {}, { "failure 无法通知服务器 3 9.90" } },
-        // A page that comes after the player left is never shown: nothing was paid.
+        // A page that comes after the player left is never shown: nothing was paid (logged).
         { "2", "H5pay/pay", R"({"z":1,"c":"http://127.0.0.1:9/p","b":"ok"})", {}, none },
         { "5", "Alipayapp/apppayios", R"({"z":1,"c":"SIGNED"})", AlipayClient::Outcome { "9000", "" },
             { "success 充值成功 9.90" } },
@@ -646,9 +646,11 @@ TEST_F(PLNewPayVCTest, AnOrderRequestOutWhenThePlayerLeavesAnswersOnceWhenItEnds
         { "5", "Alipayapp/apppayios", R"({"z":1,"c":"SIGNED"})", AlipayClient::Outcome { "4000", "" },
             { "failure 充值失败 1 9.90" } },
     };
+    LogCapture logs;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.reply + (c.appResult ? " app " + c.appResult->resultStatus : ""));
         answers.clear();
+        logs.take();
         AlipayClient::defaultService().reset();
         open("9.90",
             std::string(R"({"code":1,"ttb":"500","djq":"20","xingbi":20,"discount":"0.8","data":[{"z":)") + c.way
@@ -674,7 +676,12 @@ TEST_F(PLNewPayVCTest, AnOrderRequestOutWhenThePlayerLeavesAnswersOnceWhenItEnds
         PLNewPayVC* second = screen;
         ASSERT_NE(second, nullptr);
         server.releaseStalls();
-        settle();
+        if (!c.appResult) {
+            ASSERT_TRUE(runUntil([&] {
+                return c.answers.empty() ? logs.text().find("the order is left unpaid") != std::string::npos
+                                         : !answers.empty();
+            }));
+        }
         if (c.appResult) {
             const std::string url = AlipayClient::resultURL("PlintoAliPayScheme1089", *c.appResult);
             for (int repeat = 0; repeat < 2; ++repeat) {
