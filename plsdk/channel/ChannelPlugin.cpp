@@ -247,28 +247,30 @@ void ChannelPlugin::buyOrderIdProductInfoRoleInfo(
     const auto money = PLMoney::fromText(product.amount, 2);
     if (!money) {
         log(LogLevel::Error, "%sorder %s: the amount is not a decimal of yuan", logPrefix, orderId.c_str());
-        postRecharge(ChannelRechargeNotifyInfo::failureState);
+        postRecharge(ChannelRechargeNotifyInfo::failureState, orderId, product.productOrderID);
         return;
     }
+    // Each answer carries the ids of its own order: a later order replaces
+    // the stored one before this one is answered.
     const WeakPtr<ChannelPlugin> weak = m_weakFactory.weakPtr();
     PLmsSDK::loadToPayVCWithroleidMoneyServeridProductNameProductDescAttachSuccessFaild(
         role.gameRoleID, money->textWithPlaces(2), role.serverId, product.productName, product.productDesc, orderId,
-        [this, weak](const std::string&, const std::string&) {
+        [this, weak, orderId, cpOrderId = product.productOrderID](const std::string&, const std::string&) {
             if (weak.get())
-                postRecharge(ChannelRechargeNotifyInfo::successState);
+                postRecharge(ChannelRechargeNotifyInfo::successState, orderId, cpOrderId);
         },
-        [this, weak](const std::string&, int64_t, const std::string&) {
+        [this, weak, orderId, cpOrderId = product.productOrderID](const std::string&, int64_t, const std::string&) {
             if (weak.get())
-                postRecharge(ChannelRechargeNotifyInfo::failureState);
+                postRecharge(ChannelRechargeNotifyInfo::failureState, orderId, cpOrderId);
         });
 }
 
-void ChannelPlugin::postRecharge(int64_t state)
+void ChannelPlugin::postRecharge(int64_t state, const std::string& orderId, const std::string& cpOrderId)
 {
     ChannelRechargeNotifyInfo info = ChannelRechargeNotifyInfo::info();
     info.state = state;
-    info.aggregatorOrderID = m_state.orderId();
-    info.cpOrderID = m_state.productInfo().productOrderID;
+    info.aggregatorOrderID = orderId;
+    info.cpOrderID = cpOrderId;
     const JsonDocument userInfo = info.getNotifyDic();
     m_center.post(info.getNotifyName(), nullptr, &userInfo);
 }

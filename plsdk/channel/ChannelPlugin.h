@@ -87,7 +87,8 @@ public:
     JsonDocument findConfigDict() const;
 
 private:
-    void postRecharge(int64_t state);
+    // Posts the result of the order with these ids.
+    void postRecharge(int64_t state, const std::string& orderId, const std::string& cpOrderId);
 
     NotificationCenter& m_center;
     ChannelPluginState m_state;

@@ -98,21 +98,21 @@ void PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNamePro
 }
 
 PLNewPayVC::PLNewPayVC()
-    : m_order(PLPayOrder::current())
+    : m_order(PLPayOrder::currentShared())
 {
     static_assert(std::size(payWays) == std::extent_v<decltype(m_rows)>);
     for (size_t i = 0; i < std::size(m_rows); ++i)
         m_rows[i] = { payWays[i].style, payWays[i].icon, payWays[i].height };
-    m_order.setObserver(this);
+    m_order->setObserver(this);
 }
 
 PLNewPayVC::~PLNewPayVC()
 {
-    // A screen that went without closing drops what its order had under
-    // way; after the SDK stopped, the order went already (and m_order with it).
-    if (!m_closed && PLSdkContext::isStarted()) {
-        PLPayOrder::current().detach(*this);
-        if (openPayCentre() == this)
+    // A screen that went without closing leaves its order: an order request
+    // under way answers the game alone.
+    if (!m_closed) {
+        m_order->detach(*this);
+        if (PLSdkContext::isStarted() && openPayCentre() == this)
             openPayCentre() = nullptr;
     }
     if (m_coverView)
@@ -154,7 +154,7 @@ void PLNewPayVC::viewDidLoad()
             row.iconBtn->setTitleForState("●", UIControlStateSelected);
     }
     SetBarTitleViewWithTitleImage("充值中心", PLSDKResources::sdkImageNamed("pli_pay_titleIcon"));
-    m_order.applyDiscount(PLDiscount());
+    m_order->applyDiscount(PLDiscount());
     initUI();
     loadPayWays();
 }
@@ -176,14 +176,14 @@ void PLNewPayVC::viewDidLayoutSubviews()
 void PLNewPayVC::initUI()
 {
     if (m_productNameL)
-        m_productNameL->setText(m_order.fields().productName);
+        m_productNameL->setText(m_order->fields().productName);
     if (m_realMoneyL)
-        m_realMoneyL->setText(m_order.realAmountText());
+        m_realMoneyL->setText(m_order->realAmountText());
     if (m_discountL)
-        m_discountL->setText(m_order.discountText());
+        m_discountL->setText(m_order->discountText());
     if (m_moneyL) {
         AttributedText struck;
-        struck.append(m_order.amountText(), m_moneyL->textColor(), true);
+        struck.append(m_order->amountText(), m_moneyL->textColor(), true);
         m_moneyL->setAttributedText(std::move(struck));
     }
 }
@@ -191,7 +191,7 @@ void PLNewPayVC::initUI()
 void PLNewPayVC::loadPayWays()
 {
     m_progress.show(*this);
-    m_order.loadPayWays();
+    m_order->loadPayWays();
 }
 
 void PLNewPayVC::payWaysDidLoad(const PLPayWays& ways)
@@ -262,7 +262,7 @@ const UILayoutConstraint* PLNewPayVC::rowHeightOfStyle(uint64_t style) const
 void PLNewPayVC::selectRow(uint64_t style, const char* logLine)
 {
     log(LogLevel::Info, "%s", logLine);
-    if (!m_order.canChoose(style)) {
+    if (!m_order->canChoose(style)) {
         log(LogLevel::Warning, "PLNewPayVC: %s has no known balance and cannot be chosen", logLine);
         return;
     }
@@ -272,7 +272,7 @@ void PLNewPayVC::selectRow(uint64_t style, const char* logLine)
 void PLNewPayVC::setPayStyle(uint64_t style)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    m_order.setPayStyle(style);
+    m_order->setPayStyle(style);
     if (Row* row = rowOfStyle(style))
         setPayViewWithPayStyleCurrentBtn(style, row->iconBtn);
 }
@@ -293,15 +293,15 @@ void PLNewPayVC::showAmountOfStyle(uint64_t style)
 {
     if (!m_realMoneyL || !m_discountL)
         return;
-    m_realMoneyL->setText(m_order.amountTextOfStyle(style));
-    m_discountL->setText(m_order.discountTextOfStyle(style));
+    m_realMoneyL->setText(m_order->amountTextOfStyle(style));
+    m_discountL->setText(m_order->discountTextOfStyle(style));
 }
 
 void PLNewPayVC::goToCoupons()
 {
     VOREL_ASSERT_MAIN_THREAD();
     auto picker = std::make_shared<PLCouponsVC>();
-    picker->setMoney(m_order.fields().amount);
+    picker->setMoney(m_order->fields().amount);
     picker->setCouponsBlock([weak = m_weakFactory.weakPtr()](const PLCouponsModel& coupon) {
         if (PLNewPayVC* screen = weak.get(); screen && !screen->m_closed)
             screen->chooseCoupon(coupon);
@@ -312,18 +312,18 @@ void PLNewPayVC::goToCoupons()
 void PLNewPayVC::chooseCoupon(const PLCouponsModel& coupon)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!m_order.chooseCoupon(coupon))
+    if (!m_order->chooseCoupon(coupon))
         return;
     if (m_couponsBtn)
         m_couponsBtn->setTitle("满" + coupon.pay_money + "减" + coupon.coupon_money);
     if (m_realMoneyL)
-        m_realMoneyL->setText(m_order.amountTextOfStyle(m_order.payStyle()));
+        m_realMoneyL->setText(m_order->amountTextOfStyle(m_order->payStyle()));
 }
 
 void PLNewPayVC::doPay()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    m_order.pay();
+    m_order->pay();
 }
 
 void PLNewPayVC::payRequestWillStart()
@@ -344,7 +344,7 @@ void PLNewPayVC::webPayPageIsReady(const std::string& url, const std::string& ti
     UINavigationController* navigation = navigationController();
     if (!navigation) {
         log(LogLevel::Error, "PLNewPayVC: no container to show the web pay page in");
-        m_order.pageOrderDidFail(platformServerErrorMessage);
+        m_order->pageOrderDidFail(platformServerErrorMessage);
         return;
     }
     auto page = std::make_shared<PLWebPayVC>();
@@ -375,7 +375,7 @@ void PLNewPayVC::webPayDidReturn(const PLWebPayVC& page)
     if (UINavigationController* navigation = navigationController();
         navigation && navigation->topViewController() == &page)
         navigation->popViewController(true);
-    m_order.webPayDidReturn();
+    m_order->webPayDidReturn();
 }
 
 void PLNewPayVC::payResultDidChange(const PLPayResult& result)
@@ -428,13 +428,13 @@ bool PLNewPayVC::noticeDidAnswer(const std::optional<PLPayError>& error, const s
     if (m_noticeAnswered)
         return false;
     m_noticeAnswered = true;
-    m_order.pause();
+    m_order->pause();
     if (m_coverView)
         m_coverView->removeFromSuperview();
     // The order outlives this screen: it answers after the screen closed.
-    PLPayOrder& order = m_order;
+    const std::shared_ptr<PLPayOrder> order = m_order;
     popAction();
-    order.answer(error, status);
+    order->answer(error, status);
     return true;
 }
 
@@ -445,12 +445,15 @@ void PLNewPayVC::popAction()
         return;
     m_closed = true;
     m_webPayPage = nullptr;
-    m_order.close();
+    m_order->close();
     m_progress.hide();
-    if (!ShareVale::sharedInstance().isHideSuspend())
-        TSQHelperBtn::show();
-    if (openPayCentre() == this)
-        openPayCentre() = nullptr;
+    // The screen may have outlived the SDK's run it was opened in.
+    if (PLSdkContext::isStarted()) {
+        if (!ShareVale::sharedInstance().isHideSuspend())
+            TSQHelperBtn::show();
+        if (openPayCentre() == this)
+            openPayCentre() = nullptr;
+    }
     PLBaseVC::popAction();
 }
 

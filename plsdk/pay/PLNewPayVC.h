@@ -4,7 +4,8 @@
 // poll and the answers to the game): the amount, its discounted amount, the
 // offered pay styles with their balances, the web pay page and the result
 // notice, whose buttons answer the game. The back button closes the screen
-// without an answer. One order is open at a time: an order that arrives
+// without an answer of its own; an order request under way still answers
+// the game once when it ends. One order is open at a time: an order that arrives
 // while the screen is up is refused at once and the open one keeps its state
 // and callbacks.
 // Its layout is the scene "PLNewPayVC" of the SDK bundle's storyboard
@@ -78,12 +79,12 @@ public:
         return PLPayOrder::calculateMoneyMoney1Way(money, money1, way);
     }
 
-    uint64_t payStyle() const { return m_order.payStyle(); }
+    uint64_t payStyle() const { return m_order->payStyle(); }
     void setPayStyle(uint64_t style);
-    uint64_t firstSelected() const { return m_order.firstSelected(); }
-    const PLDiscount& discount() const { return m_order.discount(); }
-    bool isAlipayTwo() const { return m_order.isAlipayTwo(); }
-    bool isWxpayTwo() const { return m_order.isWxpayTwo(); }
+    uint64_t firstSelected() const { return m_order->firstSelected(); }
+    const PLDiscount& discount() const { return m_order->discount(); }
+    bool isAlipayTwo() const { return m_order->isAlipayTwo(); }
+    bool isWxpayTwo() const { return m_order->isWxpayTwo(); }
 
     // Storyboard actions.
     void doWXPay() { selectRow(PayStyleWx, "微信H5"); }
@@ -104,10 +105,10 @@ public:
     // leaves it; null otherwise.
     PLWebPayVC* webPayPage() const { return m_webPayPage; }
 
-    void loadTimer() { m_order.loadTimer(); }
-    void pause() { m_order.pause(); }
+    void loadTimer() { m_order->loadTimer(); }
+    void pause() { m_order->pause(); }
     void resume() { loadTimer(); }
-    bool isPolling() const { return m_order.isPolling(); }
+    bool isPolling() const { return m_order->isPolling(); }
 
     UILabel* productNameL() const { return m_productNameL; }
     UILabel* moneyL() const { return m_moneyL; }
@@ -178,7 +179,8 @@ private:
     UILayoutConstraint* m_typeLeft { nullptr };
     Row m_rows[7];
 
-    PLPayOrder& m_order;
+    // Held: the screen may outlive the SDK's run, and the run's order with it.
+    const std::shared_ptr<PLPayOrder> m_order;
     // Only compared, never followed: the navigation container owns the page.
     PLWebPayVC* m_webPayPage { nullptr };
     // The notice's buttons answer once for each showing.

@@ -36,12 +36,68 @@ bool isBalanceOfDiscountlessStyle(uint64_t style)
     return style == PayStyleDjq || style == PayStyleStars;
 }
 
+// An order the platform made after the player left the pay centre: there
+// is no screen to hand it over from, so the player pays nothing.
+void logOrderLeftUnpaid()
+{
+    log(LogLevel::Warning, "PLNewPayVC: the pay centre closed before its order came back; the order is left unpaid");
+}
+
+// The run's order, shared with a pay centre that may outlive the run.
+struct CurrentOrder {
+    std::shared_ptr<PLPayOrder> order = std::make_shared<PLPayOrder>();
+};
+
 } // namespace
 
 PLPayOrder& PLPayOrder::current()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    return PLSdkContext::current().runState<PLPayOrder>();
+    return *PLSdkContext::current().runState<CurrentOrder>().order;
+}
+
+std::shared_ptr<PLPayOrder> PLPayOrder::currentShared()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    return PLSdkContext::current().runState<CurrentOrder>().order;
+}
+
+PLPayOrder::Attempt::Attempt(const Fields& order)
+    : m_success(order.success)
+    , m_failure(order.failure)
+    , m_amount(order.amount)
+{
+}
+
+void PLPayOrder::Attempt::succeed(const std::string& message)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    // Copies: the game's answer may hand the SDK a new order, which may drop this attempt.
+    const Success success = m_success;
+    const std::string amount = m_amount;
+    if (success)
+        success(message, amount);
+}
+
+void PLPayOrder::Attempt::fail(const std::string& message, const std::string& code)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    const Failure failure = m_failure;
+    const std::string amount = m_amount;
+    if (failure)
+        failure(message, code, amount);
+}
+
+void PLPayOrder::Attempt::answer(const std::optional<PLPayError>& error, const std::string& status)
+{
+    if (error)
+        fail(status, "1");
+    else
+        succeed(status);
 }
 
 std::string PLPayOrder::calculateMoneyMoney1Way(
@@ -81,6 +137,7 @@ void PLPayOrder::begin(Fields fields)
     m_discount = PLDiscount();
     m_ways.reset();
     m_payStyle = PayStyleNone;
+    m_attempt.reset();
     m_isOpen = true;
 }
 
@@ -90,7 +147,7 @@ void PLPayOrder::close()
     m_isOpen = false;
     m_observer = nullptr;
     pause();
-    // Replies of requests under way are dropped.
+    // Replies under way find no screen: order requests answer the game alone.
     m_weakFactory.revokeAll();
     m_fields.realAmount.clear();
     m_fields.amountAfterCoupon.clear();
@@ -121,6 +178,23 @@ template <typename Step> auto PLPayOrder::whileOpen(Step step)
         if (weak)
             step(answer...);
     };
+}
+
+template <typename Step> auto PLPayOrder::forAttempt(AttemptRef attempt, Step step)
+{
+    return
+        [weak = m_weakFactory.weakPtr(), attempt = std::move(attempt), step = std::move(step)](const auto&... answer) {
+            PLPayOrder* order = weak.get();
+            step(order && order->m_observer ? order : nullptr, attempt, answer...);
+        };
+}
+
+PLPayOrder::AttemptRef PLPayOrder::startAttempt()
+{
+    m_attempt = std::make_shared<Attempt>(m_fields);
+    if (m_observer)
+        m_observer->payRequestWillStart();
+    return m_attempt;
 }
 
 void PLPayOrder::applyDiscount(const PLDiscount& discount)
@@ -255,106 +329,151 @@ void PLPayOrder::pay()
 
 void PLPayOrder::goToPayWithTypeTitle(const std::string& type, const std::string& title)
 {
-    if (m_observer)
-        m_observer->payRequestWillStart();
+    const AttemptRef attempt = startAttempt();
     const Fields& order = m_fields;
     PLPayAPI::
         doH5PayWithMoneyRealMoneyCidOrderNumberDiscountPayTypeRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
             order.amount, order.realAmount, order.couponId, getOrderNumber(), m_discount.textWithPlaces(2), type,
             order.roleId, order.serverId, order.productName, order.productDesc, order.cpExtend,
-            whileOpen([this, title](const NotifyServer& page) {
-                if (m_observer)
-                    m_observer->webPayPageIsReady(page.url.value_or(""), title, false);
-            }),
-            whileOpen([this](const std::string& message) { pageOrderDidFail(message); }));
+            forAttempt(attempt,
+                [title](PLPayOrder* order, const AttemptRef&, const NotifyServer& page) {
+                    if (!order) {
+                        logOrderLeftUnpaid();
+                        return;
+                    }
+                    order->m_observer->webPayPageIsReady(page.url.value_or(""), title, false);
+                }),
+            forAttempt(attempt, [](PLPayOrder* order, const AttemptRef& attempt, const std::string& message) {
+                answerPageRefusal(order, *attempt, message);
+            }));
 }
 
 void PLPayOrder::goToGFWxPay()
 {
-    if (m_observer)
-        m_observer->payRequestWillStart();
+    const AttemptRef attempt = startAttempt();
     const Fields& order = m_fields;
     PLPayAPI::
         doWxPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendUrlSuccessFailed(
             order.amount, order.realAmount, order.couponId, getOrderNumber(), m_discount.textWithPlaces(2),
             order.roleId, order.serverId, order.productName, order.productDesc, order.cpExtend,
-            isWxpayTwo() ? "Wxh5other/h5pay" : "wxh5/h5pay", whileOpen([this](const NotifyServer& page) {
-                if (m_observer)
-                    m_observer->webPayPageIsReady(page.url.value_or(""), "微信支付", true);
-            }),
-            whileOpen([this](const std::string& message) { pageOrderDidFail(message); }));
+            isWxpayTwo() ? "Wxh5other/h5pay" : "wxh5/h5pay",
+            forAttempt(attempt,
+                [](PLPayOrder* order, const AttemptRef&, const NotifyServer& page) {
+                    if (!order) {
+                        logOrderLeftUnpaid();
+                        return;
+                    }
+                    order->m_observer->webPayPageIsReady(page.url.value_or(""), "微信支付", true);
+                }),
+            forAttempt(attempt, [](PLPayOrder* order, const AttemptRef& attempt, const std::string& message) {
+                answerPageRefusal(order, *attempt, message);
+            }));
 }
 
 void PLPayOrder::goToAlipayAppPay()
 {
-    if (m_observer)
-        m_observer->payRequestWillStart();
+    const AttemptRef attempt = startAttempt();
     const Fields& order = m_fields;
     PLPayAPI::
         doAlipayAppPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendUrlSuccessFailed(
             order.amount, order.realAmount, order.couponId, getOrderNumber(), m_discount.textWithPlaces(2),
             order.roleId, order.serverId, order.productName, order.productDesc, order.cpExtend,
             isAlipayTwo() ? "Alipayappother/apppayios" : "Alipayapp/apppayios",
-            whileOpen([this](const AlipayInfo& info) {
-                PLPayPlug& plug = PLPayPlug::sharedInstance();
-                plug.setAlipayInfo(info);
-                plug.setPayWay(PLPayPlug::alipayApp);
-                plug.doPay(whileOpen([this](uint64_t, const std::string& message,
-                                         const std::optional<PLPayError>& error) { alipayDidReturn(message, error); }));
-            }),
-            whileOpen([this](const std::string& message) { pageOrderDidFail(message); }));
+            forAttempt(attempt,
+                [](PLPayOrder* order, const AttemptRef& attempt, const AlipayInfo& info) {
+                    if (!order) {
+                        logOrderLeftUnpaid();
+                        return;
+                    }
+                    PLPayPlug& plug = PLPayPlug::sharedInstance();
+                    plug.setAlipayInfo(info);
+                    plug.setPayWay(PLPayPlug::alipayApp);
+                    // The app's result may come after the screen went: it then answers at once.
+                    plug.doPay(order->forAttempt(attempt,
+                        [](PLPayOrder* order, const AttemptRef& attempt, uint64_t, const std::string& message,
+                            const std::optional<PLPayError>& error) {
+                            if (order)
+                                order->alipayDidReturn(message, error);
+                            else
+                                attempt->answer(error, message);
+                        }));
+                }),
+            forAttempt(attempt, [](PLPayOrder* order, const AttemptRef& attempt, const std::string& message) {
+                answerPageRefusal(order, *attempt, message);
+            }));
 }
 
 void PLPayOrder::goToPtbPay()
 {
-    if (m_observer)
-        m_observer->payRequestWillStart();
+    const AttemptRef attempt = startAttempt();
     const Fields& order = m_fields;
     PLPayAPI::doPtbPayWithMoneyRealMoneyCidOrderNumberDiscountRoleIdServerIdProductNameProductDescCpExtendSuccessFailed(
         coinsText(order.amount), coinsText(order.realAmount), order.couponId, getOrderNumber(),
         m_discount.textWithPlaces(2), order.roleId, order.serverId, order.productName, order.productDesc,
-        order.cpExtend, whileOpen([this](const PtbPay& reply) { balanceOrderDidSucceed(reply.mesage); }),
-        whileOpen([this](const std::string& message, const std::string& code) { balanceOrderDidFail(message, code); }));
+        order.cpExtend,
+        forAttempt(attempt,
+            [](PLPayOrder* order, const AttemptRef& attempt, const PtbPay& reply) {
+                answerBalanceSuccess(order, *attempt, reply.mesage);
+            }),
+        forAttempt(attempt,
+            [](PLPayOrder* order, const AttemptRef& attempt, const std::string& message, const std::string& code) {
+                answerBalanceRefusal(order, *attempt, message, code);
+            }));
 }
 
 void PLPayOrder::goToDiscountPay(DiscountOrder send)
 {
-    if (m_observer)
-        m_observer->payRequestWillStart();
+    const AttemptRef attempt = startAttempt();
     const Fields& order = m_fields;
     send(order.amount, order.amountAfterCoupon, order.couponId, order.roleId, order.serverId, order.productName,
         order.productDesc, order.cpExtend,
-        whileOpen([this](const DiscountPayWay& reply) { balanceOrderDidSucceed(reply.mesage); }),
-        whileOpen([this](const std::string& message, const std::string& code) { balanceOrderDidFail(message, code); }));
+        forAttempt(attempt,
+            [](PLPayOrder* order, const AttemptRef& attempt, const DiscountPayWay& reply) {
+                answerBalanceSuccess(order, *attempt, reply.mesage);
+            }),
+        forAttempt(attempt,
+            [](PLPayOrder* order, const AttemptRef& attempt, const std::string& message, const std::string& code) {
+                answerBalanceRefusal(order, *attempt, message, code);
+            }));
 }
 
 void PLPayOrder::pageOrderDidFail(const std::string& message)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    if (const AttemptRef attempt = m_attempt)
+        answerPageRefusal(m_observer ? this : nullptr, *attempt, message);
+}
+
+void PLPayOrder::answerPageRefusal(PLPayOrder* order, Attempt& attempt, const std::string& message)
+{
     if (message == PLPayAPI::settledByCouponMessage) {
-        showResult(PLPayResult::paid());
+        // Paid in full by the coupon: the notice's button answers, or, with
+        // no screen to show it, the answer goes at once.
+        if (order)
+            order->showResult(PLPayResult::paid());
+        else
+            attempt.answer(std::nullopt, PLPayResult::paidStatus);
         return;
     }
-    if (m_observer)
-        m_observer->payRequestDidFail(message);
-    answerFailure("无法通知服务器", "3");
+    if (order)
+        order->m_observer->payRequestDidFail(message);
+    attempt.fail("无法通知服务器", "3");
 }
 
-void PLPayOrder::balanceOrderDidSucceed(const std::optional<std::string>& message)
+void PLPayOrder::answerBalanceSuccess(PLPayOrder* order, Attempt& attempt, const std::optional<std::string>& message)
 {
-    // Read before closing: closing clears the amounts, not the callbacks.
-    const Fields order = m_fields;
-    if (m_observer)
-        m_observer->balanceOrderDidSucceed();
-    if (order.success)
-        order.success(message.value_or(""), order.amount);
+    // The screen closes before the game hears it.
+    if (order)
+        order->m_observer->balanceOrderDidSucceed();
+    attempt.succeed(message.value_or(""));
 }
 
-void PLPayOrder::balanceOrderDidFail(const std::string& message, const std::string& code)
+void PLPayOrder::answerBalanceRefusal(
+    PLPayOrder* order, Attempt& attempt, const std::string& message, const std::string& code)
 {
-    if (m_observer)
-        m_observer->payRequestDidFail(message);
-    answerFailure(message, code);
+    if (order)
+        order->m_observer->payRequestDidFail(message);
+    attempt.fail(message, code);
 }
 
 void PLPayOrder::answerFailure(const std::string& message, const std::string& code) const
@@ -367,14 +486,9 @@ void PLPayOrder::answerFailure(const std::string& message, const std::string& co
 void PLPayOrder::answer(const std::optional<PLPayError>& error, const std::string& status) const
 {
     VOREL_ASSERT_MAIN_THREAD();
-    // A copy: the game's answer may hand the SDK a new order.
-    const Fields order = m_fields;
-    if (error) {
-        if (order.failure)
-            order.failure(status, "1", order.amount);
-    } else if (order.success) {
-        order.success(status, order.amount);
-    }
+    // Held: the game's answer may hand the SDK a new order, which drops it here.
+    if (const AttemptRef attempt = m_attempt)
+        attempt->answer(error, status);
 }
 
 void PLPayOrder::webPayDidReturn()

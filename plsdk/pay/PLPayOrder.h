@@ -4,8 +4,11 @@
 // style, polls the platform for the result of a payment that left the app,
 // and answers the game. The pay centre observes it and only shows.
 // There is one order per SDK run, kept in the SDK context: the order handed
-// to the pay centre last, which outlives its screen. Replies and poll ticks
-// reach it only while it is open: close() and begin() drop those under way.
+// to the pay centre last, which outlives its screen. The pay ways and the
+// poll reach it only while it is open: close() and begin() drop those under
+// way. An order request that went out answers the game once however it
+// ends, with the callbacks and amount of the order it went out for, even
+// after the pay centre closed or another order began.
 // REQUIRES: the SDK's run-loop thread, with the SDK started.
 #pragma once
 
@@ -77,6 +80,8 @@ public:
 
     // The order of the started SDK's run.
     static PLPayOrder& current();
+    // The same, for a holder that may outlive the run (the pay centre).
+    static std::shared_ptr<PLPayOrder> currentShared();
 
     PLPayOrder() = default;
     PLPayOrder(const PLPayOrder&) = delete;
@@ -92,12 +97,13 @@ public:
     // Makes `fields` the order, every amount its amount, with no pay ways
     // known yet; what was under way for the last order is dropped.
     void begin(Fields fields);
-    // The order ends for this screen: the poll stops, replies under way are
+    // The order ends for this screen: the poll stops, the pay ways' reply is
     // dropped, the worked-out amounts and the coupon are cleared (the amount
-    // and the callbacks stay for the answers still to come).
+    // and the callbacks stay for the answers still to come). An order
+    // request under way answers the game when it ends, without a screen.
     void close();
-    // The observer went without closing the order: what was under way is
-    // dropped, the fields stay. Nothing when `observer` is not the order's.
+    // The observer went without closing the order: as close(), but the
+    // fields stay. Nothing when `observer` is not the order's.
     void detach(const Observer& observer);
     bool isOpen() const { return m_isOpen; }
     // Whether the amount is a positive decimal with at most two places.
@@ -142,17 +148,42 @@ public:
     void pause();
     bool isPolling() const { return m_timer != nullptr; }
 
-    // Answers the game: a failure with `status` when there is an `error`, else a success.
+    // Answers the game for the last order request, unless it has answered:
+    // a failure with `status` when there is an `error`, else a success.
     void answer(const std::optional<PLPayError>& error, const std::string& status) const;
+    // Answers the game's failure for an order that sent no request.
     void answerFailure(const std::string& message, const std::string& code) const;
 
 private:
+    // One order request and whom it answers: the game's callbacks and the
+    // amount of the order it went out for. It answers once.
+    class Attempt {
+    public:
+        explicit Attempt(const Fields& order);
+        void succeed(const std::string& message);
+        void fail(const std::string& message, const std::string& code);
+        // A failure with `status` and the code "1" when there is an `error`, else a success.
+        void answer(const std::optional<PLPayError>& error, const std::string& status);
+
+    private:
+        Success m_success;
+        Failure m_failure;
+        std::string m_amount;
+        bool m_answered { false };
+    };
+    using AttemptRef = std::shared_ptr<Attempt>;
+
     using DiscountOrder = void (*)(const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&,
         const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&, const PLPayAPI::Value&,
         const PLPayAPI::Value&, PLPayAPI::DiscountSuccess, PLPayAPI::CodeFailure);
 
     // `step` as an answer of a request: it runs only while this order is open.
     template <typename Step> auto whileOpen(Step step);
+    // `step` as an answer of `attempt`'s request, given this order while its
+    // screen shows it and null once the screen went or another order began.
+    template <typename Step> auto forAttempt(AttemptRef attempt, Step step);
+    // The order request of the chosen style goes out.
+    AttemptRef startAttempt();
     void payWaysDidArrive(const JsonValue& reply);
     void goToPayWithTypeTitle(const std::string& type, const std::string& title);
     void goToGFWxPay();
@@ -160,8 +191,11 @@ private:
     void goToPtbPay();
     // Vouchers and star coins: the amount after the coupon, no discount.
     void goToDiscountPay(DiscountOrder send);
-    void balanceOrderDidSucceed(const std::optional<std::string>& message);
-    void balanceOrderDidFail(const std::string& message, const std::string& code);
+    // The answers of an order request, with its order (or null, see forAttempt()).
+    static void answerPageRefusal(PLPayOrder* order, Attempt& attempt, const std::string& message);
+    static void answerBalanceSuccess(PLPayOrder* order, Attempt& attempt, const std::optional<std::string>& message);
+    static void answerBalanceRefusal(
+        PLPayOrder* order, Attempt& attempt, const std::string& message, const std::string& code);
     void alipayDidReturn(const std::string& message, const std::optional<PLPayError>& error);
     void pollDidAnswer(uint64_t poll, const JsonValue& reply);
     void showResult(const PLPayResult& result);
@@ -172,6 +206,8 @@ private:
     PLDiscount m_discount;
     std::optional<PLPayWays> m_ways;
     uint64_t m_payStyle { PayStyleNone };
+    // The last order request of this order; none before the first.
+    AttemptRef m_attempt;
     std::unique_ptr<RunLoop::Timer> m_timer;
     // Which poll a reply belongs to: replies of a stopped poll are dropped.
     uint64_t m_poll { 0 };

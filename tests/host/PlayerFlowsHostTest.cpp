@@ -9,6 +9,8 @@
 // card where the claimed one was. Headless, and the sign-in and payment once
 // more in a window on Xvfb driven by X events.
 #include "host/HostApplication.h"
+#include "platform/channel/AggregatorNotifications.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIWindow.h"
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/core/PLNavigationController.h"
@@ -194,6 +196,45 @@ TEST(PlayerFlowsHost, InAWindowSignInThenPayWithCoins)
     FlowRun flow("6.00", false);
     flow.script.useX(input);
     signInAndPayWithCoins(flow);
+}
+
+// The sign-in, then the game's coin order: the player taps the pay centre's
+// back button while the order is out at the platform, which then accepts
+// it. The channel library hears the order's success once, with its ids.
+TEST(PlayerFlowsHost, ACoinOrderOutWhenThePlayerTapsBackIsAnsweredOnce)
+{
+    WithoutDisplay withoutDisplay;
+    FlowRun flow("6.00", true);
+    flow.server.replyJson("pay/getPayWayios", R"({"code":1,"ttb":"300","discount":"0.8","data":[{"z":1}]})");
+    ApiReply held = ApiReply::withJson(R"({"z":1,"c":"支付成功","b":"order-9"})");
+    held.fault = ApiReply::Fault::Stall;
+    flow.server.reply("Ttbpaynew/ttbnew", held);
+    // What the channel library tells the host of the order.
+    std::vector<std::string> results;
+    NotificationCenter::defaultCenter().addObserver(&results, AggregatorNotification::recharge, nullptr,
+        [&results](const Notification& notification) { results.push_back(toJsonText(notification.userInfo)); });
+    flow.signIn();
+    flow.script
+        .waitFor("the pay centre on platform coins",
+            [] {
+                PLNewPayVC* screen = PLNewPayVC::openScreen();
+                return screen && screen->payStyle() == PLNewPayVC::PayStylePtb;
+            })
+        .pause(30)
+        .tap("pay")
+        .waitForRequest(flow.server, "Ttbpaynew/ttbnew")
+        .tap("PLBaseVC.back")
+        .waitFor("the pay centre closed", [] { return PLNewPayVC::openScreen() == nullptr; })
+        .then([&] { flow.server.releaseStalls(); })
+        .waitFor("the recharge result", [&] { return !results.empty(); })
+        .pause(30);
+    const testing::AssertionResult ran = flow.run();
+    NotificationCenter::defaultCenter().removeObserver(&results);
+    ASSERT_TRUE(ran);
+
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], R"({"error":0,"orderId":"10000001-1","cpOrderId":"cp-1"})");
+    EXPECT_EQ(flow.requestsTo("Ttbpaynew/ttbnew").size(), 1u);
 }
 
 TEST(PlayerFlowsHost, EveryUserCentreTabIsLeftByItsBackButton)

@@ -58,15 +58,15 @@ protected:
         screen->subNameView()->didSelectRowAtIndexPath(*screen->subNameView()->tableView(), { 0, 0 });
         ASSERT_TRUE(stepUntil([&] { return !postedNamed(ChannelNotification::login).empty(); }));
     }
-    // Opens the pay centre for an order of `amount` offering the pay ways `ways`.
-    void order(const std::string& amount, const std::string& ways)
+    // Opens the pay centre for the game's order `cpOrderId` of `amount` offering the pay ways `ways`.
+    void order(const std::string& amount, const std::string& ways, const std::string& cpOrderId = "cp-77")
     {
         server.replyJson("pay/getPayWayios", ways);
         AggregatorPayOrderInfo info;
         info.goodsId = "gem60";
         info.productName = "元宝";
         info.productDesc = "60元宝";
-        info.cpOrderId = "cp-77";
+        info.cpOrderId = cpOrderId;
         info.count = 60;
         info.amount = amount;
         AggregatorRoleInfo role;
@@ -247,6 +247,52 @@ TEST_F(ChannelPluginFlows, CoinOrdersPostTheirResultWithBothOrderIds)
         R"({"msg":"recharge message","orderId":"12345678-1","cpOrderId":"cp-77","sdkOrderId":"","error":0})");
     EXPECT_EQ(lastRequestTo("Ttbpaynew/ttbnew")->jsonText("p"), "60");
     EXPECT_EQ(PLNewPayVC::openScreen(), nullptr);
+}
+
+// The game orders again while its first order is open, and once more after
+// the player left the first with its order request out: each recharge
+// result comes once, with the ids of its own order.
+TEST_F(ChannelPluginFlows, EachRechargeResultCarriesItsOwnOrdersIds)
+{
+    constexpr const char* coins = R"({"code":1,"ttb":"125","data":[{"z":1}]})";
+    constexpr const char* paid = R"({"z":1,"c":"支付成功","b":"order-9"})";
+    init();
+    order("6", coins);
+    PLNewPayVC& first = payScreen();
+    order("30", coins, "cp-78");
+    ASSERT_EQ(rechargeInfos().size(), 1u);
+    EXPECT_EQ(rechargeInfos()[0],
+        R"({"msg":"recharge message","orderId":"12345678-2","cpOrderId":"cp-78","sdkOrderId":"","error":-31})");
+    EXPECT_EQ(PLNewPayVC::openScreen(), &first);
+
+    server.replyJson("Ttbpaynew/ttbnew", R"({"z":3,"c":"余额不足"})");
+    first.payBtn()->tap();
+    ASSERT_TRUE(runUntil([&] { return rechargeInfos().size() == 2; }));
+    EXPECT_EQ(rechargeInfos()[1],
+        R"({"msg":"recharge message","orderId":"12345678-1","cpOrderId":"cp-77","sdkOrderId":"","error":-31})");
+
+    ApiReply held = ApiReply::withJson(paid);
+    held.fault = ApiReply::Fault::Stall;
+    server.reply("Ttbpaynew/ttbnew", held);
+    first.payBtn()->tap();
+    ASSERT_TRUE(runUntil([&] { return requestsTo("Ttbpaynew/ttbnew") == 2; }));
+    first.backButton()->tap();
+    runLoop.runUntilIdle();
+    order("8", coins, "cp-79");
+    PLNewPayVC& third = payScreen();
+    server.replyJson("Ttbpaynew/ttbnew", paid);
+    server.releaseStalls();
+    ASSERT_TRUE(runUntil([&] { return rechargeInfos().size() == 3; }));
+    EXPECT_EQ(rechargeInfos()[2],
+        R"({"msg":"recharge message","orderId":"12345678-1","cpOrderId":"cp-77","sdkOrderId":"","error":0})");
+    EXPECT_EQ(PLNewPayVC::openScreen(), &third);
+
+    third.payBtn()->tap();
+    ASSERT_TRUE(runUntil([&] { return rechargeInfos().size() == 4; }));
+    EXPECT_EQ(rechargeInfos()[3],
+        R"({"msg":"recharge message","orderId":"12345678-3","cpOrderId":"cp-79","sdkOrderId":"","error":0})");
+    advance(3);
+    EXPECT_EQ(rechargeInfos().size(), 4u);
 }
 
 TEST_F(ChannelPluginFlows, AnAmountThatIsNotExactFailsAtOnce)

@@ -32,18 +32,30 @@ struct Answer {
     std::string amount;
 };
 
+std::vector<std::string> texts(const std::vector<Answer>& answers)
+{
+    std::vector<std::string> all;
+    for (const Answer& answer : answers) {
+        all.push_back(answer.success ? "success " + answer.message + " " + answer.amount
+                                     : "failure " + answer.message + " " + answer.code + " " + answer.amount);
+    }
+    return all;
+}
+
 class PLNewPayVCTest : public PayScreenTest {
 protected:
-    void open(const std::string& amount, const std::string& ways = allWays)
+    void open(const std::string& amount, const std::string& ways = allWays) { open(amount, ways, answers); }
+    // Opens the pay centre for an order whose answers go to `into`.
+    void open(const std::string& amount, const std::string& ways, std::vector<Answer>& into)
     {
         server.replyJson("pay/getPayWayios", ways);
         PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
             "role-7", "s3", amount, "cp-order-1", "元宝", "60元宝",
-            [this](const std::string& message, const std::string& money) {
-                answers.push_back({ true, message, "", money });
+            [&into](const std::string& message, const std::string& money) {
+                into.push_back({ true, message, "", money });
             },
-            [this](const std::string& message, const std::string& code, const std::string& money) {
-                answers.push_back({ false, message, code, money });
+            [&into](const std::string& message, const std::string& code, const std::string& money) {
+                into.push_back({ false, message, code, money });
             });
         screen = PLNewPayVC::openScreen();
         ASSERT_TRUE(screen);
@@ -591,6 +603,133 @@ TEST_F(PLNewPayVCTest, TheBackButtonAnswersNothingAndDropsLatePollReplies)
     EXPECT_TRUE(answers.empty());
     EXPECT_FALSE(isUp());
     EXPECT_EQ(requestsTo("Pay/getUserSuccess").size(), 1u);
+}
+
+// The player taps back while the order request is out (held at the server),
+// and the game orders again; then the request ends: the first order is
+// answered once, with its own amount, and the second screen hears nothing.
+// Where a notice would wait for its button, the answer goes at once. The
+// pay app's result reaches the order that handed it over, repeated or not.
+TEST_F(PLNewPayVCTest, AnOrderRequestOutWhenThePlayerLeavesAnswersOnceWhenItEnds)
+{
+    struct Case {
+        const char* way;
+        const char* path;
+        const char* reply;
+        // The pay app's answer, handed back (twice) after the player left; the order's reply is then not held.
+        std::optional<AlipayClient::Outcome> appResult;
+        std::vector<std::string> answers;
+    };
+    const std::vector<std::string> none;
+    const Case cases[] = {
+        { "1", "Ttbpaynew/ttbnew", R"({"z":1,"c":"支付成功","b":"order-9"})", {}, { "success 支付成功 9.90" } },
+        { "1", "Ttbpaynew/ttbnew", R"({"z":3,"c":"余额不足"})", {}, { "failure 余额不足 3 9.90" } },
+        { "4", "Ttbpaynew/djqpay", R"({"z":1,"c":"代金券支付成功","b":"order-9"})", {},
+            { "success 代金券支付成功 9.90" } },
+        { "4", "Ttbpaynew/djqpay", R"({"z":2,"c":"代金券不足"})", {}, { "failure 代金券不足 2 9.90" } },
+        { "10", "Ttbpaynew/starcoinpay", R"({"z":1,"c":"星币支付成功","b":"order-9"})", {},
+            { "success 星币支付成功 9.90" } },
+        { "10", "Ttbpaynew/starcoinpay", R"({"z":5,"c":"星币不足"})", {}, { "failure 星币不足 5 9.90" } },
+        // Settled in full by a coupon: styles 1, 2, 5 and 6.
+        { "3", "H5pay/pay", R"({"z":11,"b":"已抵扣"})", {}, { "success 支付成功 9.90" } },
+        { "2", "H5pay/pay", R"({"z":11,"b":"已抵扣"})", {}, { "success 支付成功 9.90" } },
+        { "5", "Alipayapp/apppayios", R"({"z":11,"b":"已抵扣"})", {}, { "success 支付成功 9.90" } },
+        { "6", "wxh5/h5pay", R"({"code":11,"msg":"已抵扣"})", {}, { "success 支付成功 9.90" } },
+        { "2", "H5pay/pay", R"({"z":0,"b":"下单失败"})", {}, { "failure 无法通知服务器 3 9.90" } },
+        { "6", "wxh5/h5pay", R"({"code":0,"msg":"下单失败"})", {}, { "failure 无法通知服务器 3 9.90" } },
+        // A page that comes after the player left is never shown: nothing was paid (logged).
+        { "2", "H5pay/pay", R"({"z":1,"c":"http://127.0.0.1:9/p","b":"ok"})", {}, none },
+        { "5", "Alipayapp/apppayios", R"({"z":1,"c":"SIGNED"})", AlipayClient::Outcome { "9000", "" },
+            { "success 充值成功 9.90" } },
+        { "5", "Alipayapp/apppayios", R"({"z":1,"c":"SIGNED"})", AlipayClient::Outcome { "6001", "用户中途取消" },
+            { "failure 取消充值 1 9.90" } },
+        { "5", "Alipayapp/apppayios", R"({"z":1,"c":"SIGNED"})", AlipayClient::Outcome { "4000", "" },
+            { "failure 充值失败 1 9.90" } },
+    };
+    LogCapture logs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.reply + (c.appResult ? " app " + c.appResult->resultStatus : ""));
+        answers.clear();
+        logs.take();
+        AlipayClient::defaultService().reset();
+        open("9.90",
+            std::string(R"({"code":1,"ttb":"500","djq":"20","xingbi":20,"discount":"0.8","data":[{"z":)") + c.way
+                + "}]}");
+        ApiReply reply = ApiReply::withJson(c.reply);
+        if (!c.appResult)
+            reply.fault = ApiReply::Fault::Stall;
+        server.reply(c.path, reply);
+        const size_t sent = requestsTo(c.path).size();
+        screen->payBtn()->tap();
+        if (c.appResult)
+            settle([&] { return !AlipayClient::defaultService().orders().empty(); });
+        else
+            ASSERT_TRUE(runUntil([&] { return requestsTo(c.path).size() == sent + 1; }));
+        PLNewPayVC* first = screen;
+        ASSERT_TRUE(first->backButton());
+        first->backButton()->tap();
+        runLoop.runUntilIdle();
+        EXPECT_FALSE(isUp());
+
+        std::vector<Answer> secondAnswers;
+        open("30.00", R"({"code":1,"ttb":"500","data":[{"z":1}]})", secondAnswers);
+        PLNewPayVC* second = screen;
+        ASSERT_NE(second, nullptr);
+        server.releaseStalls();
+        if (!c.appResult) {
+            ASSERT_TRUE(runUntil([&] {
+                return c.answers.empty() ? logs.text().find("the order is left unpaid") != std::string::npos
+                                         : !answers.empty();
+            }));
+        }
+        if (c.appResult) {
+            const std::string url = AlipayClient::resultURL("PlintoAliPayScheme1089", *c.appResult);
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                AlipayClient::defaultService().processOrderWithPaymentResultStandbyCallback(
+                    url, [](const JsonValue& result) { PLPayPlug::sharedInstance().setAlipayResultDic(result); });
+                runLoop.runUntilIdle();
+            }
+        }
+        settle();
+        EXPECT_EQ(texts(answers), c.answers);
+        EXPECT_TRUE(secondAnswers.empty());
+        EXPECT_EQ(PLNewPayVC::openScreen(), second);
+        EXPECT_EQ(second->noticeView(), nullptr);
+        EXPECT_EQ(second->webPayPage(), nullptr);
+        EXPECT_TRUE(second->payBtn()->isEnabled());
+        EXPECT_EQ(PLNewPayVC::order().amount, "30.00");
+        second->backButton()->tap();
+        runLoop.runUntilIdle();
+        EXPECT_TRUE(secondAnswers.empty());
+    }
+}
+
+// A pay centre still up when its SDK run stopped holds its own order: its
+// back button closes it, in a new run or in none.
+TEST_F(PLNewPayVCTest, APayCentreThatOutlivesItsSdkRunClosesOnItsBackButton)
+{
+    for (const bool restarted : { true, false }) {
+        SCOPED_TRACE(restarted ? "a new run" : "no run");
+        open("6.00");
+        PLNewPayVC* old = screen;
+        PLSdkContext::stop();
+        if (restarted)
+            startSession();
+        ASSERT_TRUE(old->backButton());
+        old->backButton()->tap();
+        runLoop.runUntilIdle();
+        EXPECT_FALSE(isUp());
+        EXPECT_TRUE(answers.empty());
+        if (!restarted)
+            startSession();
+        EXPECT_EQ(PLNewPayVC::openScreen(), nullptr);
+        // The new run's pay centre opens for its own order.
+        open("7.00");
+        EXPECT_EQ(PLNewPayVC::order().amount, "7.00");
+        screen->backButton()->tap();
+        runLoop.runUntilIdle();
+        AlipayClient::defaultService().setQueueAndURLPath(PLSdkContext::current().mainQueue(), nullptr);
+    }
 }
 
 TEST(PLNewPayVCMoney, CalculateMoneyRoundsDownAndCoinsRoundUpExactly)
