@@ -4,7 +4,8 @@
 // may pay after it: a typed sign-in and the sub-account choice, then the
 // game's coin order paid in the pay centre that opens over the game, its
 // amounts checked at the server; the user centre opened with the helper
-// button, each tab visited and left by its back or close button; and a
+// button, each tab visited and left by its back or close button; a
+// real-name check answered after the user centre closed; and a
 // coupon claimed in the coupon centre, the list's pixels showing the next
 // card where the claimed one was. Headless, and the sign-in and payment once
 // more in a window on Xvfb driven by X events.
@@ -14,6 +15,7 @@
 #include "plsdk/core/PLNavigationController.h"
 #include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/PlatformSettings.h"
+#include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/TSQWindowManager.h"
 #include "plsdk/pay/PLNewPayVC.h"
@@ -246,6 +248,42 @@ TEST(PlayerFlowsHost, EveryUserCentreTabIsLeftByItsBackButton)
         ++index;
     }
     ASSERT_TRUE(flow.run());
+}
+
+// The real-name check sent from the user centre, then the form and the user
+// centre closed while it is out: its success still counts for the account.
+TEST(PlayerFlowsHost, ARealNameCheckAnsweredAfterTheUserCentreClosedIsKept)
+{
+    WithoutDisplay withoutDisplay;
+    FlowRun flow("", true);
+    flow.server.replyJson(PLSuUserVC::homePath, R"({"a":1,"b":"","c":{"uinfo":{"nicename":"逍遥",
+        "user_login":"player8","money":"0","djq":"0","starcoin":"0","ismobile":0,"id_card":0,"weidu":0},
+        "coupon":{"money":"0","count":0}}})");
+    ApiReply held = ApiReply::withJson(R"({"z":1,"b":"认证成功","nrz":"2","lmit":60,"frz":"0"})");
+    held.fault = ApiReply::Fault::Stall;
+    flow.server.reply("login/idcheck", held);
+    flow.signIn();
+    openUserCentre(flow.script);
+    std::string rzBefore;
+    flow.script.tap("PLSuUserVC.goToRz")
+        .tap("rzName")
+        .type("张三")
+        .tap("rzNumber")
+        .type("110101199001011234")
+        .tap("rzCommit")
+        .waitForRequest(flow.server, "login/idcheck")
+        .tap("rzClose")
+        .tap("PLSuUserVC.close")
+        .waitFor("the user centre closed", [] { return shownUserCentre() == nullptr; })
+        .then([&] {
+            rzBefore = ShareVale::sharedInstance().isRz().value_or("");
+            flow.server.releaseStalls();
+        })
+        .waitFor("the check kept", [] { return ShareVale::sharedInstance().isRz() == "2"; });
+    ASSERT_TRUE(flow.run());
+    EXPECT_EQ(rzBefore, "1") << "the sign-in's status until the check is answered";
+    const auto checks = flow.requestsTo("login/idcheck");
+    ASSERT_EQ(checks.size(), 1u);
 }
 
 TEST(PlayerFlowsHost, AClaimedCouponLeavesTheNextCardInItsPlace)
