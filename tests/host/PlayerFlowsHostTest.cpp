@@ -305,8 +305,12 @@ TEST(PlayerFlowsHost, AClaimedCouponLeavesTheNextCardInItsPlace)
         UITableViewCell* cell = coupons ? coupons->tableView().cellForRowAtIndexPath({ 0, row }) : nullptr;
         return cell ? cell->convertRectToWindow(cell->bounds()) : CGRect {};
     };
+    // A card below the first: its row's cell comes back from the table's pool
+    // when the claimed row collapses.
+    constexpr int64_t claimed = 1;
+    constexpr int64_t next = claimed + 1;
     Screenshot before, after;
-    CGRect secondBefore {}, secondAfter {};
+    CGRect nextBefore {}, nextAfter {};
     flow.script.tap("PLSuUserVC.couponBtn")
         .waitFor("the coupon list",
             [&] {
@@ -316,35 +320,35 @@ TEST(PlayerFlowsHost, AClaimedCouponLeavesTheNextCardInItsPlace)
                 return coupons && coupons->tableView().numberOfRowsInSection(0) == 3;
             })
         .pause(20)
-        .then([&] { secondBefore = cellRect(1); })
+        .then([&] { nextBefore = cellRect(next); })
         .screenshot(before)
-        .tapView("the first coupon",
+        .tapView("the second coupon",
             [&]() -> UIView* {
-                return coupons ? coupons->tableView().cellForRowAtIndexPath({ 0, 0 }) : nullptr;
+                return coupons ? coupons->tableView().cellForRowAtIndexPath({ 0, claimed }) : nullptr;
             })
         .waitForRequest(flow.server, PLSuCouponVC::claimPath)
         .waitFor("the claimed row collapsed",
             [&] {
-                return coupons->tableView().rectForRowAtIndexPath({ 0, 0 }).height == 0;
+                return coupons->tableView().rectForRowAtIndexPath({ 0, claimed }).height == 0;
             })
         // Until the toast "领取成功" has faded.
         .pause(150)
-        .then([&] { secondAfter = cellRect(1); })
+        .then([&] { nextAfter = cellRect(next); })
         .screenshot(after);
     ASSERT_TRUE(flow.run());
 
-    ASSERT_GT(secondBefore.height, 0);
-    ASSERT_EQ(secondAfter.height, secondBefore.height);
-    EXPECT_LT(secondAfter.y, secondBefore.y) << "the second card moved up into the first one's place";
-    // The second card, now where the first was, shows as it showed before:
+    ASSERT_GT(nextBefore.height, 0);
+    ASSERT_EQ(nextAfter.height, nextBefore.height);
+    EXPECT_LT(nextAfter.y, nextBefore.y) << "the third card moved up into the second one's place";
+    // The third card, now where the second was, shows as it showed before:
     // nothing of the claimed card is painted over it.
     int differing = 0;
     int unlikeItsCorner = 0;
-    const Rgb corner = pixel(before, int(secondBefore.x + 30), int(secondBefore.y + 20));
-    for (int dy = 0; dy < int(secondBefore.height); dy += 2) {
-        for (int dx = 0; dx < int(secondBefore.width); dx += 2) {
-            const Rgb was = pixel(before, int(secondBefore.x) + dx, int(secondBefore.y) + dy);
-            const Rgb is = pixel(after, int(secondAfter.x) + dx, int(secondAfter.y) + dy);
+    const Rgb corner = pixel(before, int(nextBefore.x + 30), int(nextBefore.y + 20));
+    for (int dy = 0; dy < int(nextBefore.height); dy += 2) {
+        for (int dx = 0; dx < int(nextBefore.width); dx += 2) {
+            const Rgb was = pixel(before, int(nextBefore.x) + dx, int(nextBefore.y) + dy);
+            const Rgb is = pixel(after, int(nextAfter.x) + dx, int(nextAfter.y) + dy);
             differing += std::abs(was.r - is.r) + std::abs(was.g - is.g) + std::abs(was.b - is.b) > 30;
             unlikeItsCorner += std::abs(is.r - corner.r) + std::abs(is.g - corner.g) + std::abs(is.b - corner.b) > 60;
         }
@@ -354,7 +358,7 @@ TEST(PlayerFlowsHost, AClaimedCouponLeavesTheNextCardInItsPlace)
     const auto claims = flow.requestsTo(PLSuCouponVC::claimPath);
     ASSERT_EQ(claims.size(), 1u);
     ASSERT_TRUE(claims[0].json && claims[0].json->HasMember("cid"));
-    EXPECT_EQ((*claims[0].json)["cid"].GetInt64(), 101);
+    EXPECT_EQ((*claims[0].json)["cid"].GetInt64(), 102);
 }
 
 } // namespace
