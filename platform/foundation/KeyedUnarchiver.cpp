@@ -1,6 +1,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 
 #include "platform/foundation/PlistNode.h"
+#include "rt2/base/Log.h"
 
 #include <string>
 #include <vector>
@@ -10,8 +11,15 @@ namespace vorel {
 namespace {
 
 constexpr const char* archiverName = "NSKeyedArchiver";
+// A class name from the archive is logged cut to this many bytes.
+constexpr size_t maxLoggedClassName = 64;
 
-enum class ArchivedClass { Dictionary, Array, String, Unknown };
+enum class ArchivedClass { Dictionary, Array, String, Other, Damaged };
+
+// What reading one object came to: a value, a value of a class this reader
+// does not take (left out of the dictionary or array that holds it), or a
+// fault that makes the whole archive unreadable.
+enum class Outcome { Read, Skipped, Damaged };
 
 std::optional<std::string> stringOf(plist_t node)
 {
@@ -54,25 +62,36 @@ public:
     }
 
     // The object that `reference` (a reference node) points at.
-    bool read(plist_t reference, JsonValue& out, unsigned depth)
+    Outcome read(plist_t reference, JsonValue& out, unsigned depth)
     {
         const auto index = referenceOf(reference);
         // Index 0 is "$null": nothing a dictionary or an array can hold.
         if (!index || *index == 0 || *index >= m_count || depth > KeyedUnarchiver::maxDepth
             || ++m_values > KeyedUnarchiver::maxValues || m_visiting[*index])
-            return false;
+            return Outcome::Damaged;
         m_visiting[*index] = true;
-        const bool read = readObject(plist_array_get_item(m_objects, uint32_t(*index)), out, depth);
+        const Outcome outcome = readObject(plist_array_get_item(m_objects, uint32_t(*index)), out, depth);
         m_visiting[*index] = false;
-        return read;
+        return outcome;
     }
 
+    // How many values were left out, and the class of the first.
+    size_t skippedCount() const { return m_skipped; }
+    const std::string& firstSkippedClass() const { return m_firstSkippedClass; }
+
 private:
-    bool readObject(plist_t object, JsonValue& out, unsigned depth)
+    Outcome readObject(plist_t object, JsonValue& out, unsigned depth)
     {
-        if (plist_get_node_type(object) != PLIST_DICT)
-            return convertPlistLeaf(object, out, m_allocator);
-        switch (classOf(object)) {
+        if (plist_get_node_type(object) != PLIST_DICT) {
+            // A data value is written in the table as it is.
+            if (plist_get_node_type(object) == PLIST_DATA)
+                return skip("NSData");
+            if (plist_get_node_type(object) == PLIST_DATE)
+                return skip("NSDate");
+            return convertPlistLeaf(object, out, m_allocator) ? Outcome::Read : Outcome::Damaged;
+        }
+        std::string name;
+        switch (classOf(object, name)) {
         case ArchivedClass::Dictionary:
             return readDictionary(object, out, depth);
         case ArchivedClass::Array:
@@ -80,66 +99,85 @@ private:
         case ArchivedClass::String:
             if (auto text = stringOf(plist_dict_get_item(object, "NS.string"))) {
                 out.SetString(text->data(), rapidjson::SizeType(text->size()), m_allocator);
-                return true;
+                return Outcome::Read;
             }
-            return false;
-        case ArchivedClass::Unknown:
-            return false;
+            return Outcome::Damaged;
+        case ArchivedClass::Other:
+            return skip(name);
+        case ArchivedClass::Damaged:
+            return Outcome::Damaged;
         }
-        return false;
+        return Outcome::Damaged;
     }
 
-    ArchivedClass classOf(plist_t object) const
+    Outcome skip(std::string_view className)
+    {
+        if (m_skipped++ == 0)
+            m_firstSkippedClass = className.substr(0, maxLoggedClassName);
+        return Outcome::Skipped;
+    }
+
+    // The class of an instance; its name in `name` when it is one this reader does not take.
+    ArchivedClass classOf(plist_t object, std::string& name) const
     {
         const auto index = referenceOf(plist_dict_get_item(object, "$class"));
         if (!index || *index == 0 || *index >= m_count)
-            return ArchivedClass::Unknown;
+            return ArchivedClass::Damaged;
         plist_t description = plist_array_get_item(m_objects, uint32_t(*index));
         if (plist_get_node_type(description) != PLIST_DICT)
-            return ArchivedClass::Unknown;
-        const auto name = stringOf(plist_dict_get_item(description, "$classname"));
-        if (name == "NSDictionary" || name == "NSMutableDictionary")
+            return ArchivedClass::Damaged;
+        const auto className = stringOf(plist_dict_get_item(description, "$classname"));
+        if (!className)
+            return ArchivedClass::Damaged;
+        if (className == "NSDictionary" || className == "NSMutableDictionary")
             return ArchivedClass::Dictionary;
-        if (name == "NSArray" || name == "NSMutableArray")
+        if (className == "NSArray" || className == "NSMutableArray")
             return ArchivedClass::Array;
-        if (name == "NSString" || name == "NSMutableString")
+        if (className == "NSString" || className == "NSMutableString")
             return ArchivedClass::String;
-        return ArchivedClass::Unknown;
+        name = *className;
+        return ArchivedClass::Other;
     }
 
-    bool readDictionary(plist_t object, JsonValue& out, unsigned depth)
+    Outcome readDictionary(plist_t object, JsonValue& out, unsigned depth)
     {
         plist_t keys = plist_dict_get_item(object, "NS.keys");
         plist_t values = plist_dict_get_item(object, "NS.objects");
         if (!keys || !values || plist_get_node_type(keys) != PLIST_ARRAY || plist_get_node_type(values) != PLIST_ARRAY
             || plist_array_get_size(keys) != plist_array_get_size(values))
-            return false;
+            return Outcome::Damaged;
         out.SetObject();
         for (uint32_t i = 0; i < plist_array_get_size(keys); ++i) {
             JsonValue key;
             JsonValue value;
-            if (!read(plist_array_get_item(keys, i), key, depth + 1) || !key.IsString()
-                || !read(plist_array_get_item(values, i), value, depth + 1))
-                return false;
+            if (read(plist_array_get_item(keys, i), key, depth + 1) != Outcome::Read || !key.IsString())
+                return Outcome::Damaged;
+            const Outcome outcome = read(plist_array_get_item(values, i), value, depth + 1);
+            if (outcome == Outcome::Damaged)
+                return Outcome::Damaged;
+            if (outcome == Outcome::Skipped)
+                continue;
             // A later entry under the same key wins, as it does when a dictionary is filled.
             out.RemoveMember(key);
             out.AddMember(std::move(key), std::move(value), m_allocator);
         }
-        return true;
+        return Outcome::Read;
     }
 
-    bool readArray(plist_t elements, JsonValue& out, unsigned depth)
+    Outcome readArray(plist_t elements, JsonValue& out, unsigned depth)
     {
         if (!elements || plist_get_node_type(elements) != PLIST_ARRAY)
-            return false;
+            return Outcome::Damaged;
         out.SetArray();
         for (uint32_t i = 0; i < plist_array_get_size(elements); ++i) {
             JsonValue element;
-            if (!read(plist_array_get_item(elements, i), element, depth + 1))
-                return false;
-            out.PushBack(std::move(element), m_allocator);
+            const Outcome outcome = read(plist_array_get_item(elements, i), element, depth + 1);
+            if (outcome == Outcome::Damaged)
+                return Outcome::Damaged;
+            if (outcome == Outcome::Read)
+                out.PushBack(std::move(element), m_allocator);
         }
-        return true;
+        return Outcome::Read;
     }
 
     plist_t m_objects;
@@ -147,6 +185,8 @@ private:
     std::vector<bool> m_visiting;
     JsonDocument::AllocatorType& m_allocator;
     size_t m_values { 0 };
+    size_t m_skipped { 0 };
+    std::string m_firstSkippedClass;
 };
 
 } // namespace
@@ -167,8 +207,11 @@ std::optional<JsonDocument> KeyedUnarchiver::unarchiveObjectWithData(std::string
         return std::nullopt;
     JsonDocument document;
     Reader reader(objects, document.GetAllocator());
-    if (!reader.read(plist_dict_get_item(top, "root"), document, 0))
+    if (reader.read(plist_dict_get_item(top, "root"), document, 0) != Outcome::Read)
         return std::nullopt;
+    if (reader.skippedCount() > 0)
+        log(LogLevel::Warning, "KeyedUnarchiver: %zu value(s) of classes it does not read left out, the first a %s",
+            reader.skippedCount(), reader.firstSkippedClass().c_str());
     return document;
 }
 

@@ -2,10 +2,12 @@
 // that a keyed archiver writes: "$archiver", the table "$objects" and the
 // root reference in "$top", where every object refers to others by their
 // index in the table. Dictionaries, arrays, strings and numbers come back as
-// the project's JSON value. The archive is outside input: a reference outside
-// the table or to "$null", a cycle, a class other than those, a dictionary
-// key that is no string or a value of the wrong kind makes the whole archive
-// unreadable; it never crashes.
+// the project's JSON value; a value of another class (data, a date, a null)
+// is left out of the dictionary or array that holds it, and one warning
+// names how many were. The archive is outside input: a reference outside
+// the table or to "$null", a cycle, an instance without a class, a
+// dictionary key that is no string, a value of the wrong kind, or a root of
+// another class makes the whole archive unreadable; it never crashes.
 // Any thread.
 #pragma once
 

@@ -75,15 +75,18 @@ void PLLoginRzView::doCommit()
     const WeakPtr<UIView> alive = weakPtr();
     PLAccountApi::postRealNameToServerWithRealNameUserNumberSuccessFailed(
         m_nameF->text(), m_codeF->text(),
-        [this, alive](const rzResult& result) {
-            if (!alive)
-                return;
+        [this, alive, showing = m_showingsEnded, loginData = m_loginData](const rzResult& result) {
+            // The check is done whether or not the form is still up.
             ShareVale::sharedInstance().setIsRz(result.rzStatus);
-            if (m_loginData) {
-                m_loginData->isMustRZ = result.isMustRZ;
-                m_loginData->lmitTime = result.lmitTime;
-                m_loginData->rzStatus = result.rzStatus;
+            if (loginData) {
+                loginData->isMustRZ = result.isMustRZ;
+                loginData->lmitTime = result.lmitTime;
+                loginData->rzStatus = result.rzStatus;
             }
+            // A form closed, or answered by an earlier submit, has gone on already.
+            if (!alive || showing != m_showingsEnded)
+                return;
+            ++m_showingsEnded;
             // The block may take the form down with it: then nothing is left to clear.
             if (auto block = m_rzBlock)
                 block();
@@ -92,14 +95,15 @@ void PLLoginRzView::doCommit()
             clearFields();
             leave();
         },
-        [this, alive](const std::string& message) {
-            if (alive)
+        [this, alive, showing = m_showingsEnded](const std::string& message) {
+            if (alive && showing == m_showingsEnded)
                 toast(message);
         });
 }
 
 void PLLoginRzView::doClose()
 {
+    ++m_showingsEnded;
     clearFields();
     if (!m_isShowCover && m_rzBlock)
         m_rzBlock();

@@ -1,10 +1,12 @@
 // PLLoginRzView: the real-name form ("PLLoginRzView.json", 300 × 310): the
-// player's name and identity-card number go to the real-name check. A login
+// player's name and identity-card number go to the real-name check, whose
+// success is kept even when the form or its screen has gone. A login
 // that must be verified hides the close button and moves the submit button
 // to the left edge. Submitting or closing empties both fields; the number is
 // never logged. With a cover (the user centre) the form takes its cover
 // away when it goes; without one (the login flow) closing continues the
-// flow like a success.
+// flow like a success. The block runs once per showing: a close or a second
+// submit while a submit is out does not run it again.
 // REQUIRES: the SDK's run-loop thread, with the SDK started.
 #pragma once
 
@@ -63,6 +65,10 @@ private:
     UIButton* m_commitBtn { nullptr };
     UILayoutConstraint* m_rzBtnLeft { nullptr };
     std::shared_ptr<LoginResult> m_loginData;
+    // Counts the form's showings that have ended (closed or answered): the
+    // reply of a submit from an ended showing keeps its result but runs no
+    // block and touches no field.
+    uint64_t m_showingsEnded { 0 };
     bool m_isShowCover { false };
     std::function<void()> m_rzBlock;
     std::function<void()> m_goToDetail;

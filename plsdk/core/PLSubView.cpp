@@ -153,6 +153,7 @@ std::vector<PLSubViewModel> PLSubView::rowsOf(const JsonValue& reply)
 
 void PLSubView::loadData()
 {
+    m_choiceMade = false;
     m_nameL->setText(ShareVale::sharedInstance().userName().value_or(std::string()));
     m_dataSource.clear();
     m_tableView->reloadData();
@@ -193,6 +194,11 @@ void PLSubView::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath)
 
 void PLSubView::checkLoginDataWithModel(const PLSubViewModel& model)
 {
+    // One choice per showing of the list: a row tapped again while the
+    // choice is out, or while the card drops after it, signs in nothing more.
+    if (m_choiceMade)
+        return;
+    m_choiceMade = true;
     showProgress();
     ShareVale& values = ShareVale::sharedInstance();
     Parameters parameters;
@@ -210,6 +216,7 @@ void PLSubView::checkLoginDataWithModel(const PLSubViewModel& model)
                 return;
             hideProgress();
             if (!reply.IsObject()) {
+                m_choiceMade = false;
                 toast(platformServerErrorMessage);
                 return;
             }
@@ -228,6 +235,7 @@ void PLSubView::checkLoginDataWithModel(const PLSubViewModel& model)
         [this, alive](const platform::URLError&) {
             if (!alive)
                 return;
+            m_choiceMade = false;
             hideProgress();
             toast(platformServerErrorMessage);
         });

@@ -2,7 +2,8 @@
 // in the SDK bundle). loadData() asks the server for the account's
 // sub-accounts and lists them (rows from "PLSubViewCell.json", 55 points
 // high); choosing one reports it ("Index/adddllog") and, once the server
-// accepts it, hands the record to the login window. A refusal shows an alert
+// accepts it, hands the record to the login window; further taps on rows are
+// ignored until the list loads again. A refusal shows an alert
 // with the server's reason whose "确定" takes the player back to the login
 // pages; the add button asks for a new sub-account's name (1 to 8 characters).
 // REQUIRES: the SDK's run-loop thread, with the SDK started.
@@ -97,6 +98,9 @@ private:
     UILabel* m_nameL { nullptr };
     UIImageView* m_iconView { nullptr };
     std::vector<PLSubViewModel> m_dataSource;
+    // A choice is out or taken: other rows wait for the list's next load
+    // (a failed request lets the player choose again).
+    bool m_choiceMade { false };
     UIAlertPresenter* m_presenter { nullptr };
     std::function<void(const PLSubViewModel&)> m_loginBlock;
     std::unique_ptr<PLProgressDP> m_progress;

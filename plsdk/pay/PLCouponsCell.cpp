@@ -67,6 +67,14 @@ const UILayoutConnectionTable& PLCouponsCell::layoutConnections() const
 
 void PLCouponsCell::awakeFromNib()
 {
+    // The row follows the picker's width: the card and the texts on it
+    // stretch, the button keeps to the card's right edge.
+    for (UIView* stretched : { m_bgView, static_cast<UIView*>(m_nameL), static_cast<UIView*>(m_timeL) }) {
+        if (stretched)
+            stretched->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    }
+    if (m_btn)
+        m_btn->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
     // The outlets' look, once the layout has filled them.
     if (m_bgView)
         UIViewExtension::setLayerCornerRadius(*m_bgView, 5);

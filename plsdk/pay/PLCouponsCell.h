@@ -1,7 +1,8 @@
 // PLCouponsCell: one coupon's row in the coupon picker, from the SDK bundle's
 // layout "PLCouponsCell": its title, value, minimum amount, validity, a tag
 // ("专用券" for a coupon tied to one game, else "通用券") and the button that
-// picks it, enabled only for a coupon usable on this order.
+// picks it, enabled only for a coupon usable on this order. The row's card
+// spans the row's width whatever the picker's width, its button at its right.
 // REQUIRES: main thread only.
 #pragma once
 

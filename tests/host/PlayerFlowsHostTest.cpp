@@ -4,7 +4,8 @@
 // may pay after it: a typed sign-in and the sub-account choice, then the
 // game's coin order paid in the pay centre that opens over the game, its
 // amounts checked at the server; the user centre opened with the helper
-// button, each tab visited and left by its back or close button; and a
+// button, each tab visited and left by its back or close button; a
+// real-name check answered after the user centre closed; and a
 // coupon claimed in the coupon centre, the list's pixels showing the next
 // card where the claimed one was. Headless, and the sign-in and payment once
 // more in a window on Xvfb driven by X events.
@@ -16,6 +17,7 @@
 #include "plsdk/core/PLNavigationController.h"
 #include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/PlatformSettings.h"
+#include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/TSQWindowManager.h"
 #include "plsdk/pay/PLNewPayVC.h"
@@ -289,6 +291,42 @@ TEST(PlayerFlowsHost, EveryUserCentreTabIsLeftByItsBackButton)
     ASSERT_TRUE(flow.run());
 }
 
+// The real-name check sent from the user centre, then the form and the user
+// centre closed while it is out: its success still counts for the account.
+TEST(PlayerFlowsHost, ARealNameCheckAnsweredAfterTheUserCentreClosedIsKept)
+{
+    WithoutDisplay withoutDisplay;
+    FlowRun flow("", true);
+    flow.server.replyJson(PLSuUserVC::homePath, R"({"a":1,"b":"","c":{"uinfo":{"nicename":"逍遥",
+        "user_login":"player8","money":"0","djq":"0","starcoin":"0","ismobile":0,"id_card":0,"weidu":0},
+        "coupon":{"money":"0","count":0}}})");
+    ApiReply held = ApiReply::withJson(R"({"z":1,"b":"认证成功","nrz":"2","lmit":60,"frz":"0"})");
+    held.fault = ApiReply::Fault::Stall;
+    flow.server.reply("login/idcheck", held);
+    flow.signIn();
+    openUserCentre(flow.script);
+    std::string rzBefore;
+    flow.script.tap("PLSuUserVC.goToRz")
+        .tap("rzName")
+        .type("张三")
+        .tap("rzNumber")
+        .type("110101199001011234")
+        .tap("rzCommit")
+        .waitForRequest(flow.server, "login/idcheck")
+        .tap("rzClose")
+        .tap("PLSuUserVC.close")
+        .waitFor("the user centre closed", [] { return shownUserCentre() == nullptr; })
+        .then([&] {
+            rzBefore = ShareVale::sharedInstance().isRz().value_or("");
+            flow.server.releaseStalls();
+        })
+        .waitFor("the check kept", [] { return ShareVale::sharedInstance().isRz() == "2"; });
+    ASSERT_TRUE(flow.run());
+    EXPECT_EQ(rzBefore, "1") << "the sign-in's status until the check is answered";
+    const auto checks = flow.requestsTo("login/idcheck");
+    ASSERT_EQ(checks.size(), 1u);
+}
+
 TEST(PlayerFlowsHost, AClaimedCouponLeavesTheNextCardInItsPlace)
 {
     WithoutDisplay withoutDisplay;
@@ -308,8 +346,12 @@ TEST(PlayerFlowsHost, AClaimedCouponLeavesTheNextCardInItsPlace)
         UITableViewCell* cell = coupons ? coupons->tableView().cellForRowAtIndexPath({ 0, row }) : nullptr;
         return cell ? cell->convertRectToWindow(cell->bounds()) : CGRect {};
     };
+    // A card below the first: its row's cell comes back from the table's pool
+    // when the claimed row collapses.
+    constexpr int64_t claimed = 1;
+    constexpr int64_t next = claimed + 1;
     Screenshot before, after;
-    CGRect secondBefore {}, secondAfter {};
+    CGRect nextBefore {}, nextAfter {};
     flow.script.tap("PLSuUserVC.couponBtn")
         .waitFor("the coupon list",
             [&] {
@@ -319,35 +361,35 @@ TEST(PlayerFlowsHost, AClaimedCouponLeavesTheNextCardInItsPlace)
                 return coupons && coupons->tableView().numberOfRowsInSection(0) == 3;
             })
         .pause(20)
-        .then([&] { secondBefore = cellRect(1); })
+        .then([&] { nextBefore = cellRect(next); })
         .screenshot(before)
-        .tapView("the first coupon",
+        .tapView("the second coupon",
             [&]() -> UIView* {
-                return coupons ? coupons->tableView().cellForRowAtIndexPath({ 0, 0 }) : nullptr;
+                return coupons ? coupons->tableView().cellForRowAtIndexPath({ 0, claimed }) : nullptr;
             })
         .waitForRequest(flow.server, PLSuCouponVC::claimPath)
         .waitFor("the claimed row collapsed",
             [&] {
-                return coupons->tableView().rectForRowAtIndexPath({ 0, 0 }).height == 0;
+                return coupons->tableView().rectForRowAtIndexPath({ 0, claimed }).height == 0;
             })
         // Until the toast "领取成功" has faded.
         .pause(150)
-        .then([&] { secondAfter = cellRect(1); })
+        .then([&] { nextAfter = cellRect(next); })
         .screenshot(after);
     ASSERT_TRUE(flow.run());
 
-    ASSERT_GT(secondBefore.height, 0);
-    ASSERT_EQ(secondAfter.height, secondBefore.height);
-    EXPECT_LT(secondAfter.y, secondBefore.y) << "the second card moved up into the first one's place";
-    // The second card, now where the first was, shows as it showed before:
+    ASSERT_GT(nextBefore.height, 0);
+    ASSERT_EQ(nextAfter.height, nextBefore.height);
+    EXPECT_LT(nextAfter.y, nextBefore.y) << "the third card moved up into the second one's place";
+    // The third card, now where the second was, shows as it showed before:
     // nothing of the claimed card is painted over it.
     int differing = 0;
     int unlikeItsCorner = 0;
-    const Rgb corner = pixel(before, int(secondBefore.x + 30), int(secondBefore.y + 20));
-    for (int dy = 0; dy < int(secondBefore.height); dy += 2) {
-        for (int dx = 0; dx < int(secondBefore.width); dx += 2) {
-            const Rgb was = pixel(before, int(secondBefore.x) + dx, int(secondBefore.y) + dy);
-            const Rgb is = pixel(after, int(secondAfter.x) + dx, int(secondAfter.y) + dy);
+    const Rgb corner = pixel(before, int(nextBefore.x + 30), int(nextBefore.y + 20));
+    for (int dy = 0; dy < int(nextBefore.height); dy += 2) {
+        for (int dx = 0; dx < int(nextBefore.width); dx += 2) {
+            const Rgb was = pixel(before, int(nextBefore.x) + dx, int(nextBefore.y) + dy);
+            const Rgb is = pixel(after, int(nextAfter.x) + dx, int(nextAfter.y) + dy);
             differing += std::abs(was.r - is.r) + std::abs(was.g - is.g) + std::abs(was.b - is.b) > 30;
             unlikeItsCorner += std::abs(is.r - corner.r) + std::abs(is.g - corner.g) + std::abs(is.b - corner.b) > 60;
         }
@@ -357,7 +399,7 @@ TEST(PlayerFlowsHost, AClaimedCouponLeavesTheNextCardInItsPlace)
     const auto claims = flow.requestsTo(PLSuCouponVC::claimPath);
     ASSERT_EQ(claims.size(), 1u);
     ASSERT_TRUE(claims[0].json && claims[0].json->HasMember("cid"));
-    EXPECT_EQ((*claims[0].json)["cid"].GetInt64(), 101);
+    EXPECT_EQ((*claims[0].json)["cid"].GetInt64(), 102);
 }
 
 } // namespace

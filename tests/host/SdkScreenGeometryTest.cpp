@@ -1,7 +1,8 @@
 // Every SDK screen, at each of the five window sizes and after a resize:
 // what it shows lies inside the window (a part a scroll view cuts scrolls
 // into view, so only the part it shows counts), a card stands in the middle
-// of the window, and a page is not pinned to a side.
+// of the window with nothing in it cut at its sides, and a page is not
+// pinned to a side.
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -79,6 +80,24 @@ std::string describe(CGRect r)
     return out.str();
 }
 
+// What `view` shows is cut at neither side: a card's rows fit its width (a part
+// out of view altogether, as a page scrolled aside, is not shown).
+void checkNothingCutAtTheSides(UIView& view)
+{
+    if (view.isHidden() || view.alpha() < 0.01f)
+        return;
+    const bool drawn = showsSomething(view) || view.backgroundColor().alpha > 0;
+    if (drawn && view.frame().width > 0 && view.frame().height > 0) {
+        const CGRect full = view.convertRectToWindow(view.bounds());
+        if (std::optional<CGRect> part = shownPart(view, full)) {
+            EXPECT_TRUE(part->x <= full.x + slop && part->x + part->width >= full.x + full.width - slop)
+                << view.identifier() << " at " << describe(full) << " shows only " << describe(*part);
+        }
+    }
+    for (UIView* sub : view.subviews())
+        checkNothingCutAtTheSides(*sub);
+}
+
 void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size)
 {
     std::vector<Shown> shown;
@@ -140,6 +159,7 @@ void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size)
             EXPECT_NEAR(size.height / 2, box.y + box.height / 2, slop) << "the card " << describe(box);
         else
             EXPECT_FLOAT_EQ(0, box.y) << "a card taller than the window starts at its top";
+        checkNothingCutAtTheSides(*card);
         return;
     }
     // A page stands in the middle: what it shows is about as far from either side.

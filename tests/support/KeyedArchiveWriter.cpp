@@ -21,7 +21,7 @@ public:
     Archiver(const Archiver&) = delete;
     Archiver& operator=(const Archiver&) = delete;
 
-    uint64_t encode(const JsonValue& value)
+    uint64_t encode(const JsonValue& value, const std::vector<std::pair<std::string, ArchivedValue>>& others = {})
     {
         if (value.IsString())
             return stringIndex(value.GetString());
@@ -42,6 +42,10 @@ public:
                 plist_array_append_item(keys, plist_new_uid(encode(member.name)));
                 plist_array_append_item(values, plist_new_uid(encode(member.value)));
             }
+            for (const auto& [key, other] : others) {
+                plist_array_append_item(keys, plist_new_uid(stringIndex(key)));
+                plist_array_append_item(values, plist_new_uid(encode(other)));
+            }
             fill(self, "NSDictionary", { { "NS.keys", keys }, { "NS.objects", values } });
             return self;
         }
@@ -54,6 +58,25 @@ public:
             return self;
         }
         throw std::invalid_argument("a keyed archive holds no null");
+    }
+
+    uint64_t encode(ArchivedValue value)
+    {
+        switch (value) {
+        case ArchivedValue::Data:
+            return append(plist_new_data("\x01\x02\x03", 3));
+        case ArchivedValue::Date: {
+            const uint64_t self = append(plist_new_dict());
+            fill(self, "NSDate", { { "NS.time", plist_new_real(788918400.5) } });
+            return self;
+        }
+        case ArchivedValue::Null: {
+            const uint64_t self = append(plist_new_dict());
+            fill(self, "NSNull", {});
+            return self;
+        }
+        }
+        throw std::invalid_argument("no such archived value");
     }
 
     // Hands the object table over to the caller.
@@ -103,10 +126,13 @@ private:
 
 } // namespace
 
-std::string keyedArchiveOf(const JsonValue& root, PlistForm form)
+std::string keyedArchiveOf(
+    const JsonValue& root, PlistForm form, const std::vector<std::pair<std::string, ArchivedValue>>& others)
 {
+    if (!others.empty() && !root.IsObject())
+        throw std::invalid_argument("only a dictionary takes further entries");
     Archiver archiver;
-    const uint64_t rootIndex = archiver.encode(root);
+    const uint64_t rootIndex = archiver.encode(root, others);
     plist_t archive = plist_new_dict();
     plist_dict_set_item(archive, "$version", plist_new_uint(100000));
     plist_dict_set_item(archive, "$archiver", plist_new_string("NSKeyedArchiver"));

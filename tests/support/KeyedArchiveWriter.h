@@ -9,12 +9,20 @@
 #include "rt2/base/Json.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorel::test {
 
 enum class PlistForm { Xml, Binary };
 
-// `root` (objects, arrays, strings, numbers, booleans) as a keyed archive.
-std::string keyedArchiveOf(const JsonValue& root, PlistForm form);
+// Values no JSON value carries, written as the archiver writes them: data in
+// the table as it is, a date and a null as NSDate and NSNull instances.
+enum class ArchivedValue { Data, Date, Null };
+
+// `root` (objects, arrays, strings, numbers, booleans) as a keyed archive;
+// `others` are added to the root dictionary after its own entries.
+std::string keyedArchiveOf(
+    const JsonValue& root, PlistForm form, const std::vector<std::pair<std::string, ArchivedValue>>& others = {});
 
 } // namespace vorel::test

@@ -1,8 +1,11 @@
 // Keyed archives read back: archives written the keyed archiver's way (XML
-// and binary) give their dictionaries, arrays, strings and numbers; damaged
-// ones (bad references, cycles, unknown classes, wrong kinds) give nothing.
+// and binary) give their dictionaries, arrays, strings and numbers; data,
+// dates and nulls among them are left out with one warning; damaged ones
+// (bad references, cycles, a root of another class, wrong kinds) give
+// nothing.
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "tests/support/KeyedArchiveWriter.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,54 @@ TEST(KeyedUnarchiver, ReadsWhatAKeyedArchiverWrites)
     EXPECT_EQ(toJsonText(*read), R"({"key":"value"})");
 }
 
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(KeyedUnarchiver, ValuesOfOtherClassesAreLeftOutAndTheRestIsRead)
+{
+    const auto configuration = parseJson(R"({"channel_type":"31","nested":{"k":[1,"two"]}})");
+    ASSERT_TRUE(configuration);
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, ArchivedValue>> others;
+        const char* count;
+    } cases[] = {
+        { "data", { { "icon", ArchivedValue::Data } }, "1 value(s)" },
+        { "a date", { { "built", ArchivedValue::Date } }, "1 value(s)" },
+        { "a null", { { "none", ArchivedValue::Null } }, "1 value(s)" },
+        { "all three",
+            { { "icon", ArchivedValue::Data }, { "built", ArchivedValue::Date }, { "none", ArchivedValue::Null } },
+            "3 value(s)" },
+    };
+    for (const auto& c : cases) {
+        for (PlistForm form : { PlistForm::Xml, PlistForm::Binary }) {
+            SCOPED_TRACE(std::string(c.what) + (form == PlistForm::Xml ? ", XML" : ", binary"));
+            LogCapture logs;
+            auto read = KeyedUnarchiver::unarchiveObjectWithData(keyedArchiveOf(*configuration, form, c.others));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(toJsonText(*read), toJsonText(*configuration));
+            EXPECT_EQ(countOf(logs.text(), "left out"), 1u) << logs.text();
+            EXPECT_NE(logs.text().find(c.count), std::string::npos) << logs.text();
+        }
+    }
+    // In an array, such an element is left out and the others keep their order.
+    // Objects: 1 the root, 2 "list", 3 the array, 4 "a", 5 a date, 6 "b", 7 to 9 the classes.
+    const std::string inArray = dictionaryEntry({ 2 }, { 3 }, 9) + "<string>list</string>"
+        + "<dict><key>NS.objects</key><array>" + uid(4) + uid(5) + uid(6) + "</array><key>$class</key>" + uid(8)
+        + "</dict><string>a</string><dict><key>NS.time</key><real>1.5</real><key>$class</key>" + uid(7)
+        + "</dict><string>b</string>" + classEntry("NSDate") + classEntry("NSArray") + classEntry("NSDictionary");
+    LogCapture logs;
+    auto read = KeyedUnarchiver::unarchiveObjectWithData(archive(inArray));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(toJsonText(*read), R"({"list":["a","b"]})");
+    EXPECT_NE(logs.text().find("the first a NSDate"), std::string::npos) << logs.text();
+}
+
 TEST(KeyedUnarchiver, DamagedArchivesGiveNothing)
 {
     const std::string dictionaryClass = classEntry("NSDictionary");
@@ -109,6 +160,10 @@ TEST(KeyedUnarchiver, DamagedArchivesGiveNothing)
         { "unknown class",
             archive(dictionaryEntry({ 2 }, { 3 }, 4) + "<string>key</string><string>value</string>"
                 + classEntry("NSDate")) },
+        { "a date beside a reference past the table",
+            archive(dictionaryEntry({ 2, 2 }, { 3, 99 }, 4)
+                + "<string>key</string><dict><key>NS.time</key><real>1</real><key>$class</key>" + uid(5) + "</dict>"
+                + dictionaryClass + classEntry("NSDate")) },
         { "instance without its class",
             archive("<dict><key>NS.keys</key><array/><key>NS.objects</key><array/></dict>") },
         { "dictionary without keys",

@@ -1,6 +1,7 @@
 // The channel plug-in's answers that need no screen: the real-name table, the
 // channel type from the launch options or the bundle's configuration file
-// (plain, or a keyed archive enciphered), the orientations of the bundle's information list,
+// (plain, or a keyed archive enciphered, whose values of other classes are
+// passed over), the orientations of the bundle's information list,
 // the fixed facts, the held ids, the role report, and the shared URL cache the
 // launch installs.
 #include "platform/crypto/Des.h"
@@ -67,6 +68,10 @@ TEST_F(ChannelPluginTables, ChannelTypeComesFromTheLaunchOptionsOrTheConfigurati
     const JsonDocument dictionary = json(R"({"channel_type":"31","channel_name":"渠道","extra":{"k":[1,2]}})");
     const std::string xmlArchive = keyedArchiveOf(dictionary, PlistForm::Xml);
     const std::string binaryArchive = keyedArchiveOf(dictionary, PlistForm::Binary);
+    // Values the plug-in does not read beside the type, as an archiver writes them.
+    const std::string withData = keyedArchiveOf(dictionary, PlistForm::Binary, { { "icon", ArchivedValue::Data } });
+    const std::string withDateAndNull = keyedArchiveOf(
+        dictionary, PlistForm::Xml, { { "built", ArchivedValue::Date }, { "none", ArchivedValue::Null } });
     std::string damagedArchive = xmlArchive;
     damagedArchive.replace(damagedArchive.find("<key>CF$UID</key>"), 17, "<key>CF$UIX</key>");
     struct {
@@ -82,6 +87,8 @@ TEST_F(ChannelPluginTables, ChannelTypeComesFromTheLaunchOptionsOrTheConfigurati
         { "plain file", nullptr, config, "31", false },
         { "enciphered archive", nullptr, enciphered(xmlArchive, desKey), "31", false },
         { "enciphered binary archive", nullptr, enciphered(binaryArchive, desKey), "31", false },
+        { "enciphered archive holding data", nullptr, enciphered(withData, desKey), "31", false },
+        { "enciphered archive holding a date and a null", nullptr, enciphered(withDateAndNull, desKey), "31", false },
         { "enciphered damaged archive", nullptr, enciphered(damagedArchive, desKey), "977", true },
         { "enciphered plain list", nullptr, enciphered(config, desKey), "977", true },
         { "file without the key", nullptr, plist("<dict><key>a</key><string>1</string></dict>"), "", false },

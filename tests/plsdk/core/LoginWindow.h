@@ -57,6 +57,7 @@ protected:
         return PLLoginVC::loadAlterLoginVCResultSuccessFailed(
             [this](const std::string& time, const std::string& name, const std::string& sign, const std::string& rz) {
                 success = Success { time, name, sign, rz };
+                ++successes;
             },
             [this](const std::string& message, const std::string& code) { failures.push_back(message + "|" + code); });
     }
@@ -129,13 +130,23 @@ protected:
         }
         return condition();
     }
+    // A tap through hit-testing in the middle of `view` as it lies now.
+    void tapView(const UIView& view)
+    {
+        const CGRect rect = view.convertRectToWindow(view.bounds());
+        const CGPoint middle { rect.x + rect.width / 2, rect.y + rect.height / 2 };
+        touch(UITouchPhase::Began, middle);
+        touch(UITouchPhase::Ended, middle);
+    }
     static bool listShown(PLLoginVC& screen)
     {
         PLSubView* list = screen.subNameView();
         return list && list->superview() && !list->dataSource().empty();
     }
 
+    // The newest success and how many there were.
     std::optional<Success> success;
+    int successes { 0 };
     std::vector<std::string> failures;
 };
 

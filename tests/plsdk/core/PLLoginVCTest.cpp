@@ -3,12 +3,14 @@
 // the success callback, the helper button and the heartbeat (and a
 // switched-off or logged-out automatic login waiting for input); the pages'
 // input checks in their order; a refused login; the real-name form with and
-// without the close button; which notices show; the sub-account list's
-// faults and its refused choice; the account's picture from the web and the
-// list an addition sends back; registration with and without an album;
-// the card's springs; the agreement page, the real-name details page and the
-// box-app sign-in view; replies that are no login, sessions too large to
-// keep, a damaged keychain, long and invalid texts in replies.
+// without the close button, going on once when closed or submitted twice
+// while its check is out; which notices show; the sub-account list's
+// faults, its refused choice and one choice however often rows are tapped;
+// the account's picture from the web and the list an addition sends back;
+// registration with and without an album; the card's springs; the agreement
+// page, the real-name details page and the box-app sign-in view; replies
+// that are no login, sessions too large to keep, a damaged keychain, long
+// and invalid texts in replies.
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
@@ -345,6 +347,61 @@ TEST_F(LoginWindowTest, ARealNameFormTakenDownByItsBlockIsNotTouchedAfter)
     EXPECT_EQ(ShareVale::sharedInstance().isRz(), "3");
 }
 
+// The form goes on once: closed while its submit is out, or submitted twice
+// and answered twice, it asks for the notice once and leaves the list
+// alone; the late success is still kept.
+TEST_F(LoginWindowTest, TheRealNameFormGoesOnOnceWhenClosedOrSubmittedTwice)
+{
+    constexpr const char* late = R"({"z":1,"b":"认证成功","nrz":"2","lmit":60,"frz":"0"})";
+    constexpr const char* prompt = R"({"z":1,"b":"认证成功","nrz":"3","lmit":90,"frz":"0"})";
+    const struct {
+        const char* how;
+        bool closes;
+    } cases[] = { { "submitted twice", false }, { "closed while out", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        keepAccount(1);
+        replyPlainLogin(R"({"z":1,"b":"tester01","c":"pw123456","sid":"s9","d":"m","rz":1,"nrz":"0","frz":0})");
+        ApiReply held = ApiReply::withJson(late);
+        held.fault = ApiReply::Fault::Stall;
+        server.reply("login/idcheck", held);
+        server.replyJson("login/idcheck", prompt);
+        const size_t notices = requestsTo("Sdkmsg/getmsg");
+        const size_t lists = requestsTo("login/xiaohao");
+        const size_t checks = requestsTo("login/idcheck");
+        PLLoginVC& screen = open();
+        ASSERT_TRUE(stepUntil([&] { return screen.rzView() && screen.rzView()->superview(); }));
+        PLLoginRzView& form = *screen.rzView();
+        form.nameF()->setText("张三");
+        form.codeF()->setText("110101199001011234");
+        tapView(*form.commitBtn());
+        ASSERT_TRUE(waitForRequests("login/idcheck", checks + 1));
+        if (c.closes) {
+            tapView(*form.closeBtn());
+        } else {
+            tapView(*form.commitBtn());
+            ASSERT_TRUE(waitForRequests("login/idcheck", checks + 2));
+            ASSERT_TRUE(runUntil([&] { return form.superview() == nullptr; }));
+            EXPECT_EQ(ShareVale::sharedInstance().isRz(), "3");
+        }
+        ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+        EXPECT_EQ(requestsTo("Sdkmsg/getmsg"), notices + 1);
+
+        server.releaseStalls();
+        ASSERT_TRUE(runUntil([] { return ShareVale::sharedInstance().isRz() == "2"; }));
+        EXPECT_EQ(screen.loginData()->rzStatus, "2") << "the late success is kept";
+        EXPECT_EQ(screen.loginData()->lmitTime, "60");
+        EXPECT_FALSE(screen.loginView()->isHidden()) << "the list stays in view";
+        EXPECT_EQ(screen.subNameView()->superview(), screen.loginView());
+        EXPECT_EQ(form.superview(), nullptr);
+        advance(2);
+        EXPECT_EQ(requestsTo("Sdkmsg/getmsg"), notices + 1);
+        EXPECT_EQ(requestsTo("login/xiaohao"), lists + 1);
+        EXPECT_EQ(screen.noticeVC(), nullptr);
+        PLLoginVC::dropShown();
+    }
+}
+
 TEST_F(LoginWindowTest, NoticeShowsWhenDueAndClosingItLeadsToTheList)
 {
     const struct {
@@ -464,6 +521,76 @@ TEST_F(LoginWindowTest, SubAccountListFaultsAndARefusedChoice)
     EXPECT_FALSE(screen.loginView()->isHidden());
     EXPECT_FALSE(success);
     EXPECT_EQ(PLLoginVC::shown(), &screen);
+}
+
+// A row tapped again once a choice is taken signs in nothing more: in the
+// same turn as the choice's reply, or one frame later while the card drops.
+// A choice whose request failed lets the player choose again.
+TEST_F(LoginWindowTest, ASubAccountIsChosenOnceWhateverRowsAreTappedAfter)
+{
+    const struct {
+        const char* when;
+        bool failsFirst;
+        int framesLater;
+    } cases[] = { { "in the turn of the reply, after a failed choice", true, 0 }, { "a frame later", false, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        keepAccount(1);
+        replyPlainLogin();
+        ShareVale::sharedInstance().setSubUserName(std::nullopt);
+        if (c.failsFirst) {
+            ApiReply failed;
+            failed.fault = ApiReply::Fault::Reset;
+            server.reply("Index/adddllog", failed);
+        }
+        ApiReply held = ApiReply::withJson(R"({"a":1,"b":"ok"})");
+        held.fault = ApiReply::Fault::Stall;
+        server.reply("Index/adddllog", held);
+        server.replyJson("Index/adddllog", R"({"a":1,"b":"ok"})");
+        const size_t requestsBefore = server.requests().size();
+        successes = 0;
+        PLLoginVC& screen = open();
+        ASSERT_TRUE(stepUntil([&] { return listShown(screen); }));
+        PLSubView& list = *screen.subNameView();
+        list.tableView()->layoutIfNeeded();
+        const auto row = [&](int64_t index) -> UIView& {
+            return *list.tableView()->cellForRowAtIndexPath({ 0, index });
+        };
+        std::vector<std::string> expected;
+        if (c.failsFirst) {
+            tapView(row(1));
+            ASSERT_TRUE(runUntil([&] { return lastToast(list) == "服务器错误"; }));
+            expected.push_back("sub2");
+        }
+        const size_t choices = requestsTo("Index/adddllog");
+        tapView(row(0));
+        expected.push_back("sub1");
+        ASSERT_TRUE(waitForRequests("Index/adddllog", choices + 1));
+        server.releaseStalls();
+        // The turn the reply is taken in; with no frame to wait for, the second row is tapped in it.
+        ASSERT_TRUE(runUntil([&] {
+            if (ShareVale::sharedInstance().subUserName() != "sub1")
+                return false;
+            if (c.framesLater == 0)
+                tapView(row(1));
+            return true;
+        }));
+        if (c.framesLater > 0) {
+            advance(c.framesLater / 60.0);
+            tapView(row(1));
+        }
+        ASSERT_TRUE(stepUntil([] { return PLLoginVC::shown() == nullptr; }));
+        EXPECT_EQ(successes, 1);
+        EXPECT_EQ(success->userName, "sub1");
+        EXPECT_EQ(ShareVale::sharedInstance().subUserName(), "sub1");
+        const std::vector<ApiRequest> requests = server.requests();
+        std::vector<std::string> sent;
+        for (size_t index = requestsBefore; index < requests.size(); ++index) {
+            if (requests[index].path == "Index/adddllog")
+                sent.push_back(requests[index].field("xh").value_or("?"));
+        }
+        EXPECT_EQ(sent, expected);
+    }
 }
 
 TEST_F(LoginWindowTest, TheListShowsTheAccountPictureAndTakesTheListOfAnAddition)
