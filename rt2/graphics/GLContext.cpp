@@ -195,7 +195,7 @@ DrawingBuffer* GLContext::drawingBuffer(GLuint texture, GLsizei width, GLsizei h
     if (!m_drawingBuffer)
         m_drawingBuffer = std::make_unique<DrawingBuffer>(*this, flipped);
     m_drawingBufferInUse = true;
-    m_drawingBufferHandedOver = true;
+    m_drawnSinceSwap = true;
     m_shownTexture = {};
     m_drawingBuffer->setTexture(texture, width, height);
     return m_drawingBuffer.get();

@@ -118,7 +118,11 @@ public:
     void setOwner(GLContextOwner* owner) { m_owner = owner; }
     // Set by drawingBuffer(); the frame loop clears it at the start of a frame.
     bool isDrawingBufferInUse() const { return m_drawingBufferInUse; }
-    void setDrawingBufferInUse(bool inUse) { m_drawingBufferInUse = inUse; }
+    void setDrawingBufferInUse(bool inUse)
+    {
+        m_drawingBufferInUse = inUse;
+        m_drawnSinceSwap |= inUse;
+    }
 
     int maxTextureSize() const { return m_maxTextureSize; }
     bool hasPackedDepthStencil() const { return m_packedDepthStencil; }
@@ -141,8 +145,11 @@ protected:
     int m_colorStorageWidth { 0 };
     int m_colorStorageHeight { 0 };
     bool m_lastFrameShownAsIs { false };
-    // drawingBuffer() was called since the last swapBuffers().
-    bool m_drawingBufferHandedOver { false };
+    // Since the last swapBuffers(), the drawing buffer was handed over
+    // (drawingBuffer()) or marked in use: a frame was drawn for the screen.
+    bool m_drawnSinceSwap { false };
+    // The last swapBuffers() presented such a frame.
+    bool m_lastPresentDrawn { false };
 
     // The texture showTextureAsIs() gave for this frame, handed over once.
     EAGLContext::ShownTexture takeShownTexture() { return std::exchange(m_shownTexture, {}); }

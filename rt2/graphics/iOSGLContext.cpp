@@ -104,12 +104,14 @@ void iOSGLContext::swapBuffers()
         m_discardFramebuffer(GL_FRAMEBUFFER, 1, attachments);
     }
     GLStateCache::bindRenderbuffer(GL_RENDERBUFFER, m_colorRenderbuffer.get());
-    // Presented once more with nothing handed over since (a stop's last
-    // present): a frame shown as a texture is shown again, as the
-    // default framebuffer no longer holds it.
-    if (!std::exchange(m_drawingBufferHandedOver, false) && m_lastFrameShownAsIs
-        && platformContext().presentFrontFrame(GL_RENDERBUFFER))
+    // Presented once more with nothing drawn since a drawn frame (a stop's
+    // last present): that frame is shown again. The default framebuffer no
+    // longer holds it: the frame was a texture, or the renderbuffer's storage
+    // swapped at the present and holds the frame before last.
+    const bool drawn = std::exchange(m_drawnSinceSwap, false);
+    if (!drawn && m_lastPresentDrawn && platformContext().presentFrontFrame(GL_RENDERBUFFER))
         return;
+    m_lastPresentDrawn = drawn;
     m_lastFrameShownAsIs = false;
     if (shown.texture) {
         m_lastFrameShownAsIs = platformContext().presentTexture(GL_RENDERBUFFER, shown);

@@ -96,10 +96,14 @@ void CanvasRenderTarget::bind()
     if (!m_colorTexture)
         makeColorTexture();
     GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    // The framebuffer and its stencil buffer are shared by every canvas: they
+    // get this target's size before anything is read through them. With the
+    // stencil of the canvas bound before, the framebuffer is only as large as
+    // both, and the copy back would stop at that canvas's size.
+    attachStencil();
     if (m_restoreShown)
         restoreShownContent();
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
-    attachStencil();
     GLStateCache::viewport(0, 0, GLsizei(m_width), GLsizei(m_height));
     GLStateCache::disable(GL_SCISSOR_TEST);
     GLStateCache::stencilMask(0xffffffff);

@@ -386,6 +386,36 @@ TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
     EXPECT_EQ(0, pixel(red->right - 2, red->top + 2)[0]);
 }
 
+// A page that never stops drawing, run for 20 frames: the screenshot is its
+// 20th frame, whether the screen shows the canvas's own texture (a canvas of
+// the screen's size) or the canvas drawn into the screen's buffer (one pixel
+// shorter).
+TEST(HostExecutable, TheScreenshotAfterNFramesIsFrameN)
+{
+    TestHttpServer server;
+    const std::filesystem::path pages = VOREL_TEST_PAGES;
+    server.route("/game/index.html", TestResponse::withBody(readFile(pages / "frame-count.html")));
+    server.route("/game/frame-count.js", TestResponse::withBody(readFile(pages / "frame-count.js")));
+    for (const char* query : { "", "?shorter" }) {
+        SCOPED_TRACE(query);
+        TempDir dir;
+        const auto screenshot = dir.path() / "shot.png";
+        HostRun run = runHost("",
+            { "--headless", "--entry", server.url("/game/index.html") + query, "--frames", "20", "--data",
+                (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::string canvas = "frame-count canvas " + std::to_string(HostApplication::headlessWidth) + "x"
+            + std::to_string(HostApplication::headlessHeight - (*query ? 1 : 0));
+        EXPECT_NE(run.output.find(canvas), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("frame 20)"), std::string::npos) << run.output;
+
+        auto image = readPng(screenshot);
+        ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+        const uint8_t* centre = &image->pixels[(size_t(image->height / 2) * image->width + image->width / 2) * 4];
+        EXPECT_EQ(std::vector<int>({ 20, 0, 255, 255 }), std::vector<int>(centre, centre + 4));
+    }
+}
+
 // A browser page that loads its data with plain XMLHttpRequest (three seconds
 // of frames, as above): open()
 // without its third argument does not block, every completed request has its

@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(m_context->glContext) << "no OpenGL ES 2 context: is Mesa installed?";
         auto& screen = static_cast<iOSGLContext&>(*m_context->glContext);
         ASSERT_TRUE(screen.attachDrawableStorage(m_drawable));
-        ScreenMetrics::setViewSize(float(screenWidth), float(screenHeight), 1);
+        ScreenMetrics::setViewSize(float(m_drawable.width()), float(m_drawable.height()), 1);
     }
     void TearDown() override
     {
@@ -119,6 +119,7 @@ protected:
     bool m_nativeGLBatch { false };
     std::shared_ptr<Canvas2DServices> m_services;
     std::unique_ptr<iOSNativeContext> m_context;
+    // 64 x 64; a fixture may give it another size before SetUp().
     HeadlessDrawable m_drawable { screenWidth, screenHeight };
 
 private:

@@ -9,6 +9,8 @@
 
 #include "rt2/graphics/GLContext.h"
 
+#include <functional>
+
 using namespace vorel;
 using namespace vorel::test;
 
@@ -24,17 +26,21 @@ protected:
     {
         Canvas2DRuntimeTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        m_canvas = makeCanvas("c", screenWidth, screenHeight, true);
+        m_canvas = makeCanvas("c", m_drawable.width(), m_drawable.height(), true);
         ASSERT_TRUE(m_canvas);
     }
     // One frame as the player runs it: the screen cleared after a present,
     // the script's drawing, then the main canvas presented and swapped.
-    void frame(const std::string& script)
+    void frame(const std::function<void()>& draw)
     {
         m_services->beginScreenFrame(*m_context, true);
-        eval(script);
+        draw();
         m_context->presentMainCanvas();
         m_context->glContext->swapBuffers();
+    }
+    void frame(const std::string& script)
+    {
+        frame([&] { eval(script); });
     }
     void yellowThenRed()
     {
@@ -161,4 +167,113 @@ TEST_F(Canvas2DShownAsIs, ACanvasSmallerThanTheScreenIsDrawnIntoIt)
     frame("c.nativeSetFillStyle(0x0000ffff); c.fillRect(0, 0, 32, 32);");
     EXPECT_FALSE(m_context->glContext->wasLastFrameShownAsIs());
     EXPECT_TRUE(pixelNear(screenPixel(40, 40), blue)) << "scaled over the screen";
+}
+
+namespace {
+
+// An 800 x 600 main canvas on a screen of its size, and two other canvases,
+// green all over: a small square one and a wide short one, wider than the
+// main canvas.
+class Canvas2DShownAsIsBesideAnother : public Canvas2DShownAsIs {
+protected:
+    enum class Reader { GetImageData, ToDataURL, WebGLTexImage2D, DrawImage };
+    // When, in the third frame, the other canvas is read: before or after the
+    // main canvas draws its red square, or in a frame where it draws nothing.
+    enum class When { Before, After, Alone };
+
+    void SetUp() override
+    {
+        m_drawable.setSize(800, 600);
+        Canvas2DShownAsIs::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        for (auto [name, width, height] : { std::tuple { "small", 16, 16 }, { "wide", 1000, 100 } }) {
+            ASSERT_TRUE(makeCanvas(name, width, height));
+            eval(std::string(name) + ".nativeSetFillStyle(0x00ff00ff);" + name + ".fillRect(0, 0, "
+                + std::to_string(width) + ", " + std::to_string(height) + ");");
+        }
+    }
+    void read(Reader reader, const std::string& other)
+    {
+        switch (reader) {
+        case Reader::GetImageData:
+            eval(other + ".nativeGetImageData(0, 0, 1, 1, new Uint8Array(4));");
+            break;
+        case Reader::ToDataURL:
+            EXPECT_FALSE(nativeOfScript<CanvasRenderingContext2D>(other)->toDataURL().empty());
+            break;
+        case Reader::WebGLTexImage2D:
+            m_context->runtimeMode = 1;
+            eval("if (!this.gl) { var webgl = vorel_native.createCanvas(false); webgl.width = 4; webgl.height = 4;"
+                 "var gl = vorel_native.getContext(webgl, 1, 1); gl.bindTexture(0x0DE1, gl.createTexture()); }"
+                 "gl.texImage2D_canvas(0x0DE1, 0, 0x1908, 0x1908, 0x1401, "
+                + other + "Canvas);");
+            break;
+        case Reader::DrawImage:
+            eval("c.nativeDrawCanvas(" + other + "Canvas, 0, 520);");
+            break;
+        }
+    }
+};
+
+constexpr Pixel grey { 40, 40, 40, 255 };
+constexpr Pixel white { 240, 240, 240, 255 };
+constexpr Pixel green { 0, 255, 0, 255 };
+
+} // namespace
+
+// Frame 1 paints the main canvas grey, frame 2 a white square on it; frame 3
+// reads or draws the other canvas and paints a red square elsewhere (or
+// nothing); frame 4 paints a blue square. Each frame keeps what the frames
+// before drew, as in a browser: the white square above all, which lies
+// outside both other canvases' sizes (16 x 16, and the top 100 rows).
+TEST_F(Canvas2DShownAsIsBesideAnother, ReadingAnotherCanvasKeepsTheMainCanvasWhole)
+{
+    struct Case {
+        const char* other;
+        Reader reader;
+        When when;
+    };
+    const Case cases[] = {
+        { "small", Reader::GetImageData, When::Before },
+        { "small", Reader::GetImageData, When::After },
+        { "small", Reader::GetImageData, When::Alone },
+        { "small", Reader::WebGLTexImage2D, When::Before },
+        { "small", Reader::DrawImage, When::After },
+        { "wide", Reader::GetImageData, When::Before },
+        { "wide", Reader::ToDataURL, When::After },
+        { "wide", Reader::ToDataURL, When::Alone },
+        { "wide", Reader::WebGLTexImage2D, When::Alone },
+        { "wide", Reader::DrawImage, When::Before },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.other << ", reader " << int(c.reader) << ", when " << int(c.when));
+        frame("c.nativeSetFillStyle(0x282828ff); c.fillRect(0, 0, 800, 600);");
+        frame("c.nativeSetFillStyle(0xf0f0f0ff); c.fillRect(300, 300, 100, 100);");
+        ASSERT_TRUE(m_context->glContext->wasLastFrameShownAsIs()) << "the canvas covers the screen";
+        frame([&] {
+            if (c.when != When::After)
+                read(c.reader, c.other);
+            if (c.when != When::Alone)
+                eval("c.nativeSetFillStyle(0xff0000ff); c.fillRect(600, 100, 50, 50);");
+            if (c.when == When::After)
+                read(c.reader, c.other);
+        });
+        const Pixel square = c.when == When::Alone ? grey : red;
+        EXPECT_TRUE(pixelNear(screenPixel(350, 350), white));
+        EXPECT_TRUE(pixelNear(screenPixel(100, 300), grey));
+        EXPECT_TRUE(pixelNear(screenPixel(625, 125), square));
+        if (c.reader == Reader::DrawImage) {
+            EXPECT_TRUE(pixelNear(screenPixel(8, 528), green));
+        }
+
+        frame("c.nativeSetFillStyle(0x0000ffff); c.fillRect(50, 400, 20, 20);");
+        EXPECT_TRUE(m_context->glContext->wasLastFrameShownAsIs());
+        EXPECT_TRUE(pixelNear(screenPixel(60, 410), blue));
+        EXPECT_TRUE(pixelNear(screenPixel(350, 350), white));
+        EXPECT_TRUE(pixelNear(screenPixel(700, 500), grey));
+        EXPECT_TRUE(pixelNear(screenPixel(625, 125), square));
+        EXPECT_TRUE(pixelNear(pixel(*m_canvas, 350, 350), white));
+        EXPECT_TRUE(pixelNear(pixel(*m_canvas, 100, 300), grey));
+        EXPECT_TRUE(pixelNear(pixel(*m_canvas, 625, 125), square));
+    }
 }
