@@ -141,7 +141,9 @@ std::vector<UITouch> UIApplication::sendTouches(
     VOREL_ASSERT_MAIN_THREAD();
     std::vector<UITouch> passed;
     // Touches for one view arrive together, in the order of their first touch.
-    std::vector<std::pair<UIView*, std::vector<UITouch>>> delivered;
+    // The views are held weakly: one view's action may free another (two
+    // fingers lifted together, the first on a button that closes the screen).
+    std::vector<std::pair<WeakPtr<UIView>, std::vector<UITouch>>> delivered;
     for (const UITouch& touch : touches) {
         if (phase == UITouchPhase::Began) {
             auto [window, view] = hitTestWindows(touch.location);
@@ -167,13 +169,17 @@ std::vector<UITouch> UIApplication::sendTouches(
         const CGRect root = view->window() ? view->rootAncestor()->frame() : CGRect {};
         const CGPoint origin { root.x, root.y };
         local.location = view->convertPointFromRoot({ touch.location.x - origin.x, touch.location.y - origin.y });
-        auto group = std::find_if(delivered.begin(), delivered.end(), [&](const auto& g) { return g.first == view; });
+        auto group
+            = std::find_if(delivered.begin(), delivered.end(), [&](const auto& g) { return g.first.get() == view; });
         if (group == delivered.end())
-            delivered.push_back({ view, { local } });
+            delivered.push_back({ view->weakPtr(), { local } });
         else
             group->second.push_back(local);
     }
-    for (auto& [view, group] : delivered) {
+    for (auto& [target, group] : delivered) {
+        UIView* view = target.get();
+        if (!view)
+            continue;
         switch (phase) {
         case UITouchPhase::Began:
             view->touchesBegan(group);
