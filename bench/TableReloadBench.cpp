@@ -4,7 +4,9 @@
 // taken back from the pool) against building every row's cell anew from
 // the layout file, as a table without reuse or visibility would.
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayout.h"
 #include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewNib.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowBackingStore.h"
 
@@ -73,14 +75,14 @@ void BM_TableReloadWithReuse(benchmark::State& state)
     UIWindow window({ 0, 0, 320, 480 });
     UITableView table({ 0, 0, 320, 480 });
     Rows rows;
-    table.registerNib(folder.file, "RowCell", [] { return std::make_unique<RowCell>(); });
+    registerNib(table, folder.file, "RowCell", [] { return std::make_unique<RowCell>(); });
     table.setRowHeight(60);
     table.setDataSource(&rows);
     window.addSubview(&table);
     table.reloadData();
     for (auto _ : state) {
         table.reloadData();
-        window.backingStore().update(window, 1);
+        UIWindowBackingStore::of(window).update(window, 1);
     }
     state.counters["cells"] = double(table.cellCount());
 }
@@ -108,7 +110,7 @@ void BM_TableRowsBuiltAnew(benchmark::State& state)
             content.addSubview(cell.get());
             cells.push_back(std::move(cell));
         }
-        window.backingStore().update(window, 1);
+        UIWindowBackingStore::of(window).update(window, 1);
     }
     state.counters["cells"] = double(rowCount);
 }

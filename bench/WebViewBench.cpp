@@ -93,7 +93,7 @@ struct PageWindow {
     // Whether the window's pixels show the page's green block.
     bool showsPage()
     {
-        const UIWindowBackingStore& store = window.backingStore();
+        const UIWindowBackingStore& store = UIWindowBackingStore::of(window);
         const int x = int(pageFrame.x) + 50;
         const int y = int(pageFrame.y) + 50;
         if (!store.pixels() || x >= store.width() || y >= store.height())

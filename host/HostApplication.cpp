@@ -32,7 +32,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/quartzcore/DisplayLink.h"
 #include "platform/uikit/MemoryPressureMonitor.h"
-#include "platform/uikit/UIAlertPresenter.h"
+#include "platform/uikit/UIAlertPresenters.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIPasteboard.h"
@@ -190,7 +190,7 @@ int HostApplication::run(FILE* messages)
     }
     // Alerts, the clipboard and the screen are the window's while there is one.
     UIAlertPresenter& alerts = window ? window->alertPresenter() : m_alerts;
-    UIAlertPresenter::setDefault(&alerts);
+    UIAlertPresenters::setDefault(&alerts);
     UIPasteboard::setGeneral(window ? &window->pasteboard() : nullptr);
 
     if (sized)
@@ -344,7 +344,7 @@ int HostApplication::run(FILE* messages)
     RunLoop::main().runUntilIdle();
     VorelNativePlayer_ios::setEnvironment({});
     screen.setCompositor(nullptr);
-    UIAlertPresenter::setDefault(nullptr);
+    UIAlertPresenters::setDefault(nullptr);
     UIPasteboard::setGeneral(nullptr);
     m_lastFrame = window ? window->lastPresentedFrame() : m_drawable.lastPresentedFrame();
     m_window = nullptr;

@@ -270,7 +270,7 @@ bool bandHolds(PixelBand outer, PixelBand inner)
 
 void WindowCompositor::upload(Layer& layer, UIWindow& window, float scale)
 {
-    UIWindowBackingStore& store = window.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
     const PixelBand band = store.update(window, scale);
     glBindTexture(GL_TEXTURE_2D, layer.texture);
     if (!store.pixels()) {

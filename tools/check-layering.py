@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a C++ file includes a header against the layer table
-(tools/layers.txt), including the levels of file groups inside a folder, or a
-header of a target its own target does not link.
+(tools/layers.txt), including the levels of file groups inside a folder, when
+the files of such a folder include each other in a loop, or when a file
+includes a header of a target its own target does not link.
 
 usage: check-layering.py --build BUILD_DIR [--root ROOT] [--as PATH=FILE ...]
 
@@ -169,9 +170,48 @@ def check_groups(groups, path, included, where):
     return f"{where}: {folder.folder} {source} may not include {folder.folder} {target} (tools/layers.txt)"
 
 
+def class_of(path):
+    """A file's class: its path without the extension (a header and its source are one)."""
+    return os.path.splitext(path)[0]
+
+
+def include_loops(includes):
+    """The loops of the graph `includes` (a class to the classes it includes),
+    each as its classes in order, found by Tarjan's strongly connected components."""
+    index, low, stack, on_stack, loops = {}, {}, [], set(), []
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for reached in sorted(includes.get(node, ())):
+            if reached not in index:
+                visit(reached)
+                low[node] = min(low[node], low[reached])
+            elif reached in on_stack:
+                low[node] = min(low[node], index[reached])
+        if low[node] == index[node]:
+            component = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                component.append(member)
+                if member == node:
+                    break
+            if len(component) > 1:
+                loops.append(sorted(component))
+
+    for node in sorted(includes):
+        if node not in index:
+            visit(node)
+    return loops
+
+
 def check(root, layers, exceptions, targets, files, groups=None):
     groups = groups or {}
     failures = []
+    # Per grouped folder: each class to the classes of that folder it includes.
+    grouped_includes = {}
     for path, real in files:
         place = layers.folder(path)
         owners = targets.owners(path)
@@ -189,6 +229,10 @@ def check(root, layers, exceptions, targets, files, groups=None):
                     if os.path.exists(os.path.join(root, relative)):
                         included = relative
                 where = f"{path}:{number}: includes {included}"
+                folder = next((g for g in groups.values() if g.holds(path) and g.holds(included)), None)
+                if folder and class_of(included) != class_of(path):
+                    classes = grouped_includes.setdefault(folder.folder, {})
+                    classes.setdefault(class_of(path), set()).add(class_of(included))
                 if (path, included) in exceptions:
                     continue
                 target = layers.folder(included)
@@ -209,6 +253,10 @@ def check(root, layers, exceptions, targets, files, groups=None):
                 for owner in sorted(owners):
                     if not included_owners & ({owner} | targets.usable(owner)):
                         failures.append(f"{where}: {owner} does not link {' or '.join(sorted(included_owners))}")
+    for folder, classes in sorted(grouped_includes.items()):
+        for loop in include_loops(classes):
+            names = ", ".join(os.path.basename(member) for member in loop)
+            failures.append(f"{folder}: {names} include each other in a loop (tools/layers.txt)")
     return failures
 
 

@@ -1,7 +1,8 @@
 // UIAlertPresenter: what shows alerts on the screen, the stand-in of a view
 // controller presenting an alert controller. Headless alerts wait until a test
 // (or the host) taps one of their buttons by title; in the window an alert is
-// drawn as views in a window of its own (ViewAlertPresenter).
+// drawn as views in a window of its own (ViewAlertPresenter). The process's
+// default presenter is UIAlertPresenters'.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -20,12 +21,6 @@ public:
     virtual bool presentAlert(std::shared_ptr<UIAlertController> alert, bool animated) = 0;
     // Closes `alert` without running a handler; nothing when it is not shown.
     virtual void dismissAlert(const UIAlertController& alert, bool animated) = 0;
-
-    // The headless presenter, made on first use: the process's default until
-    // setDefault() names another.
-    static UIAlertPresenter& defaultPresenter();
-    // `presenter` (borrowed, null: the headless one) becomes the default.
-    static void setDefault(UIAlertPresenter* presenter);
 };
 
 } // namespace vorel

@@ -1,7 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIView.h"
 #include "rt2/base/MainThread.h"
 
 #include <algorithm>
@@ -61,37 +61,54 @@ void UIApplication::reset()
 
 namespace vorel {
 
-void UIApplication::addWindow(UIWindow* window)
+void UIApplication::addWindow(UIView& window, float level)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    m_windows.push_back(window);
-    windowLevelDidChange(window);
+    m_kept.push_back({ window.window(), &window, level });
+    sortWindows();
 }
 
-void UIApplication::removeWindow(UIWindow* window)
+void UIApplication::removeWindow(UIView& window)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    std::erase(m_windows, window);
+    auto kept = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptWindow& k) { return k.root == &window; });
+    if (kept == m_kept.end())
+        return;
+    UIWindow* removed = kept->window;
+    m_kept.erase(kept);
+    sortWindows();
     // As on the platform, the key passes on rather than vanishing: screens
     // shown over the key window still find one after a window of the SDK goes.
-    if (m_keyWindow == window)
+    if (m_keyWindow == removed)
         m_keyWindow = topWindow();
 }
 
-void UIApplication::windowLevelDidChange(UIWindow*)
+void UIApplication::windowLevelDidChange(UIView& window, float level)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    std::stable_sort(m_windows.begin(), m_windows.end(),
-        [](const UIWindow* a, const UIWindow* b) { return a->windowLevel() < b->windowLevel(); });
+    for (KeptWindow& kept : m_kept) {
+        if (kept.root == &window)
+            kept.level = level;
+    }
+    sortWindows();
+}
+
+void UIApplication::sortWindows()
+{
+    std::stable_sort(
+        m_kept.begin(), m_kept.end(), [](const KeptWindow& a, const KeptWindow& b) { return a.level < b.level; });
+    m_windows.clear();
+    for (const KeptWindow& kept : m_kept)
+        m_windows.push_back(kept.window);
 }
 
 UIWindow* UIApplication::topWindow() const
 {
     VOREL_ASSERT_MAIN_THREAD();
-    for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
-        const CGRect frame = (*window)->frame();
-        if (!(*window)->isHidden() && frame.width > 0 && frame.height > 0)
-            return *window;
+    for (auto kept = m_kept.rbegin(); kept != m_kept.rend(); ++kept) {
+        const CGRect frame = kept->root->frame();
+        if (!kept->root->isHidden() && frame.width > 0 && frame.height > 0)
+            return kept->window;
     }
     return nullptr;
 }
@@ -99,10 +116,10 @@ UIWindow* UIApplication::topWindow() const
 std::pair<UIWindow*, UIView*> UIApplication::hitTestWindows(CGPoint point) const
 {
     VOREL_ASSERT_MAIN_THREAD();
-    for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
-        const CGRect frame = (*window)->frame();
-        if (UIView* hit = (*window)->hitTest({ point.x - frame.x, point.y - frame.y }))
-            return { *window, hit };
+    for (auto kept = m_kept.rbegin(); kept != m_kept.rend(); ++kept) {
+        const CGRect frame = kept->root->frame();
+        if (UIView* hit = kept->root->hitTest({ point.x - frame.x, point.y - frame.y }))
+            return { kept->window, hit };
     }
     return { nullptr, nullptr };
 }
@@ -124,7 +141,9 @@ std::vector<UITouch> UIApplication::sendTouches(
     VOREL_ASSERT_MAIN_THREAD();
     std::vector<UITouch> passed;
     // Touches for one view arrive together, in the order of their first touch.
-    std::vector<std::pair<UIView*, std::vector<UITouch>>> delivered;
+    // The views are held weakly: one view's action may free another (two
+    // fingers lifted together, the first on a button that closes the screen).
+    std::vector<std::pair<WeakPtr<UIView>, std::vector<UITouch>>> delivered;
     for (const UITouch& touch : touches) {
         if (phase == UITouchPhase::Began) {
             auto [window, view] = hitTestWindows(touch.location);
@@ -146,16 +165,21 @@ std::vector<UITouch> UIApplication::sendTouches(
         if (!view)
             continue;
         UITouch local = touch;
-        UIWindow* window = view->window();
-        const CGPoint origin = window ? CGPoint { window->frame().x, window->frame().y } : CGPoint {};
+        // A view in a window has the window as the root of its tree.
+        const CGRect root = view->window() ? view->rootAncestor()->frame() : CGRect {};
+        const CGPoint origin { root.x, root.y };
         local.location = view->convertPointFromRoot({ touch.location.x - origin.x, touch.location.y - origin.y });
-        auto group = std::find_if(delivered.begin(), delivered.end(), [&](const auto& g) { return g.first == view; });
+        auto group
+            = std::find_if(delivered.begin(), delivered.end(), [&](const auto& g) { return g.first.get() == view; });
         if (group == delivered.end())
-            delivered.push_back({ view, { local } });
+            delivered.push_back({ view->weakPtr(), { local } });
         else
             group->second.push_back(local);
     }
-    for (auto& [view, group] : delivered) {
+    for (auto& [target, group] : delivered) {
+        UIView* view = target.get();
+        if (!view)
+            continue;
         switch (phase) {
         case UITouchPhase::Began:
             view->touchesBegan(group);

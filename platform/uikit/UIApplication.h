@@ -99,17 +99,29 @@ public:
     // false when the point lies in `passThrough` or in no window that takes it.
     bool sendWheel(CGPoint point, CGSize steps, const UIWindow* passThrough);
 
-    // UIWindow's bookkeeping.
-    void addWindow(UIWindow* window);
-    void removeWindow(UIWindow* window);
-    void windowLevelDidChange(UIWindow* window);
+    // UIWindow's bookkeeping: a window joins as the root of its view tree
+    // (the window itself, naming itself through UIView::window()) at its level.
+    void addWindow(UIView& window, float level);
+    void removeWindow(UIView& window);
+    void windowLevelDidChange(UIView& window, float level);
     void setKeyWindow(UIWindow* window) { m_keyWindow = window; }
 
 private:
+    struct KeptWindow {
+        UIWindow* window;
+        UIView* root;
+        float level;
+    };
+    // Orders the kept windows by level (keeping their order within a level)
+    // and lists them for windows().
+    void sortWindows();
+
     UIApplicationState m_state { UIApplicationState::Active };
     bool m_idleTimerDisabled { false };
     UIInterfaceOrientation m_orientation { UIInterfaceOrientation::Portrait };
     UIEdgeInsets m_safeAreaInsets;
+    std::vector<KeptWindow> m_kept;
+    // m_kept's windows, for windows().
     std::vector<UIWindow*> m_windows;
     UIWindow* m_keyWindow { nullptr };
     // Touches going to views, by touch identifier; none: passed through.

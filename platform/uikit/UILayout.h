@@ -17,12 +17,11 @@
 #pragma once
 
 #include "platform/uikit/UILayoutConnections.h"
+#include "platform/uikit/UILayoutViews.h"
 #include "platform/uikit/UIView.h"
 #include "rt2/base/Status.h"
 
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,21 +29,6 @@
 namespace vorel {
 
 class UIButton;
-
-class UIViewClassRegistry {
-public:
-    using Factory = std::function<std::unique_ptr<UIView>()>;
-    // With UIView, UILabel, UIButton, UIImageView, UITextField, UIScrollView and
-    // UITableView registered.
-    static UIViewClassRegistry& shared();
-    void registerClass(const std::string& name, Factory factory);
-    bool hasClass(const std::string& name) const { return m_factories.count(name) > 0; }
-    std::unique_ptr<UIView> make(const std::string& name) const;
-
-private:
-    UIViewClassRegistry();
-    std::map<std::string, Factory> m_factories;
-};
 
 // A constant of a layout that the layout pass applies to its view.
 struct UILayoutConstraint {
@@ -59,7 +43,7 @@ struct UILayoutConstraint {
     void apply() const;
 };
 
-class UILayout {
+class UILayout final : public UILayoutViews {
 public:
     // The nib file `file`, wired to `owner` (none: the file may name no outlet or action).
     static Result<std::unique_ptr<UILayout>> loadNib(const std::filesystem::path& file, UILayoutOwner* owner);
@@ -71,16 +55,16 @@ public:
     static Result<std::unique_ptr<UILayout>> loadScene(
         const std::filesystem::path& file, const std::string& identifier, UILayoutOwner* owner);
 
-    ~UILayout();
+    ~UILayout() override;
     UILayout(const UILayout&) = delete;
     UILayout& operator=(const UILayout&) = delete;
 
     // The top-level views in file order; owned by the layout.
     const std::vector<UIView*>& topLevelViews() const { return m_topLevel; }
-    UIView* lastTopLevelView() const { return m_topLevel.empty() ? nullptr : m_topLevel.back(); }
+    UIView* lastTopLevelView() const override { return m_topLevel.empty() ? nullptr : m_topLevel.back(); }
     const std::vector<std::unique_ptr<UILayoutConstraint>>& constraints() const { return m_constraints; }
     // The layout pass: every constraint applied, in file order.
-    void applyConstraints() const;
+    void applyConstraints() const override;
 
 private:
     UILayout() = default;

@@ -57,16 +57,10 @@ void UITableView::setEstimatedRowHeight(float height)
     m_estimatedRowHeight = height >= 0 && std::isfinite(height) ? height : defaultRowHeight;
 }
 
-void UITableView::registerNib(std::filesystem::path file, std::string identifier, CellFactory factory)
-{
-    VOREL_ASSERT_MAIN_THREAD();
-    m_registrations[std::move(identifier)] = { std::move(file), std::move(factory) };
-}
-
 void UITableView::registerClass(std::string identifier, CellFactory factory)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    m_registrations[std::move(identifier)] = { {}, std::move(factory) };
+    m_registrations[std::move(identifier)] = std::move(factory);
 }
 
 UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier)
@@ -84,21 +78,11 @@ UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const std::strin
     }
     std::unique_ptr<UITableViewCell> made;
     auto registration = m_registrations.find(identifier);
-    if (registration != m_registrations.end() && registration->second.factory)
-        made = registration->second.factory();
+    if (registration != m_registrations.end() && registration->second)
+        made = registration->second();
     if (!made)
         made = std::make_unique<UITableViewCell>();
     made->setReuseIdentifier(identifier);
-    if (registration != m_registrations.end() && !registration->second.nib.empty()) {
-        if (auto layout = UILayout::loadNib(registration->second.nib, made.get())) {
-            made->adoptLayout(std::move(*layout));
-            // The cell is the nib's owner object: it wakes once its outlets are set.
-            made->awakeFromNib();
-        } else {
-            log(LogLevel::Error, "UITableView: the cell \"%s\" does not load: %s", identifier.c_str(),
-                layout.status().message().c_str());
-        }
-    }
     made->setHidden(!m_layingOut);
     contentView().insertSubviewAtIndex(made.get(), 0);
     m_cells.push_back(std::move(made));

@@ -21,7 +21,6 @@
 
 #include <compare>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,16 +77,12 @@ public:
     float estimatedRowHeight() const { return m_estimatedRowHeight; }
     void setEstimatedRowHeight(float height);
 
-    // Cells of `identifier` come from the layout file `file` (its last
-    // top-level view fills the cell's content view), made by `factory`
-    // (a plain cell when none) and wired to the cell as owner, which then
-    // wakes (awakeFromNib()).
-    void registerNib(std::filesystem::path file, std::string identifier, CellFactory factory = nullptr);
-    // Cells of `identifier` come from `factory`.
+    // Cells of `identifier` come from `factory` (cells from a layout file:
+    // registerNib, UITableViewNib).
     void registerClass(std::string identifier, CellFactory factory);
     // A pooled cell of `identifier`, prepared for reuse, or a new one made as
     // registered: a plain cell when the identifier is not registered or its
-    // layout file does not load (logged). Owned by the table.
+    // factory makes none. Owned by the table.
     UITableViewCell* dequeueReusableCellWithIdentifier(const std::string& identifier);
 
     // Asks the data source for everything again.
@@ -126,11 +121,6 @@ protected:
     void visibleAreaDidChange() override;
 
 private:
-    struct Registration {
-        std::filesystem::path nib;
-        CellFactory factory;
-    };
-
     // The flat index of a row, or nullopt when it does not exist.
     std::optional<size_t> flatIndex(NSIndexPath indexPath) const;
     NSIndexPath indexPathOfFlat(size_t index) const;
@@ -149,7 +139,7 @@ private:
     float m_estimatedRowHeight { defaultRowHeight };
     WeakPtr<UIView> m_headerView;
     WeakPtr<UIView> m_footerView;
-    std::map<std::string, Registration> m_registrations;
+    std::map<std::string, CellFactory> m_registrations;
 
     // Every row, flattened over the sections: first row of each section,
     // height, whether it is sized by its content and not yet measured, and top.

@@ -47,7 +47,7 @@ const UILayoutConnectionTable& UITableViewCell::layoutConnections() const
     return none;
 }
 
-void UITableViewCell::adoptLayout(std::unique_ptr<UILayout> layout)
+void UITableViewCell::adoptLayout(std::unique_ptr<UILayoutViews> layout)
 {
     VOREL_ASSERT_MAIN_THREAD();
     m_layout = std::move(layout);

@@ -5,7 +5,8 @@
 // by its reuse identifier, after prepareForReuse(). REQUIRES: main thread only.
 #pragma once
 
-#include "platform/uikit/UILayout.h"
+#include "platform/uikit/UILayoutConnections.h"
+#include "platform/uikit/UILayoutViews.h"
 #include "platform/uikit/UIView.h"
 
 #include <memory>
@@ -28,10 +29,10 @@ public:
     // The cell left the table's view and is about to be handed out again.
     virtual void prepareForReuse() { }
 
-    // Takes `layout` and shows its last top-level view in the content view,
-    // where it fills the cell from its origin.
-    void adoptLayout(std::unique_ptr<UILayout> layout);
-    UILayout* layoutFile() const { return m_layout.get(); }
+    // Takes `layout` (a UILayout) and shows its last top-level view in the
+    // content view, where it fills the cell from its origin.
+    void adoptLayout(std::unique_ptr<UILayoutViews> layout);
+    UILayoutViews* layoutFile() const { return m_layout.get(); }
 
     // The height the content needs: the bottom of its lowest visible view
     // that holds no others (containers follow the cell's size).
@@ -46,7 +47,7 @@ private:
     std::string m_reuseIdentifier;
     UIView m_contentView;
     bool m_selected { false };
-    std::unique_ptr<UILayout> m_layout;
+    std::unique_ptr<UILayoutViews> m_layout;
 };
 
 } // namespace vorel

@@ -4,7 +4,6 @@
 // before and after the change to the window, whose store redraws only there.
 #include "platform/uikit/UIView.h"
 
-#include "platform/uikit/UIWindowBackingStore.h"
 #include "rt2/base/MainThread.h"
 
 #include <algorithm>
@@ -315,14 +314,6 @@ void UIView::invalidateRect(CGRect rect)
 {
     VOREL_ASSERT_MAIN_THREAD();
     m_dirty = unionRects(m_dirty, rect);
-}
-
-UIWindowBackingStore& UIView::backingStore()
-{
-    VOREL_ASSERT_MAIN_THREAD();
-    if (!m_store)
-        m_store = std::make_unique<UIWindowBackingStore>();
-    return *m_store;
 }
 
 void UIView::layoutIfNeeded()

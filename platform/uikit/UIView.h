@@ -30,7 +30,6 @@ typedef struct _cairo cairo_t;
 namespace vorel {
 
 class UIWindow;
-class UIWindowBackingStore;
 
 // The corners a corner radius rounds (a bit set; all four by default).
 enum UIRectCorner : uint32_t {
@@ -68,6 +67,13 @@ struct CALayerStyle {
     float shadowRadius { 3 };
     CGSize shadowOffset { 0, -3 };
     bool operator==(const CALayerStyle&) const = default;
+};
+
+// The store of a tree's pixels that its root keeps (UIWindowBackingStore), as
+// the view sees it: owned by the root and dropped with it.
+class UIViewBackingStore {
+public:
+    virtual ~UIViewBackingStore() = default;
 };
 
 // The controller whose view a view is (UIViewController), as the view sees
@@ -157,8 +163,10 @@ public:
     // As a root: the area marked since its store last drew; empty when none.
     CGRect dirtyRect() const { return m_dirty; }
     void clearDirtyRect() { m_dirty = {}; }
-    // As a root: the store of the tree's pixels, made on first use.
-    UIWindowBackingStore& backingStore();
+    // As a root: the store of the tree's pixels (UIWindowBackingStore::of
+    // makes it on first use); null while it has none.
+    UIViewBackingStore* backingStore() const { return m_store.get(); }
+    void setBackingStore(std::unique_ptr<UIViewBackingStore> store) { m_store = std::move(store); }
     // A layout pass is due: layoutIfNeeded() runs layoutSubviews() once.
     void setNeedsLayout() { m_needsLayout = true; }
     bool needsLayout() const { return m_needsLayout; }
@@ -234,7 +242,7 @@ private:
     UIViewDelegate* m_viewDelegate { nullptr };
     UIWindow* m_windowSelf { nullptr };
     CGRect m_dirty;
-    std::unique_ptr<UIWindowBackingStore> m_store;
+    std::unique_ptr<UIViewBackingStore> m_store;
     WeakPtrFactory<UIView> m_weakFactory { *this };
 };
 

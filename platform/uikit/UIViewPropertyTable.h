@@ -161,18 +161,4 @@ private:
     std::vector<UIViewProperty> m_rows;
 };
 
-// Every class's table; the kit's own from the start.
-class UIViewPropertyTables {
-public:
-    static UIViewPropertyTables& shared();
-    // `table` lives as long as the program (a function's static).
-    void add(const UIViewPropertyTable& table);
-    // The table of the nearest class `view` is.
-    const UIViewPropertyTable& tableFor(const UIView& view) const;
-
-private:
-    UIViewPropertyTables();
-    std::vector<const UIViewPropertyTable*> m_tables;
-};
-
 } // namespace vorel

@@ -4,6 +4,7 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
 #include "rt2/base/MainThread.h"
 
 #include <vector>
@@ -26,7 +27,7 @@ UIWindow::UIWindow(CGRect frame)
 {
     setWindowSelf(this);
     invalidateRect(bounds());
-    UIApplication::sharedApplication().addWindow(this);
+    UIApplication::sharedApplication().addWindow(*this, m_windowLevel);
 }
 
 UIWindow::~UIWindow()
@@ -34,14 +35,14 @@ UIWindow::~UIWindow()
     // The views that outlive the window find no window in it while it goes.
     setWindowSelf(nullptr);
     removeRootView();
-    UIApplication::sharedApplication().removeWindow(this);
+    UIApplication::sharedApplication().removeWindow(*this);
 }
 
 void UIWindow::setWindowLevel(float level)
 {
     VOREL_ASSERT_MAIN_THREAD();
     m_windowLevel = level;
-    UIApplication::sharedApplication().windowLevelDidChange(this);
+    UIApplication::sharedApplication().windowLevelDidChange(*this, level);
 }
 
 void UIWindow::makeKeyAndVisible()
@@ -67,6 +68,26 @@ UIResponder* UIWindow::nextResponder() const
 {
     VOREL_ASSERT_MAIN_THREAD();
     return &UIApplication::sharedApplication();
+}
+
+void UIWindow::setRootViewController(UIViewController* controller)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (controller == m_rootViewController)
+        return;
+    removeRootView();
+    m_rootViewController = controller;
+    if (!controller)
+        return;
+    UIView* view = controller->view();
+    if (!view)
+        return;
+    m_rootView = view->weakPtr();
+    view->setFrame(bounds());
+    addSubview(view);
+    controller->beginAppearanceTransition(true);
+    view->layoutIfNeeded();
+    controller->endAppearanceTransition();
 }
 
 void UIWindow::removeRootView()

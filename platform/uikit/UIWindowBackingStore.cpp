@@ -3,7 +3,6 @@
 // costs its own box.
 #include "platform/uikit/UIWindowBackingStore.h"
 
-#include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewPainter.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/MainThread.h"
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace vorel {
@@ -33,6 +33,17 @@ UIWindowBackingStore::~UIWindowBackingStore()
 {
     if (m_surface)
         cairo_surface_destroy(m_surface);
+}
+
+UIWindowBackingStore& UIWindowBackingStore::of(UIView& root)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (auto* store = dynamic_cast<UIWindowBackingStore*>(root.backingStore()))
+        return *store;
+    auto made = std::make_unique<UIWindowBackingStore>();
+    UIWindowBackingStore& store = *made;
+    root.setBackingStore(std::move(made));
+    return store;
 }
 
 int UIWindowBackingStore::stride() const
@@ -78,11 +89,11 @@ void UIWindowBackingStore::scanRows(int top, int bottom)
     }
 }
 
-PixelBand UIWindowBackingStore::update(UIWindow& window, float scale)
+PixelBand UIWindowBackingStore::update(UIView& root, float scale)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    window.layoutIfNeeded();
-    const CGRect frame = window.frame();
+    root.layoutIfNeeded();
+    const CGRect frame = root.frame();
     const double width = std::ceil(double(frame.width) * scale);
     const double height = std::ceil(double(frame.height) * scale);
     if (!(scale > 0) || !std::isfinite(scale) || !(width >= 1) || !(height >= 1) || width > maximumSide
@@ -93,10 +104,10 @@ PixelBand UIWindowBackingStore::update(UIWindow& window, float scale)
             cairo_surface_destroy(std::exchange(m_surface, nullptr));
         m_width = m_height = 0;
         m_drawnColumns.clear();
-        window.clearDirtyRect();
+        root.clearDirtyRect();
         return {};
     }
-    return redraw(window, scale, int(width), int(height));
+    return redraw(root, scale, int(width), int(height));
 }
 
 PixelBand UIWindowBackingStore::update(UIView& root, float scale, int width, int height)

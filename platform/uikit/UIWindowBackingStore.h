@@ -9,6 +9,8 @@
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/UIView.h"
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -16,9 +18,6 @@
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace vorel {
-
-class UIView;
-class UIWindow;
 
 // A band of changed pixels: [left, right) × [top, bottom).
 struct PixelBand {
@@ -29,18 +28,22 @@ struct PixelBand {
     bool isEmpty() const { return right <= left || bottom <= top; }
 };
 
-class UIWindowBackingStore {
+class UIWindowBackingStore final : public UIViewBackingStore {
 public:
     UIWindowBackingStore() = default;
-    ~UIWindowBackingStore();
+    ~UIWindowBackingStore() override;
     UIWindowBackingStore(const UIWindowBackingStore&) = delete;
     UIWindowBackingStore& operator=(const UIWindowBackingStore&) = delete;
 
-    // Brings the store up to date with `window` at `scale` pixels per point:
-    // a new size or scale redraws everything, else only the window's dirty
-    // area. Returns the pixels that changed (empty: none). A window without
-    // area, or a scale that is not a positive number, leaves an empty store.
-    PixelBand update(UIWindow& window, float scale);
+    // The store `root` keeps of its tree, made on first use.
+    static UIWindowBackingStore& of(UIView& root);
+
+    // Brings the store up to date with the tree under `root` (a window),
+    // laid out first, at `scale` pixels per point of its frame's size: a new
+    // size or scale redraws everything, else only the root's dirty area.
+    // Returns the pixels that changed (empty: none). A root without area, or
+    // a scale that is not a positive number, leaves an empty store.
+    PixelBand update(UIView& root, float scale);
     // The same for the tree under `root` (not laid out) in a store of `width`
     // × `height` pixels, the root's origin at its top left: what lies
     // outside the store is not drawn. Sizes from 1 to 16384 pixels.

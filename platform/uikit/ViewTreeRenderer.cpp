@@ -55,7 +55,7 @@ void drawViewTree(UIView& root, float scale, std::span<uint8_t> rgba, int width,
         vorel::log(LogLevel::Error, "drawViewTree: bad scale %f", double(scale));
         return;
     }
-    UIWindowBackingStore& store = root.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(root);
     store.update(root, scale, width, height);
     if (store.pixels() && store.width() == width && store.height() == height)
         blendStore(store, rgba, width);

@@ -1,6 +1,7 @@
 #include "plsdk/core/PLSubView.h"
 
-#include "platform/uikit/UIAlertPresenter.h"
+#include "platform/uikit/UIAlertPresenters.h"
+#include "platform/uikit/UITableViewNib.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLBaseResponse.h"
@@ -96,7 +97,7 @@ std::shared_ptr<PLSubView> PLSubView::viewFromXib(std::string& error)
     PLSubView* subView = view.get();
     UITableView& table = *view->m_tableView;
     table.setBackgroundColor(UIColor::clearColor());
-    table.registerNib(*PLSDKResources::sdkBundle() / "PLSubViewCell.json", PLSubViewCell::reuseId,
+    registerNib(table, *PLSDKResources::sdkBundle() / "PLSubViewCell.json", PLSubViewCell::reuseId,
         [] { return std::make_unique<PLSubViewCell>(); });
     table.setRowHeight(rowHeight);
     table.setDataSource(subView);
@@ -135,7 +136,7 @@ void PLSubView::hideProgress()
 
 UIAlertPresenter& PLSubView::presenter()
 {
-    return m_presenter ? *m_presenter : UIAlertPresenter::defaultPresenter();
+    return m_presenter ? *m_presenter : UIAlertPresenters::defaultPresenter();
 }
 
 std::vector<PLSubViewModel> PLSubView::rowsOf(const JsonValue& reply)

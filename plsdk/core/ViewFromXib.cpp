@@ -1,5 +1,6 @@
 #include "plsdk/core/ViewFromXib.h"
 
+#include "platform/uikit/UIViewClassRegistry.h"
 #include "platform/webkit/WKWebView.h"
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLLoginPages.h"

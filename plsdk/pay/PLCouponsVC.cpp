@@ -2,6 +2,8 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITableViewNib.h"
+#include "platform/uikit/UIViewClassRegistry.h"
 #include "plsdk/core/NSMutableDictionaryHTTP.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLReplyFields.h"
@@ -74,7 +76,7 @@ void PLCouponsVC::viewDidLoad()
     }
     m_tableView->setRowHeight(rowHeight);
     if (const auto bundle = PLSDKResources::sdkBundle()) {
-        m_tableView->registerNib(*bundle / "PLCouponsCell.json", PLCouponsCell::reuseIdentifier,
+        registerNib(*m_tableView, *bundle / "PLCouponsCell.json", PLCouponsCell::reuseIdentifier,
             [] { return std::make_unique<PLCouponsCell>(); });
     }
     UIEdgeInsets inset = m_tableView->contentInset();

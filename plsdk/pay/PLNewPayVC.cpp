@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewClassRegistry.h"
 #include "platform/uikit/UIWindow.h"
 #include "plsdk/core/PLBaseResponse.h"
 #include "plsdk/core/PLNavigationController.h"

@@ -1,6 +1,7 @@
 #include "plsdk/pay/PLSuPtbVC.h"
 
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIViewClassRegistry.h"
 #include "plsdk/core/NSMutableDictionaryHTTP.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLReplyFields.h"

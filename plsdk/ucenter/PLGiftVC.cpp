@@ -2,6 +2,7 @@
 // does nothing.
 #include "plsdk/ucenter/PLGiftVC.h"
 
+#include "platform/uikit/UITableViewNib.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/core/TSQMessage.h"
@@ -60,7 +61,7 @@ void PLGiftVC::initUI()
     if (m_tableView) {
         m_tableView->setDataSource(this);
         m_tableView->setDelegate(this);
-        m_tableView->registerNib(PLUcenterNibs::nibPath(PLGiftCell::identifier), PLGiftCell::identifier,
+        registerNib(*m_tableView, PLUcenterNibs::nibPath(PLGiftCell::identifier), PLGiftCell::identifier,
             [] { return std::make_unique<PLGiftCell>(PLGiftCell::identifier); });
         m_tableView->setRowHeight(rowHeight);
     }

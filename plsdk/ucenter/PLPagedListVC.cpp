@@ -1,5 +1,6 @@
 #include "plsdk/ucenter/PLPagedListVC.h"
 
+#include "platform/uikit/UITableViewNib.h"
 #include "plsdk/ucenter/PLUcenterNibs.h"
 #include "rt2/base/MainThread.h"
 
@@ -36,7 +37,7 @@ void PLPagedListVC::startList()
 {
     const PLPagedListCell& cell = m_config.cell;
     if (cell.make)
-        tableView().registerNib(PLUcenterNibs::nibPath(cell.identifier), cell.identifier, cell.make);
+        registerNib(tableView(), PLUcenterNibs::nibPath(cell.identifier), cell.identifier, cell.make);
     tableView().setRowHeight(cell.rowHeight);
     if (m_config.pullToRefresh)
         setShowRefreshHeader(true);

@@ -4,7 +4,7 @@
 
 namespace vorel {
 
-void PLPingReview::setModel(std::shared_ptr<PLPingModel> model, const UILayout* layout)
+void PLPingReview::setModel(std::shared_ptr<PLPingModel> model, const UILayoutViews* layout)
 {
     VOREL_ASSERT_MAIN_THREAD();
     m_model = std::move(model);
@@ -28,7 +28,7 @@ void PLPingReview::awake()
     m_views.awake([this] { openTitlePage(); });
 }
 
-void PLPingReview::spanText(float width, const UILayout* layout)
+void PLPingReview::spanText(float width, const UILayoutViews* layout)
 {
     VOREL_ASSERT_MAIN_THREAD();
     if (UILabel* text = m_views.showL) {

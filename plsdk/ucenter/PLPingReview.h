@@ -23,7 +23,7 @@ public:
     const std::shared_ptr<PLPingModel>& model() const { return m_model; }
     // Shows `model` (shared with the page; a like here counts there too);
     // `layout`'s constraints then move what lies below the text.
-    void setModel(std::shared_ptr<PLPingModel> model, const UILayout* layout);
+    void setModel(std::shared_ptr<PLPingModel> model, const UILayoutViews* layout);
     // The page that pushes the title explanation; held weakly.
     void setMyVC(std::weak_ptr<UIViewController> page) { m_myVC = std::move(page); }
 
@@ -34,7 +34,7 @@ public:
     // Once the nib's views are in: the badge turned, the title picture tappable.
     void awake();
     // Lays the text out across `width` with the same margin on both sides.
-    void spanText(float width, const UILayout* layout);
+    void spanText(float width, const UILayoutViews* layout);
     // Sends the like; once the server agrees, the row shows it (unless it shows another review by then).
     void like();
     // Pushes the title explanation on the page's navigation controller.

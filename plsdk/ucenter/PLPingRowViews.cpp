@@ -57,7 +57,7 @@ const UILayoutConnections<PLPingRowViews>& PLPingRowViews::replyConnections()
     return table;
 }
 
-void PLPingRowViews::fitText(const UILayout* layout)
+void PLPingRowViews::fitText(const UILayoutViews* layout)
 {
     VOREL_ASSERT_MAIN_THREAD();
     if (showL) {

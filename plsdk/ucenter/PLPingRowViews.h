@@ -53,7 +53,7 @@ struct PLPingRowViews {
     static const UILayoutConnections<PLPingRowViews>& replyConnections();
     // Gives the text label the height of its text at its width and moves
     // what lies below it (`layout`'s constraints).
-    void fitText(const UILayout* layout);
+    void fitText(const UILayoutViews* layout);
 
     // Turns the badge's picture and caption by −45° and makes a tap on the
     // title picture run `openTitlePage`.

@@ -3,6 +3,7 @@
 // holds the page itself when a shared pointer owns it.
 #include "plsdk/ucenter/PLServerVC.h"
 
+#include "platform/uikit/UITableViewNib.h"
 #include "plsdk/core/PLPagedListPage.h"
 #include "plsdk/core/PLRefreshViewController.h"
 #include "plsdk/core/PLReplyFields.h"
@@ -55,7 +56,7 @@ void PLServerVC::initUI()
         m_tableView->setBackgroundColor({ 0, 0, 0, 0 });
         m_tableView->setDataSource(this);
         m_tableView->setDelegate(this);
-        m_tableView->registerNib(PLUcenterNibs::nibPath(PLServerCell::identifier), PLServerCell::identifier,
+        registerNib(*m_tableView, PLUcenterNibs::nibPath(PLServerCell::identifier), PLServerCell::identifier,
             [] { return std::make_unique<PLServerCell>(PLServerCell::identifier); });
         m_tableView->setRowHeight(rowHeight);
     }

@@ -7,6 +7,7 @@
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayout.h"
 #include "plsdk/ucenter/PLPagedListVC.h"
 #include "plsdk/ucenter/PLSuDropMenu.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/uikit/UIBarMetrics.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITableViewNib.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
@@ -80,7 +81,7 @@ void PLSuCouponVC::initUI()
     item->customView = m_navBtnHolder.get();
     navigationItem().setRightBarButtonItem(item);
     tableView().setBackgroundColor({ 245 / 255.f, 245 / 255.f, 245 / 255.f, 1 });
-    tableView().registerNib(PLUcenterNibs::nibPath(PLSuCouponCell::identifier), PLSuCouponCell::identifier,
+    registerNib(tableView(), PLUcenterNibs::nibPath(PLSuCouponCell::identifier), PLSuCouponCell::identifier,
         [] { return std::make_unique<PLSuCouponCell>(PLSuCouponCell::identifier); });
     tableViewDidTriggerHeaderRefresh();
 }

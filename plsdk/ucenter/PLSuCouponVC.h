@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILayout.h"
 #include "plsdk/core/PLRefreshViewController.h"
 #include "plsdk/ucenter/PLSuCouponModel.h"
 

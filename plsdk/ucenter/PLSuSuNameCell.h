@@ -8,6 +8,7 @@
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayout.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "plsdk/ucenter/PLSuSubNameModel.h"

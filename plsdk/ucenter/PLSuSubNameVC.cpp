@@ -3,7 +3,8 @@
 #include "plsdk/ucenter/PLSuSubNameVC.h"
 
 #include "platform/uikit/UIAlertController.h"
-#include "platform/uikit/UIAlertPresenter.h"
+#include "platform/uikit/UIAlertPresenters.h"
+#include "platform/uikit/UITableViewNib.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLBaseResponse.h"
@@ -66,7 +67,7 @@ void PLSuSubNameVC::viewDidLoad()
     if (m_nameL)
         m_nameL->setText(ShareVale::sharedInstance().userName().value_or(""));
     if (m_tableView) {
-        m_tableView->registerNib(PLUcenterNibs::nibPath(PLSuSuNameCell::identifier), PLSuSuNameCell::identifier,
+        registerNib(*m_tableView, PLUcenterNibs::nibPath(PLSuSuNameCell::identifier), PLSuSuNameCell::identifier,
             [] { return std::make_unique<PLSuSuNameCell>(PLSuSuNameCell::identifier); });
         m_tableView->setDataSource(this);
         m_tableView->setDelegate(this);
@@ -189,7 +190,7 @@ void PLSuSubNameVC::askForName(const std::string& title, std::function<void(cons
                           }
                           confirmed(name);
                       } });
-    UIAlertPresenter::defaultPresenter().presentAlert(alert, true);
+    UIAlertPresenters::defaultPresenter().presentAlert(alert, true);
 }
 
 void PLSuSubNameVC::addSubNameWithName(const std::string& name)

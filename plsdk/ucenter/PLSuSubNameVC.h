@@ -10,6 +10,7 @@
 
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayout.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 #include "plsdk/ucenter/PLSuSubNameModel.h"

@@ -3,7 +3,7 @@
 #include "plsdk/ucenter/PLSuUserVC.h"
 
 #include "platform/uikit/UIAlertController.h"
-#include "platform/uikit/UIAlertPresenter.h"
+#include "platform/uikit/UIAlertPresenters.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "plsdk/core/NSStringURLEncode.h"
@@ -346,7 +346,7 @@ void PLSuUserVC::doShowOrHideSuspenBtn(UIButton& button)
                           page->m_home.hideHelper();
                       } });
     alert->addAction({ "取消", UIAlertAction::Style::Cancel, nullptr });
-    UIAlertPresenter::defaultPresenter().presentAlert(alert, true);
+    UIAlertPresenters::defaultPresenter().presentAlert(alert, true);
 }
 
 void PLSuUserVC::goToWebVc()

@@ -1,5 +1,6 @@
 #include "plsdk/ucenter/PLUcenterNibs.h"
 
+#include "platform/uikit/UIViewClassRegistry.h"
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/ucenter/PLShowLabel.h"
 #include "plsdk/ucenter/PLSuBangView.h"

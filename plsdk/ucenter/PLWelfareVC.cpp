@@ -3,6 +3,7 @@
 #include "plsdk/ucenter/PLWelfareVC.h"
 
 #include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UITableViewNib.h"
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLReplyFields.h"
 #include "plsdk/core/PLSdkContext.h"
@@ -75,7 +76,7 @@ void PLWelfareVC::initUI()
     if (m_tableView) {
         m_tableView->setDataSource(this);
         m_tableView->setDelegate(this);
-        m_tableView->registerNib(PLUcenterNibs::nibPath(PLWelfareVipCell::identifier), PLWelfareVipCell::identifier,
+        registerNib(*m_tableView, PLUcenterNibs::nibPath(PLWelfareVipCell::identifier), PLWelfareVipCell::identifier,
             [] { return std::make_unique<PLWelfareVipCell>(PLWelfareVipCell::identifier); });
         m_tableView->setRowHeight(rowHeight);
     }

@@ -1,7 +1,7 @@
 #include "rt2/iOS/AlertQueue.h"
 
 #include "platform/uikit/UIAlertController.h"
-#include "platform/uikit/UIAlertPresenter.h"
+#include "platform/uikit/UIAlertPresenters.h"
 #include "platform/uikit/UIKitBundle.h"
 #include "rt2/base/Log.h"
 #include "rt2/base/MainThread.h"
@@ -43,7 +43,7 @@ void AlertQueue::showFirst()
                      onDismiss();
              } });
         m_current = alert;
-        if (UIAlertPresenter::defaultPresenter().presentAlert(std::move(alert), true))
+        if (UIAlertPresenters::defaultPresenter().presentAlert(std::move(alert), true))
             return;
         log(LogLevel::Error, "AlertQueue: the alert \"%s\" could not be shown", m_messages.front().c_str());
         m_messages.pop_front();
@@ -65,7 +65,7 @@ void AlertQueue::clear()
     VOREL_ASSERT_MAIN_THREAD();
     if (!m_current)
         return;
-    UIAlertPresenter::defaultPresenter().dismissAlert(*m_current, false);
+    UIAlertPresenters::defaultPresenter().dismissAlert(*m_current, false);
     m_messages.clear();
     m_current.reset();
 }

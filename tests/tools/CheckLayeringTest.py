@@ -60,6 +60,11 @@ class CheckLayering(unittest.TestCase):
             ("platform/uikit/UITableView.h", "platform/uikit/UIViewController.h", "controls may not include"),
             ("platform/uikit/UIViewController.cpp", "platform/uikit/SDLTextInput.h",
              "controllers may not include platform/uikit application"),
+            # a controller reaching the window that shows it, a cell the loader of layout files
+            ("platform/uikit/UIViewController.cpp", "platform/uikit/UIWindow.h",
+             "controllers may not include platform/uikit windows"),
+            ("platform/uikit/UITableViewCell.h", "platform/uikit/UILayout.h",
+             "controls may not include platform/uikit layouts"),
             # a name's start stands for the files it begins
             ("platform/uikit/UILayoutPlanted.cpp", "platform/uikit/UITabBarController.h", "controls may not include"),
         ]
@@ -75,11 +80,20 @@ class CheckLayering(unittest.TestCase):
         self.assertEqual(1, result.returncode, result.stdout)
         self.assertIn("platform/uikit/Planted.cpp: in no group of platform/uikit", result.stdout)
 
+    def test_files_of_a_grouped_folder_including_each_other_in_a_loop_fail(self):
+        # Both may include the other by their group; together they make a loop.
+        result = run_checker(
+            ("platform/uikit/UIColor.cpp", '#include "platform/uikit/UIFont.h"\n'),
+            ("platform/uikit/UIFont.cpp", '#include "platform/uikit/UIColor.h"\n'),
+        )
+        self.assertEqual(1, result.returncode, result.stdout)
+        self.assertIn("platform/uikit: UIColor, UIFont include each other in a loop", result.stdout)
+
     def test_include_down_or_within_a_group_passes(self):
         result = run_checker(
             ("platform/uikit/UIButton.cpp", '#include "platform/uikit/UIView.h"\n'
              '#include "platform/uikit/UIControl.h"\n'),
-            ("platform/uikit/UILayoutPlanted.cpp", '#include "platform/uikit/UITextView.h"\n'),
+            ("platform/uikit/UILayoutPlanted.cpp", '#include "platform/uikit/UITableView.h"\n'),
             ("tests/platform/uikit/Planted.cpp", '#include "platform/uikit/SDLTextInput.h"\n'),
         )
         self.assertEqual(0, result.returncode, result.stdout)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace vorel {
@@ -132,6 +133,33 @@ TEST(UIApplicationTouches, GoToTheTopmostWindowThatTakesThemElseToTheGame)
     sdk.setHidden(true);
     EXPECT_EQ(1u, send(UITouchPhase::Began, { 130, 25 }).size()) << "a hidden window takes nothing";
     send(UITouchPhase::Cancelled, { 130, 25 });
+}
+
+TEST(UIApplicationTouches, AViewFreedByAnEarlierViewsActionTakesNoMore)
+{
+    UIWindow window({ 0, 0, 200, 100 });
+    UIButton close({ 10, 10, 50, 30 });
+    window.addSubview(&close);
+    auto screen = std::make_unique<UIView>(CGRect { 100, 0, 100, 100 });
+    auto other = std::make_unique<UIButton>(CGRect { 10, 10, 50, 30 });
+    screen->addSubview(other.get());
+    window.addSubview(screen.get());
+    int closed = 0;
+    int otherTaps = 0;
+    close.setTouchUpInside([&](UIButton&) {
+        ++closed;
+        other.reset();
+        screen.reset();
+    });
+    other->setTouchUpInside([&](UIButton&) { ++otherTaps; });
+
+    // Two fingers lifted together: the close button's first, as it was touched first.
+    UIApplication& application = UIApplication::sharedApplication();
+    const std::vector<UITouch> fingers { { 1, { 20, 20 }, 0 }, { 2, { 120, 20 }, 0 } };
+    EXPECT_TRUE(application.sendTouches(UITouchPhase::Began, fingers, nullptr).empty());
+    EXPECT_TRUE(application.sendTouches(UITouchPhase::Ended, fingers, nullptr).empty());
+    EXPECT_EQ(1, closed);
+    EXPECT_EQ(0, otherTaps) << "the freed button is passed over";
 }
 
 TEST(UIViewAnimation, MovesValuesOnTheClockAndCompletesOnce)

@@ -11,6 +11,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
+#include "platform/uikit/UIViewClassRegistry.h"
+#include "platform/uikit/UIViewPropertyTables.h"
 #include "tests/support/TempDir.h"
 
 #include <functional>

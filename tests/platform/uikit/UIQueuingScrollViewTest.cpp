@@ -109,11 +109,11 @@ TEST(UIQueuingScrollViewTest, PageControlFollowsAndHidesForASinglePage)
     window.addSubview(&dots);
     dots.setCurrentPageIndicatorTintColor({ 1, 0, 0, 1 });
     dots.setPageIndicatorTintColor({ 0, 0, 1, 1 });
-    window.backingStore().update(window, 1);
+    UIWindowBackingStore::of(window).update(window, 1);
     // Two 7-point dots 9 points apart, centred: the second (current) is red.
-    EXPECT_EQ(redBlue(window.backingStore(), 42, 3), std::make_pair(0, 255));
-    EXPECT_EQ(redBlue(window.backingStore(), 58, 3), std::make_pair(255, 0));
-    EXPECT_EQ(redBlue(window.backingStore(), 50, 3), std::make_pair(0, 0)) << "between the dots";
+    EXPECT_EQ(redBlue(UIWindowBackingStore::of(window), 42, 3), std::make_pair(0, 255));
+    EXPECT_EQ(redBlue(UIWindowBackingStore::of(window), 58, 3), std::make_pair(255, 0));
+    EXPECT_EQ(redBlue(UIWindowBackingStore::of(window), 50, 3), std::make_pair(0, 0)) << "between the dots";
 }
 
 TEST(UIQueuingScrollViewTest, ButtonTouchInsetsAndHairline)
@@ -128,10 +128,10 @@ TEST(UIQueuingScrollViewTest, ButtonTouchInsetsAndHairline)
     EXPECT_EQ(root.hitTest({ 20, 3 }), &button);
 
     button.setHairline(UIButtonLinePosition::Top, { 1, 1, 1, 1 });
-    root.backingStore().update(root, 2);
-    EXPECT_EQ(redBlue(root.backingStore(), 40, 20).first, 255) << "the top row of the button's pixels";
-    EXPECT_EQ(redBlue(root.backingStore(), 40, 21).first, 0) << "one pixel thick";
-    EXPECT_EQ(redBlue(root.backingStore(), 40, 19).first, 0);
+    UIWindowBackingStore::of(root).update(root, 2);
+    EXPECT_EQ(redBlue(UIWindowBackingStore::of(root), 40, 20).first, 255) << "the top row of the button's pixels";
+    EXPECT_EQ(redBlue(UIWindowBackingStore::of(root), 40, 21).first, 0) << "one pixel thick";
+    EXPECT_EQ(redBlue(UIWindowBackingStore::of(root), 40, 19).first, 0);
 }
 
 } // namespace

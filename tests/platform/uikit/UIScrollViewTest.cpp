@@ -183,7 +183,7 @@ TEST_F(ScrollFixture, TheContentIsDrawnMovedByTheOffsetAndCutAtTheBounds)
     band.setBackgroundColor({ 0, 0, 1, 1 });
     content.addSubview(&band);
     scrollView.setContentOffset({ 0, 250 });
-    UIWindowBackingStore& store = window.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
     store.update(window, 1);
     const auto pixel = [&](int x, int y) {
         const uint8_t* p = store.pixels() + size_t(y) * size_t(store.stride()) + size_t(x) * 4;

@@ -7,6 +7,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableViewNib.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowBackingStore.h"
 #include "tests/support/LogCapture.h"
@@ -78,7 +79,7 @@ protected:
         std::ofstream(folder.path() / "TitleCell.json") << R"({"views": [
             {"class": "UIView", "frame": [0, 0, 320, 44], "backgroundColor": "#00FF00",
              "subviews": [{"class": "UILabel", "id": "title", "outlet": "titleL", "frame": [10, 5, 200, 20]}]}]})";
-        table.registerNib(folder.path() / "TitleCell.json", "TitleCell", [] { return std::make_unique<TitleCell>(); });
+        registerNib(table, folder.path() / "TitleCell.json", "TitleCell", [] { return std::make_unique<TitleCell>(); });
         table.setDataSource(&rows);
         table.setDelegate(&rows);
         window.addSubview(&table);
@@ -250,7 +251,7 @@ TEST_F(TableFixture, RowsAreDrawnOnlyInsideTheTable)
 {
     table.reloadData();
     table.setContentOffset({ 0, 22 });
-    UIWindowBackingStore& store = window.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
     store.update(window, 1);
     const auto alpha
         = [&](int x, int y) { return store.pixels()[size_t(y) * size_t(store.stride()) + size_t(x) * 4 + 3]; };
@@ -319,7 +320,7 @@ TEST_F(TableFixture, ARowTheDataSourceHidesOrCollapsesShowsNothingOverTheNext)
             }
             EXPECT_FALSE(cards.cellForRowAtIndexPath({ 0, 2 })->isHidden());
         }
-        UIWindowBackingStore& store = window.backingStore();
+        UIWindowBackingStore& store = UIWindowBackingStore::of(window);
         store.update(window, 1);
         const auto channel = [&](int y, int offset) {
             return store.pixels()[size_t(y) * size_t(store.stride()) + size_t(160) * 4 + size_t(offset)];
@@ -336,7 +337,7 @@ TEST_F(TableFixture, ARowTheDataSourceHidesOrCollapsesShowsNothingOverTheNext)
 TEST_F(TableFixture, BadCellsAreLoggedAndStandInAsPlainCells)
 {
     test::LogCapture logged;
-    table.registerNib(folder.path() / "Missing.json", "TitleCell");
+    registerNib(table, folder.path() / "Missing.json", "TitleCell");
     rows.counts = { 1 };
     EXPECT_NONFATAL_FAILURE(table.reloadData(), "cell->titleL");
     EXPECT_NE(std::string::npos, logged.text().find("the cell \"TitleCell\" does not load"));

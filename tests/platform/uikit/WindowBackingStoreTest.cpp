@@ -56,7 +56,7 @@ TEST(WindowBackingStore, DrawsABorderedRoundedClippedHalfTransparentCard)
     window.addSubview(&card);
     card.addSubview(&inner);
 
-    UIWindowBackingStore& store = window.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
     const PixelBand band = store.update(window, 1);
     ASSERT_EQ(100, store.width());
     ASSERT_EQ(100, store.height());
@@ -108,9 +108,9 @@ TEST(WindowBackingStore, DrawsAButtonByItsState)
         button.setEnabled(row.enabled);
         button.setSelected(row.selected);
         button.setHighlighted(row.highlighted);
-        window.backingStore().update(window, 1);
-        EXPECT_TRUE(near(pixelAt(window.backingStore(), 20, 20), row.expected))
-            << describe(pixelAt(window.backingStore(), 20, 20));
+        UIWindowBackingStore::of(window).update(window, 1);
+        EXPECT_TRUE(near(pixelAt(UIWindowBackingStore::of(window), 20, 20), row.expected))
+            << describe(pixelAt(UIWindowBackingStore::of(window), 20, 20));
     }
 }
 
@@ -120,12 +120,12 @@ TEST(WindowBackingStore, DrawsTitlesAndPlaceholdersAndSecureTextAsBullets)
     UITextField field({ 0, 0, 200, 40 });
     window.addSubview(&field);
     field.setPlaceholder("手机号");
-    window.backingStore().update(window, 1);
+    UIWindowBackingStore::of(window).update(window, 1);
     auto inked = [&] {
         int count = 0;
         for (int y = 0; y < 40; ++y) {
             for (int x = 0; x < 200; ++x)
-                count += pixelAt(window.backingStore(), x, y).a > 0;
+                count += pixelAt(UIWindowBackingStore::of(window), x, y).a > 0;
         }
         return count;
     };
@@ -133,7 +133,7 @@ TEST(WindowBackingStore, DrawsTitlesAndPlaceholdersAndSecureTextAsBullets)
     EXPECT_GT(placeholder, 20) << "the placeholder is drawn";
     field.setSecureTextEntry(true);
     field.insertText("secret");
-    window.backingStore().update(window, 1);
+    UIWindowBackingStore::of(window).update(window, 1);
     EXPECT_GT(inked(), 0);
     // What the field draws is its label: bullets, never the text.
     auto* shown = dynamic_cast<UILabel*>(field.subviews().at(0));
@@ -148,7 +148,7 @@ TEST(WindowBackingStore, RedrawsOnlyWhatChanged)
     UIView b({ 50, 40, 10, 10 });
     window.addSubview(&a);
     window.addSubview(&b);
-    UIWindowBackingStore& store = window.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
     const PixelBand first = store.update(window, 2);
     EXPECT_EQ(200, first.right);
     EXPECT_EQ(160, first.bottom);
@@ -185,7 +185,7 @@ TEST(WindowBackingStore, KeepsTheBoxOfItsDrawnPixels)
     UIView b({ 60, 50, 20, 10 });
     window.addSubview(&a);
     window.addSubview(&b);
-    UIWindowBackingStore& store = window.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
     store.update(window, 2);
     EXPECT_TRUE(store.drawnArea().isEmpty()) << "views without a background draw nothing";
 
@@ -222,11 +222,11 @@ TEST(WindowBackingStore, AppliesTransformsAboutTheCentre)
     view.setBackgroundColor({ 1, 1, 1, 1 });
     view.setTransform(CGAffineTransform::makeScale(0.5f, 0.5f));
     window.addSubview(&view);
-    window.backingStore().update(window, 1);
-    EXPECT_TRUE(near(pixelAt(window.backingStore(), 5, 5), { 0, 0, 0, 0 }));
-    EXPECT_TRUE(near(pixelAt(window.backingStore(), 20, 20), { 255, 255, 255, 255 }));
-    EXPECT_TRUE(near(pixelAt(window.backingStore(), 11, 11), { 255, 255, 255, 255 }));
-    EXPECT_TRUE(near(pixelAt(window.backingStore(), 31, 31), { 0, 0, 0, 0 }));
+    UIWindowBackingStore::of(window).update(window, 1);
+    EXPECT_TRUE(near(pixelAt(UIWindowBackingStore::of(window), 5, 5), { 0, 0, 0, 0 }));
+    EXPECT_TRUE(near(pixelAt(UIWindowBackingStore::of(window), 20, 20), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(near(pixelAt(UIWindowBackingStore::of(window), 11, 11), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(near(pixelAt(UIWindowBackingStore::of(window), 31, 31), { 0, 0, 0, 0 }));
 }
 
 // The box of the pixels `accepts` takes; empty (right < left) when none.
@@ -259,7 +259,7 @@ TEST(WindowBackingStore, AttributedRunsDrawInTheirOwnFontsAndStruckThrough)
     text.append("HH", { 0, 1, 0, 1 }, false, UIFont::boldSystemFontOfSize(30));
     text.append("1 1 1", { 0, 0, 1, 1 }, true);
     label.setAttributedText(text);
-    UIWindowBackingStore& store = window.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
     store.update(window, 1);
 
     const InkBox small = inkOf(store, [](Pixel p) { return p.r > 128 && p.g < 64; });
@@ -299,7 +299,7 @@ TEST(WindowBackingStore, ShadowsAreTheShapeBlurredByTheirRadius)
     style.shadowOffset = { 40, 0 };
     view.setLayer(style);
     window.addSubview(&view);
-    UIWindowBackingStore& store = window.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
     store.update(window, 2);
     // The shadow's box is x 50 to 80, y 10 to 40 in points: 100 to 160, 20 to 80 in pixels.
     const Pixel middle = pixelAt(store, 130, 50);
@@ -349,9 +349,9 @@ TEST(WindowBackingStore, ImagesFollowTheirContentMode)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         view.setContentMode(row.mode);
-        window.backingStore().update(window, 1);
-        EXPECT_TRUE(near(pixelAt(window.backingStore(), row.x, row.y), row.expected, 40))
-            << describe(pixelAt(window.backingStore(), row.x, row.y));
+        UIWindowBackingStore::of(window).update(window, 1);
+        EXPECT_TRUE(near(pixelAt(UIWindowBackingStore::of(window), row.x, row.y), row.expected, 40))
+            << describe(pixelAt(UIWindowBackingStore::of(window), row.x, row.y));
     }
 }
 

@@ -41,7 +41,7 @@ struct Rgb {
 // The window's pixel at (x, y) points, its store brought up to date first.
 Rgb pixelAt(UIWindow& window, int x, int y)
 {
-    UIWindowBackingStore& store = window.backingStore();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
     store.update(window, 1);
     if (!store.pixels() || x >= store.width() || y >= store.height())
         return { -1, -1, -1 };

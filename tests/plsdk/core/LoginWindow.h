@@ -6,6 +6,7 @@
 
 #include "platform/uikit/HeadlessAlertPresenter.h"
 #include "platform/uikit/PhotoAlbum.h"
+#include "platform/uikit/UIAlertPresenters.h"
 #include "platform/uikit/UILabel.h"
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/core/ShareVale.h"
@@ -98,7 +99,7 @@ protected:
 
     static HeadlessAlertPresenter& alerts()
     {
-        return dynamic_cast<HeadlessAlertPresenter&>(UIAlertPresenter::defaultPresenter());
+        return dynamic_cast<HeadlessAlertPresenter&>(UIAlertPresenters::defaultPresenter());
     }
 
     static constexpr const char* plainLogin = R"({"z":1,"b":"tester01","c":"pw123456","d":"mainsign",

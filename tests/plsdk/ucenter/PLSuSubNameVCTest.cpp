@@ -6,6 +6,7 @@
 // name, and logout running the opener's callback.
 #include "plsdk/ucenter/PLSuSubNameVC.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
+#include "platform/uikit/UIAlertPresenters.h"
 #include "plsdk/core/PLProgressDP.h"
 #include "plsdk/ucenter/PLSuSuNameCell.h"
 #include "tests/plsdk/ucenter/UcenterTest.h"
@@ -28,7 +29,7 @@ protected:
     }
     static HeadlessAlertPresenter& alerts()
     {
-        return dynamic_cast<HeadlessAlertPresenter&>(UIAlertPresenter::defaultPresenter());
+        return dynamic_cast<HeadlessAlertPresenter&>(UIAlertPresenters::defaultPresenter());
     }
     std::shared_ptr<PLSuSubNameVC> open()
     {

@@ -7,6 +7,7 @@
 // auto-login switches; copying the account name.
 #include "plsdk/ucenter/PLSuUserVC.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
+#include "platform/uikit/UIAlertPresenters.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "plsdk/core/PLLoginRzView.h"
 #include "plsdk/core/PLLoginWebView.h"
@@ -45,7 +46,7 @@ protected:
     }
     static HeadlessAlertPresenter& alerts()
     {
-        return dynamic_cast<HeadlessAlertPresenter&>(UIAlertPresenter::defaultPresenter());
+        return dynamic_cast<HeadlessAlertPresenter&>(UIAlertPresenters::defaultPresenter());
     }
     size_t homeRequests() const
     {

@@ -2,6 +2,7 @@
 // cancel title; the context's stop drops them.
 #include "rt2/iOS/AlertQueue.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
+#include "platform/uikit/UIAlertPresenters.h"
 #include "platform/uikit/UIKitBundle.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 #include "tests/support/LogCapture.h"
@@ -17,11 +18,11 @@ namespace {
 
 class AlertQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override { UIAlertPresenter::setDefault(&presenter); }
+    void SetUp() override { UIAlertPresenters::setDefault(&presenter); }
     void TearDown() override
     {
         AlertQueue::shared().clear();
-        UIAlertPresenter::setDefault(nullptr);
+        UIAlertPresenters::setDefault(nullptr);
         UIKitBundle::setPath(std::nullopt);
         UIKitBundle::setPreferredLanguage(std::nullopt);
     }
@@ -68,12 +69,12 @@ TEST_F(AlertQueueTest, AnAlertThatCannotBeShownLetsTheNextOneThrough)
 {
     {
         RefusingPresenter refusing;
-        UIAlertPresenter::setDefault(&refusing);
+        UIAlertPresenters::setDefault(&refusing);
         LogCapture capture;
         AlertQueue::shared().enqueue("lost");
         EXPECT_EQ(0u, AlertQueue::shared().pendingCount()) << "the queue keeps no alert it could not show";
         EXPECT_NE(std::string::npos, capture.text().find("the alert \"lost\" could not be shown")) << capture.text();
-        UIAlertPresenter::setDefault(&presenter);
+        UIAlertPresenters::setDefault(&presenter);
     }
     AlertQueue::shared().enqueue("next");
     AlertQueue::shared().enqueue("after");

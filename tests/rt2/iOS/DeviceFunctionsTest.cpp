@@ -4,6 +4,7 @@
 
 #include "platform/uikit/HeadlessAlertPresenter.h"
 #include "platform/uikit/PhotoAlbum.h"
+#include "platform/uikit/UIAlertPresenters.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIPasteboard.h"
@@ -26,13 +27,13 @@ protected:
     {
         RunningContextTest::SetUp();
         services->useNeighbours(deviceServices);
-        UIAlertPresenter::setDefault(&presenter);
+        UIAlertPresenters::setDefault(&presenter);
         UIDevice::currentDevice().setPowerSupplyFolder(supplies.path().string());
     }
     void TearDown() override
     {
         AlertQueue::shared().clear();
-        UIAlertPresenter::setDefault(nullptr);
+        UIAlertPresenters::setDefault(nullptr);
         UIDevice::currentDevice().setPowerSupplyFolder("/sys/class/power_supply");
         UIScreen::mainScreen().reset();
         UIApplication::sharedApplication().reset();

@@ -1,4 +1,4 @@
-#include "platform/uikit/UIAlertPresenter.h"
+#include "platform/uikit/UIAlertPresenters.h"
 
 #include "platform/uikit/HeadlessAlertPresenter.h"
 #include "rt2/base/MainThread.h"
@@ -7,14 +7,14 @@ namespace vorel {
 
 static UIAlertPresenter* s_defaultPresenter = nullptr;
 
-UIAlertPresenter& UIAlertPresenter::defaultPresenter()
+UIAlertPresenter& UIAlertPresenters::defaultPresenter()
 {
     VOREL_ASSERT_MAIN_THREAD();
     static HeadlessAlertPresenter headless;
     return s_defaultPresenter ? *s_defaultPresenter : headless;
 }
 
-void UIAlertPresenter::setDefault(UIAlertPresenter* presenter)
+void UIAlertPresenters::setDefault(UIAlertPresenter* presenter)
 {
     VOREL_ASSERT_MAIN_THREAD();
     s_defaultPresenter = presenter;
