@@ -22,6 +22,12 @@ public:
             m_pending[taskIdentifier].handler = std::move(handler);
     }
 
+    size_t pendingCount() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_pending.size();
+    }
+
     void close()
     {
         std::lock_guard guard(m_lock);
@@ -93,7 +99,7 @@ private:
     };
 
     const size_t m_maxBodyBytes;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::map<uint64_t, Pending> m_pending;
     bool m_closed { false };
 };
@@ -122,6 +128,11 @@ void CompletionSession::invalidateAndCancel()
 {
     m_collector->close();
     m_session->invalidateAndCancel();
+}
+
+size_t CompletionSession::tasksInFlight() const
+{
+    return m_collector->pendingCount();
 }
 
 } // namespace vorel::platform

@@ -47,6 +47,10 @@ public:
     // completion queue's while that queue waits on this session.
     void invalidateAndCancel();
 
+    // Tasks made whose handler has not begun yet (none once invalidated).
+    // Any thread.
+    size_t tasksInFlight() const;
+
 private:
     class Collector;
 

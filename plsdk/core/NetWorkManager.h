@@ -40,6 +40,9 @@ public:
     void POSTParametersSuccessFailure(
         std::string_view url, const JsonValue& parameters, PlatformSuccess success, PlatformFailure failure);
 
+    // Requests sent whose callback has not run yet. Any thread.
+    size_t requestsInFlight() const { return m_session->tasksInFlight(); }
+
 private:
     PLSdkContext& m_context;
     std::unique_ptr<platform::CompletionSession> m_session;

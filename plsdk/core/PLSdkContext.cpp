@@ -99,6 +99,13 @@ TSQZamNetTool& PLSdkContext::zamNetTool()
     return *m_zamNetTool;
 }
 
+size_t PLSdkContext::requestsInFlight()
+{
+    std::lock_guard guard(m_sharedLock);
+    return (m_netWorkManager ? m_netWorkManager->requestsInFlight() : 0)
+        + (m_zamNetTool ? m_zamNetTool->requestsInFlight() : 0);
+}
+
 TSQHelperBtn& PLSdkContext::helperBtn()
 {
     std::lock_guard guard(m_sharedLock);

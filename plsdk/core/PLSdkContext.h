@@ -68,6 +68,9 @@ public:
     TSQHelperBtn& helperBtn();
     // Forgets the shared ShareVale; the next shareVale() makes a new one.
     void dropShareVale();
+    // Requests of both platform API clients whose callbacks have not run
+    // yet; a client not made yet has none. Any thread.
+    size_t requestsInFlight();
 
     // What the helper button opens (the user centre, which lives above the
     // core); it gets the logout to run. Null until the facade installs one.

@@ -45,6 +45,9 @@ public:
     // as "", arrays and objects as compact JSON), fields in key order.
     static std::string formText(const JsonValue& parameters);
 
+    // Requests sent whose callback has not run yet. Any thread.
+    size_t requestsInFlight() const { return m_session->tasksInFlight(); }
+
 private:
     PLSdkContext& m_context;
     std::unique_ptr<platform::CompletionSession> m_session;

@@ -30,11 +30,13 @@
 #include "plsdk/ucenter/PLSuUserVC.h"
 #include "plsdk/ucenter/PLSuWelfareVC.h"
 #include "plsdk/ucenter/PLUserMsgVC.h"
+#include "tests/plsdk/core/RunUntilAnswered.h"
 #include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,17 +160,11 @@ public:
         settle();
     }
 
-    // Runs the loop until the server has had no new request for a while,
-    // then three seconds on, laying every window out.
+    // Runs the loop until every request the screen sent is answered, then
+    // three seconds on, laying every window out.
     void settle()
     {
-        size_t seen = m_server.requests().size();
-        for (int quiet = 0; quiet < 3;) {
-            m_loop.runUntil([] { return false; }, 0.03);
-            const size_t now = m_server.requests().size();
-            quiet = now == seen ? quiet + 1 : 0;
-            seen = now;
-        }
+        EXPECT_TRUE(runUntilAnswered(m_loop)) << "a request of the screen was never answered";
         // Animations (the login card's drop, the dimming) run to their end on the manual clock.
         for (int step = 0; step < 30; ++step) {
             m_clock.advance(0.1);

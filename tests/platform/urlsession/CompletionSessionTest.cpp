@@ -5,6 +5,7 @@
 #include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace vorel::test {
@@ -94,6 +95,35 @@ TEST_F(CompletionSessionTest, NoHandlerRunsAfterInvalidation)
     }
     runLoop.runUntilIdle();
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(CompletionSessionTest, ATaskIsInFlightFromItsMakingUntilItsHandlerBegins)
+{
+    TestResponse stalled = TestResponse::withBody("late");
+    stalled.fault = TestResponse::Fault::StallAfter;
+    server.route("/stall", stalled);
+    CompletionSession session(URLSessionConfiguration::defaultSessionConfiguration(), *queue, 1000);
+    EXPECT_EQ(session.tasksInFlight(), 0u);
+
+    std::optional<size_t> inFlightInHandler;
+    auto task = session.dataTaskWithRequestCompletionHandler(
+        MutableURLRequest(server.url("/stall")), [&](DataTaskResult) { inFlightInHandler = session.tasksInFlight(); });
+    EXPECT_EQ(session.tasksInFlight(), 1u) << "made, not started";
+    task->resume();
+    ASSERT_TRUE(runLoop.runUntil([&] { return !server.requests().empty(); }, 30));
+    runLoop.runUntilIdle();
+    EXPECT_EQ(session.tasksInFlight(), 1u) << "the reply is held back";
+    server.releaseStalls();
+    ASSERT_TRUE(runLoop.runUntil([&] { return inFlightInHandler.has_value(); }, 30));
+    EXPECT_EQ(*inFlightInHandler, 0u);
+    EXPECT_EQ(session.tasksInFlight(), 0u);
+
+    // Invalidation forgets the tasks under way.
+    session.dataTaskWithRequestCompletionHandler(MutableURLRequest(server.url("/stall")), nullptr)->resume();
+    ASSERT_TRUE(runLoop.runUntil([&] { return server.requests().size() == 2; }, 30));
+    EXPECT_EQ(session.tasksInFlight(), 1u);
+    session.invalidateAndCancel();
+    EXPECT_EQ(session.tasksInFlight(), 0u);
 }
 
 } // namespace

@@ -137,7 +137,8 @@ TEST_F(ChannelPluginFlows, AWrongPasswordPostsNothingAndKeepsTheWindowTheOnlyOne
     screen->pwdView()->nameF()->setText("tester01");
     screen->pwdView()->pwdF()->setText("wrong-pw");
     screen->pwdView()->doLogin();
-    ASSERT_TRUE(runUntil([&] { return requestsTo("login/dologin") == 1; }));
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    ASSERT_EQ(requestsTo("login/dologin"), 1u);
     advance(3);
     EXPECT_EQ(posted.size(), 1u) << posted.back().name;
     EXPECT_TRUE(plugin->helper().hasShowLogin);

@@ -91,17 +91,6 @@ protected:
         }
         return found;
     }
-    // Moves the clock on a quarter second at a time, letting replies in,
-    // until `condition` holds (false after 20 clock seconds).
-    bool stepUntil(const std::function<bool()>& condition)
-    {
-        for (int step = 0; step < 80; ++step) {
-            if (runLoop.runUntil(condition, 0.2))
-                return true;
-            advance(0.25);
-        }
-        return condition();
-    }
     std::vector<PostedNotification> postedNamed(const char* name) const
     {
         std::vector<PostedNotification> found;

@@ -12,6 +12,7 @@
 #include "rt2/base/Log.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
 
+#include <functional>
 #include <memory>
 #include <stb_image_write.h>
 #include <vector>
@@ -81,6 +82,23 @@ protected:
             clock.advance(step);
             runLoop.runUntilIdle();
             seconds -= step;
+        }
+    }
+
+    // Lets every reply in, then moves the clock on a quarter second and
+    // again, until `condition` holds (false after 20 clock seconds). The
+    // clock moves only while no request is under way, as fast as the
+    // machine answers.
+    bool stepUntil(const std::function<bool()>& condition)
+    {
+        for (int step = 0;; ++step) {
+            if (!runUntilAnswered(runLoop))
+                return false;
+            if (condition())
+                return true;
+            if (step == 80)
+                return false;
+            advance(0.25);
         }
     }
 

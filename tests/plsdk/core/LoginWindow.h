@@ -11,6 +11,7 @@
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/core/ShareVale.h"
 #include "tests/plsdk/core/HelperScreen.h"
+#include "tests/plsdk/core/Toasts.h"
 
 #include <optional>
 
@@ -63,19 +64,6 @@ protected:
             [this](const std::string& message, const std::string& code) { failures.push_back(message + "|" + code); });
     }
 
-    // The newest toast's text over `view`; "" when there is none.
-    static std::string lastToast(const UIView& view)
-    {
-        const auto& views = view.subviews();
-        for (auto child = views.rbegin(); child != views.rend(); ++child) {
-            if ((*child)->identifier() != "TSQMessage" || (*child)->subviews().empty())
-                continue;
-            if (auto* label = dynamic_cast<UILabel*>((*child)->subviews().front()))
-                return label->text();
-        }
-        return {};
-    }
-
     size_t requestsTo(std::string_view path) const
     {
         size_t count = 0;
@@ -120,17 +108,6 @@ protected:
         ShareVale::sharedInstance().setNoticeId("7");
     }
 
-    // Moves the clock on a quarter second at a time, letting replies in,
-    // until `condition` holds (false after 10 clock seconds).
-    bool stepUntil(const std::function<bool()>& condition)
-    {
-        for (int step = 0; step < 40; ++step) {
-            if (runLoop.runUntil(condition, 0.2))
-                return true;
-            advance(0.25);
-        }
-        return condition();
-    }
     // A tap through hit-testing in the middle of `view` as it lies now.
     void tapView(const UIView& view)
     {

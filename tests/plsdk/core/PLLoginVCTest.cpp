@@ -128,7 +128,7 @@ TEST_F(LoginWindowTest, WithoutAutomaticLoginTheWindowWaitsForInput)
         replyPlainLogin();
         PLLoginVC& screen = open();
         advance(3);
-        runLoop.runUntil([] { return false; }, 0.2);
+        ASSERT_TRUE(runUntilAnswered(runLoop));
         EXPECT_EQ(requestsTo("login/dologin"), 0u);
         // The password page shows the last account.
         EXPECT_EQ(screen.pwdView()->nameF()->text(), "tester01");
@@ -204,7 +204,7 @@ TEST_F(LoginWindowTest, PagesCheckTheirInputInOrderAndSendNothingOnAFault)
     screen.phoneView()->phoneF()->setText("1391234567");
     screen.phoneView()->getCode();
     EXPECT_EQ(lastToast(*screen.phoneView()), "请检查手机号");
-    runLoop.runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(runUntilAnswered(runLoop));
     EXPECT_EQ(requestsTo("Sdkhome/yzm"), 0u);
     EXPECT_EQ(requestsTo("login/dologin") + requestsTo("Login/telregister") + requestsTo("login/register"), 0u);
 }
@@ -504,7 +504,7 @@ TEST_F(LoginWindowTest, SubAccountListFaultsAndARefusedChoice)
             ASSERT_TRUE(runUntil([&] { return list.dataSource().size() == 1; }));
         } else {
             EXPECT_EQ(lastToast(list), "请输入有效字符");
-            runLoop.runUntil([] { return false; }, 0.1);
+            ASSERT_TRUE(runUntilAnswered(runLoop));
             EXPECT_EQ(requestsTo("login/addxiaohao"), before);
         }
     }
@@ -700,9 +700,10 @@ TEST_F(LoginWindowTest, RepliesReachingAClosedWindowDoNothing)
     replyPlainLogin();
     open();
     PLLoginVC::dropShown();
-    ASSERT_TRUE(waitForRequests("login/dologin", 1));
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    EXPECT_EQ(requestsTo("login/dologin"), 1u);
     advance(3);
-    runLoop.runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(runUntilAnswered(runLoop));
     EXPECT_EQ(requestsTo("Sdkmsg/getmsg"), 0u);
     EXPECT_FALSE(success);
     EXPECT_TRUE(failures.empty());

@@ -311,8 +311,8 @@ TEST_P(PLRefreshViewControllerTest, FinishingRunsAfterTheCallersWorkAndKeepsTheS
     // two travel on their own connections, in either order).
     auto later = open();
     settle(*later, 1);
-    EXPECT_TRUE(runUntil([&] { return server.requests().size() == 3u; }));
-    runLoop.runUntilIdle();
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    EXPECT_EQ(3u, server.requests().size());
     EXPECT_EQ(3u, later->dataSource().size());
 }
 

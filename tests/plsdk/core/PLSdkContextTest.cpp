@@ -2,7 +2,9 @@
 // context: one object per type for the run, dropped when the SDK stops,
 // fresh for the next run; and the user centre's opener with it.
 #include "plsdk/core/PLSdkContext.h"
+#include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/TSQHelperBtn.h"
+#include "plsdk/core/TSQZamNetTool.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
 
 namespace vorel::test {
@@ -46,6 +48,34 @@ TEST_F(PLSdkContextTest, TheUserCentreOpenerBelongsToTheRun)
     PLSdkContext::stop();
     startSdk();
     EXPECT_FALSE(PLSdkContext::current().userCentreOpener());
+}
+
+// Tests wait on this count rather than on a quiet spell at the server.
+TEST_F(PLSdkContextTest, RequestsOfBothClientsAreInFlightUntilTheirCallbacksRun)
+{
+    startSdk();
+    EXPECT_EQ(PLSdkContext::current().requestsInFlight(), 0u) << "no client made yet";
+    ApiReply held = ApiReply::withJson(R"({"a":1})");
+    held.fault = ApiReply::Fault::Stall;
+    server.reply("sdkhome/index", held);
+    server.reply("Sdkhome/yzm", held);
+    std::vector<size_t> inFlightInCallbacks;
+    const auto record = [&] { inFlightInCallbacks.push_back(PLSdkContext::current().requestsInFlight()); };
+    const JsonDocument none(rapidjson::kObjectType);
+    NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
+        "sdkhome/index", none, [&](const JsonValue&) { record(); }, [&](const platform::URLError&) { record(); });
+    TSQZamNetTool::sharedTool().PostWithURLStringParametersSuccessFailure(
+        "Sdkhome/yzm", none, [&](const JsonValue&) { record(); }, [&](const platform::URLError&) { record(); });
+    EXPECT_EQ(PLSdkContext::current().requestsInFlight(), 2u);
+    ASSERT_TRUE(runUntil([&] { return server.requests().size() == 2; }));
+    runLoop.runUntilIdle();
+    EXPECT_EQ(PLSdkContext::current().requestsInFlight(), 2u) << "both replies are held back";
+
+    server.releaseStalls();
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    ASSERT_EQ(inFlightInCallbacks.size(), 2u);
+    EXPECT_EQ(inFlightInCallbacks.back(), 0u);
+    EXPECT_EQ(PLSdkContext::current().requestsInFlight(), 0u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "plsdk/core/PLSmsCodeButton.h"
 #include "plsdk/core/ShareVale.h"
 #include "tests/plsdk/core/HelperScreen.h"
+#include "tests/plsdk/core/Toasts.h"
 #include "tests/support/LogCapture.h"
 
 #include <cstdio>
@@ -36,21 +37,9 @@ protected:
         HelperScreenTest::TearDown();
     }
 
-    // The text of the newest toast over the dialog; "" when there is none.
-    std::string lastToast() const
-    {
-        const auto& views = dialog->subviews();
-        for (auto view = views.rbegin(); view != views.rend(); ++view) {
-            if ((*view)->identifier() != "TSQMessage" || (*view)->subviews().empty())
-                continue;
-            if (auto* label = dynamic_cast<UILabel*>((*view)->subviews().front()))
-                return label->text();
-        }
-        return {};
-    }
     bool waitForToast(const std::string& text)
     {
-        return runUntil([&] { return lastToast() == text; });
+        return runUntil([&] { return lastToast(*dialog) == text; });
     }
     void fill(const std::string& phone, const std::string& password, const std::string& code)
     {
@@ -164,9 +153,9 @@ TEST_F(PLSuForgetViewTest, FieldsAreCheckedInOrderBeforeAnythingIsSent)
         SCOPED_TRACE(std::string(c.phone) + " / " + c.password + " / " + c.code);
         fill(c.phone, c.password, c.code);
         EXPECT_FALSE(dialog->isOK());
-        EXPECT_EQ(lastToast(), c.toast);
+        EXPECT_EQ(lastToast(*dialog), c.toast);
         dialog->doCommit();
-        EXPECT_EQ(lastToast(), c.toast);
+        EXPECT_EQ(lastToast(*dialog), c.toast);
     }
     // Any 11 characters pass; the first request to arrive is this one.
     server.replyJson("Sdkhome/forgetpassword", R"({"a":0,"b":"验证码错误"})");

@@ -7,6 +7,7 @@
 #include "platform/foundation/ManualWallClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "plsdk/core/PLSdkContext.h"
+#include "tests/plsdk/core/RunUntilAnswered.h"
 #include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
 

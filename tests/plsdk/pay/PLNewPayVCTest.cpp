@@ -338,7 +338,7 @@ TEST_F(PLNewPayVCTest, TheFirstWayChoosesTheStyleAndUnofferedRowsCollapse)
     const size_t before = server.requests().size();
     screen->payBtn()->tap();
     settle();
-    EXPECT_EQ(server.requests().size(), before + 1); // only settle()'s own
+    EXPECT_EQ(server.requests().size(), before);
     EXPECT_TRUE(screen->payBtn()->isEnabled());
     EXPECT_TRUE(answers.empty());
     screen->popAction();

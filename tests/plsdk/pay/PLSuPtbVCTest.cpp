@@ -14,6 +14,7 @@
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/pay/PLPayPlug.h"
 #include "plsdk/pay/PLWebPayVC.h"
+#include "tests/plsdk/core/Toasts.h"
 #include "tests/plsdk/pay/PayTestSession.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -44,21 +45,6 @@ protected:
     {
         shop->priceF()->becomeFirstResponder();
         shop->priceF()->setText(text);
-    }
-    void clearToasts()
-    {
-        const std::vector<UIView*> views = shop->view()->subviews();
-        for (UIView* view : views) {
-            if (view->identifier() == "TSQMessage")
-                view->removeFromSuperview();
-        }
-    }
-    // Toasts do not queue: the one shown last (the others were cleared).
-    std::string lastToast()
-    {
-        UIView* toast = shop->view()->findViewByIdentifier("TSQMessage");
-        auto* label = toast && !toast->subviews().empty() ? dynamic_cast<UILabel*>(toast->subviews().front()) : nullptr;
-        return label ? label->text() : std::string();
     }
     // The opacity of the mark's centre: the chosen mark is a filled disc, the other a ring.
     static int markAlpha(const UIImageView* mark)
@@ -117,7 +103,7 @@ TEST_F(PLSuPtbVCTest, PresetsAndTypedAmountsAreSentOrRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.preset ? c.preset : "") + "/" + (c.typed ? c.typed : ""));
         const size_t before = requestsTo("Alipay/alipay").size();
-        clearToasts();
+        dropToasts(*shop->view());
         if (c.typed) {
             type(c.typed);
             // A touch on the background ends the typing.
@@ -131,12 +117,12 @@ TEST_F(PLSuPtbVCTest, PresetsAndTypedAmountsAreSentOrRefused)
         }
         button("ptbPay")->tap();
         if (!c.sent) {
-            EXPECT_EQ(lastToast(), "请输入有效金额");
+            EXPECT_EQ(toastOver(*shop->view()), "请输入有效金额");
             settle();
             EXPECT_EQ(requestsTo("Alipay/alipay").size(), before);
             continue;
         }
-        ASSERT_TRUE(runUntil([&] { return lastToast() == "暂停充值"; }));
+        ASSERT_TRUE(runUntil([&] { return toastOver(*shop->view()) == "暂停充值"; }));
         const auto orders = requestsTo("Alipay/alipay");
         ASSERT_EQ(orders.size(), before + 1);
         EXPECT_EQ(orders.back().jsonText("b"), c.sent);
@@ -152,7 +138,7 @@ TEST_F(PLSuPtbVCTest, AnAlipayPurchaseReloadsTheBalanceOnlyWhenRecharged)
     server.replyJson("Ttbpay/getTTB", R"({"z":1,"b":"112"})");
     AlipayClient::defaultService().setOutcome(AlipayClient::Outcome { "6001", "用户中途取消" });
     button("ptbPay")->tap();
-    ASSERT_TRUE(runUntil([&] { return lastToast() == "取消充值"; }));
+    ASSERT_TRUE(runUntil([&] { return toastOver(*shop->view()) == "取消充值"; }));
     settle();
     ASSERT_EQ(AlipayClient::defaultService().orders().size(), 1u);
     EXPECT_EQ(AlipayClient::defaultService().orders()[0].orderString, "SIGNED-COINS");
@@ -160,9 +146,9 @@ TEST_F(PLSuPtbVCTest, AnAlipayPurchaseReloadsTheBalanceOnlyWhenRecharged)
     EXPECT_EQ(shop->ptbL()->text(), "12");
 
     AlipayClient::defaultService().setOutcome(AlipayClient::Outcome { "9000", "" });
-    clearToasts();
+    dropToasts(*shop->view());
     button("ptbPay")->tap();
-    ASSERT_TRUE(runUntil([&] { return lastToast() == "充值成功"; }));
+    ASSERT_TRUE(runUntil([&] { return toastOver(*shop->view()) == "充值成功"; }));
     ASSERT_TRUE(runUntil([&] { return shop->ptbL()->text() == "112"; }));
     EXPECT_EQ(balanceRequests(), 2u);
     EXPECT_EQ(refreshed, std::vector<std::string> { "112" });

@@ -6,7 +6,6 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
-#include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
@@ -56,19 +55,9 @@ protected:
     {
         return PLSdkContext::current().advertisingIdentifierManager().advertisingIdentifier();
     }
-    // Runs the loop until a request of its own, sent after every request so
-    // far, is answered.
-    void settle()
-    {
-        runLoop.runUntilIdle();
-        bool answered = false;
-        const JsonDocument none(rapidjson::kObjectType);
-        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-            "Test/settle", none, [&](const JsonValue&) { answered = true; },
-            [&](const platform::URLError&) { answered = true; });
-        ASSERT_TRUE(runUntil([&] { return answered; }));
-        runLoop.runUntilIdle();
-    }
+    // Runs the loop until every request sent so far is answered and what
+    // followed has run.
+    void settle() { ASSERT_TRUE(runUntilAnswered(runLoop)); }
     // The requests the platform API received for `path`, oldest first.
     std::vector<ApiRequest> requestsTo(const std::string& path)
     {

@@ -39,12 +39,8 @@ protected:
         EXPECT_NE(nullptr, button) << identifier;
         return *button;
     }
-    // Runs the loop a while on the real clock, for what must not happen.
-    void idle()
-    {
-        for (int i = 0; i < 20; ++i)
-            runLoop.runUntil([] { return false; }, 0.01);
-    }
+    // Runs the loop until every reply is in, for what must not happen.
+    void idle() { ASSERT_TRUE(runUntilAnswered(runLoop)); }
 };
 
 TEST_F(PLGiftVCTest, PacksOfTheSelectedTypeFillATableAsHighAsThey)
@@ -126,7 +122,6 @@ TEST_F(PLGiftVCTest, AnEarlierTypesLateListIsDropped)
     page->oneBtn()->tap();
     ASSERT_TRUE(runUntil([&] { return page->dataSource().Size() == 1; }));
     server.releaseStalls();
-    idle();
     idle();
     layOut();
     ASSERT_EQ(1u, page->dataSource().Size());

@@ -170,8 +170,7 @@ TEST_F(PLPingVCTest, ALikeCountsOnlyWhenTheServerAgrees)
             sent.fields);
         EXPECT_TRUE(runUntil([&] { return !screen->models()[1]->likeInFlight; }));
     }
-    for (int i = 0; i < 20; ++i)
-        runLoop.runUntil([] { return false; }, 0.01);
+    ASSERT_TRUE(runUntilAnswered(runLoop));
     EXPECT_EQ("4", cell(*screen, 1).views().goodL->text());
     EXPECT_TRUE(cell(*screen, 1).views().goodBtn->isEnabled());
     EXPECT_EQ("", toastOver(*screen->view())) << "a failed like is silent";

@@ -182,8 +182,7 @@ TEST_F(PLSuBillVCTest, AnEarlierFiltersLateReplyIsDropped)
 
     server.releaseStalls();
     // What must not happen: the late page ending a load and filling the list.
-    for (int i = 0; i < 50; ++i)
-        runLoop.runUntil([] { return false; }, 0.01);
+    ASSERT_TRUE(runUntilAnswered(runLoop));
     EXPECT_EQ(2, screen->finishes);
     layOut();
     ASSERT_EQ(2u, screen->dataSource().size());

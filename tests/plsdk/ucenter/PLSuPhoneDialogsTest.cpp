@@ -24,8 +24,8 @@ protected:
                 + R"(,"mobile":"139****0001"},"coupon":{}}})");
         page = std::make_shared<PLSuUserVC>();
         push(page);
-        ASSERT_TRUE(runUntil([&] { return !page->nameL()->text().empty(); }));
-        runLoop.runUntilIdle();
+        ASSERT_TRUE(runUntilAnswered(runLoop));
+        ASSERT_FALSE(page->nameL()->text().empty());
     }
     void TearDown() override
     {
@@ -33,17 +33,6 @@ protected:
         UcenterTest::TearDown();
     }
     UIView* cover() const { return page->view()->findViewByIdentifier("PLSuUserVC.cover"); }
-    // The newest toast over `view` that is not part of it; "" when none.
-    static std::string toastIn(UIView& view)
-    {
-        const auto& views = view.subviews();
-        for (auto it = views.rbegin(); it != views.rend(); ++it) {
-            if ((*it)->identifier() == "TSQMessage" && !(*it)->subviews().empty())
-                if (auto* label = dynamic_cast<UILabel*>((*it)->subviews().front()))
-                    return label->text();
-        }
-        return {};
-    }
     size_t requestsTo(std::string_view path) const
     {
         size_t count = 0;
@@ -87,7 +76,9 @@ TEST_F(PLSuPhoneDialogsTest, BindingShowsTheMaskedPhone)
     server.replyJson("Sdkhome/yzm", R"({"a":1,"b":"已发送"})");
     dialog->numF()->setText("13812345678");
     dialog->codeButton()->tap();
-    ASSERT_TRUE(runUntil([&] { return requestsTo("Sdkhome/yzm") == 1; }));
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    ASSERT_EQ(1u, requestsTo("Sdkhome/yzm"));
+    EXPECT_EQ(std::vector<std::string> { "验证码已发送" }, toastsOn(*dialog));
     const ApiRequest code = lastRequest();
     EXPECT_EQ("13812345678", code.field("sj"));
     EXPECT_EQ("", code.field("username"));
@@ -105,7 +96,7 @@ TEST_F(PLSuPhoneDialogsTest, BindingShowsTheMaskedPhone)
         dialog->numF()->setText(c.phone);
         dialog->codeF()->setText(c.code);
         EXPECT_FALSE(dialog->isOK());
-        EXPECT_EQ(c.toast, toastIn(*dialog));
+        EXPECT_EQ(c.toast, lastToast(*dialog));
     }
     for (const char* phone : { "abcdefghijk", "一二三四五六七八九十壹" }) {
         dialog->numF()->setText(phone);
@@ -118,7 +109,8 @@ TEST_F(PLSuPhoneDialogsTest, BindingShowsTheMaskedPhone)
     dialog->numF()->setText("13812345678");
     dialog->codeF()->setText("2468");
     dialog->doCommit();
-    ASSERT_TRUE(runUntil([&] { return toastIn(*dialog) == "验证码错误"; }));
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    EXPECT_EQ("验证码错误", lastToast(*dialog));
     EXPECT_EQ(cover(), dialog->superview());
     EXPECT_EQ("13812345678", dialog->numF()->text());
     EXPECT_EQ("2468", dialog->codeF()->text());
@@ -126,7 +118,8 @@ TEST_F(PLSuPhoneDialogsTest, BindingShowsTheMaskedPhone)
 
     server.replyJson(PLSuBangView::bindPath, R"({"a":"1","b":"ok"})");
     dialog->doCommit();
-    ASSERT_TRUE(runUntil([&] { return page->isBang(); }));
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    ASSERT_TRUE(page->isBang());
     const ApiRequest bind = lastRequest();
     EXPECT_EQ("Sdkhome/bdtel", bind.path);
     EXPECT_EQ("player8", bind.jsonText("username"));
@@ -148,7 +141,8 @@ TEST_F(PLSuPhoneDialogsTest, BindingShowsTheMaskedPhone)
     dialog->codeF()->setText("1357");
     server.reply(PLSuBangView::bindPath, ApiReply::raw("down", 502));
     dialog->doCommit();
-    EXPECT_TRUE(runUntil([&] { return toastIn(*dialog) == "服务器错误"; }));
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    EXPECT_EQ("服务器错误", lastToast(*dialog));
     EXPECT_EQ(cover(), dialog->superview());
 }
 
@@ -163,26 +157,30 @@ TEST_F(PLSuPhoneDialogsTest, UnbindingSendsTheAccountAndNoNumber)
 
     server.replyJson("Sdkhome/yzm", R"({"a":1,"b":"已发送"})");
     dialog->codeButton()->tap();
-    ASSERT_TRUE(runUntil([&] { return requestsTo("Sdkhome/yzm") == 1; }));
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    ASSERT_EQ(1u, requestsTo("Sdkhome/yzm"));
+    EXPECT_EQ(std::vector<std::string> { "验证码已发送" }, toastsOn(*dialog));
     const ApiRequest code = lastRequest();
     EXPECT_EQ("", code.field("sj"));
     EXPECT_EQ("player8", code.field("username"));
     EXPECT_EQ("7", code.field("type"));
 
     dialog->doCommit();
-    EXPECT_EQ("请输入验证码", toastIn(*dialog));
+    EXPECT_EQ("请输入验证码", lastToast(*dialog));
     EXPECT_EQ(0u, requestsTo(PLSuJieView::unbindPath));
 
     server.replyJson(PLSuJieView::unbindPath, R"({"a":0,"b":"验证码已过期"})");
     dialog->codeF()->setText("864209");
     dialog->doCommit();
-    ASSERT_TRUE(runUntil([&] { return toastIn(*dialog) == "验证码已过期"; }));
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    EXPECT_EQ("验证码已过期", lastToast(*dialog));
     EXPECT_EQ("864209", dialog->codeF()->text());
     EXPECT_TRUE(page->isBang());
 
     server.replyJson(PLSuJieView::unbindPath, R"({"a":1,"b":"ok","mobile":"13900000001"})");
     dialog->doCommit();
-    ASSERT_TRUE(runUntil([&] { return !page->isBang(); }));
+    ASSERT_TRUE(runUntilAnswered(runLoop));
+    ASSERT_FALSE(page->isBang());
     const ApiRequest unbind = lastRequest();
     EXPECT_EQ("Sdkhome/jiebang", unbind.path);
     ASSERT_TRUE(unbind.json && unbind.json->IsObject());

@@ -62,16 +62,17 @@ protected:
         page = std::make_shared<PLSuUserVC>();
         page->setLogoutBlock([this] { ++logouts; });
         push(page);
-        ASSERT_TRUE(runUntil([&] { return !page->nameL()->text().empty(); }));
-        runLoop.runUntilIdle();
+        ASSERT_TRUE(runUntilAnswered(runLoop));
+        ASSERT_FALSE(page->nameL()->text().empty());
         layOut();
     }
-    // Loads again on `uinfo` and runs until the reply is shown.
+    // Loads again on `uinfo`, runs until the reply is in and checks it is shown.
     void reload(const std::string& uinfo, const std::function<bool()>& shown)
     {
         server.replyJson(PLSuUserVC::homePath, homeReply(uinfo));
         page->loadData();
-        ASSERT_TRUE(runUntil(shown));
+        ASSERT_TRUE(runUntilAnswered(runLoop));
+        ASSERT_TRUE(shown());
         layOut();
     }
     UIView* cover() const { return page->view()->findViewByIdentifier("PLSuUserVC.cover"); }
@@ -224,7 +225,8 @@ TEST_F(PLSuUserVCTest, ShowsTheReply)
         dropToasts(*page->view());
         server.reply(PLSuUserVC::homePath, reply);
         page->loadData();
-        EXPECT_TRUE(runUntil([&] { return toastOver(*page->view()) == toast; }));
+        ASSERT_TRUE(runUntilAnswered(runLoop));
+        EXPECT_EQ(toast, toastOver(*page->view()));
         EXPECT_EQ("甲", page->nickL()->text());
         EXPECT_EQ("137****9999", page->mobileL()->text());
     }

@@ -67,11 +67,10 @@ TEST_F(PLUserMsgVCTest, AnUnreadMessageOpensItsPageAndLosesItsDotOnceTheServerAg
     // Refused, then failed: the dot stays and the opener hears nothing.
     for (ApiReply reply : { ApiReply::withJson(R"({"a":0,"b":"no"})"), ApiReply::raw("oops", 502) }) {
         server.reply("Mynews/news", reply);
-        tapRow(screen->tableView(), 0);
         const size_t sent = server.requests().size();
-        waitForRequests(sent);
-        for (int i = 0; i < 20; ++i)
-            runLoop.runUntil([] { return false; }, 0.01);
+        tapRow(screen->tableView(), 0);
+        ASSERT_TRUE(runUntilAnswered(runLoop));
+        EXPECT_EQ(sent + 1, server.requests().size());
         layOut();
         EXPECT_TRUE(dotShown(*screen, 0));
         EXPECT_EQ(0, refreshes);

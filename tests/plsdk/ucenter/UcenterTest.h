@@ -16,6 +16,7 @@
 #include "plsdk/core/PLSuWebVC.h"
 #include "plsdk/core/ShareVale.h"
 #include "tests/plsdk/core/PlatformSdkTest.h"
+#include "tests/plsdk/core/Toasts.h"
 
 #include <memory>
 #include <string>
@@ -127,20 +128,6 @@ protected:
     }
     ApiRequest lastRequest() const { return server.requests().back(); }
 
-    // The text of the toast over `view`; "" when none.
-    static std::string toastOver(UIView& view)
-    {
-        UIView* toast = view.findViewByIdentifier("TSQMessage");
-        if (!toast || toast->subviews().empty())
-            return {};
-        auto* label = dynamic_cast<UILabel*>(toast->subviews().front());
-        return label ? label->text() : std::string();
-    }
-    static void dropToasts(UIView& view)
-    {
-        while (UIView* toast = view.findViewByIdentifier("TSQMessage"))
-            toast->removeFromSuperview();
-    }
     // A finger down and up on the middle of `row`, as a player taps it.
     static void tapRow(UITableView& table, int64_t row)
     {
