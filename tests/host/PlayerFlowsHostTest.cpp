@@ -147,6 +147,12 @@ void openUserCentre(PlayerScript& script)
     });
 }
 
+bool payCentreIsOnPlatformCoins()
+{
+    PLNewPayVC* screen = PLNewPayVC::openScreen();
+    return screen && screen->payStyle() == PLNewPayVC::PayStylePtb;
+}
+
 // The sign-in, then the game's order of 6.00 paid in platform coins at a
 // discount of 0.8: 60 coins, 48 after the discount.
 void signInAndPayWithCoins(FlowRun& flow)
@@ -155,11 +161,7 @@ void signInAndPayWithCoins(FlowRun& flow)
     flow.server.replyJson("Ttbpaynew/ttbnew", R"({"z":1,"c":"支付成功","b":"order-9"})");
     flow.signIn();
     flow.script
-        .waitFor("the pay centre on platform coins",
-            [] {
-                PLNewPayVC* screen = PLNewPayVC::openScreen();
-                return screen && screen->payStyle() == PLNewPayVC::PayStylePtb;
-            })
+        .waitFor("the pay centre on platform coins", payCentreIsOnPlatformCoins)
         .pause(30)
         .tap("pay")
         .waitForRequest(flow.server, "Ttbpaynew/ttbnew")
@@ -217,11 +219,7 @@ TEST(PlayerFlowsHost, ACoinOrderOutWhenThePlayerTapsBackIsAnsweredOnce)
         [&results](const Notification& notification) { results.push_back(toJsonText(notification.userInfo)); });
     flow.signIn();
     flow.script
-        .waitFor("the pay centre on platform coins",
-            [] {
-                PLNewPayVC* screen = PLNewPayVC::openScreen();
-                return screen && screen->payStyle() == PLNewPayVC::PayStylePtb;
-            })
+        .waitFor("the pay centre on platform coins", payCentreIsOnPlatformCoins)
         .pause(30)
         .tap("pay")
         .waitForRequest(flow.server, "Ttbpaynew/ttbnew")
