@@ -160,8 +160,7 @@ void signInAndPayWithCoins(FlowRun& flow)
     flow.server.replyJson("pay/getPayWayios", R"({"code":1,"ttb":"300","discount":"0.8","data":[{"z":1},{"z":2}]})");
     flow.server.replyJson("Ttbpaynew/ttbnew", R"({"z":1,"c":"支付成功","b":"order-9"})");
     flow.signIn();
-    flow.script
-        .waitFor("the pay centre on platform coins", payCentreIsOnPlatformCoins)
+    flow.script.waitFor("the pay centre on platform coins", payCentreIsOnPlatformCoins)
         .pause(30)
         .tap("pay")
         .waitForRequest(flow.server, "Ttbpaynew/ttbnew")
@@ -218,8 +217,7 @@ TEST(PlayerFlowsHost, ACoinOrderOutWhenThePlayerTapsBackIsAnsweredOnce)
     NotificationCenter::defaultCenter().addObserver(&results, AggregatorNotification::recharge, nullptr,
         [&results](const Notification& notification) { results.push_back(toJsonText(notification.userInfo)); });
     flow.signIn();
-    flow.script
-        .waitFor("the pay centre on platform coins", payCentreIsOnPlatformCoins)
+    flow.script.waitFor("the pay centre on platform coins", payCentreIsOnPlatformCoins)
         .pause(30)
         .tap("pay")
         .waitForRequest(flow.server, "Ttbpaynew/ttbnew")
