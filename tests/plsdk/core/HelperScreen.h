@@ -88,11 +88,12 @@ protected:
     // Lets every reply in, then moves the clock on a quarter second and
     // again, until `condition` holds (false after 20 clock seconds). The
     // clock moves only while no request is under way, as fast as the
-    // machine answers.
+    // machine answers; a condition met while a request is held at the
+    // server ends the wait too.
     bool stepUntil(const std::function<bool()>& condition)
     {
         for (int step = 0;; ++step) {
-            if (!runUntilAnswered(runLoop))
+            if (!runUntilAnsweredOr(runLoop, condition))
                 return false;
             if (condition())
                 return true;

@@ -8,25 +8,34 @@
 #include "plsdk/core/PLSdkContext.h"
 
 #include <chrono>
+#include <functional>
 
 namespace vorel::test {
 
-// Runs `loop` until no platform request of the SDK is in flight and nothing
-// is left to run now (timers not yet due wait). False after 30 seconds: a
-// reply that never comes, the bound only of a broken test.
-inline bool runUntilAnswered(RunLoop& loop)
+// Runs `loop` until no platform request of the SDK is in flight but the
+// `held` ones the test holds at the server, and nothing is left to run now
+// (timers not yet due wait), or until `done` holds: a test may wait for one
+// reply while it holds another. False after 30 seconds: a reply that never
+// comes, the bound only of a broken test.
+inline bool runUntilAnsweredOr(RunLoop& loop, const std::function<bool()>& done, size_t held = 0)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const auto answered = [] { return PLSdkContext::current().requestsInFlight() == 0; };
+    const auto answered = [held] { return PLSdkContext::current().requestsInFlight() <= held; };
     for (;;) {
         const double left = std::chrono::duration<double>(limit - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || !loop.runUntil(answered, left))
+        if (left <= 0 || !loop.runUntil([&] { return done() || answered(); }, left))
             return false;
         // What the callbacks queued may send again.
         loop.runUntilIdle();
-        if (answered())
+        if (done() || answered())
             return true;
     }
+}
+
+inline bool runUntilAnswered(RunLoop& loop, size_t held = 0)
+{
+    return runUntilAnsweredOr(
+        loop, [] { return false; }, held);
 }
 
 } // namespace vorel::test

@@ -672,9 +672,11 @@ TEST_F(PLNewPayVCTest, AnOrderRequestOutWhenThePlayerLeavesAnswersOnceWhenItEnds
         EXPECT_FALSE(isUp());
 
         std::vector<Answer> secondAnswers;
+        held = c.appResult ? 0 : 1;
         open("30.00", R"({"code":1,"ttb":"500","data":[{"z":1}]})", secondAnswers);
         PLNewPayVC* second = screen;
         ASSERT_NE(second, nullptr);
+        held = 0;
         server.releaseStalls();
         if (!c.appResult) {
             ASSERT_TRUE(runUntil([&] {

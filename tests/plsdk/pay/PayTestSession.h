@@ -55,9 +55,11 @@ protected:
     {
         return PLSdkContext::current().advertisingIdentifierManager().advertisingIdentifier();
     }
-    // Runs the loop until every request sent so far is answered and what
-    // followed has run.
-    void settle() { ASSERT_TRUE(runUntilAnswered(runLoop)); }
+    // Runs the loop until every request sent so far is answered (but the
+    // `held` ones) and what followed has run.
+    void settle() { ASSERT_TRUE(runUntilAnswered(runLoop, held)); }
+    // Requests whose replies the test holds at the server, which settle() does not wait for.
+    size_t held = 0;
     // The requests the platform API received for `path`, oldest first.
     std::vector<ApiRequest> requestsTo(const std::string& path)
     {
