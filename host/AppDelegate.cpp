@@ -53,6 +53,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication* applic
         m_native->setOptionForKey(JsonValue(rapidjson::StringRef(value.c_str(), value.size())), key);
     VorelNativeConfig& config = m_native->config();
     config.showFPS = m_settings.showFPS;
+    config.enableGLBatch = m_settings.nativeGLBatch;
     config.fpsLogTime = 30;
     config.disableNativeRender = false;
     config.clearCache = false;

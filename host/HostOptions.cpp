@@ -127,7 +127,7 @@ std::string hostUsage(const std::string& program)
           "  --screenshot FILE  write the last frame to FILE as PNG\n"
           "  --option KEY=VALUE a runtime option (repeatable)\n"
           "  --setting KEY=VALUE a host setting: entryBaseUrl, productKey, productCode, deviceIdiom,\n"
-          "                     showFPS, appName, appId, appVersionName, appVersionCode,\n"
+          "                     showFPS, nativeGLBatch, appName, appId, appVersionName, appVersionCode,\n"
           "                     platformBaseUrl, platformRequestDeadline (repeatable)\n"
           "  --channel FILE     the channel stand-in's outcomes (default: the bundle's channel.json)\n"
           "  --memory-events FILE a cgroup v2 memory.events to take memory warnings from\n"

@@ -77,12 +77,12 @@ bool apply(HostSettings& settings, const std::string& key, const std::string& va
             return false;
         }
         settings.productCode = value;
-    } else if (key == "showFPS") {
+    } else if (key == "showFPS" || key == "nativeGLBatch") {
         if (value != "true" && value != "false") {
-            error = "showFPS must be \"true\" or \"false\"";
+            error = key + " must be \"true\" or \"false\"";
             return false;
         }
-        settings.showFPS = value == "true";
+        (key == "showFPS" ? settings.showFPS : settings.nativeGLBatch) = value == "true";
     } else if (key == "deviceIdiom") {
         if (value != "phone" && value != "tablet") {
             error = "deviceIdiom must be \"phone\" or \"tablet\"";

@@ -4,9 +4,9 @@
 // line (--setting KEY=VALUE); none is written into the code.
 //   {"entryBaseUrl": "https://games.example/mygame/",
 //    "platformBaseUrl": "https://api.plinto.example/", "productKey": "12345678", "productCode":
-//    "12345678901234567890123456789012", "showFPS": "false", "appName": "vorel", "appId": "vorel.host",
-//    "appVersionName": "2.0.0", "appVersionCode": "1", "deviceIdiom": "phone",
-//    "platformRequestDeadline": "30"}
+//    "12345678901234567890123456789012", "showFPS": "false", "nativeGLBatch": "false", "appName": "vorel", "appId":
+//    "vorel.host", "appVersionName": "2.0.0", "appVersionCode": "1", "deviceIdiom": "phone", "platformRequestDeadline":
+//    "30"}
 // The app* settings are the bundle's information the game reads as the
 // options "app.name", "app.id", "app.verName" and "app.verCode".
 // An empty entry base URL means the bundled example game. The device idiom
@@ -41,6 +41,9 @@ struct HostSettings {
     std::string tabletEntryPage { "indexiPad.html" };
     std::string loadingImageName { "bg" };
     bool showFPS { false }; // the runtime's FPS board over the game
+    // The game's WebGL and 2D calls go to the runtime as one batched command
+    // stream (the runtime option "nativeGLBatch") instead of call by call.
+    bool nativeGLBatch { false };
     std::string appName { "vorel" };
     std::string appId { "vorel.host" };
     std::string appVersionName { VOREL_HOST_VERSION };

@@ -1,7 +1,8 @@
-// The blit sets only what changes per frame (framebuffer, viewport, texture,
-// buffer, program, attribute pointers); the enable flags and the blend and
-// clear state are set once at init, so a later user's change to them (blending
-// on the screen, say) applies to the blit too.
+// The copy leaves the GL context as it found it: a page's WebGL context may
+// draw in the same one (one that took the screen before another canvas became
+// the main canvas), and must find its bindings, attributes and program as it
+// left them. Enable flags and the blend state are not set by the copy: a
+// later user's change to them (blending on the screen, say) applies to it.
 //
 // Unscaled, the quad samples every texel at its centre, so a framebuffer blit
 // gives the same pixels; on Mesa's software rasteriser it is a plain copy of
@@ -15,6 +16,7 @@
 #include "rt2/graphics/DrawingBufferProgram.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"
+#include "rt2/graphics/GLStateRestorer.h"
 
 #include <GLES3/gl3.h>
 #include <algorithm>
@@ -42,24 +44,11 @@ DrawingBuffer::DrawingBuffer(GLContext& context, bool flipped)
 void DrawingBuffer::init()
 {
     m_context.makeCurrent();
-    const DrawingBufferProgram& program = m_context.drawingBufferProgram();
+    GLStateRestorer restorer(m_savedState);
+    m_context.drawingBufferProgram();
     m_vbo = GLBuffer::generate();
     GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vbo.get());
     glBufferData(GL_ARRAY_BUFFER, sizeof(flippedQuad), m_flipped ? flippedQuad : uprightQuad, GL_STATIC_DRAW);
-
-    GLStateCache::clearColor(0, 0, 0, 0);
-    GLStateCache::enable(GL_CULL_FACE);
-    GLStateCache::cullFace(GL_BACK);
-    GLStateCache::disable(GL_DEPTH_TEST);
-    GLStateCache::disable(GL_SCISSOR_TEST);
-    GLStateCache::disable(GL_STENCIL_TEST);
-    GLStateCache::disable(GL_BLEND);
-    // A program that failed has no locations; GL would refuse index -1 anyway.
-    for (GLint location : { program.positionLocation, program.coordLocation }) {
-        if (location >= 0)
-            GLStateCache::enableVertexAttribArray(GLuint(location));
-    }
-    GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_context.defaultFramebuffer());
 }
 
 DrawingBuffer::Viewport DrawingBuffer::viewport()
@@ -87,13 +76,22 @@ bool DrawingBuffer::isTheScreenAsIs() const
     return m_flipped && coversTheScreen(box) && blitGivesTheQuadsPixels(box.width, box.height);
 }
 
+bool DrawingBuffer::copiesTexels() const
+{
+    const Viewport box = viewport();
+    return blitGivesTheQuadsPixels(box.width, box.height);
+}
+
 void DrawingBuffer::draw()
 {
     m_context.makeCurrent();
+    GLStateRestorer restorer(m_savedState);
     GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_context.defaultFramebuffer());
     const Viewport box = viewport();
     const auto [offsetX, offsetY, viewportWidth, viewportHeight] = box;
     GLStateCache::viewport(offsetX, offsetY, viewportWidth, viewportHeight);
+    // The letterbox is clear, whatever colour a page clears its own drawing with.
+    GLStateCache::clearColor(0, 0, 0, 0);
     if (blitGivesTheQuadsPixels(viewportWidth, viewportHeight)) {
         // A blit over the whole screen leaves no letterbox: clearing first
         // would cost a pass over the frame for nothing.
@@ -110,12 +108,17 @@ void DrawingBuffer::draw()
     GLStateCache::bindTexture(GL_TEXTURE_2D, m_texture);
     GLStateCache::bindBuffer(GL_ARRAY_BUFFER, m_vbo.get());
     GLStateCache::useProgram(program.program.get());
-    if (program.positionLocation >= 0)
+    // A program that failed has no locations; GL would refuse index -1 anyway.
+    if (program.positionLocation >= 0) {
+        GLStateCache::enableVertexAttribArray(GLuint(program.positionLocation));
         GLStateCache::vertexAttribPointer(
             GLuint(program.positionLocation), 2, GL_FLOAT, GL_FALSE, vertexStride, nullptr);
-    if (program.coordLocation >= 0)
+    }
+    if (program.coordLocation >= 0) {
+        GLStateCache::enableVertexAttribArray(GLuint(program.coordLocation));
         GLStateCache::vertexAttribPointer(GLuint(program.coordLocation), 2, GL_FLOAT, GL_FALSE, vertexStride,
             reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+    }
     GLStateCache::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

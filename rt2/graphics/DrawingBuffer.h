@@ -1,12 +1,14 @@
 // DrawingBuffer: copies a texture (a 2D canvas's, or a WebGL context's backing
 // texture) onto a GLContext's default framebuffer at present time, inside the
 // letterbox that the ScreenMetrics offset leaves around the canvas: as a
-// framebuffer blit where that gives the quad's pixels (unscaled, state that a
-// blit would skip left as init set it), else as a textured quad. A GLContext
-// makes at most one, on its first drawingBuffer() call, and owns it.
+// framebuffer blit where that gives the quad's pixels (unscaled, with no state
+// set that a blit would skip), else as a textured quad. A GLContext makes at
+// most one, on its first drawingBuffer() call, and owns it. Neither the set-up
+// nor a copy leaves any GL state changed.
 #pragma once
 
 #include "platform/eagl/GLHandle.h"
+#include "rt2/graphics/GLStateRecord.h"
 
 #include <string_view>
 
@@ -19,7 +21,7 @@ class DrawingBuffer {
 public:
     // `flipped`: the texture's first row is the top of the image (a 2D
     // canvas); false for a WebGL texture, whose first row is the bottom.
-    // Makes `context` current and sets up the state the blit relies on.
+    // Makes `context` current and makes the quad's buffer.
     // `context` is borrowed and owns the buffer.
     DrawingBuffer(GLContext& context, bool flipped);
     DrawingBuffer(const DrawingBuffer&) = delete;
@@ -41,10 +43,13 @@ public:
     // with no state that would change its pixels. The screen can then show
     // the texture instead (GLContext::showTextureAsIs).
     bool isTheScreenAsIs() const;
+    // True when draw() copies the texture's texels (a framebuffer blit)
+    // rather than drawing the quad: the same pixels, at less cost.
+    bool copiesTexels() const;
 
     // Clears the default framebuffer and draws the texture over the letterboxed
-    // viewport. Enable flags, blend state and the clear colour are the
-    // context's as init left them or a later user changed them.
+    // viewport. Enable flags and the blend state are the context's as its
+    // users left them.
     void draw();
 
     // A compiled shader, or an empty handle (with a logged warning) when it
@@ -72,6 +77,7 @@ private:
     GLBuffer m_vbo;
     GLFramebuffer m_blitSource; // the texture attached, made on the first blit
     bool m_flipped;
+    GLStateRecord m_savedState; // the state a copy puts back, kept to save allocations
 };
 
 } // namespace vorel

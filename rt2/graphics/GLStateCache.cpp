@@ -220,6 +220,11 @@ void GLStateCache::deleteBuffer(GLuint buffer)
         record.arrayBuffer = 0;
     if (record.elementArrayBuffer == buffer)
         record.elementArrayBuffer = 0;
+    // GL lets go of a deleted buffer wherever the current context holds it.
+    for (GLVertexAttribState& attrib : record.vertexAttribs) {
+        if (attrib.buffer == buffer)
+            attrib.buffer = 0;
+    }
 }
 
 void GLStateCache::useProgram(GLuint program)
@@ -391,7 +396,9 @@ void GLStateCache::vertexAttribPointer(
 {
     VOREL_ASSERT_MAIN_THREAD();
     glVertexAttribPointer(index, size, type, normalized, stride, pointer);
-    if (auto* attrib = vertexAttrib(currentRecord(), index)) {
+    GLStateRecord& record = currentRecord();
+    if (auto* attrib = vertexAttrib(record, index)) {
+        attrib->buffer = record.arrayBuffer;
         attrib->size = size;
         attrib->type = type;
         attrib->normalized = normalized != GL_FALSE;

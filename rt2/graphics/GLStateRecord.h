@@ -47,6 +47,7 @@ struct GLVertexAttribState {
     bool normalized { false };
     GLsizei stride { 0 };
     const void* pointer { nullptr }; // an offset into the bound buffer, or a client pointer
+    GLuint buffer { 0 }; // the array buffer bound when the pointer was set, which GL reads it from
 };
 
 struct GLTextureUnitState {

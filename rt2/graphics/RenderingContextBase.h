@@ -18,6 +18,7 @@
 #include "rt2/graphics/GLContextOwner.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vorel {
@@ -31,6 +32,9 @@ struct RenderingRuntime {
     GLContext* screenContext { nullptr };
     // The option "runtime.mode": in mode 1 every WebGL context draws offscreen.
     int32_t mode { 0 };
+    // The canvas the screen shows, null while there is none (or nobody says):
+    // a WebGL context of any other canvas draws offscreen.
+    std::function<const RenderingCanvas*()> mainCanvas {};
 };
 
 class RenderingContextBase : public CoreObject, public GLContextOwner {

@@ -132,7 +132,7 @@ void WebGLRenderingContext::attachGLContext(GLContext* context)
     GLContext* screen = runtime().screenContext;
     if (!context) {
         context = screen;
-        if (runtime().mode == 1 || screen->owner()) {
+        if (runtime().mode == 1 || screen->owner() || anotherCanvasIsShown()) {
             m_ownGLContext = GLContext::create(screen, m_attributes);
             if (!m_ownGLContext)
                 return;
@@ -144,6 +144,9 @@ void WebGLRenderingContext::attachGLContext(GLContext* context)
     context->setOwner(this);
     initGLState();
     m_glContext->makeCurrent();
+    // GL takes the first boxes at once: the screen's GL context has no surface
+    // to size its own by, and a child's scissor box starts empty.
+    m_glContext->setScreenViewport(true);
     if (!m_glContext->parent())
         return;
     // Made and bound past createTexture and bindTexture: the backing texture
@@ -158,6 +161,17 @@ void WebGLRenderingContext::attachGLContext(GLContext* context)
     applyOffscreenSize();
 }
 
+// The screen shows the main canvas. Another canvas on the screen's GL context
+// would meet the runtime's own drawing there (the main canvas's copy) and take
+// the screen's size and scale for its pixels, so it draws offscreen. A canvas
+// drawn before any canvas is shown (made, drawn, then added to the page) may
+// still take the screen, as it usually becomes the one shown.
+bool WebGLRenderingContext::anotherCanvasIsShown() const
+{
+    const RenderingCanvas* shown = runtime().mainCanvas ? runtime().mainCanvas() : nullptr;
+    return shown && shown != canvas();
+}
+
 void WebGLRenderingContext::initGLState()
 {
     m_glContext->makeCurrent();
@@ -168,7 +182,10 @@ void WebGLRenderingContext::initGLState()
     m_unpackPremultiplyAlpha = false;
     m_depthWriteMask = true;
     m_clearDepth = 1;
-    m_viewport = m_scissor = GLBox { 0, 0, ScreenMetrics::getScreenWidth(), ScreenMetrics::getScreenHeight() };
+    // Offscreen, the boxes start as the canvas, as the resize sizes the viewport.
+    m_viewport = m_scissor = m_glContext->parent()
+        ? GLBox { 0, 0, clampToInteger<GLsizei>(double(m_width)), clampToInteger<GLsizei>(double(m_height)) }
+        : GLBox { 0, 0, ScreenMetrics::getScreenWidth(), ScreenMetrics::getScreenHeight() };
     m_vertexAttribs.clear();
     m_vertexAttribs.resize(m_glContext->stateCache().record().vertexAttribs.size());
 }

@@ -325,6 +325,7 @@ private:
     };
 
     void initGLState();
+    bool anotherCanvasIsShown() const;
     // Gives the backing texture and the offscreen buffers the recorded size.
     void applyOffscreenSize();
     void allocateBackingTexture();

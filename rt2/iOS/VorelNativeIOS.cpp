@@ -11,15 +11,25 @@ namespace vorel {
 
 namespace {
 
-void setText(JsonDocument& options, const char* key, std::string_view value)
+// Sets an option the start owns. An option the host set to something else is
+// replaced, and the log names the configuration field that decides it, so that
+// a host option that seems to do nothing says where it is set instead.
+void setText(JsonDocument& options, const char* key, std::string_view value, const char* configField)
 {
     auto& allocator = options.GetAllocator();
     JsonValue text(value.data(), rapidjson::SizeType(value.size()), allocator);
     auto member = options.FindMember(key);
-    if (member != options.MemberEnd())
-        member->value = text;
-    else
+    if (member == options.MemberEnd()) {
         options.AddMember(JsonValue(key, allocator), text, allocator);
+        return;
+    }
+    const JsonValue& given = member->value;
+    if (!given.IsString() || std::string_view(given.GetString(), given.GetStringLength()) != value) {
+        const std::string shown = given.IsString() ? given.GetString() : toJsonText(given);
+        log(LogLevel::Warning, "VorelNativeIOS: option %s=%s is replaced by %.*s from the configuration's %s", key,
+            shown.c_str(), int(value.size()), value.data(), configField);
+    }
+    member->value = text;
 }
 
 } // namespace
@@ -90,13 +100,13 @@ void VorelNativeIOS::startGame(const std::string& url)
     JsonDocument options(rapidjson::kObjectType);
     if (m_options)
         options.CopyFrom(*m_options, options.GetAllocator());
-    setText(options, "Entry", url);
-    setText(options, "fps.logTime", std::to_string(m_config.fpsLogTime));
-    setText(options, "nativeRender", m_config.disableNativeRender ? "NO" : "YES");
-    setText(options, "nativeGLBatch", m_config.enableGLBatch ? "YES" : "NO");
-    setText(options, "loadingTimeout", std::to_string(m_config.loadingTimeout * 1000));
-    setText(options, "preloadPath", m_config.preloadPath);
-    setText(options, "transparent", m_config.transparentGameView ? "1" : "0");
+    setText(options, "Entry", url, "entry URL");
+    setText(options, "fps.logTime", std::to_string(m_config.fpsLogTime), "fpsLogTime");
+    setText(options, "nativeRender", m_config.disableNativeRender ? "NO" : "YES", "disableNativeRender");
+    setText(options, "nativeGLBatch", m_config.enableGLBatch ? "YES" : "NO", "enableGLBatch");
+    setText(options, "loadingTimeout", std::to_string(m_config.loadingTimeout * 1000), "loadingTimeout");
+    setText(options, "preloadPath", m_config.preloadPath, "preloadPath");
+    setText(options, "transparent", m_config.transparentGameView ? "1" : "0", "transparentGameView");
     m_player->addOptions(options);
     if (m_config.clearCache)
         VorelNativePlayer_ios::cleanGameCache();

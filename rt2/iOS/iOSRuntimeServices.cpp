@@ -78,7 +78,8 @@ public:
     {
         if (!m_context.glContext)
             return DocumentEnvironment::createRenderingContext(canvas, kind, attributeBits);
-        const RenderingRuntime runtime { m_context.glContext.get(), m_context.runtimeMode };
+        const RenderingRuntime runtime { m_context.glContext.get(), m_context.runtimeMode,
+            [&context = m_context] { return static_cast<const RenderingCanvas*>(context.mainCanvas.get()); } };
         if (kind == RenderingContextBase::WebGL)
             return WebGLRenderingContext::create(runtime, &canvas, attributeBits);
         if (kind == RenderingContextBase::Context2D) {

@@ -16,7 +16,7 @@ TEST(HostSettings, FileThenOverrides)
         R"("productCode":"12345678901234567890123456789012"})");
     std::string error;
     auto settings = HostSettings::load(file,
-        { { "productKey", "87654321" }, { "showFPS", "true" }, { "deviceIdiom", "tablet" },
+        { { "productKey", "87654321" }, { "showFPS", "true" }, { "nativeGLBatch", "true" }, { "deviceIdiom", "tablet" },
             { "platformBaseUrl", "http://127.0.0.1:8123/api/" }, { "platformRequestDeadline", "1.5" } },
         error);
     ASSERT_TRUE(settings) << error;
@@ -27,6 +27,7 @@ TEST(HostSettings, FileThenOverrides)
     EXPECT_EQ(settings->productCode, "12345678901234567890123456789012");
     EXPECT_EQ(settings->loadingImageName, "bg");
     EXPECT_TRUE(settings->showFPS);
+    EXPECT_TRUE(settings->nativeGLBatch);
     EXPECT_EQ(settings->deviceIdiom, UserInterfaceIdiom::Pad);
     EXPECT_EQ(entryUrlFor(*settings, "b/", settings->deviceIdiom), "b/indexiPad.html");
 
@@ -36,6 +37,7 @@ TEST(HostSettings, FileThenOverrides)
     EXPECT_EQ(withoutFile->platformBaseUrl, "") << "no platform: the channel stand-in";
     EXPECT_FALSE(withoutFile->platformRequestDeadline) << "the SDK's own deadline";
     EXPECT_FALSE(withoutFile->showFPS);
+    EXPECT_FALSE(withoutFile->nativeGLBatch);
     EXPECT_EQ(withoutFile->deviceIdiom, UserInterfaceIdiom::Phone) << "a phone unless the settings say otherwise";
 }
 
@@ -90,6 +92,7 @@ TEST(HostSettings, RefusesValuesOfTheWrongForm)
         { { { "platformRequestDeadline", "" } },
             "platformRequestDeadline must be a positive number of seconds, not \"\"" },
         { { { "showFPS", "yes" } }, "showFPS must be \"true\" or \"false\"" },
+        { { { "nativeGLBatch", "YES" } }, "nativeGLBatch must be \"true\" or \"false\"" },
         { { { "appName", "" } }, "appName must not be empty" },
         { { { "deviceIdiom", "pad" } }, "deviceIdiom must be \"phone\" or \"tablet\"" },
         { { { "appVersionCode", "" } }, "appVersionCode must not be empty" },

@@ -1,9 +1,11 @@
 #include "rt2/graphics/DrawingBuffer.h"
+#include "platform/eagl/GLProgramBuild.h"
 #include "rt2/graphics/DrawingBufferProgram.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLStateCache.h"
 #include "tests/rt2/graphics/ScreenContextFixture.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -230,15 +232,16 @@ TEST_F(DrawingBufferTest, UnscaledTextureIsCopiedWithTheQuadsPixels)
             // Blending that keeps the source sends the frame through the quad.
             GLStateCache::enable(GL_BLEND);
             GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+            const DrawingBuffer* buffer
+                = m_screen->drawingBuffer(texture.get(), layout.canvasWidth, layout.canvasHeight, flipped);
+            EXPECT_FALSE(buffer->copiesTexels()) << "shaded";
             presentFrame(texture.get(), flipped, layout.canvasWidth, layout.canvasHeight);
             const std::vector<uint8_t> shaded = m_drawable.lastPresentedFrame().pixels;
-            EXPECT_NE(m_screen->stateCache().record().program, 0u);
 
             GLStateCache::disable(GL_BLEND);
-            GLStateCache::useProgram(0);
+            EXPECT_TRUE(buffer->copiesTexels()) << "copied, not shaded";
             const uint32_t drawsBefore = GLStateCache::drawCallCount();
             presentFrame(texture.get(), flipped, layout.canvasWidth, layout.canvasHeight);
-            EXPECT_EQ(m_screen->stateCache().record().program, 0u) << "copied, not shaded";
             EXPECT_EQ(GLStateCache::lastFrameDrawCallCount(), drawsBefore + 1) << "the copy counts as the quad";
             EXPECT_EQ(m_drawable.lastPresentedFrame().pixels, shaded);
 
@@ -278,7 +281,15 @@ TEST_F(DrawingBufferTest, StateACopyWouldSkipKeepsTheQuad)
             [] { GLStateCache::disable(GL_BLEND); }, letterbox },
         { "the alpha channel masked", [] { GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); },
             [] { GLStateCache::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }, Rgba { 0, 0, 0, 0 } },
-        { "front faces culled", [] { GLStateCache::cullFace(GL_FRONT); }, [] { GLStateCache::cullFace(GL_BACK); },
+        { "front faces culled",
+            [] {
+                GLStateCache::enable(GL_CULL_FACE);
+                GLStateCache::cullFace(GL_FRONT);
+            },
+            [] {
+                GLStateCache::cullFace(GL_BACK);
+                GLStateCache::disable(GL_CULL_FACE);
+            },
             letterbox },
     };
     for (const auto& c : cases) {
@@ -322,4 +333,122 @@ TEST_F(DrawingBufferTest, ACopySmallerThanTheStorageLeavesTheRestClear)
     EXPECT_EQ(presentedPixel(0, copyTop - 1), letterbox);
     EXPECT_EQ(presentedPixel(screenWidth - 1, 0), letterbox);
     m_screen->setOwner(nullptr);
+}
+
+namespace {
+
+// The GL state a page's WebGL context sets and reads, asked of GL.
+struct QueriedState {
+    GLint program, arrayBuffer, elementArrayBuffer, framebuffer, activeTexture, unit0Texture, unit2Texture;
+    std::array<GLint, 4> viewport, scissorBox;
+    std::array<GLfloat, 4> clearColor;
+    std::array<GLint, 2> attribEnabled, attribBuffer;
+    GLboolean cullFace;
+
+    static QueriedState read()
+    {
+        QueriedState state {};
+        glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &state.arrayBuffer);
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &state.elementArrayBuffer);
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &state.framebuffer);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &state.activeTexture);
+        for (auto [unit, name] : { std::pair { 0, &state.unit0Texture }, { 2, &state.unit2Texture } }) {
+            glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, name);
+        }
+        glActiveTexture(GLenum(state.activeTexture));
+        glGetIntegerv(GL_VIEWPORT, state.viewport.data());
+        glGetIntegerv(GL_SCISSOR_BOX, state.scissorBox.data());
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, state.clearColor.data());
+        for (GLuint index : { 0u, 1u }) {
+            glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &state.attribEnabled[index]);
+            glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &state.attribBuffer[index]);
+        }
+        state.cullFace = glIsEnabled(GL_CULL_FACE);
+        return state;
+    }
+    friend bool operator==(const QueriedState&, const QueriedState&) = default;
+};
+
+} // namespace
+
+// A page's WebGL context may draw in the screen's GL context: the copy of the
+// shown canvas, its first one (which makes the copy's buffer) and the later
+// ones, copied as they are or drawn as a quad, leave GL and the record with
+// the state the page set.
+TEST_F(DrawingBufferTest, TheCopyLeavesTheContextsStateAsItFound)
+{
+    const struct {
+        const char* name;
+        int canvasWidth, canvasHeight;
+    } paths[] = { { "scaled: a quad", 2, 2 }, { "unscaled: copied", screenWidth, screenHeight } };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        m_screen = iOSGLContext::create();
+        ASSERT_TRUE(m_screen && m_screen->attachDrawableStorage(m_drawable));
+        ScreenMetrics::setCanvasWidth(float(path.canvasWidth));
+        ScreenMetrics::setCanvasHeight(float(path.canvasHeight));
+        GLTexture shown = path.canvasWidth == 2 ? makeQuadrantTexture() : makePatternTexture(screenWidth, screenHeight);
+
+        // The page's state: a program, an attribute from one buffer while
+        // another is bound, an index buffer, textures on two units, a
+        // framebuffer of its own, boxes and a clear colour.
+        Result<GLShader> vertex = compileGLShader(GL_VERTEX_SHADER,
+            "attribute vec2 p; attribute vec2 q; void main() { gl_Position = vec4(p + q, 0.0, 1.0); }");
+        Result<GLShader> fragment
+            = compileGLShader(GL_FRAGMENT_SHADER, "precision mediump float; void main() { gl_FragColor = vec4(1.0); }");
+        ASSERT_TRUE(vertex && fragment);
+        Result<GLProgram> program = linkGLProgram(*vertex, *fragment);
+        ASSERT_TRUE(program);
+        GLBuffer attribBuffer = GLBuffer::generate(), otherBuffer = GLBuffer::generate(),
+                 indexBuffer = GLBuffer::generate();
+        GLTexture unit0 = makeQuadrantTexture(), unit2 = makeQuadrantTexture();
+        GLFramebuffer framebuffer = GLFramebuffer::generate();
+        GLStateCache::useProgram(program->get());
+        GLStateCache::bindBuffer(GL_ARRAY_BUFFER, attribBuffer.get());
+        GLStateCache::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        GLStateCache::enableVertexAttribArray(0);
+        GLStateCache::bindBuffer(GL_ARRAY_BUFFER, otherBuffer.get());
+        GLStateCache::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer.get());
+        GLStateCache::bindTexture(GL_TEXTURE_2D, unit0.get());
+        GLStateCache::activeTexture(GL_TEXTURE2);
+        GLStateCache::bindTexture(GL_TEXTURE_2D, unit2.get());
+        GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        GLStateCache::viewport(1, 2, 30, 20);
+        GLStateCache::scissor(3, 4, 5, 6);
+        GLStateCache::clearColor(1, 0, 0, 1);
+        const GLStateRecord before = m_screen->stateCache().record();
+        const QueriedState queried = QueriedState::read();
+
+        m_screen->setOwner(&m_owner);
+        for (int frame = 1; frame <= 2; ++frame) {
+            SCOPED_TRACE(frame);
+            presentFrame(shown.get(), true, path.canvasWidth, path.canvasHeight);
+            EXPECT_EQ(presentedPixel(1, 1)[3], 255) << "the canvas was copied";
+            EXPECT_EQ(QueriedState::read(), queried);
+            const GLStateRecord& after = m_screen->stateCache().record();
+            EXPECT_EQ(after.program, before.program);
+            EXPECT_EQ(after.arrayBuffer, before.arrayBuffer);
+            EXPECT_EQ(after.elementArrayBuffer, before.elementArrayBuffer);
+            EXPECT_EQ(after.framebuffer, before.framebuffer);
+            EXPECT_EQ(after.activeUnit, before.activeUnit);
+            EXPECT_EQ(after.units[0].names, before.units[0].names);
+            EXPECT_EQ(after.units[2].names, before.units[2].names);
+            EXPECT_EQ(after.enabled, before.enabled);
+            EXPECT_EQ(after.viewport, before.viewport);
+            EXPECT_EQ(after.scissorBox, before.scissorBox);
+            EXPECT_EQ(after.clearColor, before.clearColor);
+            EXPECT_EQ(after.cullFaceMode, before.cullFaceMode);
+            for (size_t index : { size_t(0), size_t(1) }) {
+                SCOPED_TRACE(index);
+                EXPECT_EQ(after.vertexAttribs[index].enabled, before.vertexAttribs[index].enabled);
+                EXPECT_EQ(after.vertexAttribs[index].buffer, before.vertexAttribs[index].buffer);
+                EXPECT_EQ(after.vertexAttribs[index].pointer, before.vertexAttribs[index].pointer);
+                EXPECT_EQ(after.vertexAttribs[index].stride, before.vertexAttribs[index].stride);
+            }
+        }
+        m_screen->setOwner(nullptr);
+        GLStateCache::bindFramebuffer(GL_FRAMEBUFFER, m_screen->defaultFramebuffer());
+    }
 }

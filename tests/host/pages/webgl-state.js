@@ -1,0 +1,135 @@
+// A page written for a browser that checks what its WebGL context reads back,
+// as conformance pages do: it clears red and draws a green triangle that
+// covers its canvas, then logs the pixels it reads. "?case=" chooses the scene:
+// - screen: the page's only canvas, 4 x 4, shown; no viewport call.
+// - offscreen: a screen-sized 2D canvas shown, then a 64 x 64 WebGL canvas;
+//   no viewport call ("&scissor": the scissor test on, with no scissor call).
+// - beside2d: as offscreen, with the one attribute set once at load and the
+//   viewport set on every frame, while the 2D canvas draws every frame
+//   ("&late": the WebGL canvas draws before the 2D canvas is added).
+// - besidewebgl: the same beside a shown WebGL canvas that draws blue on every
+//   frame, made after the other one drew.
+// The scenes that draw on every frame log frames 1 to 6; the others log "load"
+// and "frame 1".
+var query = location.search;
+var scene = (/case=([a-z0-9]+)/.exec(query) || [])[1];
+var frames = 0;
+
+function log(text) {
+    console.log('webgl-state: ' + text);
+}
+
+function greenCover(gl) {
+    function shader(type, source) {
+        var s = gl.createShader(type);
+        gl.shaderSource(s, source);
+        gl.compileShader(s);
+        return s;
+    }
+    var program = gl.createProgram();
+    gl.attachShader(program, shader(gl.VERTEX_SHADER, 'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }'));
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER, 'precision mediump float; void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }'));
+    gl.bindAttribLocation(program, 0, 'p');
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    var buffer = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+}
+
+function pixel(gl, x, y) {
+    var rgba = new Uint8Array(4);
+    gl.readPixels(x, y, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    return Array.prototype.join.call(rgba, ',');
+}
+
+function box(gl, name) {
+    return Array.prototype.join.call(gl.getParameter(name), ',');
+}
+
+// Clears red, draws the green cover and logs two pixels (near the lower-left
+// and the upper-right corner) with the viewport and the scissor box.
+function drawAndRead(gl, size, when) {
+    gl.clearColor(1, 0, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    log(when + ' ' + pixel(gl, 1, 1) + ' ' + pixel(gl, size - 2, size - 2) + ' viewport ' + box(gl, gl.VIEWPORT)
+        + ' scissor ' + box(gl, gl.SCISSOR_BOX));
+}
+
+function canvasOf(width, height, shown) {
+    var canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    if (shown)
+        document.body.appendChild(canvas);
+    return canvas;
+}
+
+function shown2D() {
+    var context = canvasOf(window.innerWidth, window.innerHeight, true).getContext('2d');
+    return function () {
+        context.fillStyle = frames % 2 ? '#0000ff' : '#000080';
+        context.fillRect(0, 0, window.innerWidth, window.innerHeight);
+    };
+}
+
+function webgl(size, shown) {
+    var gl = canvasOf(size, size, shown).getContext('webgl');
+    greenCover(gl);
+    return gl;
+}
+
+function firstDraw(gl, size) {
+    drawAndRead(gl, size, 'load');
+    requestAnimationFrame(function () {
+        drawAndRead(gl, size, 'frame 1');
+    });
+}
+
+function everyFrame(gl, other) {
+    function frame() {
+        ++frames;
+        if (other)
+            other();
+        gl.viewport(0, 0, 64, 64);
+        drawAndRead(gl, 64, 'frame ' + frames);
+        if (frames < 6)
+            requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+}
+
+if (scene === 'screen') {
+    firstDraw(webgl(4, true), 4);
+} else if (scene === 'offscreen') {
+    var draw2D = shown2D();
+    draw2D();
+    var gl = webgl(64, false);
+    if (query.indexOf('scissor') >= 0)
+        gl.enable(gl.SCISSOR_TEST);
+    firstDraw(gl, 64);
+} else if (scene === 'beside2d') {
+    var late = query.indexOf('late') >= 0;
+    var draw2D = late ? null : shown2D();
+    var gl = webgl(64, false);
+    drawAndRead(gl, 64, 'load');
+    if (late)
+        draw2D = shown2D();
+    everyFrame(gl, draw2D);
+} else if (scene === 'besidewebgl') {
+    var gl = webgl(64, false);
+    drawAndRead(gl, 64, 'load');
+    var shownCanvas = canvasOf(window.innerWidth, window.innerHeight, false);
+    var main = shownCanvas.getContext('webgl');
+    main.clearColor(0, 0, 1, 1);
+    document.body.appendChild(shownCanvas);
+    everyFrame(gl, function () {
+        main.clear(main.COLOR_BUFFER_BIT);
+    });
+}
+// Whether the runtime batches the calls (a browser has no such option).
+var batch = typeof vorel_native === 'object' ? vorel_native.getOption('nativeGLBatch') : 'none';
+log('scene ' + scene + ' batch ' + batch);
