@@ -7,6 +7,7 @@
 #include "tests/rt2/graphics/WebGLTestScene.h"
 #include "tests/support/LogCapture.h"
 
+#include <chrono>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -148,7 +149,11 @@ TEST_F(WebGLShaderGuardTest, AnAcceptedDeepShaderLinksOnTheBigStack)
     auto gl = makeOffscreenContext(*m_screen);
     ASSERT_GT(stackLeft(), size_t(2) << 20);
     Built deep;
-    withStackLeft(size_t(1) << 20, [&] { deep = build(*gl, uniformSum(4097)); });
+    // A source of its own, so that the driver's shader cache cannot skip the
+    // work.
+    const std::string source = "// " + std::to_string(getpid()) + " "
+        + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "\n" + uniformSum(4097);
+    withStackLeft(size_t(1) << 20, [&] { deep = build(*gl, source); });
     EXPECT_EQ(1, gl->getShaderParameter(deep.vertex.get(), GL_COMPILE_STATUS))
         << gl->getShaderInfoLog(deep.vertex.get());
     EXPECT_EQ(1, gl->getProgramParameter(deep.program.get(), GL_LINK_STATUS))
