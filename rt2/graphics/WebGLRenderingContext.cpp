@@ -983,7 +983,8 @@ void WebGLRenderingContext::shaderSource(WebGLShader* shader, std::string_view s
     makeCurrent();
     if (!shader)
         return;
-    // A source the driver could not compile without ending the process never
+    // Every source used to go to GL as given, and one nested deep enough ended
+    // the process in the driver. Now a source ShaderSourceGuard refuses never
     // reaches GL: GL gets one that fails to compile with the reason in its
     // info log, so that every query, direct or batched, sees a failed compile
     // and a failed link. Pinned by
