@@ -8,9 +8,7 @@
 #include "rt2/graphics/GLBatchExecutor.h"
 #include "rt2/graphics/WebGLRenderingContext.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace vorel {
 
@@ -233,12 +231,13 @@ bool GLBatch::isTexture(BatchObject* object)
 void GLBatch::shaderSource(BatchObject* shader, std::string_view source)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!currentWebGLContext() || !shaderOf(shader))
+    WebGLRenderingContext* context = currentWebGLContext();
+    if (!context || !shaderOf(shader))
         return;
-    // GL reads the text up to its first NUL, as a C string would end.
-    const GLchar* text = source.data();
-    const auto length = GLint(std::min<size_t>(strnlen(text, source.size()), INT32_MAX));
-    glShaderSource(shaderOf(shader)->name(), 1, &text, &length);
+    // The context's shaderSource, so that the batched page's sources pass the
+    // same guard (ShaderSourceGuard) as the direct page's. It reads the text
+    // up to its first NUL, as this did.
+    context->shaderSource(shaderOf(shader), source);
 }
 
 } // namespace vorel

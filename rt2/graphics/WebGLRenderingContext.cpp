@@ -18,6 +18,8 @@
 #include "rt2/graphics/DefaultFramebufferBinding.h"
 #include "rt2/graphics/GLBatchContextEntry.h"
 #include "rt2/graphics/ImageCacheManager.h"
+#include "rt2/graphics/ShaderCompileStack.h"
+#include "rt2/graphics/ShaderSourceGuard.h"
 #include "rt2/graphics/TextureSampling.h"
 
 #include <GLES2/gl2ext.h>
@@ -998,17 +1000,36 @@ void WebGLRenderingContext::shaderSource(WebGLShader* shader, std::string_view s
     makeCurrent();
     if (!shader)
         return;
-    const GLchar* text = source.data();
-    const GLint length = GLint(std::min(source.find('\0'), source.size()));
-    glShaderSource(shader->name(), 1, &text, &length);
+    // Every source used to go to GL as given, and one nested deep enough ended
+    // the process in the driver. Now a source ShaderSourceGuard refuses never
+    // reaches GL: GL gets one that fails to compile with the reason in its
+    // info log, so that every query, direct or batched, sees a failed compile
+    // and a failed link. Pinned by
+    // WebGLShaderGuardTest.ARefusedShaderFailsLikeABrokenOneAndTheContextGoesOn.
+    const std::string_view text = source.substr(0, source.find('\0'));
+    const ShaderSourceVerdict verdict = ShaderSourceGuard::check(text);
+    std::string failing;
+    if (!verdict.accepted()) {
+        validationError("shaderSource", GL_INVALID_VALUE, verdict.refusal.c_str());
+        failing = ShaderSourceGuard::failingSource(verdict.refusal);
+    }
+    const std::string_view given = verdict.accepted() ? text : std::string_view(failing);
+    const GLchar* data = given.data();
+    const auto length = GLint(given.size());
+    glShaderSource(shader->name(), 1, &data, &length);
 }
 
 void WebGLRenderingContext::compileShader(WebGLShader* shader)
 {
     VOREL_ASSERT_MAIN_THREAD();
     makeCurrent();
-    if (shader)
-        glCompileShader(shader->name());
+    // The driver recurses as deep as the source nests (and compiles here or,
+    // with its shader cache, only in linkProgram): both run on a stack sized
+    // for what ShaderSourceGuard lets through.
+    if (shader) {
+        const GLuint name = shader->name();
+        ShaderCompileStack::run([name] { glCompileShader(name); });
+    }
 }
 
 void WebGLRenderingContext::linkProgram(WebGLProgram* program)
@@ -1017,7 +1038,8 @@ void WebGLRenderingContext::linkProgram(WebGLProgram* program)
     makeCurrent();
     if (!program)
         return;
-    glLinkProgram(program->name());
+    const GLuint name = program->name();
+    ShaderCompileStack::run([name] { glLinkProgram(name); });
     program->didLink();
 }
 

@@ -386,6 +386,47 @@ TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
     EXPECT_EQ(0, pixel(red->right - 2, red->top + 2)[0]);
 }
 
+// Issue: a page's vertex shader summing the 16,385 uniforms of an array in one
+// expression ended the host with SIGSEGV in linkProgram (the driver's
+// compiler recursed past the main thread's stack). The host survives: the
+// shader fails to compile and the program to link, each with its log, a draw
+// with the program is refused, and the next frames draw the page's triangle.
+TEST(HostExecutable, SurvivesAShaderNestedTooDeepForTheDriver)
+{
+    TestHttpServer server;
+    const std::filesystem::path pages = VOREL_TEST_PAGES;
+    server.route("/game/index.html", TestResponse::withBody(readFile(pages / "deep-shader.html")));
+    server.route("/game/deep-shader.js", TestResponse::withBody(readFile(pages / "deep-shader.js")));
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "30", "--data",
+            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("deep shader: compiled false, linked false"), std::string::npos) << run.output;
+    const auto lineAfter = [&](const std::string& start) {
+        const size_t at = run.output.find(start);
+        return at == std::string::npos ? std::string() : run.output.substr(at, run.output.find('\n', at) - at);
+    };
+    const std::string shaderLog = lineAfter("deep shader: shader log ");
+    EXPECT_NE(shaderLog.find("shader source refused: the statement on line 3 nests"), std::string::npos) << run.output;
+    const std::string programLog = lineAfter("deep shader: program log ");
+    EXPECT_NE(programLog.find("error"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("WebGL.shaderSource: Error(GL_INVALID_VALUE): shader source refused"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("WebGL.drawArrays: Error(GL_INVALID_OPERATION): program not linked"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("deep shader: drew frame 2"), std::string::npos) << run.output;
+
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    auto pixel = [&](int x, int y) { return &image->pixels[(size_t(y) * image->width + x) * 4]; };
+    const uint8_t* corner = pixel(0, 0);
+    EXPECT_EQ(std::vector<int>({ 0, 0, 255, 255 }), std::vector<int>(corner, corner + 4));
+    const uint8_t* centre = pixel(image->width / 2, image->height / 2);
+    EXPECT_EQ(std::vector<int>({ 255, 0, 0, 255 }), std::vector<int>(centre, centre + 4));
+}
+
 // A page that never stops drawing, run for 20 frames: the screenshot is its
 // 20th frame, whether the screen shows the canvas's own texture (a canvas of
 // the screen's size) or the canvas drawn into the screen's buffer (one pixel

@@ -328,6 +328,54 @@ TEST_P(CanvasScriptLayerTest, ForgottenObjectsAreReleasedWhenCollected)
     EXPECT_EQ("16,16", evalString("[gl.canvas.width, gl.drawingBufferHeight].join()"));
 }
 
+// Issue: a vertex shader summing the 16,385 uniforms of an array in one
+// expression ended the process in linkProgram. Written directly or through
+// the batch stream (its compileShader and linkProgram commands, its
+// shaderSource and queries), it fails to compile and to link with its logs,
+// a draw with it is refused, and the context draws the scene after it.
+TEST_P(CanvasScriptLayerTest, AShaderNestedTooDeepFailsAndTheContextGoesOn)
+{
+    const std::string log = logOf(R"JS(
+var gl = makeGL();
+var terms = [];
+for (var i = 0; i < 16385; ++i)
+    terms.push('u[' + i + ']');
+var deepVS = gl.createShader(gl.VERTEX_SHADER);
+gl.shaderSource(deepVS, 'uniform float u[16385];\nattribute vec2 a_position;\n'
+    + 'void main() { gl_Position = vec4(a_position, 0.0, 1.0) + vec4(' + terms.join(' + ') + '); }\n');
+gl.compileShader(deepVS);
+var redFS = gl.createShader(gl.FRAGMENT_SHADER);
+gl.shaderSource(redFS, 'precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }');
+gl.compileShader(redFS);
+var deep = gl.createProgram();
+gl.attachShader(deep, deepVS);
+gl.attachShader(deep, redFS);
+gl.linkProgram(deep);
+var answers = [!!gl.getShaderParameter(deepVS, gl.COMPILE_STATUS), !!gl.getProgramParameter(deep, gl.LINK_STATUS),
+    gl.getShaderInfoLog(deepVS), gl.getProgramInfoLog(deep)];
+gl.useProgram(deep);
+gl.drawArrays(gl.TRIANGLES, 0, 3);
+gl.getError();
+)JS");
+    EXPECT_NE(std::string::npos,
+        log.find("WebGL.shaderSource: Error(GL_INVALID_VALUE): shader source refused: the statement on line 3 nests"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("WebGL.drawArrays: Error(GL_INVALID_OPERATION): program not linked")) << log;
+    EXPECT_EQ("false,false", evalString("answers.slice(0, 2).join()"));
+    const std::string shaderLog = evalString("answers[2]");
+    EXPECT_NE(std::string::npos, shaderLog.find("shader source refused: the statement on line 3 nests")) << shaderLog;
+    EXPECT_NE("", evalString("answers[3]"));
+    if (GetParam()) {
+        const std::string commands = join(recordedCommands());
+        EXPECT_NE(std::string::npos, commands.find("compileShader")) << commands;
+        EXPECT_NE(std::string::npos, commands.find("linkProgram")) << commands;
+    }
+
+    eval("var scene = setUp(gl); draw(gl, scene); gl.getError();");
+    EXPECT_EQ(red, pixelAt("gl", 5, 1));
+    EXPECT_EQ(blue, pixelAt("gl", 14, 14));
+}
+
 INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, CanvasScriptLayerTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
 
