@@ -507,6 +507,14 @@ std::optional<CanvasRenderingContext2D::Quad> CanvasRenderingContext2D::transfor
     return std::nullopt;
 }
 
+bool CanvasRenderingContext2D::keepsArea(float w, float h) const
+{
+    const VectorTransform& t = m_state.transform;
+    // Exact in double: a product of two floats fits its mantissa, so the
+    // determinant is 0 only for a transform that really is singular.
+    return w != 0 && h != 0 && double(t[0]) * double(t[3]) - double(t[1]) * double(t[2]) != 0;
+}
+
 bool CanvasRenderingContext2D::coversTheTarget(const Quad& quad) const
 {
     const VectorTransform& t = m_state.transform;
@@ -540,6 +548,13 @@ bool CanvasRenderingContext2D::fillIsOpaque() const
 void CanvasRenderingContext2D::fillRect(float x, float y, float width, float height)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    // A rectangle without area is dropped, as zero-sized ones always were to
+    // be: before, one of width 0, or squashed flat by the transform, reached
+    // the renderer and drew a line. The renderer now covers nothing for it
+    // either (PathTessellator::expandFill); this keeps it from opening a
+    // frame. Pinned by Canvas2DContext.CulledRectanglesOpenNoFrame.
+    if (!keepsArea(width, height))
+        return;
     const std::optional<Quad> quad = transformQuad(x, y, width, height);
     if (!quad || !openFrame())
         return;
@@ -551,7 +566,7 @@ void CanvasRenderingContext2D::fillRect(float x, float y, float width, float hei
 void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!width || !height)
+    if (!keepsArea(float(width), float(height)))
         return;
     const std::optional<Quad> quad = transformQuad(float(x), float(y), float(width), float(height));
     if (!quad || !openFrame())

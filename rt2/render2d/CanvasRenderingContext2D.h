@@ -213,6 +213,9 @@ private:
     void applyStyle(const Style& style, bool fill);
     void sendPendingMove();
     std::optional<Quad> transformQuad(float x, float y, float w, float h) const;
+    // Whether a rectangle of `w` x `h` keeps an area under the transform: a
+    // width or a height of 0, or a singular transform, leaves it none.
+    bool keepsArea(float w, float h) const;
     // Whether `quad` covers every pixel of the target: axis-aligned over it,
     // with no clip. REQUIRES: a frame is open.
     bool coversTheTarget(const Quad& quad) const;

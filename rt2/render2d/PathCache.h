@@ -85,6 +85,16 @@ struct PathCache {
         cut = false;
     }
 
+    // Whether any path has fill vertices: after PathTessellator::expandFill,
+    // whether the fill covers anything.
+    bool hasFill() const
+    {
+        for (const VectorPath& path : paths)
+            if (path.fillCount > 0)
+                return true;
+        return false;
+    }
+
     std::vector<PathPoint> points;
     std::vector<VectorPath> paths;
     std::vector<Vertex> vertices;

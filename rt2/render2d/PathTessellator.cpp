@@ -48,6 +48,55 @@ int32_t clampToInt(double value, int32_t low, int32_t high)
     return int32_t(value);
 }
 
+// Whether a subpath's points enclose any area. They do unless every point
+// lies on one line: the line through the two points farthest apart (nearly:
+// the point farthest from the first, and the point farthest from that one),
+// within `tolerance`, grown with the points' distance from the origin by the
+// rounding of transformed floats. A zero signed area is no test: the two
+// halves of a bow-tie or a figure-eight cancel in it, and each has area. A
+// subpath on one line adds to no point's winding number, so leaving it out
+// of a fill changes no pixel inside the fill: only its fringe, which would
+// give it the coverage of a line.
+bool enclosesArea(const PathPoint* pts, int32_t count, float tolerance)
+{
+    if (count < 3)
+        return false;
+    // The point of pts[0, count) farthest from `from`, and its squared distance.
+    auto farthest = [&](const PathPoint& from, double& distance2) {
+        const PathPoint* found = &from;
+        distance2 = 0;
+        for (int32_t i = 0; i < count; i++) {
+            const double dx = double(pts[i].x) - double(from.x);
+            const double dy = double(pts[i].y) - double(from.y);
+            if (dx * dx + dy * dy > distance2) {
+                distance2 = dx * dx + dy * dy;
+                found = &pts[i];
+            }
+        }
+        return found;
+    };
+    double length2 = 0;
+    const PathPoint& a = *farthest(pts[0], length2);
+    const PathPoint& b = *farthest(a, length2);
+    double extent = 0;
+    for (int32_t i = 0; i < count; i++)
+        extent = std::fmax(extent, std::fabs(double(pts[i].x)) + std::fabs(double(pts[i].y)));
+    // About eight float roundings at this distance from the origin.
+    const double flat = std::fmax(double(tolerance), extent * 0x1p-20);
+    // All points within `flat` of one another: not even a line.
+    if (!(length2 > flat * flat))
+        return false;
+    const double lineX = double(b.x) - double(a.x);
+    const double lineY = double(b.y) - double(a.y);
+    for (int32_t i = 0; i < count; i++) {
+        // The cross product is the distance from the line times its length.
+        const double cross = lineX * (double(pts[i].y) - double(a.y)) - lineY * (double(pts[i].x) - double(a.x));
+        if (cross * cross > flat * flat * length2)
+            return true;
+    }
+    return false;
+}
+
 struct VertexWriter {
     Vertex* at;
     void put(float x, float y, float u, float v) { *at++ = { x, y, u, v }; }
@@ -442,11 +491,26 @@ bool PathTessellator::expandFill(float w, VectorLineJoin lineJoin, float miterLi
         return false;
     const bool convex = m_cache.paths.size() == 1 && m_cache.paths[0].convex;
 
+    // Half the distance at which points merge: a subpath that stays closer
+    // than that to one line (at most a hundredth of a pixel thin) is a line.
+    const float flat = m_tolerances.distance * 0.5f;
     VertexWriter out { base };
     for (VectorPath& path : m_cache.paths) {
         const PathPoint* pts = m_cache.points.data() + path.first;
         path.clipVertices = path.clipVertexCount = 0;
         path.fill = int32_t(out.at - base);
+        // Before, a subpath without area (a rectangle of width 0, a moveTo
+        // and lineTo, a rectangle squashed flat by its transform) got fill
+        // vertices pushed half a fringe apart and a fringe on both sides: the
+        // coverage of a line. Now it gets neither. Pinned by
+        // Canvas2DPageShim.AShapeWithNoAreaPaintsNothing and
+        // PathTessellator.SubpathsWithoutAreaGetNoFillOrFringe.
+        if (!enclosesArea(pts, path.count, flat)) {
+            path.fillCount = 0;
+            path.stroke = path.fill;
+            path.strokeCount = 0;
+            continue;
+        }
         if (fringe) {
             const PathPoint* p0 = &pts[path.count - 1];
             const PathPoint* p1 = &pts[0];

@@ -52,7 +52,9 @@ public:
     void finishPaths();
 
     // Fill vertices and fringes. `fringe` is the fringe width to draw, 0
-    // without anti-aliasing. False (nothing made) when the vertices cannot be had.
+    // without anti-aliasing. A subpath without area (its points on one line,
+    // to within half the distance tolerance) gets neither: a count of 0 for
+    // both. False (nothing made) when the vertices cannot be had.
     bool expandFill(float fringe, VectorLineJoin, float miterLimit);
     // Stroke vertices for half width `w`.
     bool expandStroke(float w, VectorLineCap, VectorLineJoin, float miterLimit);

@@ -565,6 +565,9 @@ void VectorContext::fill()
     } catch (const std::bad_alloc&) {
         return;
     }
+    // A path without area covers nothing: no call for the backend to draw.
+    if (!m_cache.hasFill())
+        return;
     m_backend->fill(
         paint, state().compositeOperation, state().scissor, m_tolerances.fringeWidth, m_cache.bounds, m_cache);
 }
@@ -668,6 +671,9 @@ void VectorContext::fillRectangle(
     } catch (const std::bad_alloc&) {
         return;
     }
+    // A rectangle of no area after the transform covers nothing (and clears nothing).
+    if (!m_scratchCache.hasFill())
+        return;
     m_backend->fill(paint, composite, state().scissor, m_tolerances.fringeWidth, m_scratchCache.bounds, m_scratchCache);
 }
 

@@ -8,6 +8,9 @@
 #include "rt2/scripts/BuiltinScriptOrder.h"
 #include "tests/support/LogCapture.h"
 
+#include <charconv>
+#include <sstream>
+
 using namespace vorel;
 using namespace vorel::test;
 
@@ -15,6 +18,7 @@ namespace {
 
 constexpr Pixel transparent { 0, 0, 0, 0 };
 constexpr Pixel red { 255, 0, 0, 255 };
+constexpr Pixel green { 0, 255, 0, 255 };
 
 class Canvas2DBinding : public Canvas2DRuntimeTest { };
 
@@ -178,6 +182,35 @@ protected:
         for (BuiltinScriptId id : builtinScriptsForMode(0))
             m_context->scriptEngine->loadScript(bundle->script(id).text, bundle->script(id).sourceName, 0);
     }
+
+    // The pixels of a 100 x 50 page canvas, top row first, after it was
+    // filled green and `draw` ran with `c` its 2D context and red its fill.
+    std::vector<uint8_t> drawnOnGreen(const std::string& draw)
+    {
+        const std::string data = evalString(R"JS(
+            (function () {
+                var canvas = document.createElement('canvas');
+                canvas.width = 100; canvas.height = 50;
+                var c = canvas.getContext('2d');
+                c.fillStyle = '#00ff00';
+                c.fillRect(0, 0, 100, 50);
+                c.fillStyle = '#ff0000';
+                )JS"
+            + draw + R"JS(
+                return Array.prototype.join.call(c.getImageData(0, 0, 100, 50).data);
+            })();
+        )JS");
+        std::vector<uint8_t> pixels;
+        std::istringstream values(data);
+        for (std::string value; std::getline(values, value, ',');) {
+            int channel = -1;
+            std::from_chars(value.data(), value.data() + value.size(), channel);
+            if (channel < 0 || channel > 255)
+                return {}; // not image data: the script failed
+            pixels.push_back(uint8_t(channel));
+        }
+        return pixels;
+    }
 };
 
 TEST_P(Canvas2DPageShim, DrawsTheSameWithAndWithoutTheBatch)
@@ -297,6 +330,99 @@ TEST_P(Canvas2DPageShim, NegativeImageDataSizesAreTheirAbsoluteValues)
     // The rectangle runs from (-10, -10) to (10, 10): outside the canvas is
     // transparent, (2, 2) is red, (9, 9) green.
     EXPECT_EQ("20 20 1600 0,0,0,0 255,0,0,255 0,255,0,255 1 3 12", result);
+}
+
+// A fill adds coverage only where its shape has area, after the transform,
+// as browsers do: before, a rectangle or path of no area got the coverage of
+// a line from the fill's anti-aliasing fringe (a zero-width health bar showed
+// up as a red line). Each case draws red on a green 100 x 50 canvas, and every
+// pixel, on the line and beside it, stays green.
+TEST_P(Canvas2DPageShim, AShapeWithNoAreaPaintsNothing)
+{
+    struct Case {
+        const char* name;
+        const char* draw;
+        std::array<int, 2> line; // where the line showed
+        std::array<int, 2> beside;
+    } cases[] = {
+        { "fillRect of width 0", "c.fillRect(50, 0, 0, 50);", { 50, 25 }, { 49, 25 } },
+        { "fillRect of height 0", "c.fillRect(0, 25, 100, 0);", { 50, 25 }, { 50, 24 } },
+        { "fillRect of width 0 between pixels", "c.fillRect(50.5, 0, 0, 50);", { 50, 25 }, { 51, 25 } },
+        { "fillRect of width 0 drawn leftwards", "c.fillRect(50, 50, -0, -50);", { 50, 25 }, { 49, 25 } },
+        { "rect of width 0, filled", "c.beginPath(); c.rect(50, 0, 0, 50); c.fill();", { 50, 25 }, { 49, 25 } },
+        { "moveTo and lineTo, filled", "c.beginPath(); c.moveTo(50, 0); c.lineTo(50, 50); c.fill();", { 50, 25 },
+            { 49, 25 } },
+        { "a closed path on one slanted line",
+            "c.beginPath(); c.moveTo(10, 10); c.lineTo(90, 40); c.lineTo(50, 25); c.closePath(); c.fill();", { 50, 25 },
+            { 50, 23 } },
+        { "a rotated line there and back",
+            "c.translate(50, 25); c.rotate(0.3); c.beginPath(); c.moveTo(-40, 0); c.lineTo(40, 0); c.lineTo(-10, 0);"
+            "c.fill();",
+            { 50, 25 }, { 50, 24 } },
+        { "fillRect losing its area under scale(0, 1)", "c.translate(50, 0); c.scale(0, 1); c.fillRect(0, 0, 100, 50);",
+            { 50, 25 }, { 49, 25 } },
+        { "rect losing its area under scale(1, 0)",
+            "c.translate(0, 25); c.scale(1, 0); c.beginPath(); c.rect(0, 0, 100, 50); c.fill();", { 50, 25 },
+            { 50, 24 } },
+        { "fillRect under a singular skew", "c.setTransform(1, 0.5, 2, 1, 10, 0); c.fillRect(0, 0, 40, 20);",
+            { 45, 17 }, { 45, 15 } },
+        { "a circle squashed to a line",
+            "c.translate(50, 25); c.scale(0, 1); c.beginPath();"
+            "c.arc(0, 0, 20, 0, 2 * Math.PI); c.fill();",
+            { 50, 25 }, { 49, 25 } },
+        { "clearRect losing its area under scale(0, 1)",
+            "c.translate(50, 0); c.scale(0, 1); c.clearRect(0, 0, 100, 50);", { 50, 25 }, { 49, 25 } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::vector<uint8_t> pixels = drawnOnGreen(item.draw);
+        ASSERT_EQ(size_t(100 * 50 * 4), pixels.size());
+        EXPECT_TRUE(pixelNear(pixelAt(pixels, 100, item.line[0], item.line[1]), green, 0)) << "on the line";
+        EXPECT_TRUE(pixelNear(pixelAt(pixels, 100, item.beside[0], item.beside[1]), green, 0)) << "beside it";
+        int painted = 0;
+        for (int y = 0; y < 50; y++)
+            for (int x = 0; x < 100; x++)
+                if (!pixelNear(pixelAt(pixels, 100, x, y), green, 0) && painted++ == 0)
+                    ADD_FAILURE() << "first painted pixel " << x << "," << y;
+        EXPECT_EQ(0, painted) << "pixels painted";
+    }
+}
+
+// What still has area keeps its coverage: a shape thinner than a pixel its
+// partial coverage, a path whose other subpath has no area its good one, and
+// paths whose signed areas cancel (a bow-tie) both their halves.
+TEST_P(Canvas2DPageShim, ShapesWithAreaStillPaint)
+{
+    struct Case {
+        const char* name;
+        const char* draw;
+        std::vector<std::pair<std::array<int, 2>, Pixel>> probes;
+        int tolerance;
+    } cases[] = {
+        // 0.1 pixel of red over column 50: about 10 %.
+        { "a rectangle a tenth of a pixel wide", "c.translate(50, 0); c.scale(0.001, 1); c.fillRect(0, 0, 100, 50);",
+            { { { 50, 25 }, { 26, 230, 0, 255 } }, { { 48, 25 }, green }, { { 52, 25 }, green } }, 8 },
+        { "a degenerate subpath beside a good one",
+            "c.beginPath(); c.moveTo(10, 0); c.lineTo(10, 50); c.rect(60, 10, 20, 20); c.fill();",
+            { { { 70, 20 }, red }, { { 10, 25 }, green }, { { 85, 20 }, green } }, 2 },
+        { "a bow-tie whose signed areas cancel",
+            "c.beginPath(); c.moveTo(0, 0); c.lineTo(40, 40); c.lineTo(40, 0); c.lineTo(0, 40); c.closePath(); "
+            "c.fill();",
+            { { { 5, 20 }, red }, { { 35, 20 }, red }, { { 20, 5 }, green }, { { 20, 35 }, green } }, 2 },
+        { "a figure-eight of two arcs",
+            "c.beginPath(); c.arc(30, 25, 15, 0, 2 * Math.PI, false); c.arc(70, 25, 15, Math.PI, -Math.PI, true);"
+            "c.fill();",
+            { { { 30, 25 }, red }, { { 70, 25 }, red }, { { 50, 5 }, green } }, 2 },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::vector<uint8_t> pixels = drawnOnGreen(item.draw);
+        ASSERT_EQ(size_t(100 * 50 * 4), pixels.size());
+        for (const auto& [at, expected] : item.probes) {
+            SCOPED_TRACE(testing::Message() << "probe " << at[0] << "," << at[1]);
+            EXPECT_TRUE(pixelNear(pixelAt(pixels, 100, at[0], at[1]), expected, item.tolerance));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writer, Canvas2DPageShim, ::testing::Bool(),

@@ -276,6 +276,9 @@ TEST_F(Canvas2DContext, CulledRectanglesOpenNoFrame)
         { 0, 32, 4, 4, false },
         { 10, 10, -20, 5, true },
         { 0, 0, 0, 4, false },
+        { 5, 5, 0, 4, false },
+        { 5, 5, 4, 0, false },
+        { 5, 5, -0.0f, -4, false },
         { NAN, 0, 4, 4, false },
     };
     for (const auto& r : rects) {
@@ -284,6 +287,28 @@ TEST_F(Canvas2DContext, CulledRectanglesOpenNoFrame)
         ASSERT_FALSE(c->isInFrame());
         c->fillRect(r.x, r.y, r.w, r.h);
         EXPECT_EQ(r.drawn, c->isInFrame());
+    }
+    // A transform that leaves a rectangle no area drops it too: a scale by 0,
+    // a skew whose columns are parallel.
+    struct {
+        VectorTransform transform;
+        bool drawn;
+    } transforms[] = {
+        { { 0, 0, 0, 1, 10, 0 }, false },
+        { { 1, 0, 0, 0, 0, 10 }, false },
+        { { 1, 0.5f, 2, 1, 0, 0 }, false },
+        { { 0.001f, 0, 0, 1, 10, 0 }, true },
+    };
+    for (const auto& t : transforms) {
+        SCOPED_TRACE(testing::Message() << t.transform[0] << " " << t.transform[1] << " " << t.transform[2] << " "
+                                        << t.transform[3]);
+        c->flush(false);
+        ASSERT_FALSE(c->isInFrame());
+        const VectorTransform& m = t.transform;
+        c->setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+        c->fillRect(0, 0, 16, 16);
+        c->clearRect(0, 0, 16, 16);
+        EXPECT_EQ(t.drawn, c->isInFrame());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -218,6 +219,62 @@ TEST(PathTessellator, FillVertexCounts)
         EXPECT_EQ(path.convex, c.convex);
         EXPECT_EQ(path.fillCount, c.fill);
         EXPECT_EQ(path.strokeCount, c.fringeVertices);
+    }
+}
+
+// A subpath whose points lie on one line encloses no area: it gets neither
+// fill vertices nor a fringe, with anti-aliasing or without, while every
+// subpath with area keeps both, however thin, and whatever its signed area.
+TEST(PathTessellator, SubpathsWithoutAreaGetNoFillOrFringe)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The points (x, 0) for each x, turned by 0.3 radians about (cx, cy), in floats.
+    auto turned = [](float cx, float cy, std::vector<float> xs) {
+        const float cs = std::cos(0.3f), sn = std::sin(0.3f);
+        std::vector<float> commands;
+        for (float x : xs)
+            commands.insert(commands.end(), { commands.empty() ? 0.0f : 1.0f, cx + cs * x, cy + sn * x });
+        return commands;
+    };
+    struct Case {
+        const char* name;
+        std::vector<float> commands;
+        std::vector<bool> filled; // per subpath
+    } cases[] = {
+        { "a move and a line", { 0, 50, 0, 1, 50, 50 }, { false } },
+        { "a rectangle of width 0", { 0, 50, 0, 1, 50, 50, 1, 50, 50, 1, 50, 0, 3 }, { false } },
+        { "a rectangle narrower than the merging distance", { 0, 50, 0, 1, 50, 50, 1, 50.009f, 50, 1, 50.009f, 0, 3 },
+            { false } },
+        { "three points on a slanted line", { 0, 10, 10, 1, 90, 40, 1, 50, 25, 3 }, { false } },
+        { "a spike there and back", { 0, 0, 0, 1, 10, 0, 1, 5, 0 }, { false } },
+        { "a turned line there and back", turned(50, 25, { -40, 40, -10 }), { false } },
+        { "a turned line far from the origin", turned(1e5f, -1e5f, { -40, 40, -10, 25 }), { false } },
+        { "a degenerate cubic's points", { 0, 0, 0, 2, 10, 10, 20, 20, 30, 30, 1, 5, 5 }, { false } },
+        { "NaN points", { 0, nan, 0, 1, 10, nan, 1, nan, nan }, { false } },
+        { "a rectangle a tenth of a pixel wide", { 0, 50, 0, 1, 50, 50, 1, 50.1f, 50, 1, 50.1f, 0, 3 }, { true } },
+        { "a sliver 0.02 pixels high", { 0, 10, 10, 1, 90, 10, 1, 50, 10.02f, 3 }, { true } },
+        { "a bow-tie whose signed areas cancel", { 0, 0, 0, 1, 40, 40, 1, 40, 0, 1, 0, 40, 3 }, { true } },
+        { "a line, then a square", { 0, 10, 0, 1, 10, 50, 0, 60, 10, 1, 80, 10, 1, 80, 30, 1, 60, 30, 3 },
+            { false, true } },
+        { "a square, then a spike", { 0, 60, 10, 1, 80, 10, 1, 80, 30, 1, 60, 30, 3, 0, 0, 0, 1, 20, 20, 1, 10, 10 },
+            { true, false } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (float fringe : { 1.0f, 0.0f }) {
+            SCOPED_TRACE(testing::Message() << "fringe " << fringe);
+            Flattened f;
+            f.flatten(c.commands);
+            ASSERT_TRUE(PathTessellator(f.cache, {}).expandFill(fringe, VectorLineJoin::Miter, 2.4f));
+            ASSERT_EQ(f.cache.paths.size(), c.filled.size());
+            for (size_t i = 0; i < c.filled.size(); i++) {
+                SCOPED_TRACE(testing::Message() << "subpath " << i);
+                const VectorPath& path = f.cache.paths[i];
+                EXPECT_EQ(path.fillCount > 0, c.filled[i]);
+                EXPECT_EQ(path.strokeCount > 0, c.filled[i] && fringe > 0);
+            }
+            EXPECT_EQ(f.cache.hasFill(), std::find(c.filled.begin(), c.filled.end(), true) != c.filled.end());
+        }
     }
 }
 

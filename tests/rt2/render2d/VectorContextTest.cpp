@@ -144,7 +144,9 @@ TEST_F(VectorContextTest, ArcSegments)
     m_context->arc(false, 32, 32, 10, 1, 1);
     EXPECT_EQ(m_context->commands()[3], 1) << "a line when the path has commands";
     m_context->fill();
-    EXPECT_EQ(m_backend->draws.back().paths[0].count, 2) << "the zero-length segment adds no point";
+    // A fill of two points has no area and reaches no backend: the flattened path tells.
+    ASSERT_EQ(m_context->currentCache().paths.size(), 1u);
+    EXPECT_EQ(m_context->currentCache().paths[0].count, 2) << "the zero-length segment adds no point";
 }
 
 TEST_F(VectorContextTest, FillRectLeavesTheCurrentPath)
@@ -159,6 +161,72 @@ TEST_F(VectorContextTest, FillRectLeavesTheCurrentPath)
     EXPECT_NEAR(m_backend->draws[1].paint.innerColor.a, 128 / 255.0, 1e-6);
     EXPECT_EQ(m_backend->draws[2].paths[0].count, 4);
     EXPECT_FLOAT_EQ(m_context->currentCache().bounds.maxX, 10) << "the current path is still the first rectangle";
+}
+
+// A fill of no area, after the transform, hands the backend nothing; a thin
+// one still reaches it. Strokes of the same paths are drawn as before.
+TEST_F(VectorContextTest, FillsWithoutAreaReachNoBackend)
+{
+    struct Case {
+        const char* name;
+        std::function<void(VectorContext&)> draw;
+        size_t fills;
+    } cases[] = {
+        { "fillRect of width 0", [](VectorContext& c) { c.fillRect(10, 10, 0, 20); }, 0 },
+        { "fillRect of height 0", [](VectorContext& c) { c.fillRect(10, 10, 20, 0); }, 0 },
+        { "fillRect under scale(0, 1)",
+            [](VectorContext& c) {
+                c.translate(30, 0);
+                c.scale(0, 1);
+                c.fillRect(0, 0, 64, 64);
+            },
+            0 },
+        { "clearRect under scale(1, 0)",
+            [](VectorContext& c) {
+                c.scale(1, 0);
+                c.clearRect(0, 0, 64, 64);
+            },
+            0 },
+        { "a move and a line, filled",
+            [](VectorContext& c) {
+                c.moveTo(10, 0);
+                c.lineTo(10, 40);
+                c.fill();
+            },
+            0 },
+        { "a circle under scale(0, 1), filled",
+            [](VectorContext& c) {
+                c.translate(32, 32);
+                c.scale(0, 1);
+                c.arc(false, 0, 0, 20, 0, 2 * pi);
+                c.fill();
+            },
+            0 },
+        { "fillRect a tenth of a pixel wide",
+            [](VectorContext& c) {
+                c.translate(30, 0);
+                c.scale(0.001f, 1);
+                c.fillRect(0, 0, 100, 64);
+            },
+            1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_context->beginFrame(64, 64, 1);
+        m_context->beginPath();
+        m_backend->draws.clear();
+        c.draw(*m_context);
+        EXPECT_EQ(m_backend->draws.size(), c.fills);
+    }
+    m_context->beginFrame(64, 64, 1);
+    m_context->beginPath();
+    m_backend->draws.clear();
+    m_context->moveTo(10, 0);
+    m_context->lineTo(10, 40);
+    m_context->stroke();
+    ASSERT_EQ(m_backend->draws.size(), 1u);
+    EXPECT_EQ(m_backend->draws[0].kind, "stroke");
+    EXPECT_GT(m_backend->draws[0].paths[0].strokeCount, 0);
 }
 
 TEST_F(VectorContextTest, ClearRectIsTransparentCopy)
