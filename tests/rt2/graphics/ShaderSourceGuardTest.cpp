@@ -2,11 +2,13 @@
 // it refuses, and how deep it finds them. No GL here (WebGLShaderGuardTest
 // runs the sources through the driver).
 #include "rt2/graphics/ShaderSourceGuard.h"
+#include "tests/rt2/graphics/UniformSumShader.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 using namespace vorel;
+using vorel::test::uniformSum;
 
 namespace {
 
@@ -16,17 +18,6 @@ std::string repeat(const std::string& text, size_t count, const std::string& sep
     for (size_t i = 0; i < count; ++i)
         out += (i ? separator : "") + text;
     return out;
-}
-
-// A vertex shader whose one expression sums `terms` elements of a uniform
-// array: the filed crash at 16,385 terms.
-std::string uniformSum(size_t terms)
-{
-    std::string sum;
-    for (size_t i = 0; i < terms; ++i)
-        sum += (i ? " + u[" : "u[") + std::to_string(i) + "]";
-    return "uniform float u[" + std::to_string(terms) + "];\nattribute vec2 p;\n"
-        + "void main() { gl_Position = vec4(p, 0.0, 1.0) + vec4(" + sum + "); }\n";
 }
 
 std::string inMain(const std::string& body)

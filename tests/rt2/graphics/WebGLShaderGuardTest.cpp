@@ -4,6 +4,7 @@
 // the thread's own stack has little room left.
 #include "rt2/graphics/ShaderCompileStack.h"
 #include "rt2/graphics/ShaderSourceGuard.h"
+#include "tests/rt2/graphics/UniformSumShader.h"
 #include "tests/rt2/graphics/WebGLTestScene.h"
 #include "tests/support/LogCapture.h"
 
@@ -15,17 +16,6 @@ using namespace vorel;
 using namespace vorel::test;
 
 namespace {
-
-// The filed shape: one expression summing `terms` elements of a uniform
-// array. At 16,385 terms Mesa's linker recursed past the 8 MB main stack.
-std::string uniformSum(size_t terms)
-{
-    std::string sum;
-    for (size_t i = 0; i < terms; ++i)
-        sum += (i ? " + u[" : "u[") + std::to_string(i) + "]";
-    return "uniform float u[" + std::to_string(terms) + "];\nattribute vec2 a_position;\n"
-        + "void main() { gl_Position = vec4(a_position, 0.0, 1.0) + vec4(" + sum + "); }\n";
-}
 
 constexpr const char* redFragmentShader
     = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n";
