@@ -21,9 +21,16 @@ BatchObject::BatchObject(GLBatch& owner)
 
 BatchObject::~BatchObject()
 {
-    m_object.reset();
+    release();
     if (m_id != noId)
         m_owner->removeObject(m_id);
+}
+
+void BatchObject::release()
+{
+    if (m_object)
+        m_owner->objectReleased(*this, *m_object);
+    m_object.reset();
 }
 
 void BatchObject::createScriptObject(JSContextRef ctx)

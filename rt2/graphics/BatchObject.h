@@ -8,6 +8,7 @@
 
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
+#include "rt2/graphics/GLBatch.h"
 #include "rt2/graphics/WebGLBuffer.h"
 #include "rt2/graphics/WebGLFramebuffer.h"
 #include "rt2/graphics/WebGLProgram.h"
@@ -20,8 +21,6 @@
 #include <utility>
 
 namespace vorel {
-
-class GLBatch;
 
 class BatchObject final : public CoreObject {
 public:
@@ -54,12 +53,17 @@ public:
     // Fills the object; the kind follows the object's type.
     template <typename T> void setObject(ObjectRef<T> object)
     {
+        release();
         m_kind = kindOf<T>();
         m_object = ObjectRef<CoreObject>(std::move(object));
+        if (m_object)
+            m_owner->objectFilled(*this, *m_object);
     }
 
 private:
     explicit BatchObject(GLBatch& owner);
+    // Lets go of the object, telling the owner.
+    void release();
 
     template <typename T> static constexpr Kind kindOf()
     {

@@ -76,168 +76,172 @@ void GLBatch::removeContextEntry(GLBatchContextEntry& entry)
     m_contexts.remove(entry.id());
 }
 
-WebGLRenderingContext* GLBatch::currentWebGLContext() const
+WebGLRenderingContext* GLBatch::webGLContext(int32_t contextId) const
 {
-    WebGLRenderingContext* context = m_currentEntry ? m_currentEntry->webGLContext() : nullptr;
-    if (context)
-        context->makeCurrent();
-    return context;
+    GLBatchContextEntry* entry = contextEntry(uint32_t(contextId));
+    if (!entry || !entry->webGLContext()) {
+        log(LogLevel::Error, "get context failed: context lost");
+        return nullptr;
+    }
+    return entry->webGLContext();
 }
 
 void GLBatch::bindBuffer(int32_t contextId, GLenum target, BatchObject* buffer)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    GLBatchContextEntry* entry = contextEntry(uint32_t(contextId));
-    if (!entry || !entry->webGLContext()) {
-        log(LogLevel::Error, "get context failed: context lost");
-        return;
-    }
-    WebGLRenderingContext& context = *entry->webGLContext();
-    if (entry != m_currentEntry && !context.glContext())
-        context.attachGLContext(nullptr);
-    context.bindBuffer(target, buffer ? buffer->as<WebGLBuffer>() : nullptr);
+    if (WebGLRenderingContext* context = webGLContext(contextId))
+        context->bindBuffer(target, buffer ? buffer->as<WebGLBuffer>() : nullptr);
 }
 
 namespace {
 
-WebGLProgram* programOf(BatchObject* object)
+template <typename T> T* objectOf(BatchObject* object)
 {
-    return object ? object->as<WebGLProgram>() : nullptr;
-}
-
-WebGLShader* shaderOf(BatchObject* object)
-{
-    return object ? object->as<WebGLShader>() : nullptr;
+    return object ? object->as<T>() : nullptr;
 }
 
 } // namespace
 
-GLActiveInfo GLBatch::getActiveAttrib(BatchObject* program, GLuint index)
+GLActiveInfo GLBatch::getActiveAttrib(int32_t contextId, BatchObject* program, GLuint index)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    GLActiveInfo info;
-    if (currentWebGLContext() && programOf(program))
-        GLStateCache::getActiveAttrib(programOf(program)->name(), index, info);
-    return info;
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context ? context->getActiveAttrib(objectOf<WebGLProgram>(program), index) : GLActiveInfo {};
 }
 
-GLActiveInfo GLBatch::getActiveUniform(BatchObject* program, GLuint index)
+GLActiveInfo GLBatch::getActiveUniform(int32_t contextId, BatchObject* program, GLuint index)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    GLActiveInfo info;
-    if (currentWebGLContext() && programOf(program))
-        GLStateCache::getActiveUniform(programOf(program)->name(), index, info);
-    return info;
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context ? context->getActiveUniform(objectOf<WebGLProgram>(program), index) : GLActiveInfo {};
 }
 
-GLint GLBatch::getAttribLocation(BatchObject* program, const std::string& name)
+GLint GLBatch::getAttribLocation(int32_t contextId, BatchObject* program, const std::string& name)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!currentWebGLContext() || !programOf(program))
-        return -1;
-    return glGetAttribLocation(programOf(program)->name(), name.c_str());
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context ? context->getAttribLocation(objectOf<WebGLProgram>(program), name) : -1;
 }
 
-std::string GLBatch::getProgramInfoLog(BatchObject* program)
+std::string GLBatch::getProgramInfoLog(int32_t contextId, BatchObject* program)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!currentWebGLContext() || !programOf(program))
-        return {};
-    return GLStateCache::getProgramInfoLog(programOf(program)->name());
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context ? context->getProgramInfoLog(objectOf<WebGLProgram>(program)) : std::string();
 }
 
-GLint GLBatch::getProgramParameter(BatchObject* program, GLenum pname)
+GLint GLBatch::getProgramParameter(int32_t contextId, BatchObject* program, GLenum pname)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    GLint value = -1;
-    if (currentWebGLContext() && programOf(program))
-        glGetProgramiv(programOf(program)->name(), pname, &value);
-    return value;
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context ? context->getProgramParameter(objectOf<WebGLProgram>(program), pname) : -1;
 }
 
-std::string GLBatch::getShaderInfoLog(BatchObject* shader)
+std::string GLBatch::getShaderInfoLog(int32_t contextId, BatchObject* shader)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!currentWebGLContext() || !shaderOf(shader))
-        return {};
-    return GLStateCache::getShaderInfoLog(shaderOf(shader)->name());
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context ? context->getShaderInfoLog(objectOf<WebGLShader>(shader)) : std::string();
 }
 
-GLint GLBatch::getShaderParameter(BatchObject* shader, GLenum pname)
+GLint GLBatch::getShaderParameter(int32_t contextId, BatchObject* shader, GLenum pname)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    GLint value = -1;
-    if (currentWebGLContext() && shaderOf(shader))
-        glGetShaderiv(shaderOf(shader)->name(), pname, &value);
-    return value;
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context ? context->getShaderParameter(objectOf<WebGLShader>(shader), pname) : -1;
 }
 
-GLint GLBatch::getUniformLocation(BatchObject* program, const std::string& name)
+GLint GLBatch::getUniformLocation(int32_t contextId, BatchObject* program, const std::string& name)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!currentWebGLContext() || !programOf(program))
-        return -1;
-    return glGetUniformLocation(programOf(program)->name(), name.c_str());
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context ? context->uniformLocationOf(objectOf<WebGLProgram>(program), name) : -1;
 }
 
-bool GLBatch::isBuffer(BatchObject* object)
+bool GLBatch::isBuffer(int32_t contextId, BatchObject* object)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    WebGLBuffer* buffer = object ? object->as<WebGLBuffer>() : nullptr;
-    WebGLRenderingContext* context = buffer ? currentWebGLContext() : nullptr;
-    return context && context->isBuffer(buffer);
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context && context->isBuffer(objectOf<WebGLBuffer>(object));
 }
 
-bool GLBatch::isFramebuffer(BatchObject* object)
+bool GLBatch::isFramebuffer(int32_t contextId, BatchObject* object)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    WebGLFramebuffer* framebuffer = object ? object->as<WebGLFramebuffer>() : nullptr;
-    WebGLRenderingContext* context = framebuffer ? currentWebGLContext() : nullptr;
-    return context && context->isFramebuffer(framebuffer);
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context && context->isFramebuffer(objectOf<WebGLFramebuffer>(object));
 }
 
-bool GLBatch::isProgram(BatchObject* object)
+bool GLBatch::isProgram(int32_t contextId, BatchObject* object)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    WebGLProgram* program = programOf(object);
-    WebGLRenderingContext* context = program ? currentWebGLContext() : nullptr;
-    return context && context->isProgram(program);
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context && context->isProgram(objectOf<WebGLProgram>(object));
 }
 
-bool GLBatch::isRenderbuffer(BatchObject* object)
+bool GLBatch::isRenderbuffer(int32_t contextId, BatchObject* object)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    WebGLRenderbuffer* renderbuffer = object ? object->as<WebGLRenderbuffer>() : nullptr;
-    WebGLRenderingContext* context = renderbuffer ? currentWebGLContext() : nullptr;
-    return context && context->isRenderbuffer(renderbuffer);
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context && context->isRenderbuffer(objectOf<WebGLRenderbuffer>(object));
 }
 
-bool GLBatch::isShader(BatchObject* object)
+bool GLBatch::isShader(int32_t contextId, BatchObject* object)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    WebGLShader* shader = shaderOf(object);
-    WebGLRenderingContext* context = shader ? currentWebGLContext() : nullptr;
-    return context && context->isShader(shader);
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context && context->isShader(objectOf<WebGLShader>(object));
 }
 
-bool GLBatch::isTexture(BatchObject* object)
+bool GLBatch::isTexture(int32_t contextId, BatchObject* object)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    WebGLTexture* texture = object ? object->as<WebGLTexture>() : nullptr;
-    WebGLRenderingContext* context = texture ? currentWebGLContext() : nullptr;
-    return context && context->isTexture(texture);
+    WebGLRenderingContext* context = webGLContext(contextId);
+    return context && context->isTexture(objectOf<WebGLTexture>(object));
 }
 
-void GLBatch::shaderSource(BatchObject* shader, std::string_view source)
+void GLBatch::shaderSource(int32_t contextId, BatchObject* shader, std::string_view source)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    WebGLRenderingContext* context = currentWebGLContext();
-    if (!context || !shaderOf(shader))
-        return;
     // The context's shaderSource, so that the batched page's sources pass the
     // same guard (ShaderSourceGuard) as the direct page's. It reads the text
     // up to its first NUL, as this did.
-    context->shaderSource(shaderOf(shader), source);
+    if (WebGLRenderingContext* context = webGLContext(contextId))
+        context->shaderSource(objectOf<WebGLShader>(shader), source);
+}
+
+namespace {
+
+// A new BatchObject holding `object` when it is a T.
+template <typename T> bool fillWith(BatchObject& holder, CoreObject* object)
+{
+    auto* typed = dynamic_cast<T*>(object);
+    if (typed)
+        holder.setObject(ObjectRef<T>(typed));
+    return typed;
+}
+
+} // namespace
+
+ObjectRef<BatchObject> GLBatch::batchObjectFor(CoreObject* object)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (!object)
+        return {};
+    if (auto found = m_holders.find(object); found != m_holders.end())
+        return ObjectRef<BatchObject>(found->second);
+    ObjectRef<BatchObject> holder = BatchObject::create(*this);
+    if (fillWith<WebGLBuffer>(*holder, object) || fillWith<WebGLFramebuffer>(*holder, object)
+        || fillWith<WebGLProgram>(*holder, object) || fillWith<WebGLRenderbuffer>(*holder, object)
+        || fillWith<WebGLShader>(*holder, object) || fillWith<WebGLTexture>(*holder, object))
+        return holder;
+    return {};
+}
+
+void GLBatch::objectReleased(BatchObject& holder, CoreObject& object)
+{
+    if (auto found = m_holders.find(&object); found != m_holders.end() && found->second == &holder)
+        m_holders.erase(found);
 }
 
 } // namespace vorel

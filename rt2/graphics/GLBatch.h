@@ -6,7 +6,9 @@
 // batch's handle tables.
 //
 // The synchronous operations answer the calls a script needs a result from at
-// once, on the current entry's context (bindBuffer on the context it names).
+// once, each on the context whose batch id the script passes, through that
+// context's own operation: a page gets the answer and the GL errors that the
+// direct call gives, on the context it asked.
 //
 // REQUIRES: main thread only.
 #pragma once
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorel {
@@ -48,23 +51,33 @@ public:
     // not a rendering context the stream can draw on.
     uint32_t getContextBatchId(CoreObject* context);
 
-    // Synchronous operations.
+    // Synchronous operations on the context with batch id `contextId`; an id
+    // that names no WebGL context is logged and answers as a null object.
     void bindBuffer(int32_t contextId, GLenum target, BatchObject* buffer);
-    GLActiveInfo getActiveAttrib(BatchObject* program, GLuint index);
-    GLActiveInfo getActiveUniform(BatchObject* program, GLuint index);
-    GLint getAttribLocation(BatchObject* program, const std::string& name);
-    std::string getProgramInfoLog(BatchObject* program);
-    GLint getProgramParameter(BatchObject* program, GLenum pname);
-    std::string getShaderInfoLog(BatchObject* shader);
-    GLint getShaderParameter(BatchObject* shader, GLenum pname);
-    GLint getUniformLocation(BatchObject* program, const std::string& name);
-    bool isBuffer(BatchObject* object);
-    bool isFramebuffer(BatchObject* object);
-    bool isProgram(BatchObject* object);
-    bool isRenderbuffer(BatchObject* object);
-    bool isShader(BatchObject* object);
-    bool isTexture(BatchObject* object);
-    void shaderSource(BatchObject* shader, std::string_view source);
+    GLActiveInfo getActiveAttrib(int32_t contextId, BatchObject* program, GLuint index);
+    GLActiveInfo getActiveUniform(int32_t contextId, BatchObject* program, GLuint index);
+    GLint getAttribLocation(int32_t contextId, BatchObject* program, const std::string& name);
+    std::string getProgramInfoLog(int32_t contextId, BatchObject* program);
+    GLint getProgramParameter(int32_t contextId, BatchObject* program, GLenum pname);
+    std::string getShaderInfoLog(int32_t contextId, BatchObject* shader);
+    GLint getShaderParameter(int32_t contextId, BatchObject* shader, GLenum pname);
+    GLint getUniformLocation(int32_t contextId, BatchObject* program, const std::string& name);
+    bool isBuffer(int32_t contextId, BatchObject* object);
+    bool isFramebuffer(int32_t contextId, BatchObject* object);
+    bool isProgram(int32_t contextId, BatchObject* object);
+    bool isRenderbuffer(int32_t contextId, BatchObject* object);
+    bool isShader(int32_t contextId, BatchObject* object);
+    bool isTexture(int32_t contextId, BatchObject* object);
+    void shaderSource(int32_t contextId, BatchObject* shader, std::string_view source);
+
+    // The BatchObject that stands for the WebGL object `object` (which a
+    // context answered, e.g. a binding from getParameter), so that the page
+    // gets back the object it made. One is made, holding it, when none does
+    // (the page's was collected); null when `object` is no WebGL object.
+    ObjectRef<BatchObject> batchObjectFor(CoreObject* object);
+    // Kept by BatchObject: which BatchObject holds which WebGL object.
+    void objectFilled(BatchObject& holder, CoreObject& object) { m_holders[&object] = &holder; }
+    void objectReleased(BatchObject& holder, CoreObject& object);
 
     // The tables, for BatchObject, GLBatchContextEntry and the executor.
     uint32_t addObject(BatchObject& object) { return m_objects.add(&object); }
@@ -79,13 +92,15 @@ public:
 private:
     GLBatch() = default;
 
-    // The current entry's WebGL context, made current; null without one.
-    WebGLRenderingContext* currentWebGLContext() const;
+    // The WebGL context of entry `contextId`; logged and null without one.
+    WebGLRenderingContext* webGLContext(int32_t contextId) const;
 
     // Borrowed: the entry's context destroys it, clearing this first.
     GLBatchContextEntry* m_currentEntry { nullptr };
     HandleTable m_objects;
     HandleTable m_contexts;
+    // Borrowed both ways: a BatchObject removes its entry before it lets go.
+    std::unordered_map<const CoreObject*, BatchObject*> m_holders;
 };
 
 } // namespace vorel

@@ -48,12 +48,12 @@ static JSValueRef bindBuffer(JSContextRef ctx, GLBatch& batch, const Arguments& 
 
 static JSValueRef getActiveAttrib(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return makeActiveInfo(ctx, batch.getActiveAttrib(args.native<BatchObject>(0), args.uint32(1)));
+    return makeActiveInfo(ctx, batch.getActiveAttrib(args.int32(0), args.native<BatchObject>(1), args.uint32(2)));
 }
 
 static JSValueRef getActiveUniform(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return makeActiveInfo(ctx, batch.getActiveUniform(args.native<BatchObject>(0), args.uint32(1)));
+    return makeActiveInfo(ctx, batch.getActiveUniform(args.int32(0), args.native<BatchObject>(1), args.uint32(2)));
 }
 
 static JSValueRef getAttachedShaders(JSContextRef ctx, GLBatch&, const Arguments&)
@@ -63,27 +63,27 @@ static JSValueRef getAttachedShaders(JSContextRef ctx, GLBatch&, const Arguments
 
 static JSValueRef getAttribLocation(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return makeJSNumber(ctx, batch.getAttribLocation(args.native<BatchObject>(0), args.string(1)));
+    return makeJSNumber(ctx, batch.getAttribLocation(args.int32(0), args.native<BatchObject>(1), args.string(2)));
 }
 
 static JSValueRef getProgramInfoLog(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return makeJSStringValueFromStdString(ctx, batch.getProgramInfoLog(args.native<BatchObject>(0)));
+    return makeJSStringValueFromStdString(ctx, batch.getProgramInfoLog(args.int32(0), args.native<BatchObject>(1)));
 }
 
 static JSValueRef getProgramParameter(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return makeJSNumber(ctx, batch.getProgramParameter(args.native<BatchObject>(0), args.uint32(1)));
+    return makeJSNumber(ctx, batch.getProgramParameter(args.int32(0), args.native<BatchObject>(1), args.uint32(2)));
 }
 
 static JSValueRef getShaderInfoLog(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return makeJSStringValueFromStdString(ctx, batch.getShaderInfoLog(args.native<BatchObject>(0)));
+    return makeJSStringValueFromStdString(ctx, batch.getShaderInfoLog(args.int32(0), args.native<BatchObject>(1)));
 }
 
 static JSValueRef getShaderParameter(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return makeJSNumber(ctx, batch.getShaderParameter(args.native<BatchObject>(0), args.uint32(1)));
+    return makeJSNumber(ctx, batch.getShaderParameter(args.int32(0), args.native<BatchObject>(1), args.uint32(2)));
 }
 
 static JSValueRef getShaderSource(JSContextRef ctx, GLBatch&, const Arguments&)
@@ -98,43 +98,54 @@ static JSValueRef getUniform(JSContextRef ctx, GLBatch&, const Arguments&)
 
 static JSValueRef getUniformLocation(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return makeJSNumber(ctx, batch.getUniformLocation(args.native<BatchObject>(0), args.string(1)));
+    return makeJSNumber(ctx, batch.getUniformLocation(args.int32(0), args.native<BatchObject>(1), args.string(2)));
 }
 
 static JSValueRef isBuffer(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return JSValueMakeBoolean(ctx, batch.isBuffer(args.native<BatchObject>(0)));
+    return JSValueMakeBoolean(ctx, batch.isBuffer(args.int32(0), args.native<BatchObject>(1)));
 }
 
 static JSValueRef isFramebuffer(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return JSValueMakeBoolean(ctx, batch.isFramebuffer(args.native<BatchObject>(0)));
+    return JSValueMakeBoolean(ctx, batch.isFramebuffer(args.int32(0), args.native<BatchObject>(1)));
 }
 
 static JSValueRef isProgram(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return JSValueMakeBoolean(ctx, batch.isProgram(args.native<BatchObject>(0)));
+    return JSValueMakeBoolean(ctx, batch.isProgram(args.int32(0), args.native<BatchObject>(1)));
 }
 
 static JSValueRef isRenderbuffer(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return JSValueMakeBoolean(ctx, batch.isRenderbuffer(args.native<BatchObject>(0)));
+    return JSValueMakeBoolean(ctx, batch.isRenderbuffer(args.int32(0), args.native<BatchObject>(1)));
 }
 
 static JSValueRef isShader(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return JSValueMakeBoolean(ctx, batch.isShader(args.native<BatchObject>(0)));
+    return JSValueMakeBoolean(ctx, batch.isShader(args.int32(0), args.native<BatchObject>(1)));
 }
 
 static JSValueRef isTexture(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    return JSValueMakeBoolean(ctx, batch.isTexture(args.native<BatchObject>(0)));
+    return JSValueMakeBoolean(ctx, batch.isTexture(args.int32(0), args.native<BatchObject>(1)));
 }
 
 static JSValueRef shaderSource(JSContextRef ctx, GLBatch& batch, const Arguments& args)
 {
-    batch.shaderSource(args.native<BatchObject>(0), args.string(1));
+    batch.shaderSource(args.int32(0), args.native<BatchObject>(1), args.string(2));
     return JSValueMakeUndefined(ctx);
+}
+
+static JSValueRef batchObjectOf(JSContextRef ctx, GLBatch& batch, const Arguments& args)
+{
+    ObjectRef<BatchObject> holder = batch.batchObjectFor(args.native<CoreObject>(0));
+    if (!holder)
+        return JSValueMakeNull(ctx);
+    const double id = holder->id();
+    std::vector<ObjectRef<CoreObject>> objects;
+    objects.emplace_back(std::move(holder));
+    return makeJSObjectNumberArray(ctx, std::move(objects), { id });
 }
 
 namespace {
@@ -144,6 +155,7 @@ const JSStaticFunction batchFunctions[] = {
     { "nativeCreateBatchObj", bindingFunction<nativeCreateBatchObj>, kJSPropertyAttributeNone },
     { "getContextBatchId", bindingFunction<getContextBatchId>, kJSPropertyAttributeNone },
     { "bindBuffer", bindingFunction<bindBuffer>, kJSPropertyAttributeNone },
+    { "batchObjectOf", bindingFunction<batchObjectOf>, kJSPropertyAttributeNone },
     { "getActiveAttrib", bindingFunction<getActiveAttrib>, kJSPropertyAttributeNone },
     { "getActiveUniform", bindingFunction<getActiveUniform>, kJSPropertyAttributeNone },
     { "getAttachedShaders", bindingFunction<getAttachedShaders>, kJSPropertyAttributeNone },

@@ -134,14 +134,14 @@ function drawBatched(batch, pool, gl) {
     s.u(4001, scene.context).u(94, scene.vs.id, GL.VERTEX_SHADER).u(94, scene.fs.id, GL.FRAGMENT_SHADER)
         .u(92, scene.program.id).u(95, scene.texture.id).u(90, scene.buffer.id);
     s.flush();
-    batch.shaderSource(scene.vs.obj, VS);
-    batch.shaderSource(scene.fs.obj, FS);
+    batch.shaderSource(scene.context, scene.vs.obj, VS);
+    batch.shaderSource(scene.context, scene.fs.obj, FS);
     s.u(17, scene.vs.id).u(17, scene.fs.id).u(2, scene.program.id, scene.vs.id).u(2, scene.program.id, scene.fs.id)
         .u(98, scene.program.id, 0).s('a_position').u(45, scene.program.id).u(78, scene.program.id);
     s.flush();
-    var matrix = batch.getUniformLocation(scene.program.obj, 'u_matrix');
-    var sampler = batch.getUniformLocation(scene.program.obj, 'u_texture');
-    var tint = batch.getUniformLocation(scene.program.obj, 'u_tint');
+    var matrix = batch.getUniformLocation(scene.context, scene.program.obj, 'u_matrix');
+    var sampler = batch.getUniformLocation(scene.context, scene.program.obj, 'u_texture');
+    var tint = batch.getUniformLocation(scene.context, scene.program.obj, 'u_tint');
     s.u(89, 0, 0, 16, 16).u(13).f(0, 0, 1, 1).u(12, GL.COLOR_BUFFER_BIT).u(6, GL.TEXTURE_2D, scene.texture.id)
         .u(58, GL.TEXTURE_2D, GL.TEXTURE_MIN_FILTER, GL.NEAREST).u(58, GL.TEXTURE_2D, GL.TEXTURE_MAG_FILTER, GL.NEAREST);
     s.flush();
@@ -256,9 +256,10 @@ TEST_F(GLBatchTest, BatchedSceneMatchesTheDirectOne)
     EXPECT_EQ(blue, pixelAt("batched", 14, 14));
     // The BatchObjects hold the objects the stream made.
     EXPECT_EQ("true,true,true,true",
-        evalString("[batch.isProgram(scene.program.obj), batch.isShader(scene.vs.obj),"
-                   " batch.isTexture(scene.texture.obj), batch.isBuffer(scene.buffer.obj)]"
-                   ".join()"));
+        evalString(
+            "[batch.isProgram(scene.context, scene.program.obj), batch.isShader(scene.context, scene.vs.obj),"
+            " batch.isTexture(scene.context, scene.texture.obj), batch.isBuffer(scene.context, scene.buffer.obj)]"
+            ".join()"));
 }
 
 TEST_F(GLBatchTest, SelectCommandSwitchesContextsAndPersistsBetweenRuns)
@@ -370,8 +371,8 @@ TEST_F(GLBatchTest, MalformedStreamsAreLoggedAndHarmless)
     }
     // Nothing above broke the objects or the context.
     EXPECT_EQ("true,false,true",
-        evalString("[batch.isBuffer(buffer.obj), batch.isShader(buffer.obj),"
-                   " batch.isTexture(texture.obj)].join()"));
+        evalString("[batch.isBuffer(id, buffer.obj), batch.isShader(id, buffer.obj),"
+                   " batch.isTexture(id, texture.obj)].join()"));
     eval("begin(); s.u(13).f(1, 0, 0, 1).u(12, GL.COLOR_BUFFER_BIT); s.flush();");
     EXPECT_EQ(red, pixelAt("gl", 8, 8));
 }
@@ -436,7 +437,7 @@ TEST_F(GLBatchTest, PoolHandsOutEmptyObjectsWithTheirIds)
         { "batch.nativeCreateBatchObj(-4).length", "0" },
         { "batch.nativeCreateBatchObj().length", "0" },
         { "batch.nativeCreateBatchObj(1e9).length", "0" },
-        { "batch.isBuffer(pool.objects[0])", "false" },
+        { "batch.isBuffer(0, pool.objects[0])", "false" },
         { "try { new vorel_native.BatchObject(); 'made' } catch (e) { String(e) }",
             "TypeError: function is not a constructor" },
         { "new vorel_native.GLBatch() instanceof vorel_native.GLBatch", "true" },
@@ -451,43 +452,45 @@ TEST_F(GLBatchTest, PoolHandsOutEmptyObjectsWithTheirIds)
 
 TEST_F(GLBatchTest, SynchronousCallsAnswerAtOnce)
 {
-    // Before any context is selected, every query has its empty answer.
+    // An id that names no context gives every query its empty answer.
     eval("var early = pool.take();");
     EXPECT_EQ("-1,-1,,false",
-        evalString("[batch.getProgramParameter(early.obj, GL.LINK_STATUS),"
-                   " batch.getUniformLocation(early.obj, 'u'),"
-                   " batch.getProgramInfoLog(early.obj), batch.isProgram(early.obj)].join()"));
+        evalString("[batch.getProgramParameter(0, early.obj, GL.LINK_STATUS),"
+                   " batch.getUniformLocation(0, early.obj, 'u'),"
+                   " batch.getProgramInfoLog(0, early.obj), batch.isProgram(0, early.obj)].join()"));
 
     eval("var gl = makeContext(); var scene = drawBatched(batch, pool, gl); var s = new Stream(batch, 64);"
          "var bad = pool.take(); s.u(94, bad.id, GL.FRAGMENT_SHADER).u(17, bad.id); s.flush();");
-    eval("batch.shaderSource(bad.obj, 'this is no shader'); s.u(17, bad.id); s.flush();");
+    eval("batch.shaderSource(scene.context, bad.obj, 'this is no shader'); s.u(17, bad.id); s.flush();");
     struct Row {
         const char* expression;
         const char* expected;
     } rows[] = {
-        { "batch.getProgramParameter(scene.program.obj, GL.LINK_STATUS)", "1" },
-        { "batch.getProgramParameter(scene.vs.obj, GL.LINK_STATUS)", "-1" },
-        { "batch.getShaderParameter(scene.vs.obj, GL.COMPILE_STATUS)", "1" },
-        { "batch.getShaderParameter(bad.obj, GL.COMPILE_STATUS)", "0" },
-        { "batch.getShaderInfoLog(bad.obj).length > 0", "true" },
-        { "batch.getShaderInfoLog(scene.program.obj)", "" },
-        { "typeof batch.getProgramInfoLog(scene.program.obj)", "string" },
-        { "batch.getAttribLocation(scene.program.obj, 'a_position')", "0" },
-        { "batch.getAttribLocation(scene.buffer.obj, 'a_position')", "-1" },
-        { "batch.getUniformLocation(scene.program.obj, 'u_tint') >= 0", "true" },
-        { "batch.getUniformLocation(scene.program.obj, 'u_missing')", "-1" },
-        { "JSON.stringify(batch.getActiveAttrib(scene.program.obj, 0))",
+        { "batch.getProgramParameter(scene.context, scene.program.obj, GL.LINK_STATUS)", "1" },
+        { "batch.getProgramParameter(scene.context, scene.vs.obj, GL.LINK_STATUS)", "-1" },
+        { "batch.getShaderParameter(scene.context, scene.vs.obj, GL.COMPILE_STATUS)", "1" },
+        { "batch.getShaderParameter(scene.context, bad.obj, GL.COMPILE_STATUS)", "0" },
+        { "batch.getShaderInfoLog(scene.context, bad.obj).length > 0", "true" },
+        { "batch.getShaderInfoLog(scene.context, scene.program.obj)", "" },
+        { "typeof batch.getProgramInfoLog(scene.context, scene.program.obj)", "string" },
+        { "batch.getAttribLocation(scene.context, scene.program.obj, 'a_position')", "0" },
+        { "batch.getAttribLocation(scene.context, scene.buffer.obj, 'a_position')", "-1" },
+        { "batch.getUniformLocation(scene.context, scene.program.obj, 'u_tint') >= 0", "true" },
+        { "batch.getUniformLocation(scene.context, scene.program.obj, 'u_missing')", "-1" },
+        { "JSON.stringify(batch.getActiveAttrib(scene.context, scene.program.obj, 0))",
             "{\"name\":\"a_position\",\"size\":1,\"type\":35664}" },
-        { "JSON.stringify(batch.getActiveAttrib(scene.program.obj, 7))", "{\"name\":\"\",\"size\":0,\"type\":0}" },
-        { "batch.getActiveUniform(scene.program.obj, 0).size", "1" },
-        { "JSON.stringify(batch.getActiveUniform(scene.texture.obj, 0))", "{\"name\":\"\",\"size\":0,\"type\":0}" },
-        { "batch.isProgram(scene.program.obj)", "true" },
-        { "batch.isTexture(scene.buffer.obj)", "false" },
-        { "batch.isShader(pool.take().obj)", "false" },
-        { "batch.isFramebuffer(scene.program.obj)", "false" },
-        { "batch.isRenderbuffer()", "false" },
-        { "batch.getShaderSource(scene.vs.obj)", "" },
-        { "typeof batch.getAttachedShaders(scene.program.obj)", "undefined" },
+        { "JSON.stringify(batch.getActiveAttrib(scene.context, scene.program.obj, 7))",
+            "{\"name\":\"\",\"size\":0,\"type\":0}" },
+        { "batch.getActiveUniform(scene.context, scene.program.obj, 0).size", "1" },
+        { "JSON.stringify(batch.getActiveUniform(scene.context, scene.texture.obj, 0))",
+            "{\"name\":\"\",\"size\":0,\"type\":0}" },
+        { "batch.isProgram(scene.context, scene.program.obj)", "true" },
+        { "batch.isTexture(scene.context, scene.buffer.obj)", "false" },
+        { "batch.isShader(scene.context, pool.take().obj)", "false" },
+        { "batch.isFramebuffer(scene.context, scene.program.obj)", "false" },
+        { "batch.isRenderbuffer(scene.context)", "false" },
+        { "batch.getShaderSource(scene.context, scene.vs.obj)", "" },
+        { "typeof batch.getAttachedShaders(scene.context, scene.program.obj)", "undefined" },
         { "typeof batch.getUniform(scene.program.obj, 0)", "undefined" },
     };
     for (const Row& row : rows) {
@@ -496,7 +499,7 @@ TEST_F(GLBatchTest, SynchronousCallsAnswerAtOnce)
     }
     // A deleted shader is no shader any more; the BatchObject keeps its kind.
     eval("s.u(25, scene.vs.id); s.flush();");
-    EXPECT_EQ("false", evalString("batch.isShader(scene.vs.obj)"));
+    EXPECT_EQ("false", evalString("batch.isShader(scene.context, scene.vs.obj)"));
 }
 
 TEST_F(GLBatchTest, UniformAndAttributeCommandsReadTheirOperands)
@@ -505,17 +508,17 @@ TEST_F(GLBatchTest, UniformAndAttributeCommandsReadTheirOperands)
 var gl = makeContext(); var id = batch.getContextBatchId(gl); var s = new Stream(batch, 64);
 var u = { vs: pool.take(), fs: pool.take(), program: pool.take() };
 s.u(4001, id).u(94, u.vs.id, GL.VERTEX_SHADER).u(94, u.fs.id, GL.FRAGMENT_SHADER).u(92, u.program.id); s.flush();
-batch.shaderSource(u.vs.obj, 'attribute vec4 a_v;\nuniform mat2 m2;\nuniform mat3 m3;\nuniform mat4 m4;\n'
+batch.shaderSource(id, u.vs.obj, 'attribute vec4 a_v;\nuniform mat2 m2;\nuniform mat3 m3;\nuniform mat4 m4;\n'
     + 'void main() { gl_Position = m4 * a_v + vec4(m3[0] + m3[1] + m3[2], 0.0) + vec4(m2[0], m2[1]); }\n');
-batch.shaderSource(u.fs.obj, 'precision mediump float;\nuniform float f1;\nuniform vec2 f2;\nuniform vec3 f3;\n'
+batch.shaderSource(id, u.fs.obj, 'precision mediump float;\nuniform float f1;\nuniform vec2 f2;\nuniform vec3 f3;\n'
     + 'uniform vec4 f4;\nuniform int i1;\nuniform ivec2 i2;\nuniform ivec3 i3;\nuniform ivec4 i4;\n'
     + 'void main() { gl_FragColor = vec4(f1) + vec4(f2, 0.0, 0.0) + vec4(f3, 0.0) + f4 + vec4(float(i1))'
     + ' + vec4(vec2(i2), 0.0, 0.0) + vec4(vec3(i3), 0.0) + vec4(i4); }\n');
 s.u(17, u.vs.id).u(17, u.fs.id).u(2, u.program.id, u.vs.id).u(2, u.program.id, u.fs.id).u(45, u.program.id)
     .u(78, u.program.id); s.flush();
-function loc(name) { return batch.getUniformLocation(u.program.obj, name); }
+function loc(name) { return batch.getUniformLocation(id, u.program.obj, name); }
 )JS");
-    ASSERT_EQ("1", evalString("batch.getProgramParameter(u.program.obj, GL.LINK_STATUS)"));
+    ASSERT_EQ("1", evalString("batch.getProgramParameter(id, u.program.obj, GL.LINK_STATUS)"));
     auto* batchObject = nativeValue<BatchObject>("u.program.obj");
     ASSERT_TRUE(batchObject && batchObject->as<WebGLProgram>());
     const GLuint program = batchObject->as<WebGLProgram>()->name();

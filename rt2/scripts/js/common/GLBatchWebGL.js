@@ -21,7 +21,8 @@ var idOf = writer.idOf;
 var nativeOf = writer.nativeOf;
 var locationOf = writer.locationOf;
 var BatchHandle = writer.BatchHandle;
-var UniformLocation = writer.UniformLocation;
+var handleOf = writer.handleOf;
+var nidOf = writer.nidOf;
 
 // Replaces the methods of the WebGL context's prototype. REQUIRES: writer.start().
 function install(proto) {
@@ -58,7 +59,6 @@ function install(proto) {
         u32[at + 1] = mode;
         u32[at + 2] = first;
         u32[at + 3] = count;
-        writer.markBufferDataNeedsFlush();
     };
     var drawElements = ids.drawElements;
     batched.drawElements = function (mode, count, type, offset) {
@@ -68,7 +68,6 @@ function install(proto) {
         u32[at + 2] = count;
         u32[at + 3] = type;
         u32[at + 4] = offset;
-        writer.markBufferDataNeedsFlush();
     };
     var scissor = ids.scissor;
     batched.scissor = function (x, y, width, height) {
@@ -81,27 +80,38 @@ function install(proto) {
     };
 
     // Objects: made from the pool, named by their batch ids.
-    function create(name, withType) {
+    function create(name, className, withType) {
         var id = ids[name];
         var words = lengths[name];
         return function (type) {
-            var handle = take();
+            var handle = take(className);
             var at = reserve(this, words);
             u32[at] = id;
             u32[at + 1] = handle.batchId;
             if (withType)
                 u32[at + 2] = type;
-            if (name === "createBuffer")
-                writer.markBufferDataNeedsFlush();
             return handle;
         };
     }
-    batched.createBuffer = create("createBuffer", false);
-    batched.createFramebuffer = create("createFramebuffer", false);
-    batched.createProgram = create("createProgram", false);
-    batched.createRenderbuffer = create("createRenderbuffer", false);
-    batched.createShader = create("createShader", true);
-    batched.createTexture = create("createTexture", false);
+    batched.createBuffer = create("createBuffer", "WebGLBuffer", false);
+    batched.createFramebuffer = create("createFramebuffer", "WebGLFramebuffer", false);
+    batched.createProgram = create("createProgram", "WebGLProgram", false);
+    batched.createRenderbuffer = create("createRenderbuffer", "WebGLRenderbuffer", false);
+    batched.createShader = create("createShader", "WebGLShader", true);
+    batched.createTexture = create("createTexture", "WebGLTexture", false);
+
+    // The bindings getParameter answers are WebGL objects: the page gets its own.
+    var objectParameters = {};
+    [0x8B8D /* CURRENT_PROGRAM */, 0x8894 /* ARRAY_BUFFER_BINDING */, 0x8895 /* ELEMENT_ARRAY_BUFFER_BINDING */,
+        0x8CA6 /* FRAMEBUFFER_BINDING */, 0x8CA7 /* RENDERBUFFER_BINDING */, 0x8069 /* TEXTURE_BINDING_2D */,
+        0x8514 /* TEXTURE_BINDING_CUBE_MAP */].forEach(function (pname) {
+        objectParameters[pname] = true;
+    });
+    batched.getParameter = function (pname) {
+        flush();
+        var value = direct.getParameter.apply(this, arguments);
+        return objectParameters[pname] === true ? handleOf(value) : value;
+    };
 
     function objectCommand(name) {
         var id = ids[name];
@@ -128,7 +138,6 @@ function install(proto) {
     batched.attachShader = pairCommand("attachShader");
     batched.detachShader = pairCommand("detachShader");
 
-    // The buffer last bound to each target, per context, for bufferData.
     function bindCommand(name) {
         var id = ids[name];
         return function (target, object) {
@@ -136,11 +145,6 @@ function install(proto) {
             u32[at] = id;
             u32[at + 1] = target;
             u32[at + 2] = idOf(object);
-            if (name === "bindBuffer") {
-                if (this.boundBuffers === undefined)
-                    this.boundBuffers = {};
-                this.boundBuffers[target] = object;
-            }
         };
     }
     batched.bindBuffer = bindCommand("bindBuffer");
@@ -185,7 +189,7 @@ function install(proto) {
         writeString(at + 3, text, byteLength);
     };
 
-    // Uniforms: locations are {id} objects from getUniformLocation.
+    // Uniforms: locations are the numbers getUniformLocation answers.
     var uniformNames = ["uniform1f", "uniform1i", "uniform2f", "uniform2i", "uniform3f", "uniform3i", "uniform4f",
         "uniform4i"];
     uniformNames.forEach(function (name) {
@@ -273,8 +277,11 @@ function install(proto) {
     };
     var texSubImage2DImage = ids.texSubImage2DImage;
     batched.texSubImage2D = function (target, level, xoffset, yoffset, format, type, source) {
-        if (arguments.length === 7 && source && source.nativeTypeMarker === 1)
+        if (arguments.length === 7 && source && source.nativeTypeMarker === 1) {
+            // The upload goes to the texture the pending commands bind.
+            flush();
             return direct.texSubImage2D_canvas.call(this, target, level, xoffset, yoffset, format, type, source);
+        }
         if (arguments.length === 7 && source) {
             var image = source.nativeImage || source;
             var at = reserve(this, 8);
@@ -292,28 +299,19 @@ function install(proto) {
         return direct.texSubImage2D.apply(this, arguments);
     };
 
-    // bufferData and bufferSubData run directly on the buffer last bound to
-    // the target, after a flush when pending draws could still read it.
-    function bufferUpload(name) {
-        return function (target) {
-            var bound = this.boundBuffers !== undefined ? this.boundBuffers[target] : undefined;
-            if (writer.bufferDataMustFlush())
-                flush();
-            else
-                batch.bindBuffer(writer.nidOf(this), target, nativeOf(bound));
-            return direct[name].apply(this, arguments);
-        };
-    }
-    batched.bufferData = bufferUpload("bufferData");
-    batched.bufferSubData = bufferUpload("bufferSubData");
+    // bufferData and bufferSubData run directly on the buffer the pending
+    // commands bind; running them first also lets a pending draw read the old
+    // contents and a pending vertexAttribPointer take the buffer bound before.
+    batched.bufferData = flushed(direct.bufferData);
+    batched.bufferSubData = flushed(direct.bufferSubData);
 
-    // Queries on objects go to the BatchObject after a flush.
+    // Queries on objects go to the BatchObject after a flush, on this context.
     function objectQuery(name, resultOfNull) {
         return function (object, a, b) {
             flush();
             if (resultOfNull !== undefined && !(object instanceof BatchHandle))
                 return resultOfNull;
-            return batch[name](nativeOf(object), a, b);
+            return batch[name](nidOf(this), nativeOf(object), a, b);
         };
     }
     ["getActiveAttrib", "getActiveUniform", "getAttachedShaders", "getAttribLocation", "getProgramInfoLog",
@@ -328,10 +326,11 @@ function install(proto) {
         flush();
         return batch.getUniform(nativeOf(program), locationOf(location));
     };
+    // The direct answer: the GL location plus 1, or null.
     batched.getUniformLocation = function (program, name) {
         flush();
-        var id = batch.getUniformLocation(nativeOf(program), name);
-        return id === -1 || id === undefined ? null : new UniformLocation(id);
+        var location = batch.getUniformLocation(nidOf(this), nativeOf(program), name);
+        return location === -1 || location === undefined ? null : location + 1;
     };
 
     Object.keys(batched).forEach(function (name) {

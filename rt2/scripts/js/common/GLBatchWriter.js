@@ -27,9 +27,9 @@ var u8 = null;
 var position = 0;
 var current = -1;
 var pool = [];
-// A buffer was created or a draw written since the last flush: bufferData
-// must flush first so that the draws see the old contents.
-var bufferDataNeedsFlush = false;
+// The handle of each BatchObject, so that an object a context answers (a
+// binding from getParameter) is the one the page made.
+var handles = new WeakMap();
 
 function start() {
     batch = new native.GLBatch();
@@ -44,7 +44,6 @@ function flush() {
         batch.nativeFlushCmd(u32, position);
     position = 0;
     current = -1;
-    bufferDataNeedsFlush = false;
 }
 
 // Whether a command of `words` words fits in an empty buffer with its select command.
@@ -100,22 +99,52 @@ function writeString(at, text, byteLength) {
 }
 
 // A WebGL object made through the batch: its id in the stream and the
-// native BatchObject that the create command fills.
+// native BatchObject that the create command fills. Each kind prints as the
+// WebGL class it stands for ("[object WebGLBuffer]"), as the direct objects do.
 function BatchHandle(nativeObject, batchId) {
     this.nativeObject = nativeObject;
     this.batchId = batchId;
 }
 
-function UniformLocation(id) {
-    this.id = id;
+var handleClasses = {};
+["WebGLBuffer", "WebGLFramebuffer", "WebGLProgram", "WebGLRenderbuffer", "WebGLShader", "WebGLTexture"].forEach(
+    function (className) {
+        function Handle(nativeObject, batchId) {
+            BatchHandle.call(this, nativeObject, batchId);
+        }
+        Handle.prototype = Object.create(BatchHandle.prototype);
+        Object.defineProperty(Handle.prototype, Symbol.toStringTag, { value: className });
+        handleClasses[className] = Handle;
+    });
+
+function makeHandle(className, nativeObject, batchId) {
+    var handle = new handleClasses[className](nativeObject, batchId);
+    handles.set(nativeObject, handle);
+    return handle;
 }
 
-function take() {
+// A new handle of class `className` (e.g. "WebGLBuffer") from the pool.
+function take(className) {
     if (pool.length === 0)
         pool = batch.nativeCreateBatchObj(poolRefill);
     var batchId = pool.pop();
     var nativeObject = pool.pop();
-    return new BatchHandle(nativeObject, batchId);
+    return makeHandle(className, nativeObject, batchId);
+}
+
+// The page's handle for a WebGL object that a context answered; null stays
+// null. An object whose handle the page let go gets a new one.
+function handleOf(object) {
+    if (object === null || typeof object !== "object")
+        return object;
+    var pair = batch.batchObjectOf(object);
+    if (pair === null)
+        return object;
+    var handle = handles.get(pair[0]);
+    if (handle !== undefined)
+        return handle;
+    var className = Object.prototype.toString.call(object).slice(8, -1);
+    return handleClasses[className] ? makeHandle(className, pair[0], pair[1]) : object;
 }
 
 function idOf(object) {
@@ -126,8 +155,10 @@ function nativeOf(object) {
     return object instanceof BatchHandle ? object.nativeObject : null;
 }
 
+// Uniform locations are what the direct getUniformLocation answers: the GL
+// location plus 1, so null, undefined and 0 all name location -1.
 function locationOf(location) {
-    return location instanceof UniformLocation ? location.id : -1;
+    return (location | 0) - 1;
 }
 
 // Letters of a shape, one per operand word (repeat counts expanded).
@@ -217,14 +248,6 @@ function nativeBatch() {
     return batch;
 }
 
-function markBufferDataNeedsFlush() {
-    bufferDataNeedsFlush = true;
-}
-
-function bufferDataMustFlush() {
-    return bufferDataNeedsFlush;
-}
-
 function contextBatchId(context) {
     return batch.getContextBatchId(context);
 }
@@ -237,8 +260,8 @@ exports.reserve = reserve;
 exports.stringWords = stringWords;
 exports.writeString = writeString;
 exports.take = take;
+exports.handleOf = handleOf;
 exports.BatchHandle = BatchHandle;
-exports.UniformLocation = UniformLocation;
 exports.idOf = idOf;
 exports.nativeOf = nativeOf;
 exports.locationOf = locationOf;
@@ -247,6 +270,4 @@ exports.methodsOf = methodsOf;
 exports.flushed = flushed;
 exports.views = views;
 exports.nativeBatch = nativeBatch;
-exports.markBufferDataNeedsFlush = markBufferDataNeedsFlush;
-exports.bufferDataMustFlush = bufferDataMustFlush;
 exports.contextBatchId = contextBatchId;
