@@ -376,6 +376,129 @@ gl.getError();
     EXPECT_EQ(blue, pixelAt("gl", 14, 14));
 }
 
+// What a page gets back is the same with the writer off and on: the objects
+// it made (also as the bindings getParameter answers, and as text), uniform
+// locations, and the answers and errors of queries on the context asked, not
+// on the one the stream addressed last.
+TEST_P(CanvasScriptLayerTest, WhatThePageGetsBackIsTheSameWithTheWriterOffAndOn)
+{
+    eval("var gl = makeGL(); var scene = setUp(gl); var other = makeGL(); var otherScene = setUp(other);"
+         "gl.getError(); other.getError();");
+    struct {
+        const char* expression;
+        const char* expected;
+    } rows[] = {
+        { "String(gl.createBuffer())", "[object WebGLBuffer]" },
+        { "Object.prototype.toString.call(gl.createFramebuffer())", "[object WebGLFramebuffer]" },
+        { "String(gl.createProgram())", "[object WebGLProgram]" },
+        { "String(gl.createRenderbuffer())", "[object WebGLRenderbuffer]" },
+        { "String(gl.createShader(gl.VERTEX_SHADER))", "[object WebGLShader]" },
+        { "String(gl.createTexture())", "[object WebGLTexture]" },
+        { "gl.getParameter(gl.CURRENT_PROGRAM) === scene.program", "true" },
+        { "var b = gl.createBuffer(); gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, b);"
+          " gl.getParameter(gl.ELEMENT_ARRAY_BUFFER_BINDING) === b",
+            "true" },
+        { "gl.deleteBuffer(b); gl.getParameter(gl.ELEMENT_ARRAY_BUFFER_BINDING)", "null" },
+        { "var f = gl.createFramebuffer(); gl.bindFramebuffer(gl.FRAMEBUFFER, f); gl.bindFramebuffer(0x8CA8, null);"
+          " var bound = gl.getParameter(gl.FRAMEBUFFER_BINDING) === f; gl.bindFramebuffer(gl.FRAMEBUFFER, null);"
+          " [bound, gl.getParameter(gl.FRAMEBUFFER_BINDING)].join()",
+            "true," },
+        { "var r = gl.createRenderbuffer(); gl.bindRenderbuffer(gl.RENDERBUFFER, r);"
+          " gl.getParameter(gl.RENDERBUFFER_BINDING) === r",
+            "true" },
+        { "var t = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, t); gl.getParameter(gl.TEXTURE_BINDING_2D) === t",
+            "true" },
+        { "String(gl.getParameter(gl.TEXTURE_BINDING_CUBE_MAP))", "null" },
+        { "typeof gl.getUniformLocation(scene.program, 'u_tint')", "number" },
+        { "String(gl.getUniformLocation(scene.program, 'u_missing'))", "null" },
+        { "other.getAttribLocation(otherScene.program, 'a_position')", "0" },
+        { "other.getActiveUniform(otherScene.program, 9).size + ',' + [gl.getError(), other.getError()].join()",
+            "0,0,1281" },
+        { "gl.getActiveAttrib(scene.program, 9).size + ',' + [gl.getError(), other.getError()].join()", "0,1281,0" },
+        { "other.getProgramParameter(otherScene.program, other.LINK_STATUS)", "1" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expression);
+        EXPECT_EQ(row.expected, evalString(row.expression));
+    }
+}
+
+// A program the page no longer holds (its object collected) is still the one
+// in use: getParameter answers an object the page can ask and draw with.
+TEST_P(CanvasScriptLayerTest, TheProgramInUseComesBackAfterThePageLetItGo)
+{
+    eval("var gl = makeGL(); (function () { setUp(gl); })(); gl.flush();");
+    // Two shaders, the program and the buffer were the page's only.
+    const size_t made = boundObjectCount();
+    collectDownTo(made - 4);
+    ASSERT_EQ(made - 4, boundObjectCount());
+    eval("var program = gl.getParameter(gl.CURRENT_PROGRAM); var scene = { program: program,"
+         " matrix: gl.getUniformLocation(program, 'u_matrix'), tint: gl.getUniformLocation(program, 'u_tint') };"
+         "draw(gl, scene); gl.getError();");
+    EXPECT_EQ("[object WebGLProgram],true",
+        evalString("[String(program), program === gl.getParameter(gl.CURRENT_PROGRAM)].join()"));
+    EXPECT_EQ(red, pixelAt("gl", 5, 1));
+}
+
+// Uploads that run at once see what the commands written before them did: a
+// vertexAttribPointer before the bind of the buffer uploaded to keeps the
+// buffer it was written with, and a sub-upload from a canvas goes to the
+// texture bound just before it, with the canvas's pending drawing in it.
+TEST_P(CanvasScriptLayerTest, UploadsFollowTheCallsWrittenBeforeThem)
+{
+    eval(R"JS(
+var gl = makeGL();
+var scene = setUp(gl);
+var triangle = gl.getParameter(gl.ARRAY_BUFFER_BINDING);
+var spare = gl.createBuffer();
+gl.bindBuffer(gl.ARRAY_BUFFER, triangle);
+gl.getError();
+gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+gl.bindBuffer(gl.ARRAY_BUFFER, spare);
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(6), gl.STATIC_DRAW);
+draw(gl, scene);
+gl.getError();
+)JS");
+    EXPECT_EQ(red, pixelAt("gl", 5, 1));
+
+    EXPECT_EQ("0,0,255,255 255,0,0,255", evalString(R"JS(
+var picture = vorel_native.createCanvas(false);
+picture.width = 4;
+picture.height = 4;
+var context2D = picture.getContext('2d');
+var framebuffer = gl.createFramebuffer();
+// A 4 x 4 texture cleared blue.
+function texture() {
+    var t = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, t);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, t, 0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    return t;
+}
+gl.clearColor(0, 0, 1, 1);
+var first = texture(), second = texture();
+gl.bindTexture(gl.TEXTURE_2D, first);
+gl.getError();
+context2D.fillStyle = '#ff0000';
+context2D.fillRect(0, 0, 4, 4);
+gl.bindTexture(gl.TEXTURE_2D, second);
+gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, picture);
+gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+function texel(t) {
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, t, 0);
+    var pixel = new Uint8Array(4);
+    gl.readPixels(1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    return Array.prototype.join.call(pixel, ',');
+}
+var answer = [texel(first), texel(second)];
+gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+answer.join(' ');
+)JS"));
+}
+
 INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, CanvasScriptLayerTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
 

@@ -502,6 +502,52 @@ TEST_F(GLBatchTest, SynchronousCallsAnswerAtOnce)
     EXPECT_EQ("false", evalString("batch.isShader(scene.context, scene.vs.obj)"));
 }
 
+// A query runs on the context whose id it carries, whichever context the
+// stream selected last: its GL error is that context's.
+TEST_F(GLBatchTest, AQueryRunsOnTheContextItNames)
+{
+    eval("var gl = makeContext(); var scene = drawBatched(batch, pool, gl);"
+         "var other = makeContext(); var otherId = batch.getContextBatchId(other); var s = new Stream(batch, 16);"
+         "s.u(4001, otherId).u(12, GL.COLOR_BUFFER_BIT); s.flush(); gl.getError(); other.getError();");
+    EXPECT_EQ("0,1281,0",
+        evalString("[batch.getActiveUniform(scene.context, scene.program.obj, 99).size, gl.getError(),"
+                   " other.getError()].join()"));
+    EXPECT_EQ("a_position,0,0",
+        evalString("[batch.getActiveAttrib(scene.context, scene.program.obj, 0).name, gl.getError(),"
+                   " other.getError()].join()"));
+}
+
+// A WebGL object that a context answers (a binding, from getParameter) comes
+// back as the BatchObject that holds it, id and all; one that no BatchObject
+// holds gets a new one, which the stream can name at once.
+TEST_F(GLBatchTest, AWebGLObjectComesBackAsItsBatchObject)
+{
+    eval("var gl = makeContext(); var scene = drawBatched(batch, pool, gl); var s = new Stream(batch, 16);");
+    struct Row {
+        const char* expression;
+        const char* expected;
+    } rows[] = {
+        { "var pair = batch.batchObjectOf(gl.getParameter(GL.CURRENT_PROGRAM));"
+          " [pair.length, pair[0] === scene.program.obj, pair[1] === scene.program.id].join()",
+            "2,true,true" },
+        { "String(batch.batchObjectOf({}))", "null" },
+        { "String(batch.batchObjectOf(null))", "null" },
+        { "String(batch.batchObjectOf(gl))", "null" },
+        { "String(batch.batchObjectOf(pool.take().obj))", "null" },
+        { "var direct = gl.createTexture(); var made = batch.batchObjectOf(direct);"
+          " var again = batch.batchObjectOf(direct);"
+          " [made[0] === again[0], made[1] === again[1], made[0] instanceof vorel_native.BatchObject].join()",
+            "true,true,true" },
+        { "s.u(4001, scene.context).u(6, GL.TEXTURE_2D, made[1]); s.flush();"
+          " gl.getParameter(0x8069 /* TEXTURE_BINDING_2D */) === direct",
+            "true" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expression);
+        EXPECT_EQ(row.expected, evalString(row.expression));
+    }
+}
+
 TEST_F(GLBatchTest, UniformAndAttributeCommandsReadTheirOperands)
 {
     eval(R"JS(
