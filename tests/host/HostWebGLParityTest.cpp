@@ -117,6 +117,12 @@ std::vector<std::string> answersLines()
         "answers framebuffer bound true error 0x0",
         "answers bindFramebuffer 0x8ca8 error 0x500 still bound true",
         "answers bindFramebuffer 0x8ca9 error 0x500 still bound true",
+        // Out of range: no answer, and the error on the context asked.
+        "answers context 0 active uniform 99 null errors 0x501 0x0",
+        "answers context 0 active attrib 99 null errors 0x501 0x0",
+        // Another context's program is refused.
+        "answers other link status null errors 0x502 0x0",
+        "answers other used, errors 0x502 0x0 current null true",
     };
     for (const char* kind : { "Buffer", "Framebuffer", "Program", "Renderbuffer", "Shader", "Texture" }) {
         std::string lower = kind;
@@ -196,6 +202,35 @@ std::string pixelAt(const Screenshot& image, int x, int y)
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
 }
 
+// Every expected line is among the page's result lines; for one that is not,
+// the result line that starts most like it is shown.
+testing::AssertionResult hasEveryLine(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    size_t missing = 0;
+    std::ostringstream shown;
+    for (const std::string& line : expected) {
+        if (std::find(lines.begin(), lines.end(), line) != lines.end())
+            continue;
+        if (++missing > 6)
+            continue;
+        const std::string* nearest = nullptr;
+        size_t nearestLength = 0;
+        for (const std::string& candidate : lines) {
+            const size_t length
+                = std::mismatch(line.begin(), line.end(), candidate.begin(), candidate.end()).first - line.begin();
+            if (length > nearestLength) {
+                nearest = &candidate;
+                nearestLength = length;
+            }
+        }
+        shown << "\n  expected: " << line << "\n  logged:   " << (nearest ? *nearest : "(nothing like it)");
+    }
+    if (!missing)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << missing << " of " << expected.size() << " expected lines are missing"
+                                       << (missing > 6 ? " (the first 6 shown)" : "") << ":" << shown.str();
+}
+
 class HostWebGLParity : public testing::TestWithParam<ParityPage> {
 protected:
     HostWebGLParity()
@@ -251,11 +286,7 @@ protected:
                 << way << ": the page did not get to its end\n"
                 << tailOf(run.host.output);
         }
-        for (const std::string& line : page.expected) {
-            EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), line), run.lines.end())
-                << way << ": no line \"" << line << "\" among the page's results:\n"
-                << testing::PrintToString(run.lines);
-        }
+        EXPECT_TRUE(hasEveryLine(run.lines, page.expected)) << way;
         if (page.screenshot) {
             ASSERT_TRUE(run.screenshot) << way << ": no screenshot\n" << tailOf(run.host.output);
             EXPECT_EQ(

@@ -27,10 +27,13 @@ function log(text) {
     console.log('parity: ' + text);
 }
 
+// A canvas made by script, in the document with "&shown" in the query.
 function canvasOf(width, height) {
     var canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = height;
+    if (query.indexOf('shown') >= 0)
+        document.body.appendChild(canvas);
     return canvas;
 }
 
@@ -108,9 +111,8 @@ function errorOf(gl) {
 }
 
 function scissorScene() {
-    var canvases = [document.getElementById('first'), document.getElementById('second')];
-    canvases.forEach(function (canvas, n) {
-        var gl = canvas.getContext('webgl', { antialias: n === 1 });
+    ['first', 'second'].forEach(function (id, n) {
+        var gl = document.getElementById(id).getContext('webgl', { antialias: n === 1 });
         setupColorQuad(gl, 1);
         ['clear', 'draw'].forEach(function (how) {
             gl.disable(gl.SCISSOR_TEST);
@@ -126,10 +128,10 @@ function scissorScene() {
                     drawColorQuad(gl, [0, 1, 0, 1]);
             }
             for (var row = 0; row < 16; ++row) {
-                log('scissor ' + canvas.id + ' ' + how + ' row ' + row + ': box ' + read(gl, row, row, 1, 1) + ' left '
+                log('scissor ' + id + ' ' + how + ' row ' + row + ': box ' + read(gl, row, row, 1, 1) + ' left '
                     + read(gl, 0, row, row, 1) + ' right ' + read(gl, row + 1, row, 15 - row, 1));
             }
-            log('scissor ' + canvas.id + ' ' + how + ' error ' + errorOf(gl));
+            log('scissor ' + id + ' ' + how + ' error ' + errorOf(gl));
         });
     });
 }
@@ -137,8 +139,8 @@ function scissorScene() {
 function viewportScene() {
     var viewports = [[0, 0, 64, 128], [16, 32, 32, 64], [-16, -32, 64, 128], [40, 100, 64, 64], [-32, -64, 128, 256],
         [8, 8, 200, 300], [0, 0, 1, 1]];
-    [document.getElementById('first'), document.getElementById('second')].forEach(function (canvas) {
-        var gl = canvas.getContext('webgl');
+    ['first', 'second'].forEach(function (id) {
+        var gl = document.getElementById(id).getContext('webgl');
         setupColorQuad(gl, 0.5);
         viewports.forEach(function (v) {
             gl.viewport(v[0], v[1], v[2], v[3]);
@@ -148,7 +150,7 @@ function viewportScene() {
             // The row and the column through the quad's middle, kept on the canvas.
             var x = Math.min(Math.max(v[0] + (v[2] >> 1), 0), 63);
             var y = Math.min(Math.max(v[1] + (v[3] >> 1), 0), 127);
-            var name = 'viewport ' + canvas.id + ' ' + v.join(',');
+            var name = 'viewport ' + id + ' ' + v.join(',');
             log(name + ' row ' + y + ': ' + read(gl, 0, y, 64, 1));
             log(name + ' column ' + x + ': ' + read(gl, x, 0, 1, 128));
             log(name + ' answers ' + Array.prototype.join.call(gl.getParameter(gl.VIEWPORT), ',') + ' error '
