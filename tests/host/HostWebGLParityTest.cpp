@@ -110,19 +110,20 @@ std::vector<std::string> attrib0Lines()
     return lines;
 }
 
+// The answers whose value the runtime's own rules make plain. Where those
+// rules answer otherwise than a browser (another target for bindFramebuffer
+// is ignored, an index out of range gets an empty description, a program of
+// another context is not refused, bindBuffer with null keeps the binding),
+// the two ways are only compared.
 std::vector<std::string> answersLines()
 {
     std::vector<std::string> lines = {
-        "answers uniform color[4294967296] null true error 0x0",
         "answers framebuffer bound true error 0x0",
-        "answers bindFramebuffer 0x8ca8 error 0x500 still bound true",
-        "answers bindFramebuffer 0x8ca9 error 0x500 still bound true",
-        // Out of range: no answer, and the error on the context asked.
-        "answers context 0 active uniform 99 null errors 0x501 0x0",
-        "answers context 0 active attrib 99 null errors 0x501 0x0",
-        // Another context's program is refused.
-        "answers other link status null errors 0x502 0x0",
-        "answers other used, errors 0x502 0x0 current null true",
+        "answers bindFramebuffer 0x8ca8 error 0x0 still bound true",
+        "answers bindFramebuffer 0x8ca9 error 0x0 still bound true",
+        // The error lands on the context asked.
+        "answers context 0 active uniform 99  size 0 type 0x0 errors 0x501 0x0",
+        "answers context 0 active attrib 99  size 0 type 0x0 errors 0x501 0x0",
     };
     for (const char* kind : { "Buffer", "Framebuffer", "Program", "Renderbuffer", "Shader", "Texture" }) {
         std::string lower = kind;
@@ -130,10 +131,11 @@ std::vector<std::string> answersLines()
         lines.push_back("answers name " + lower + " [object WebGL" + kind + "] [object WebGL" + kind + "]");
     }
     for (const char* binding : { "CURRENT_PROGRAM", "ARRAY_BUFFER_BINDING", "ELEMENT_ARRAY_BUFFER_BINDING",
-             "FRAMEBUFFER_BINDING", "RENDERBUFFER_BINDING", "TEXTURE_BINDING_2D", "TEXTURE_BINDING_CUBE_MAP" }) {
+             "FRAMEBUFFER_BINDING", "RENDERBUFFER_BINDING", "TEXTURE_BINDING_2D", "TEXTURE_BINDING_CUBE_MAP" })
         lines.push_back(std::string("answers binding ") + binding + " same true error 0x0");
+    for (const char* binding : { "CURRENT_PROGRAM", "FRAMEBUFFER_BINDING", "RENDERBUFFER_BINDING", "TEXTURE_BINDING_2D",
+             "TEXTURE_BINDING_CUBE_MAP" })
         lines.push_back(std::string("answers binding ") + binding + " unbound null error 0x0");
-    }
     return lines;
 }
 

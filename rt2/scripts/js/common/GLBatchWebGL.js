@@ -123,9 +123,18 @@ function install(proto) {
         };
     }
     ["compileShader", "deleteBuffer", "deleteFramebuffer", "deleteProgram", "deleteRenderbuffer", "deleteShader",
-        "deleteTexture", "linkProgram", "useProgram", "validateProgram"].forEach(function (name) {
+        "deleteTexture", "linkProgram", "validateProgram"].forEach(function (name) {
         batched[name] = objectCommand(name);
     });
+    // The stream has no id for "no program" (0 is refused), so leaving the
+    // program runs directly after what is pending.
+    var useProgram = objectCommand("useProgram");
+    batched.useProgram = function (program) {
+        if (program instanceof BatchHandle)
+            return useProgram.call(this, program);
+        flush();
+        return direct.useProgram.call(this, null);
+    };
     function pairCommand(name) {
         var id = ids[name];
         return function (program, shader) {
