@@ -416,6 +416,7 @@ TEST_P(CanvasScriptLayerTest, WhatThePageGetsBackIsTheSameWithTheWriterOffAndOn)
             "0,0,1281" },
         { "gl.getActiveAttrib(scene.program, 9).size + ',' + [gl.getError(), other.getError()].join()", "0,1281,0" },
         { "other.getProgramParameter(otherScene.program, other.LINK_STATUS)", "1" },
+        { "gl.useProgram(null); String(gl.getParameter(gl.CURRENT_PROGRAM))", "null" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expression);
