@@ -162,6 +162,22 @@ TEST_F(WebGLContextTest, TheFirstBoxesAreTheCanvasWhereverItDraws)
     }
 }
 
+// A main canvas of the window's size on a screen of two pixels per point
+// fills the screen, not four times it.
+TEST_F(WebGLContextTest, AWindowSizedCanvasFillsAScreenOfTwoPixelsAPoint)
+{
+    ScreenMetrics::setViewSize(float(screenWidth) / 2, float(screenHeight) / 2, 2);
+    const int32_t width = ScreenMetrics::getWindowInnerWidth(), height = ScreenMetrics::getWindowInnerHeight();
+    ASSERT_EQ(width * 2, screenWidth);
+    ScreenMetrics::setCanvasWidth(width);
+    ScreenMetrics::setCanvasHeight(height);
+    auto canvas = TestCanvas::create(uint32_t(width), uint32_t(height), true);
+    auto gl = WebGLRenderingContext::create({ m_screen.get(), 0 }, canvas.get(), 7);
+    EXPECT_EQ(gl->viewportBox(), (GLBox { 0, 0, width, height }));
+    EXPECT_EQ(glBoxNow(GL_VIEWPORT), (GLBox { 0, 0, screenWidth, screenHeight }));
+    EXPECT_EQ(glBoxNow(GL_SCISSOR_BOX), (GLBox { 0, 0, screenWidth, screenHeight }));
+}
+
 // A size beyond the device's largest texture is cut to it, with a warning,
 // also when it was recorded before the context had a GL context.
 TEST_F(WebGLContextTest, ASizeRecordedBeforeTheGLContextMeetsItsLimit)
