@@ -80,13 +80,12 @@ ObjectRef<WebGLRenderingContext> WebGLRenderingContext::create(
     VOREL_ASSERT_MAIN_THREAD();
     VOREL_ASSERT(runtime.screenContext && "a WebGL context needs the runtime's screen GL context");
     ObjectRef<WebGLRenderingContext> context(Adopt, new WebGLRenderingContext(runtime, canvas, attributes));
-    if (!canvas)
-        context->attachGLContext(runtime.screenContext);
-    else {
-        if (canvas->isMainCanvas())
-            context->attachGLContext(runtime.screenContext);
+    // The size is recorded before the attach, which takes the first viewport
+    // and scissor box from it.
+    if (canvas)
         context->resize(canvas->width(), canvas->height());
-    }
+    if (!canvas || canvas->isMainCanvas())
+        context->attachGLContext(runtime.screenContext);
     return context;
 }
 
@@ -144,6 +143,8 @@ void WebGLRenderingContext::attachGLContext(GLContext* context)
     m_glContext = context;
     m_objectHome = GLObjectHome::create(*context);
     context->setOwner(this);
+    // A size recorded without a GL context meets this one's limit now.
+    recordLimitedSize(m_width, m_height);
     initGLState();
     m_glContext->makeCurrent();
     // GL takes the first boxes at once: the screen's GL context has no surface
@@ -184,8 +185,12 @@ void WebGLRenderingContext::initGLState()
     m_unpackPremultiplyAlpha = false;
     m_depthWriteMask = true;
     m_clearDepth = 1;
-    // Offscreen, the boxes start as the canvas, as the resize sizes the viewport.
-    m_viewport = m_scissor = m_glContext->parent()
+    // The boxes start as the drawing buffer, which is the canvas, on the screen
+    // as offscreen: a page that never calls viewport draws over its canvas
+    // whatever its size. On the screen they are canvas pixels like any box the
+    // page sets, mapped to the screen. Only a context without a canvas (the
+    // display list's) draws over the whole screen.
+    m_viewport = m_scissor = canvas() || m_glContext->parent()
         ? GLBox { 0, 0, clampToInteger<GLsizei>(double(m_width)), clampToInteger<GLsizei>(double(m_height)) }
         : GLBox { 0, 0, ScreenMetrics::getScreenWidth(), ScreenMetrics::getScreenHeight() };
     m_vertexAttribs.clear();
@@ -211,6 +216,23 @@ void WebGLRenderingContext::resize(uint32_t width, uint32_t height)
         m_height = height;
         return;
     }
+    recordLimitedSize(width, height);
+    if (!m_glContext->parent()) {
+        // The boxes stay as they are, as a browser's viewport does not follow
+        // its canvas; but the main canvas's new size has moved their mapping
+        // to the screen, and GL follows it now, so that a draw and a read-back
+        // right after the resize agree.
+        if (m_glContext->owner() == this)
+            m_glContext->setScreenViewport(true);
+        return;
+    }
+    m_glContext->makeCurrent();
+    m_glContext->setSize(int(m_width), int(m_height));
+    applyOffscreenSize();
+}
+
+void WebGLRenderingContext::recordLimitedSize(uint32_t width, uint32_t height)
+{
     const uint32_t limit = uint32_t(std::max(m_glContext->maxTextureSize(), 0));
     if (width > limit || height > limit) {
         log(LogLevel::Warning, "CanvasResize(%d, %d) exceeds the limitted size(%d) of this device.", int(width),
@@ -218,11 +240,6 @@ void WebGLRenderingContext::resize(uint32_t width, uint32_t height)
     }
     m_width = std::min(width, limit);
     m_height = std::min(height, limit);
-    if (!m_glContext->parent())
-        return;
-    m_glContext->makeCurrent();
-    m_glContext->setSize(int(m_width), int(m_height));
-    applyOffscreenSize();
 }
 
 void WebGLRenderingContext::applyOffscreenSize()

@@ -55,6 +55,8 @@ public:
     // A context for `canvas` (may be null) with the attribute mask of
     // GLContext::Attribute. A context without a canvas, or on the main canvas,
     // attaches its GL context at once; any other waits for its first call.
+    // The first viewport and scissor box are the canvas's size when the GL
+    // context is attached (the screen's for a context without a canvas).
     static ObjectRef<WebGLRenderingContext> create(
         const RenderingRuntime& runtime, RenderingCanvas* canvas, uint32_t attributes);
     // Deletes an own offscreen GL context; lets the screen context go.
@@ -62,6 +64,8 @@ public:
 
     void createScriptObject(JSContextRef ctx) override;
 
+    // The drawing buffer's new size. On the screen the viewport and scissor
+    // box stay as they were; offscreen, GL's viewport becomes the new size.
     void resize(uint32_t width, uint32_t height) override;
     void makeCurrent() override;
     void attachGLContext(GLContext* context) override;
@@ -326,6 +330,9 @@ private:
 
     void initGLState();
     bool anotherCanvasIsShown() const;
+    // Records the size, each side cut to the GL context's largest texture
+    // with a warning. REQUIRES: a GL context.
+    void recordLimitedSize(uint32_t width, uint32_t height);
     // Gives the backing texture and the offscreen buffers the recorded size.
     void applyOffscreenSize();
     void allocateBackingTexture();

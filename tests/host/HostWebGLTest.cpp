@@ -81,9 +81,10 @@ const std::string green = "0,255,0,255 0,255,0,255";
 
 // A context's first viewport and scissor box are in GL from its first call:
 // draws at load and in the first frame cover the canvas, and getParameter
-// answers what GL has. On the screen the boxes are the screen's; offscreen
-// they are the canvas's, and a scissor test with no scissor call lets the
-// whole canvas through.
+// answers what GL has. The boxes are the canvas's, on the screen (where the
+// canvas's pixels are the screen's, so GL has them unchanged) as offscreen,
+// and a scissor test with no scissor call lets the whole canvas through. A
+// canvas of the window's size has the screen's boxes.
 TEST_P(HostWebGL, TheFirstDrawsCoverTheCanvasWithoutAViewportCall)
 {
     const std::string screen = boxOf(HostApplication::headlessWidth, HostApplication::headlessHeight);
@@ -92,7 +93,8 @@ TEST_P(HostWebGL, TheFirstDrawsCoverTheCanvasWithoutAViewportCall)
         const char* scene;
         std::string boxes;
     } cases[] = {
-        { "?case=screen", "screen", "viewport " + screen + " scissor " + screen },
+        { "?case=screen", "screen", "viewport " + boxOf(4, 4) + " scissor " + boxOf(4, 4) },
+        { "?case=screen&full", "screen", "viewport " + screen + " scissor " + screen },
         { "?case=offscreen", "offscreen", "viewport " + boxOf(64, 64) + " scissor " + boxOf(64, 64) },
         { "?case=offscreen&scissor", "offscreen", "viewport " + boxOf(64, 64) + " scissor " + boxOf(64, 64) },
     };
@@ -105,6 +107,39 @@ TEST_P(HostWebGL, TheFirstDrawsCoverTheCanvasWithoutAViewportCall)
             EXPECT_EQ(green + " " + c.boxes, lines[when]) << output();
         }
     }
+}
+
+// A shown canvas smaller than the screen draws over itself, not over the
+// screen, when the page never calls viewport: a red triangle in the middle of
+// clip space over a blue clear reads red inside it at (20, 15) and blue at
+// the canvas's corners (0, 0) and (0, 49), at load and in the first frame.
+TEST_P(HostWebGL, AShownCanvasSmallerThanTheScreenDrawsOverItself)
+{
+    const std::string blue = "0,0,255,255";
+    const std::string expected
+        = "255,0,0,255 " + blue + " " + blue + " viewport " + boxOf(50, 50) + " scissor " + boxOf(50, 50);
+    auto lines = run("?case=small", 4, { "--size", "800x600" });
+    ASSERT_EQ(lines["scene"], "small batch " + batchOption()) << output();
+    for (const char* when : { "load", "frame 1" }) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(expected, lines[when]) << output();
+    }
+}
+
+// The viewport does not follow the canvas: a shown 4 x 4 canvas that grows to
+// 8 x 8 still draws a cover of clip space over its lower-left 4 x 4 only, so
+// (6, 6) keeps the blue clear, until the page sets the viewport to 8 x 8.
+TEST_P(HostWebGL, TheViewportStaysWhenTheShownCanvasGrows)
+{
+    const std::string red = "255,0,0,255";
+    const std::string blue = "0,0,255,255";
+    auto lines = run("?case=grow", 4);
+    ASSERT_EQ(lines["scene"], "grow batch " + batchOption()) << output();
+    const std::string small = " viewport " + boxOf(4, 4) + " scissor " + boxOf(4, 4);
+    EXPECT_EQ(red + " " + red + small, lines["load"]) << output();
+    EXPECT_EQ(red + " " + red + " " + blue + small, lines["grown"]) << output();
+    EXPECT_EQ(red + " " + red + " " + red + " viewport " + boxOf(8, 8) + " scissor " + boxOf(4, 4), lines["viewport"])
+        << output();
 }
 
 // A WebGL canvas beside the shown canvas sets its one attribute once, at

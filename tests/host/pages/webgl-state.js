@@ -1,7 +1,15 @@
 // A page written for a browser that checks what its WebGL context reads back,
-// as conformance pages do: it clears red and draws a green triangle that
-// covers its canvas, then logs the pixels it reads. "?case=" chooses the scene:
-// - screen: the page's only canvas, 4 x 4, shown; no viewport call.
+// as conformance pages do: it clears, draws a triangle and logs the pixels it
+// reads (unless said otherwise, a green triangle that covers the canvas over a
+// red clear). "?case=" chooses the scene:
+// - screen: the page's only canvas, 4 x 4, shown; no viewport call
+//   ("&full": the canvas is the window's size instead).
+// - small: the only canvas, 50 x 50, shown; no viewport call. A red triangle
+//   in the middle of clip space over a blue clear, read at its inside
+//   (20, 15) and at two corners of the canvas outside it.
+// - grow: the only canvas, 4 x 4, shown; no viewport call. A red cover over
+//   a blue clear, then the canvas becomes 8 x 8 and the same draw ("grown"),
+//   then the same after viewport(0, 0, 8, 8) ("viewport").
 // - offscreen: a screen-sized 2D canvas shown, then a 64 x 64 WebGL canvas;
 //   no viewport call ("&scissor": the scissor test on, with no scissor call).
 // - beside2d: as offscreen, with the one attribute set once at load and the
@@ -19,7 +27,9 @@ function log(text) {
     console.log('webgl-state: ' + text);
 }
 
-function greenCover(gl) {
+// Sets up a program that draws the triangle of `corners` (clip space) in the
+// colour `rgb` ("r, g, b").
+function triangle(gl, rgb, corners) {
     function shader(type, source) {
         var s = gl.createShader(type);
         gl.shaderSource(s, source);
@@ -28,15 +38,22 @@ function greenCover(gl) {
     }
     var program = gl.createProgram();
     gl.attachShader(program, shader(gl.VERTEX_SHADER, 'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }'));
-    gl.attachShader(program, shader(gl.FRAGMENT_SHADER, 'precision mediump float; void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }'));
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER, 'precision mediump float; void main() { gl_FragColor = vec4(' + rgb + ', 1.0); }'));
     gl.bindAttribLocation(program, 0, 'p');
     gl.linkProgram(program);
     gl.useProgram(program);
     var buffer = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
-    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(corners), gl.STATIC_DRAW);
     gl.enableVertexAttribArray(0);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+}
+
+// All of clip space.
+var cover = [-1, -1, 3, -1, -1, 3];
+
+function greenCover(gl) {
+    triangle(gl, '0.0, 1.0, 0.0', cover);
 }
 
 function pixel(gl, x, y) {
@@ -49,14 +66,28 @@ function box(gl, name) {
     return Array.prototype.join.call(gl.getParameter(name), ',');
 }
 
+function boxes(gl) {
+    return 'viewport ' + box(gl, gl.VIEWPORT) + ' scissor ' + box(gl, gl.SCISSOR_BOX);
+}
+
 // Clears red, draws the green cover and logs two pixels (near the lower-left
 // and the upper-right corner) with the viewport and the scissor box.
-function drawAndRead(gl, size, when) {
+function drawAndRead(gl, width, height, when) {
     gl.clearColor(1, 0, 0, 1);
     gl.clear(gl.COLOR_BUFFER_BIT);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
-    log(when + ' ' + pixel(gl, 1, 1) + ' ' + pixel(gl, size - 2, size - 2) + ' viewport ' + box(gl, gl.VIEWPORT)
-        + ' scissor ' + box(gl, gl.SCISSOR_BOX));
+    log(when + ' ' + pixel(gl, 1, 1) + ' ' + pixel(gl, width - 2, height - 2) + ' ' + boxes(gl));
+}
+
+// Clears blue, draws the red triangle and logs the pixels at `points` with
+// the boxes.
+function drawRedAndRead(gl, points, when) {
+    gl.clearColor(0, 0, 1, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    log(when + ' ' + points.map(function (p) {
+        return pixel(gl, p[0], p[1]);
+    }).join(' ') + ' ' + boxes(gl));
 }
 
 function canvasOf(width, height, shown) {
@@ -82,10 +113,10 @@ function webgl(size, shown) {
     return gl;
 }
 
-function firstDraw(gl, size) {
-    drawAndRead(gl, size, 'load');
+function firstDraw(draw) {
+    draw('load');
     requestAnimationFrame(function () {
-        drawAndRead(gl, size, 'frame 1');
+        draw('frame 1');
     });
 }
 
@@ -95,7 +126,7 @@ function everyFrame(gl, other) {
         if (other)
             other();
         gl.viewport(0, 0, 64, 64);
-        drawAndRead(gl, 64, 'frame ' + frames);
+        drawAndRead(gl, 64, 64, 'frame ' + frames);
         if (frames < 6)
             requestAnimationFrame(frame);
     }
@@ -103,25 +134,50 @@ function everyFrame(gl, other) {
 }
 
 if (scene === 'screen') {
-    firstDraw(webgl(4, true), 4);
+    var full = query.indexOf('full') >= 0;
+    var width = full ? window.innerWidth : 4;
+    var height = full ? window.innerHeight : 4;
+    var gl = canvasOf(width, height, true).getContext('webgl');
+    greenCover(gl);
+    firstDraw(function (when) {
+        drawAndRead(gl, width, height, when);
+    });
 } else if (scene === 'offscreen') {
     var draw2D = shown2D();
     draw2D();
     var gl = webgl(64, false);
     if (query.indexOf('scissor') >= 0)
         gl.enable(gl.SCISSOR_TEST);
-    firstDraw(gl, 64);
+    firstDraw(function (when) {
+        drawAndRead(gl, 64, 64, when);
+    });
+} else if (scene === 'small') {
+    var gl = canvasOf(50, 50, true).getContext('webgl');
+    triangle(gl, '1.0, 0.0, 0.0', [-0.5, -0.5, 0.5, -0.5, 0, 0.5]);
+    firstDraw(function (when) {
+        drawRedAndRead(gl, [[20, 15], [0, 0], [0, 49]], when);
+    });
+} else if (scene === 'grow') {
+    var canvas = canvasOf(4, 4, true);
+    var gl = canvas.getContext('webgl');
+    triangle(gl, '1.0, 0.0, 0.0', cover);
+    drawRedAndRead(gl, [[1, 1], [3, 3]], 'load');
+    canvas.width = canvas.height = 8;
+    var points = [[1, 1], [3, 3], [6, 6]];
+    drawRedAndRead(gl, points, 'grown');
+    gl.viewport(0, 0, 8, 8);
+    drawRedAndRead(gl, points, 'viewport');
 } else if (scene === 'beside2d') {
     var late = query.indexOf('late') >= 0;
     var draw2D = late ? null : shown2D();
     var gl = webgl(64, false);
-    drawAndRead(gl, 64, 'load');
+    drawAndRead(gl, 64, 64, 'load');
     if (late)
         draw2D = shown2D();
     everyFrame(gl, draw2D);
 } else if (scene === 'besidewebgl') {
     var gl = webgl(64, false);
-    drawAndRead(gl, 64, 'load');
+    drawAndRead(gl, 64, 64, 'load');
     var shownCanvas = canvasOf(window.innerWidth, window.innerHeight, false);
     var main = shownCanvas.getContext('webgl');
     main.clearColor(0, 0, 1, 1);

@@ -120,6 +120,133 @@ TEST_F(WebGLContextTest, CanvasRectanglesAreMappedOntoTheScreen)
     expectPixelNear(presentedPixel(int(ox), top - int(oy) - 10), { 0, 0, 255, 255 });
 }
 
+// A context's first viewport and scissor box are its canvas's size wherever
+// it draws; on the screen they are canvas pixels, mapped like any other box.
+// Only a context without a canvas starts with the screen's size.
+TEST_F(WebGLContextTest, TheFirstBoxesAreTheCanvasWhereverItDraws)
+{
+    // Each canvas pixel is two screen pixels, from (10, 20).
+    ScreenMetrics::setCanvasWidth(30);
+    ScreenMetrics::setCanvasHeight(20);
+    ScreenMetrics::setCanvasStyleTransform(2, 0, 0, 2, 10, 20);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getScaleX(), 2);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getScaleY(), 2);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getOffsetX(), 10);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getOffsetY(), 20);
+    const struct {
+        const char* name;
+        bool hasCanvas;
+        bool main;
+        int32_t mode;
+        bool onScreen;
+        GLBox box;
+        GLBox inGL;
+    } cases[] = {
+        { "main canvas", true, true, 0, true, { 0, 0, 30, 20 }, { 10, 20, 60, 40 } },
+        { "canvas drawn before any is shown", true, false, 0, true, { 0, 0, 30, 20 }, { 10, 20, 60, 40 } },
+        { "offscreen canvas", true, false, 1, false, { 0, 0, 30, 20 }, { 0, 0, 30, 20 } },
+        { "no canvas", false, false, 1, true, { 0, 0, screenWidth, screenHeight },
+            { 10, 20, 2 * screenWidth, 2 * screenHeight } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = c.hasCanvas ? TestCanvas::create(30, 20, c.main) : ObjectRef<TestCanvas>();
+        auto gl = WebGLRenderingContext::create({ m_screen.get(), c.mode }, canvas.get(), 7);
+        gl->makeCurrent();
+        ASSERT_NE(gl->glContext(), nullptr);
+        EXPECT_EQ(gl->glContext() == m_screen.get(), c.onScreen);
+        EXPECT_EQ(gl->viewportBox(), c.box);
+        EXPECT_EQ(gl->scissorBox(), c.box);
+        EXPECT_EQ(glBoxNow(GL_VIEWPORT), c.inGL);
+        EXPECT_EQ(glBoxNow(GL_SCISSOR_BOX), c.inGL);
+    }
+}
+
+// A main canvas of the window's size on a screen of two pixels per point
+// fills the screen, not four times it.
+TEST_F(WebGLContextTest, AWindowSizedCanvasFillsAScreenOfTwoPixelsAPoint)
+{
+    ScreenMetrics::setViewSize(float(screenWidth) / 2, float(screenHeight) / 2, 2);
+    const int32_t width = ScreenMetrics::getWindowInnerWidth(), height = ScreenMetrics::getWindowInnerHeight();
+    ASSERT_EQ(width * 2, screenWidth);
+    ScreenMetrics::setCanvasWidth(width);
+    ScreenMetrics::setCanvasHeight(height);
+    auto canvas = TestCanvas::create(uint32_t(width), uint32_t(height), true);
+    auto gl = WebGLRenderingContext::create({ m_screen.get(), 0 }, canvas.get(), 7);
+    EXPECT_EQ(gl->viewportBox(), (GLBox { 0, 0, width, height }));
+    EXPECT_EQ(glBoxNow(GL_VIEWPORT), (GLBox { 0, 0, screenWidth, screenHeight }));
+    EXPECT_EQ(glBoxNow(GL_SCISSOR_BOX), (GLBox { 0, 0, screenWidth, screenHeight }));
+}
+
+// A size beyond the device's largest texture is cut to it, with a warning,
+// also when it was recorded before the context had a GL context.
+TEST_F(WebGLContextTest, ASizeRecordedBeforeTheGLContextMeetsItsLimit)
+{
+    const auto limit = uint32_t(m_screen->maxTextureSize());
+    for (const bool main : { true, false }) {
+        SCOPED_TRACE(main ? "main canvas" : "offscreen canvas");
+        LogCapture log;
+        auto canvas = TestCanvas::create(limit + 1, 8, main);
+        auto gl = WebGLRenderingContext::create({ m_screen.get(), main ? 0 : 1 }, canvas.get(), 7);
+        gl->makeCurrent();
+        ASSERT_NE(gl->glContext(), nullptr);
+        EXPECT_EQ(gl->width(), limit);
+        EXPECT_EQ(gl->height(), 8u);
+        EXPECT_EQ(gl->viewportBox(), (GLBox { 0, 0, GLsizei(limit), 8 }));
+        EXPECT_NE(log.text().find("CanvasResize(" + std::to_string(limit + 1) + ", 8) exceeds the limitted size("
+                      + std::to_string(limit) + ")"),
+            std::string::npos)
+            << log.text();
+    }
+}
+
+// A later resize of the main canvas leaves the boxes as they are. Its style
+// size kept, the grown canvas is shown smaller, and GL's boxes follow that
+// mapping at once: a draw right after the resize covers what the boxes say.
+TEST_F(WebGLContextTest, AResizeKeepsTheBoxesAndGLFollowsTheirNewMapping)
+{
+    ScreenMetrics::setCanvasWidth(40);
+    ScreenMetrics::setCanvasHeight(40);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getScaleX(), 1);
+    auto canvas = TestCanvas::create(40, 40, true);
+    auto gl = WebGLRenderingContext::create({ m_screen.get(), 0 }, canvas.get(), 7);
+    canvas->context = gl.get();
+    EXPECT_EQ(glBoxNow(GL_VIEWPORT), (GLBox { 0, 0, 40, 40 }));
+
+    // As the canvas element does: the screen's record first, then the context.
+    ScreenMetrics::setCanvasWidth(80);
+    canvas->setWidth(80);
+    ScreenMetrics::setCanvasHeight(80);
+    canvas->setHeight(80);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getScaleX(), 0.5f);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getScaleY(), 0.5f);
+    EXPECT_EQ(gl->width(), 80u);
+    EXPECT_EQ(gl->viewportBox(), (GLBox { 0, 0, 40, 40 }));
+    EXPECT_EQ(gl->scissorBox(), (GLBox { 0, 0, 40, 40 }));
+    const GLBox mapped { 0, 0, 20, 20 };
+    EXPECT_EQ(glBoxNow(GL_VIEWPORT), mapped);
+    EXPECT_EQ(glBoxNow(GL_SCISSOR_BOX), mapped);
+    GLBox reported;
+    ScriptValue viewport = gl->getParameter(GL_VIEWPORT);
+    std::memcpy(&reported, viewport.dataValue(), sizeof(reported));
+    EXPECT_EQ(reported, mapped);
+
+    auto program = buildProgram(*gl, positionVertexShader, colorFragmentShader);
+    gl->useProgram(program.get());
+    gl->uniform4f(gl->uniformLocationOf(program.get(), "u_color"), 1, 0, 0, 1);
+    std::vector<float> cover { -1, -1, 3, -1, -1, 3 };
+    auto buffer = gl->createBuffer();
+    gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    gl->bufferData(GL_ARRAY_BUFFER, floatData(cover), GL_STATIC_DRAW);
+    gl->vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 0);
+    gl->enableVertexAttribArray(0);
+    gl->clearColor(0, 0, 1, 1);
+    gl->clear(GL_COLOR_BUFFER_BIT);
+    gl->drawArrays(GL_TRIANGLES, 0, 3);
+    expectPixelNear(readPixel(19, 19), { 255, 0, 0, 255 });
+    expectPixelNear(readPixel(20, 20), { 0, 0, 255, 255 });
+}
+
 TEST_F(WebGLContextTest, ObjectsAreDeletedOnTheContextThatMadeThem)
 {
     auto a = makeOffscreenContext(*m_screen);
