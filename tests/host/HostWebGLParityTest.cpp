@@ -172,7 +172,7 @@ std::vector<ParityPage> parityPages()
                     + " error 0x0" } },
     };
     for (const char* scene :
-        { "screen", "offscreen", "offscreen&scissor", "beside2d", "beside2d&late", "besidewebgl" }) {
+        { "screen", "screen&full", "offscreen", "offscreen&scissor", "beside2d", "beside2d&late", "besidewebgl" }) {
         std::string name = std::string("WebGLState_") + scene;
         std::replace(name.begin(), name.end(), '&', '_');
         pages.push_back({ name, std::string("webgl-state.html?case=") + scene, "webgl-state: ", 10, false, false, "",
