@@ -401,7 +401,7 @@ TEST_P(CanvasScriptLayerTest, WhatThePageGetsBackIsTheSameWithTheWriterOffAndOn)
         { "gl.deleteBuffer(b); gl.getParameter(gl.ELEMENT_ARRAY_BUFFER_BINDING)", "null" },
         { "var f = gl.createFramebuffer(); gl.bindFramebuffer(gl.FRAMEBUFFER, f); gl.bindFramebuffer(0x8CA8, null);"
           " var bound = gl.getParameter(gl.FRAMEBUFFER_BINDING) === f; gl.bindFramebuffer(gl.FRAMEBUFFER, null);"
-          " [bound, gl.getParameter(gl.FRAMEBUFFER_BINDING)].join()",
+          " gl.deleteFramebuffer(f); [bound, gl.getParameter(gl.FRAMEBUFFER_BINDING)].join()",
             "true," },
         { "var r = gl.createRenderbuffer(); gl.bindRenderbuffer(gl.RENDERBUFFER, r);"
           " gl.getParameter(gl.RENDERBUFFER_BINDING) === r",
