@@ -496,6 +496,7 @@ function texel(t) {
 }
 var answer = [texel(first), texel(second)];
 gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+gl.deleteFramebuffer(framebuffer);
 answer.join(' ');
 )JS"));
 }
