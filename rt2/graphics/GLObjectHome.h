@@ -5,10 +5,11 @@
 // current: framebuffers exist only in the context that made them, and a
 // deleted buffer must leave the records of that context's state cache. When
 // the rendering context destroys a GL context it owns, it calls
-// contextDestroyed() first; from then on names of the share group (buffers,
+// contextDestroyed() first, which deletes the per-context names (framebuffers)
+// still alive on that context: a driver may keep them with the share group,
+// which outlives the context. From then on names of the share group (buffers,
 // textures, programs, shaders, renderbuffers) are deleted on the parent, and
-// per-context names (framebuffers) are not deleted at all, since they went
-// with their context.
+// per-context names are not deleted again.
 //
 // REQUIRES: main thread only. The parent (the screen context) outlives every
 // home made under it.
@@ -17,6 +18,7 @@
 #include "rt2/graphics/GLContext.h"
 
 #include <memory>
+#include <unordered_map>
 
 namespace vorel {
 
@@ -29,13 +31,18 @@ public:
     static std::shared_ptr<GLObjectHome> create(GLContext& context);
 
     GLContext* context() const { return m_context; }
-    // The context is about to be destroyed.
-    void contextDestroyed() { m_context = nullptr; }
+    // The context is about to be destroyed: the per-context names still
+    // alive are deleted on it now.
+    void contextDestroyed();
+
+    // A per-context name made on this home's context, deleted with it unless
+    // deleteName() deletes it first.
+    void keepContextName(GLuint name, DeleteFunction deleteName);
 
     // Runs `deleteName(name)` with the context that can reach the name
     // current, then makes the previously current context current again.
     // Nothing when no live context can reach the name.
-    void deleteName(NameScope scope, DeleteFunction deleteName, GLuint name) const;
+    void deleteName(NameScope scope, DeleteFunction deleteName, GLuint name);
 
 private:
     GLObjectHome(GLContext* context, GLContext* parent)
@@ -44,8 +51,12 @@ private:
     {
     }
 
+    // Makes `target` current for `run`, then the previously current one again.
+    template <typename Run> static void runOn(GLContext& target, Run run);
+
     GLContext* m_context;
     GLContext* m_parent;
+    std::unordered_map<GLuint, DeleteFunction> m_contextNames;
 };
 
 } // namespace vorel

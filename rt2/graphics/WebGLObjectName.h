@@ -21,6 +21,8 @@ public:
         , m_scope(scope)
         , m_deleteFunction(deleteFunction)
     {
+        if (m_home && m_scope == GLObjectHome::NameScope::Context)
+            m_home->keepContextName(m_name, m_deleteFunction);
     }
     ~WebGLObjectName() { deleteName(); }
     WebGLObjectName(const WebGLObjectName&) = delete;

@@ -1,6 +1,7 @@
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/DrawingBuffer.h"
 #include "rt2/graphics/GLObjectHome.h"
+#include "rt2/graphics/WebGLObjectName.h"
 #include "rt2/graphics/WebGLTexture.h"
 #include "tests/rt2/graphics/ScreenContextFixture.h"
 
@@ -314,4 +315,40 @@ TEST_F(GLContextTest, ContextWithABoundTextureIsDestroyedCleanly)
             EXPECT_EQ(nullptr, GLStateCache::current());
         }
     }
+}
+
+// A framebuffer name still alive when its offscreen context goes is deleted
+// on that context first, since a driver may keep framebuffers with the share
+// group, which outlives the context; once, and not again when its object goes
+// later. A name deleted before its context goes is not deleted with it.
+TEST_F(GLContextTest, AFramebufferIsDeletedOnItsContextBeforeTheContextGoes)
+{
+    static std::vector<std::pair<GLuint, GLContext*>> deleted;
+    deleted.clear();
+    const GLObjectHome::DeleteFunction record = [](GLuint name) {
+        deleted.emplace_back(name, GLContext::current());
+        glDeleteFramebuffers(1, &name);
+    };
+    std::unique_ptr<GLContext> child = GLContext::create(m_screen.get(), 0);
+    ASSERT_TRUE(child);
+    GLContext* home = child.get();
+    child->makeCurrent();
+    GLuint names[2] = { 0, 0 };
+    glGenFramebuffers(2, names);
+    std::shared_ptr<GLObjectHome> objectHome = GLObjectHome::create(*child);
+    auto kept = std::make_unique<WebGLObjectName>(objectHome, names[0], GLObjectHome::NameScope::Context, record);
+    WebGLObjectName early(objectHome, names[1], GLObjectHome::NameScope::Context, record);
+    m_screen->makeCurrent();
+    early.deleteName();
+    ASSERT_EQ(1u, deleted.size());
+    EXPECT_EQ(names[1], deleted[0].first);
+
+    objectHome->contextDestroyed();
+    ASSERT_EQ(2u, deleted.size());
+    EXPECT_EQ(names[0], deleted[1].first);
+    EXPECT_EQ(home, deleted[1].second) << "deleted on its own context";
+    EXPECT_EQ(m_screen.get(), GLContext::current()) << "the current context is put back";
+    child = nullptr;
+    kept = nullptr;
+    EXPECT_EQ(2u, deleted.size());
 }
