@@ -404,7 +404,8 @@ TEST_P(CanvasScriptLayerTest, WhatThePageGetsBackIsTheSameWithTheWriterOffAndOn)
           " gl.deleteFramebuffer(f); [bound, gl.getParameter(gl.FRAMEBUFFER_BINDING)].join()",
             "true," },
         { "var r = gl.createRenderbuffer(); gl.bindRenderbuffer(gl.RENDERBUFFER, r);"
-          " gl.getParameter(gl.RENDERBUFFER_BINDING) === r",
+          " var same = gl.getParameter(gl.RENDERBUFFER_BINDING) === r; gl.bindRenderbuffer(gl.RENDERBUFFER, null); "
+          "gl.deleteRenderbuffer(r); same",
             "true" },
         { "var t = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, t); gl.getParameter(gl.TEXTURE_BINDING_2D) === t",
             "true" },
