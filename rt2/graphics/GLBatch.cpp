@@ -212,13 +212,15 @@ void GLBatch::shaderSource(int32_t contextId, BatchObject* shader, std::string_v
 
 namespace {
 
-// A new BatchObject holding `object` when it is a T.
-template <typename T> bool fillWith(BatchObject& holder, CoreObject* object)
+// A new BatchObject of `batch` holding `object`, when it is a T.
+template <typename T> ObjectRef<BatchObject> holderAs(GLBatch& batch, CoreObject* object)
 {
     auto* typed = dynamic_cast<T*>(object);
-    if (typed)
-        holder.setObject(ObjectRef<T>(typed));
-    return typed;
+    if (!typed)
+        return {};
+    ObjectRef<BatchObject> holder = BatchObject::create(batch);
+    holder->setObject(ObjectRef<T>(typed));
+    return holder;
 }
 
 } // namespace
@@ -230,11 +232,11 @@ ObjectRef<BatchObject> GLBatch::batchObjectFor(CoreObject* object)
         return {};
     if (auto found = m_holders.find(object); found != m_holders.end())
         return ObjectRef<BatchObject>(found->second);
-    ObjectRef<BatchObject> holder = BatchObject::create(*this);
-    if (fillWith<WebGLBuffer>(*holder, object) || fillWith<WebGLFramebuffer>(*holder, object)
-        || fillWith<WebGLProgram>(*holder, object) || fillWith<WebGLRenderbuffer>(*holder, object)
-        || fillWith<WebGLShader>(*holder, object) || fillWith<WebGLTexture>(*holder, object))
-        return holder;
+    for (auto holderOf : { holderAs<WebGLBuffer>, holderAs<WebGLFramebuffer>, holderAs<WebGLProgram>,
+             holderAs<WebGLRenderbuffer>, holderAs<WebGLShader>, holderAs<WebGLTexture> }) {
+        if (ObjectRef<BatchObject> holder = holderOf(*this, object))
+            return holder;
+    }
     return {};
 }
 

@@ -255,10 +255,11 @@ protected:
             std::string("nativeGLBatch=") + (batched ? "true" : "false") };
         if (page.screenshot)
             arguments.insert(arguments.end(), { "--screenshot", screenshot.string() });
-        // The frame limit ends every run that draws frames; the time limit
-        // only ends one whose page never gives a frame back (a call that does
-        // not return), so that it fails here instead of hanging the suite.
-        PageRun result { runHost("timeout --kill-after=5 50", arguments), {}, std::nullopt };
+        // The frame limit ends every run that draws frames; the time limit,
+        // far above any run's, only ends one whose page never gives a frame
+        // back (a call that does not return), so that this test names it
+        // before the suite's own limit ends the whole program.
+        PageRun result { runHost("timeout --kill-after=5 140", arguments), {}, std::nullopt };
         std::istringstream output(result.host.output);
         for (std::string line; std::getline(output, line);) {
             const size_t start = line.find(page.prefix);
@@ -344,14 +345,16 @@ TEST_P(HostWebGLParity, TheBatchedStreamGivesThePageWhatTheDirectCallsGive)
         ASSERT_EQ(direct.screenshot->height, batched.screenshot->height);
         int differing = 0;
         std::string first;
-        for (int y = 0; y < direct.screenshot->height; ++y) {
-            for (int x = 0; x < direct.screenshot->width; ++x) {
-                if (pixelAt(*direct.screenshot, x, y) == pixelAt(*batched.screenshot, x, y))
-                    continue;
-                if (!differing++) {
-                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") direct "
-                        + pixelAt(*direct.screenshot, x, y) + " batched " + pixelAt(*batched.screenshot, x, y);
-                }
+        const std::vector<uint8_t>& a = direct.screenshot->pixels;
+        const std::vector<uint8_t>& b = batched.screenshot->pixels;
+        for (size_t at = 0; at + 4 <= a.size() && at + 4 <= b.size(); at += 4) {
+            if (std::equal(&a[at], &a[at] + 4, &b[at]))
+                continue;
+            if (!differing++) {
+                const int x = int(at / 4) % direct.screenshot->width;
+                const int y = int(at / 4) / direct.screenshot->width;
+                first = "(" + std::to_string(x) + "," + std::to_string(y) + ") direct "
+                    + pixelAt(*direct.screenshot, x, y) + " batched " + pixelAt(*batched.screenshot, x, y);
             }
         }
         EXPECT_EQ(differing, 0) << "screenshot pixels differ, the first at " << first;
