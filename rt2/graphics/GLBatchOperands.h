@@ -15,6 +15,7 @@
 
 #include <GLES2/gl2.h>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,7 +53,9 @@ public:
         return *m_context2D;
     }
 
-    // Word `index` of the command as u32, signed, f32 and bool.
+    // Word `index` of the command as u32, signed, f32 and bool. A float reads
+    // NaN as 0, as a direct call's number argument does; the floats of an
+    // array operand are taken as they are, as a typed array passes them.
     uint32_t u(size_t index) const
     {
         VOREL_ASSERT(index < m_words && "read past the command; its shape in the table is too short");
@@ -63,10 +66,8 @@ public:
     int32_t i(size_t index) const { return int32_t(u(index)); }
     float f(size_t index) const
     {
-        const uint32_t bits = u(index);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        const float value = rawFloat(index);
+        return std::isnan(value) ? 0.0f : value;
     }
     bool b(size_t index) const { return u(index) & 0xff; }
     // A flag that counts as true only when it is exactly 1.
@@ -76,7 +77,7 @@ public:
     {
         std::array<GLfloat, N> values;
         for (size_t k = 0; k < N; ++k)
-            values[k] = f(first + k);
+            values[k] = rawFloat(first + k);
         return values;
     }
     template <size_t N> std::array<GLint, N> ints(size_t first) const
@@ -122,6 +123,13 @@ public:
     }
 
 private:
+    float rawFloat(size_t index) const
+    {
+        const uint32_t bits = u(index);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     BatchObject* find(size_t index) const;
     static void logObjectLost();
 

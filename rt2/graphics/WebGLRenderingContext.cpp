@@ -82,8 +82,11 @@ ObjectRef<WebGLRenderingContext> WebGLRenderingContext::create(
     ObjectRef<WebGLRenderingContext> context(Adopt, new WebGLRenderingContext(runtime, canvas, attributes));
     // The size is recorded before the attach, which takes the first viewport
     // and scissor box from it.
-    if (canvas)
+    if (canvas) {
         context->resize(canvas->width(), canvas->height());
+        context->m_madeWidth = canvas->width();
+        context->m_madeHeight = canvas->height();
+    }
     if (!canvas || canvas->isMainCanvas())
         context->attachGLContext(runtime.screenContext);
     return context;
@@ -143,22 +146,32 @@ void WebGLRenderingContext::attachGLContext(GLContext* context)
     m_glContext = context;
     m_objectHome = GLObjectHome::create(*context);
     context->setOwner(this);
-    // A size recorded without a GL context meets this one's limit now.
-    recordLimitedSize(m_width, m_height);
+    // A GL context that attaches at the first call attaches as if it had when
+    // the context was made: at the size made with, which the first boxes take,
+    // and then resized to the canvas's size now, as a later resize would be.
+    const uint32_t width = m_width;
+    const uint32_t height = m_height;
+    recordLimitedSize(m_madeWidth, m_madeHeight);
     initGLState();
     m_glContext->makeCurrent();
     // GL takes the first boxes at once: the screen's GL context has no surface
     // to size its own by, and a child's scissor box starts empty.
     m_glContext->setScreenViewport(true);
-    if (!m_glContext->parent())
-        return;
+    if (m_glContext->parent())
+        attachOffscreenBuffers();
+    if (width != m_madeWidth || height != m_madeHeight)
+        resize(width, height);
+}
+
+void WebGLRenderingContext::attachOffscreenBuffers()
+{
     // Made and bound past createTexture and bindTexture: the backing texture
     // is not the script's, so the texture memory manager never hears of it.
     m_backingTexture = WebGLTexture::create(m_objectHome);
     GLStateCache::bindTextureObject(GL_TEXTURE_2D, m_backingTexture.get());
     GLStateCache::bindTexture(GL_TEXTURE_2D, m_backingTexture->name());
     setLinearClampedSampling();
-    // The size recorded before the attach applies at once, as a resize would;
+    // The size recorded at the attach applies at once, as a resize would;
     // without it the offscreen buffers would have no viewport and no stencil.
     m_glContext->setSize(int(m_width), int(m_height));
     applyOffscreenSize();

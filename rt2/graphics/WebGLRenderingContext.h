@@ -329,6 +329,8 @@ private:
     };
 
     void initGLState();
+    // Gives an offscreen GL context the backing texture and the recorded size.
+    void attachOffscreenBuffers();
     bool anotherCanvasIsShown() const;
     // Records the size, each side cut to the GL context's largest texture
     // with a warning. REQUIRES: a GL context.
@@ -395,6 +397,10 @@ private:
     bool m_hasElementIndexUint { false };
     uint32_t m_width { 1 };
     uint32_t m_height { 1 };
+    // The canvas's size when the context was made, which a GL context that
+    // attaches later takes its first boxes from.
+    uint32_t m_madeWidth { 1 };
+    uint32_t m_madeHeight { 1 };
     ObjectRef<WebGLTexture> m_backingTexture;
     std::vector<VertexAttrib> m_vertexAttribs;
     std::unique_ptr<WebGLExtensionRegistry> m_extensionRegistry;

@@ -118,6 +118,10 @@ std::vector<std::string> attrib0Lines()
 std::vector<std::string> answersLines()
 {
     std::vector<std::string> lines = {
+        "answers lineWidth NaN error 0x501 width 1",
+        "answers lineWidth 0 error 0x501 width 1",
+        "answers lineWidth -1 error 0x501 width 1",
+        "answers lineWidth 2 error 0x0 width 2",
         "answers framebuffer bound true error 0x0",
         "answers bindFramebuffer 0x8ca8 error 0x0 still bound true",
         "answers bindFramebuffer 0x8ca9 error 0x0 still bound true",

@@ -142,6 +142,29 @@ TEST_P(HostWebGL, TheViewportStaysWhenTheShownCanvasGrows)
         << output();
 }
 
+// A context whose GL context attaches at its first call behaves as if it had
+// attached when it was made: a canvas that is not shown, 16 x 16 at
+// getContext and 32 x 32 before the first call, keeps the scissor box of
+// 16 x 16, so a scissored green clear reaches (1, 1) but not (20, 20), as in
+// a browser. Everything else is what the same resize after a first call gives
+// (the control), beside a shown canvas (offscreen, where GL's viewport
+// follows the resize) and with no canvas shown (on the screen) alike.
+TEST_P(HostWebGL, AResizeBeforeTheFirstCallKeepsTheBoxesTheContextWasMadeWith)
+{
+    const std::string pixels = "0,255,0,255 0,0,0,0 viewport ";
+    const std::string scissor = " scissor " + boxOf(16, 16);
+    for (const char* query : { "?case=resized", "?case=resized&alone" }) {
+        SCOPED_TRACE(query);
+        auto lines = run(query, 4);
+        ASSERT_EQ(lines["scene"], "resized batch " + batchOption()) << output();
+        const std::string& load = lines["load"];
+        EXPECT_EQ(pixels, load.substr(0, pixels.size())) << output();
+        EXPECT_TRUE(load.ends_with(scissor)) << output();
+        auto control = run(query + std::string("&called"), 4);
+        EXPECT_EQ(load, control["load"]) << output();
+    }
+}
+
 // A WebGL canvas beside the shown canvas sets its one attribute once, at
 // load; every frame it clears red and draws green, while the runtime copies
 // the shown canvas (a 2D one, or a WebGL one drawing offscreen) to the

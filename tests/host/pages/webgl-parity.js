@@ -14,8 +14,9 @@
 //   framebuffer and in the drawing buffer.
 // - attrib0: 60,000 vertices drawn with attribute 0 enabled and disabled.
 // - indices65536: more than 65,536 byte indices in one draw.
-// - answers: uniform locations, framebuffer targets, object names, active
-//   uniforms and attributes across two contexts, and the bindings answered.
+// - answers: line widths refused and taken, uniform locations, framebuffer
+//   targets, object names, active uniforms and attributes across two
+//   contexts, and the bindings answered.
 // - uploads: an attribute pointer and a canvas upload right after binds.
 // - reads: reads of zero width or height, at load and in the middle of a frame.
 // The colours of the drawing helpers are set as test utilities set them: from
@@ -351,6 +352,14 @@ function answersScene() {
     ['color', 'color[0]', 'color[4]', 'color[5]', 'color[4294967296]', 'color[-1]'].forEach(function (name) {
         log('answers uniform ' + name + ' null ' + (gl.getUniformLocation(arrayProgram, name) === null) + ' error '
             + errorOf(gl));
+    });
+
+    // A width that is no number or not above 0 is refused, and the width stays.
+    [NaN, 0, -1, 2, Infinity].forEach(function (width) {
+        gl.lineWidth(1);
+        gl.lineWidth(width);
+        var error = errorOf(gl);
+        log('answers lineWidth ' + width + ' error ' + error + ' width ' + gl.getParameter(gl.LINE_WIDTH));
     });
 
     var framebuffer = gl.createFramebuffer();

@@ -17,6 +17,11 @@
 //   ("&late": the WebGL canvas draws before the 2D canvas is added).
 // - besidewebgl: the same beside a shown WebGL canvas that draws blue on every
 //   frame, made after the other one drew.
+// - resized: a 16 x 16 WebGL canvas (antialias off) beside the shown 2D
+//   canvas, made 32 x 32 between getContext and its first call ("&alone":
+//   with no canvas shown and not in the document; "&called": one call comes
+//   before the resize). With the scissor test on and no scissor call, a green
+//   clear, read at (1, 1) and (20, 20), with the boxes.
 // The scenes that draw on every frame log frames 1 to 6; the others log "load"
 // and "frame 1".
 var query = location.search;
@@ -167,6 +172,18 @@ if (scene === 'screen') {
     drawRedAndRead(gl, points, 'grown');
     gl.viewport(0, 0, 8, 8);
     drawRedAndRead(gl, points, 'viewport');
+} else if (scene === 'resized') {
+    if (query.indexOf('alone') < 0)
+        shown2D()();
+    var canvas = canvasOf(16, 16, false);
+    var gl = canvas.getContext('webgl', { antialias: false });
+    if (query.indexOf('called') >= 0)
+        gl.clearColor(0, 1, 0, 1);
+    canvas.width = canvas.height = 32;
+    gl.enable(gl.SCISSOR_TEST);
+    gl.clearColor(0, 1, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    log('load ' + pixel(gl, 1, 1) + ' ' + pixel(gl, 20, 20) + ' ' + boxes(gl));
 } else if (scene === 'beside2d') {
     var late = query.indexOf('late') >= 0;
     var draw2D = late ? null : shown2D();

@@ -162,6 +162,42 @@ TEST_F(WebGLContextTest, TheFirstBoxesAreTheCanvasWhereverItDraws)
     }
 }
 
+// A context whose GL context attaches at its first call behaves as if it had
+// attached when it was made: a canvas made 16 x 16 and resized to 32 x 32
+// before the first call ends as the same resize after a first call leaves it,
+// in its boxes, in GL's and in its drawing buffer, offscreen and on the
+// screen alike.
+TEST_F(WebGLContextTest, AResizeBeforeTheFirstCallIsTheResizeAfterIt)
+{
+    struct State {
+        GLBox viewport, scissor, viewportInGL, scissorInGL;
+        uint32_t width, height, bufferWidth;
+        bool operator==(const State&) const = default;
+    };
+    const auto resized = [&](int32_t mode, bool callFirst) {
+        auto canvas = TestCanvas::create(16, 16, false);
+        auto gl = WebGLRenderingContext::create({ m_screen.get(), mode }, canvas.get(), 7);
+        canvas->context = gl.get();
+        if (callFirst)
+            gl->makeCurrent();
+        canvas->setWidth(32);
+        canvas->setHeight(32);
+        gl->makeCurrent();
+        EXPECT_EQ(gl->glContext() == m_screen.get(), mode == 0);
+        return State { gl->viewportBox(), gl->scissorBox(), glBoxNow(GL_VIEWPORT), glBoxNow(GL_SCISSOR_BOX),
+            gl->width(), gl->height(), gl->backingTexture() ? gl->backingTexture()->width() : 0 };
+    };
+    for (const int32_t mode : { 0, 1 }) {
+        SCOPED_TRACE(mode ? "offscreen" : "on the screen");
+        const State late = resized(mode, false);
+        EXPECT_EQ(late.scissor, (GLBox { 0, 0, 16, 16 }));
+        EXPECT_EQ(late.viewport, (GLBox { 0, 0, 16, 16 }));
+        EXPECT_EQ(late.width, 32u);
+        EXPECT_EQ(late.bufferWidth, mode ? 32u : 0u);
+        EXPECT_TRUE(late == resized(mode, true));
+    }
+}
+
 // A main canvas of the window's size on a screen of two pixels per point
 // fills the screen, not four times it.
 TEST_F(WebGLContextTest, AWindowSizedCanvasFillsAScreenOfTwoPixelsAPoint)

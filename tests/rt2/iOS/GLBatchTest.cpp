@@ -606,6 +606,9 @@ function loc(name) { return batch.getUniformLocation(id, u.program.obj, name); }
         { "s.u(85, 3).f(4, 5, 6)", "3", Read::Attribute, { 4, 5, 6, 1 } },
         { "s.u(86, 3).f(1, 2, 3, 4)", "3", Read::Attribute, { 1, 2, 3, 4 } },
         { "s.u(87, 3).f(5, 6, 7, 8)", "3", Read::Attribute, { 5, 6, 7, 8 } },
+        // A NaN number operand reads as 0, as the direct call's argument does.
+        { "s.u(59, loc('f1')).f(NaN)", "f1", Read::Floats, { 0 } },
+        { "s.u(86, 3).f(1, NaN, 3, NaN)", "3", Read::Attribute, { 1, 0, 3, 0 } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
