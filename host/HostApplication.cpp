@@ -44,6 +44,7 @@
 #include "rt2/iOS/iOSNativeContext.h"
 #include "rt2/iOS/iOSRuntimeServices.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <png.h>
 
@@ -104,15 +105,15 @@ void applyEntryFlag(const std::string& entry, HostSettings& settings)
         settings.phoneEntryPage = settings.tabletEntryPage = entry.substr(slash + 1);
 }
 
-// Whether the runtime has shown the game's first frame ("running"); read at
-// once, where the runtime's report of it reaches the host's bridge a turn of
-// the run loop later.
-bool showsTheGame(const AppDelegate& delegate)
+// The runtime's state (Idle until the page has loaded, Running once it showed
+// the game's first frame); read at once, where the runtime's report of it
+// reaches the host's bridge a turn of the run loop later.
+RuntimeState runtimeStateOf(const AppDelegate& delegate)
 {
     const VorelNativeIOS* native = delegate.native();
     const VorelNativePlayer_ios* player = native ? native->player().get() : nullptr;
     const iOSNativeContext* context = player ? player->getContext() : nullptr;
-    return context && context->state == RuntimeState::Running;
+    return context ? context->state : RuntimeState::Idle;
 }
 
 } // namespace
@@ -298,10 +299,14 @@ int HostApplication::run(FILE* messages)
     // A window stays until it is closed; headless, a run without a frame count
     // lasts long enough for the game to load and draw.
     const int64_t frames = m_options.frames ? *m_options.frames : window ? 0 : defaultHeadlessFrames;
-    // Counted from the start until the game shows its first frame, then again
-    // from that frame: a game that shows none within `frames` ends the run there.
+    // Counted from the page's load (or its failure) until the game shows its
+    // first frame, then again from that frame: however long the loading took,
+    // the run ends on the game's Nth frame, and a game that shows none within
+    // `frames` of its load ends the run there. A page still loading after
+    // loadingTimeLimit ends it too.
     int64_t framesDrawn = 0;
-    bool gameShown = false;
+    enum class Stage { Loading, Loaded, Shown } stage = Stage::Loading;
+    const auto loadingStarted = std::chrono::steady_clock::now();
     uint64_t compositesAtLastTick = compositor.compositeCount();
     displayLink->start([&](double) {
         if (window && !window->serveEvents(*platform)) {
@@ -319,11 +324,25 @@ int HostApplication::run(FILE* messages)
         else if (compositor.compositeCount() == compositesAtLastTick && compositor.hasChanges())
             screen.presentAgain();
         compositesAtLastTick = compositor.compositeCount();
-        if (!gameShown && showsTheGame(*delegate)) {
-            gameShown = true;
+        const RuntimeState state = runtimeStateOf(*delegate);
+        if (stage == Stage::Loading && state != RuntimeState::Idle) {
+            stage = Stage::Loaded;
             framesDrawn = 0;
         }
-        if (++framesDrawn == frames)
+        if (stage != Stage::Shown && state == RuntimeState::Running) {
+            stage = Stage::Shown;
+            framesDrawn = 0;
+        }
+        ++framesDrawn;
+        if (stage == Stage::Loading) {
+            if (frames && std::chrono::steady_clock::now() - loadingStarted >= loadingTimeLimit) {
+                std::fprintf(messages, "The page did not load within %lld s\n",
+                    static_cast<long long>(loadingTimeLimit.count()));
+                RunLoop::main().stop();
+            }
+            return;
+        }
+        if (framesDrawn == frames)
             RunLoop::main().stop();
     });
     RunLoop::main().run();

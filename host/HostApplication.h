@@ -12,6 +12,7 @@
 #include "platform/eagl/HeadlessDrawable.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +25,8 @@ public:
     static constexpr int headlessWidth = 640;
     // Two seconds of frames.
     static constexpr int defaultHeadlessFrames = 120;
+    // How long a run with a frame count waits for the page to load.
+    static constexpr std::chrono::seconds loadingTimeLimit { 30 };
     static constexpr int headlessHeight = 360;
     // The window's size when it opens, in points (the user may resize it).
     static constexpr int windowWidth = 960;

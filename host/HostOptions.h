@@ -37,7 +37,8 @@ struct HostOptions {
     // instead of 60 times a second (for measuring).
     bool unthrottled { false };
     // Frames to run, counted from the game's first frame on the screen (a
-    // game that shows none within as many frames ends the run there); none:
+    // game that shows none within as many frames of its page's load ends the
+    // run there, as does a page that does not load in time); none:
     // HostApplication::defaultHeadlessFrames headless, in a window until it is closed.
     std::optional<int> frames;
     bool showHelp { false };

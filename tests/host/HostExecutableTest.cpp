@@ -457,6 +457,41 @@ TEST(HostExecutable, TheScreenshotAfterNFramesIsFrameN)
     }
 }
 
+// However long the page takes to load, the run ends on the game's Nth frame:
+// the page's script arrives a byte every 50 ms for a second, far longer than
+// the 4 frames asked for, and the screenshot is still the page's 4th frame.
+// A page that has loaded but never draws ends the run N frames after its load.
+TEST(HostExecutable, ASlowLoadStillEndsOnTheGamesNthFrame)
+{
+    TestHttpServer server;
+    const std::filesystem::path pages = VOREL_TEST_PAGES;
+    server.route("/game/index.html", TestResponse::withBody(readFile(pages / "frame-count.html")));
+    TestResponse script = TestResponse::withBody(readFile(pages / "frame-count.js"));
+    script.fault = TestResponse::Fault::TrickleAfter;
+    script.faultOffset = script.body.size() - 20;
+    script.trickleMilliseconds = 50;
+    server.route("/game/frame-count.js", script);
+    TempDir dir;
+    const auto screenshot = dir.path() / "shot.png";
+    HostRun run = runHost("",
+        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "4", "--data",
+            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 4)"), std::string::npos) << run.output;
+    auto image = readPng(screenshot);
+    ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
+    const uint8_t* centre = &image->pixels[(size_t(image->height / 2) * image->width + image->width / 2) * 4];
+    EXPECT_EQ(std::vector<int>({ 4, 0, 255, 255 }), std::vector<int>(centre, centre + 4));
+
+    server.route("/game/still.html", TestResponse::withBody("<!DOCTYPE html><html><body>nothing drawn</body></html>"));
+    run = runHost("", { "--headless", "--entry", server.url("/game/still.html"), "--frames", "4", "--data",
+                          (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("State: running"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 4)"), std::string::npos) << run.output;
+}
+
 // A browser page that loads its data with plain XMLHttpRequest (three seconds
 // of frames, as above): open()
 // without its third argument does not block, every completed request has its
