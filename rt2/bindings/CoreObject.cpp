@@ -21,13 +21,13 @@
 
 namespace vorel {
 
-namespace {
-
-constexpr uint32_t handOverFrames = 5;
-
 struct WrapperSlot {
     CoreObject* object { nullptr };
 };
+
+namespace {
+
+constexpr uint32_t handOverFrames = 5;
 
 // Blocks of slots, each twice the size of the one before, never freed.
 class WrapperSlots {
@@ -134,10 +134,12 @@ void CoreObject::bindScriptObject(JSContextRef ctx, JSObjectRef jsObject)
     VOREL_ASSERT(!m_scriptObject && "bindScriptObject() on a bound object; use bindNewScriptObject()");
     auto& state = lists();
     state.bound.insert(this);
-    auto* slot = state.slots.take(this);
+    m_slot = state.slots.take(this);
     // An object without private storage (a plain script object) keeps none.
-    if (!JSObjectSetPrivate(jsObject, slot))
-        state.slots.give(slot);
+    if (!JSObjectSetPrivate(jsObject, m_slot)) {
+        state.slots.give(m_slot);
+        m_slot = nullptr;
+    }
     m_scriptObject = jsObject;
     m_scriptContext = JSContextGetGlobalContext(ctx);
     ref();
@@ -156,13 +158,17 @@ void CoreObject::unbind(bool finalizing)
     if (!m_scriptObject)
         return;
     auto& state = lists();
-    if (WrapperSlot* slot = state.slots.find(JSObjectGetPrivate(m_scriptObject)); slot && slot->object == this)
-        state.slots.give(slot);
-    if (!finalizing) {
-        JSObjectSetPrivate(m_scriptObject, nullptr);
-        if (m_pinCount > 0)
-            JSValueUnprotect(m_scriptContext, m_scriptObject);
+    // The object's own record of its slot, not the wrapper's private data: at
+    // teardown the wrapper may be one the engine has already given up on and
+    // not yet swept, whose private data it no longer answers for. The slot
+    // then holds no object when the engine finally finalizes the wrapper.
+    if (m_slot) {
+        state.slots.give(m_slot);
+        m_slot = nullptr;
     }
+    // Only a pinned wrapper is sure to be alive.
+    if (!finalizing && m_pinCount > 0)
+        JSValueUnprotect(m_scriptContext, m_scriptObject);
     m_scriptObject = nullptr;
     m_scriptContext = nullptr;
     if (removeHandOver(this))

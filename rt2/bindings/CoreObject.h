@@ -18,6 +18,8 @@
 
 namespace vorel {
 
+struct WrapperSlot;
+
 class CoreObject {
 public:
     virtual ~CoreObject();
@@ -72,11 +74,14 @@ private:
     friend JSValueRef coreObjectToJSValue(JSContextRef, CoreObject*);
 
     // `finalizing`: the JS object is being collected or its context torn down,
-    // so it is neither touched nor unprotected.
+    // so it is not unprotected. The JS object itself is never touched.
     void unbind(bool finalizing);
 
     JSObjectRef m_scriptObject { nullptr };
     JSGlobalContextRef m_scriptContext { nullptr };
+    // The slot that is the bound wrapper's private data; none when the
+    // wrapper has no private storage.
+    WrapperSlot* m_slot { nullptr };
     int32_t m_refCount { 1 };
     int32_t m_pinCount { 0 };
     uint32_t m_frameStamp { 0 };

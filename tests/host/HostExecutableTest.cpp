@@ -427,6 +427,16 @@ TEST(HostExecutable, SurvivesAShaderNestedTooDeepForTheDriver)
     EXPECT_EQ(std::vector<int>({ 255, 0, 0, 255 }), std::vector<int>(centre, centre + 4));
 }
 
+namespace {
+
+std::vector<int> centrePixelOf(const vorel::test::Screenshot& image)
+{
+    const uint8_t* centre = &image.pixels[(size_t(image.height / 2) * image.width + image.width / 2) * 4];
+    return std::vector<int>(centre, centre + 4);
+}
+
+} // namespace
+
 // A page that never stops drawing, run for 20 frames: the screenshot is its
 // 20th frame, whether the screen shows the canvas's own texture (a canvas of
 // the screen's size) or the canvas drawn into the screen's buffer (one pixel
@@ -452,8 +462,7 @@ TEST(HostExecutable, TheScreenshotAfterNFramesIsFrameN)
 
         auto image = readPng(screenshot);
         ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
-        const uint8_t* centre = &image->pixels[(size_t(image->height / 2) * image->width + image->width / 2) * 4];
-        EXPECT_EQ(std::vector<int>({ 20, 0, 255, 255 }), std::vector<int>(centre, centre + 4));
+        EXPECT_EQ(std::vector<int>({ 20, 0, 255, 255 }), centrePixelOf(*image));
     }
 }
 
@@ -481,12 +490,12 @@ TEST(HostExecutable, ASlowLoadStillEndsOnTheGamesNthFrame)
     EXPECT_NE(run.output.find("frame 4)"), std::string::npos) << run.output;
     auto image = readPng(screenshot);
     ASSERT_TRUE(image) << "no readable PNG at " << screenshot;
-    const uint8_t* centre = &image->pixels[(size_t(image->height / 2) * image->width + image->width / 2) * 4];
-    EXPECT_EQ(std::vector<int>({ 4, 0, 255, 255 }), std::vector<int>(centre, centre + 4));
+    EXPECT_EQ(std::vector<int>({ 4, 0, 255, 255 }), centrePixelOf(*image));
 
     server.route("/game/still.html", TestResponse::withBody("<!DOCTYPE html><html><body>nothing drawn</body></html>"));
-    run = runHost("", { "--headless", "--entry", server.url("/game/still.html"), "--frames", "4", "--data",
-                          (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    run = runHost("",
+        { "--headless", "--entry", server.url("/game/still.html"), "--frames", "4", "--data",
+            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("State: running"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("frame 4)"), std::string::npos) << run.output;

@@ -127,6 +127,33 @@ TEST_F(CoreObjects, OnlyABoundObjectsWrapperGivesItsObject)
     releaseAllHandedOverObjects();
 }
 
+// At teardown a wrapper may be one the engine has given up on but not yet
+// swept, which no longer answers with its private data; the engine's last
+// finalization of it still passes its slot. Unbinding lets the slot go all
+// the same, so that the slot never holds the deleted object: the finalizer
+// finds nothing, and the next object bound takes the slot.
+TEST_F(CoreObjects, TeardownLetsGoOfTheSlotOfAWrapperTheEngineNoLongerAnswersFor)
+{
+    auto object = test::TestObject::create(&destroyed);
+    auto wrapper = JSValueToObject(ctx(), coreObjectToJSValue(ctx(), object.get()), nullptr);
+    ASSERT_NE(nullptr, wrapper);
+    void* slot = JSObjectGetPrivate(wrapper);
+    releaseAllHandedOverObjects();
+    object.reset();
+    JSObjectSetPrivate(wrapper, nullptr);
+    unbindAllScriptObjects();
+    EXPECT_TRUE(destroyed);
+
+    JSObjectSetPrivate(wrapper, slot);
+    EXPECT_EQ(nullptr, coreObjectOf(wrapper));
+    auto next = test::TestObject::create();
+    auto nextWrapper = JSValueToObject(ctx(), coreObjectToJSValue(ctx(), next.get()), nullptr);
+    EXPECT_EQ(slot, JSObjectGetPrivate(nextWrapper));
+    EXPECT_EQ(nullptr, coreObjectOf(wrapper));
+    JSObjectSetPrivate(wrapper, nullptr);
+    releaseAllHandedOverObjects();
+}
+
 TEST_F(CoreObjects, ScriptRefPinsAndAssignsSafely)
 {
     auto object = test::TestObject::create();
