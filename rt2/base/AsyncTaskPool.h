@@ -36,8 +36,10 @@ public:
     static bool addWorker(const void* owner);
     // Queues `work` on the worker with the fewest queued entries; `completion`
     // (may be empty) runs on the main thread at a later drain. Without a pool or
-    // workers both are dropped unrun. No handle, no cancellation.
-    // REQUIRES: main thread.
+    // workers both are dropped unrun. No handle, no cancellation. `work`'s
+    // captures are destroyed on the worker right after it ran; `completion`'s,
+    // run or dropped, always on the main thread, so it may hold script objects
+    // (ScriptRef) while it waits. REQUIRES: main thread.
     static void submit(std::function<void()> work, std::function<void()> completion = {});
     // Appends `callback` to the main-thread list; an empty callback is ignored.
     // Without a pool (none yet, or destroyed while this thread was on its way)

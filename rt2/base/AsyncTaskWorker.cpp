@@ -57,8 +57,13 @@ void AsyncTaskWorker::stop()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    // `dropped` goes out of scope here, outside the lock: an entry's captures may
-    // have destructors that submit or post.
+    std::vector<std::function<void()>> unposted;
+    {
+        std::lock_guard guard(m_lock);
+        unposted.swap(m_unposted);
+    }
+    // `dropped` and `unposted` go out of scope here, outside the lock: an
+    // entry's captures may have destructors that submit or post.
 }
 
 void AsyncTaskWorker::run()
@@ -84,8 +89,19 @@ void AsyncTaskWorker::run()
         } catch (...) {
             log(LogLevel::Error, "AsyncTaskWorker: a task threw");
         }
-        if (entry.completion && !m_stopping.load(std::memory_order_acquire))
+        // The task's captures go here, on the worker, so that the completion
+        // is the last holder of what the two share.
+        entry.task = nullptr;
+        if (!entry.completion)
+            continue;
+        if (!m_stopping.load(std::memory_order_acquire)) {
             m_sink(std::move(entry.completion));
+            continue;
+        }
+        // Not posted: stop() destroys it on the thread that stops the worker
+        // (the main thread), since its captures may hold script objects.
+        std::lock_guard guard(m_lock);
+        m_unposted.push_back(std::move(entry.completion));
     }
 }
 

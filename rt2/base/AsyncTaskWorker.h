@@ -11,11 +11,12 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vorel {
 
 struct AsyncTaskEntry {
-    std::function<void()> task; // runs on the worker thread
+    std::function<void()> task; // runs on the worker thread, and its captures die there
     std::function<void()> completion; // may be empty; runs on the main thread after the task
 };
 
@@ -35,7 +36,9 @@ public:
     // May be called from any thread.
     void push(AsyncTaskEntry&& entry);
     // Drops every queued entry without running it and joins the thread. A task that
-    // is running finishes; its completion is not posted. Idempotent.
+    // is running finishes; its completion is not posted. Every dropped entry and
+    // unposted completion is destroyed here, on the calling thread: a completion's
+    // captures never die on the worker. Idempotent.
     // REQUIRES: not called on this worker's own thread.
     void stop();
     // Entries queued and not yet taken by the thread (a running task does not count).
@@ -50,6 +53,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<AsyncTaskEntry> m_queue; // guarded by m_lock
+    // Completions of tasks that finished after stop() began; guarded by m_lock.
+    std::vector<std::function<void()>> m_unposted;
     std::atomic<size_t> m_pendingCount { 0 }; // m_queue.size(), written under m_lock
     std::atomic<bool> m_stopping { false }; // set once under m_lock, never cleared
     std::thread m_thread;

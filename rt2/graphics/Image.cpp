@@ -5,6 +5,7 @@
 #include "rt2/base/Log.h"
 #include "rt2/base/MainThread.h"
 #include "rt2/bindings/BindingCalls.h"
+#include "rt2/bindings/ScriptRef.h"
 #include "rt2/graphics/ImageBinding.h"
 #include "rt2/graphics/ImagePixelFormat.h"
 #include "rt2/graphics/ImageSystemRegistry.h"
@@ -20,7 +21,7 @@ namespace {
 std::atomic<uint32_t> nextImageId { 1 };
 
 // What a worker found; handed to the main thread, which alone touches the image
-// (kept alive by the load's retain until its event).
+// (pinned by the completion until its event, or until the pool drops it unrun).
 struct ImageLoadRequest {
     std::string source; // the path, or the data-URL text
     std::optional<ImageHeader> header;
@@ -79,7 +80,6 @@ void Image::loadByPath(const std::string& path)
     if (isHttpUrl(path))
         return;
     m_loaded = false;
-    retain();
     auto request = std::make_shared<ImageLoadRequest>();
     request->source = path;
     AsyncTaskPool::submit(
@@ -94,11 +94,10 @@ void Image::loadByPath(const std::string& path)
             }
             request->header = readImageFileHeader(request->source);
         },
-        [this, request] {
-            Image& image = *this;
+        [image = ScriptRef<Image>(this), request] {
             if (request->header)
-                image.applyFileSource(request->source, *request->header);
-            image.fireLoadEvent(request->header && !image.m_sourcePath.empty());
+                image->applyFileSource(request->source, *request->header);
+            image->fireLoadEvent(request->header && !image->m_sourcePath.empty());
         });
 }
 
@@ -108,7 +107,6 @@ void Image::loadByBase64(const std::string& dataUrl)
     if (isHttpUrl(dataUrl))
         return;
     m_loaded = false;
-    retain();
     auto request = std::make_shared<ImageLoadRequest>();
     request->source = dataUrl;
     AsyncTaskPool::submit(
@@ -121,10 +119,9 @@ void Image::loadByBase64(const std::string& dataUrl)
             if (request->header)
                 request->encodedBytes.copy(bytes.data(), bytes.size());
         },
-        [this, request] {
-            Image& image = *this;
-            bool ok = request->header && image.applyEncodedSource(request->encodedBytes, *request->header);
-            image.fireLoadEvent(ok);
+        [image = ScriptRef<Image>(this), request] {
+            bool ok = request->header && image->applyEncodedSource(request->encodedBytes, *request->header);
+            image->fireLoadEvent(ok);
         });
 }
 
@@ -183,7 +180,6 @@ void Image::fireLoadEvent(bool ok)
     if (ok)
         m_loaded = true;
     callJSMethod(this, ok ? "onload" : "onerror");
-    release();
 }
 
 GLenum Image::glInternalFormat() const

@@ -43,7 +43,7 @@ public:
     // Applies only while there are no encoded bytes and channels <= 4.
     bool setInfo(const uint8_t* bytes, size_t length, int32_t width, int32_t height, int32_t channels);
 
-    // Calls "onload" (ok) or "onerror" and drops the load's reference.
+    // Marks the image loaded (ok) and calls "onload", or calls "onerror".
     void fireLoadEvent(bool ok);
 
     uint32_t imageId() const { return m_imageId; }

@@ -1,7 +1,7 @@
 // The pool's work step gets a plain pointer and the completion owns the task:
 // the completion is only posted after the work ran, so the task outlives its
-// work; and the task dies where the completion dies, on the main thread unless
-// the pool is stopping.
+// work; and the task dies where the completion dies, on the main thread, also
+// when a stopping pool drops it.
 #include "rt2/resources/FsTask.h"
 
 #include "rt2/base/AsyncTaskPool.h"
@@ -20,16 +20,12 @@ std::atomic<int32_t> s_tasksInFlight { 0 };
 
 FsTask::FsTask(CoreObject& callback)
     : m_callback(&callback)
-    , m_ownerThread(std::this_thread::get_id())
 {
-    m_callback->retain();
     ++s_tasksInFlight;
 }
 
 FsTask::~FsTask()
 {
-    if (std::this_thread::get_id() == m_ownerThread)
-        m_callback->release();
     // A launch may have reset the count while this task ran.
     int32_t count = s_tasksInFlight.load();
     while (count > 0 && !s_tasksInFlight.compare_exchange_weak(count, count - 1)) { }
@@ -51,11 +47,11 @@ void FsTask::submit(std::unique_ptr<FsTask> task, bool async)
 void FsTask::finish()
 {
     if (m_code == FsError::Ok) {
-        callJSMethod(m_callback, "onSuccess");
+        callJSMethod(m_callback.get(), "onSuccess");
         return;
     }
     ScriptValue code = ScriptValue::number(double(m_code));
-    callJSMethodById(ScriptValueType::Undefined, m_callback, ScriptPropertyNameId::OnError, 1, &code);
+    callJSMethodById(ScriptValueType::Undefined, m_callback.get(), ScriptPropertyNameId::OnError, 1, &code);
 }
 
 int32_t FsTask::tasksInFlight()

@@ -10,10 +10,10 @@
 #pragma once
 
 #include "rt2/bindings/CoreObject.h"
+#include "rt2/bindings/ScriptRef.h"
 
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 namespace vorel {
 
@@ -32,9 +32,8 @@ enum class FsError : uint32_t {
 
 class FsTask {
 public:
-    // Releases the callback (only on the thread that made the task: a task
-    // whose answer was dropped by a stopping pool may die on a worker, where
-    // the object's counts must not be touched; its callback is then kept).
+    // Releases the callback: the pool destroys an answer it dropped on the
+    // main thread too.
     virtual ~FsTask();
     FsTask(const FsTask&) = delete;
     FsTask& operator=(const FsTask&) = delete;
@@ -60,13 +59,12 @@ protected:
     // Retains `callback`. REQUIRES: `callback` is not null; main thread.
     explicit FsTask(CoreObject& callback);
 
-    CoreObject* callback() const { return m_callback; }
+    CoreObject* callback() const { return m_callback.get(); }
     void setCode(FsError code) { m_code = code; }
 
 private:
-    CoreObject* m_callback;
+    ScriptRef<CoreObject> m_callback;
     FsError m_code { FsError::Ok };
-    std::thread::id m_ownerThread;
 };
 
 } // namespace vorel

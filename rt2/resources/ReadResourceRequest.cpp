@@ -40,8 +40,7 @@ void readResource(
     if (!callback)
         return;
     auto request = std::make_shared<ReadResourceRequest>();
-    callback->retain();
-    request->callback = callback.get();
+    request->callback.assign(callback.get());
     request->binary = binary;
     if (cache) {
         // The lookup's own result is not needed: an unresolvable URL leaves the path empty.
@@ -76,7 +75,8 @@ void readResourceFile(ReadResourceRequest& request)
 
 void finishReadResource(ReadResourceRequest& request)
 {
-    CoreObject* callback = std::exchange(request.callback, nullptr);
+    const ScriptRef<CoreObject> pinned = std::move(request.callback);
+    CoreObject* callback = pinned.get();
     if (!callback)
         return;
     // Before: a package entry that failed its CRC or size check (or a file
@@ -98,7 +98,6 @@ void finishReadResource(ReadResourceRequest& request)
         value.setString(reinterpret_cast<const char*>(request.data.getBytes()), request.data.getSize(), false);
         callJSMethodById(ScriptValueType::Undefined, callback, ScriptPropertyNameId::OnSuccess, 1, &value);
     }
-    callback->release();
 }
 
 } // namespace vorel

@@ -10,6 +10,7 @@
 #include "rt2/base/DataBuffer.h"
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
+#include "rt2/bindings/ScriptRef.h"
 
 #include <cstdint>
 #include <string>
@@ -22,11 +23,9 @@ struct ReadResourceRequest {
     bool found { false }; // the local file exists
     bool failed { false }; // it exists but its bytes could not be read (a corrupt package entry)
     DataBuffer data; // what was read
-    // The script's request object, retained (one reference and one pin) until
-    // finishReadResource. Held by hand, not by ScriptRef: a request whose
-    // answer never runs (the pool was stopped) may be destroyed on a worker,
-    // where the object's counts must not be touched.
-    CoreObject* callback { nullptr };
+    // The script's request object, pinned until finishReadResource (or until
+    // the pool drops the answer unrun, which it does on the main thread).
+    ScriptRef<CoreObject> callback;
     std::string path; // the local file; empty when the URL does not resolve
     int32_t binary { 0 }; // 1: bytes; anything else: text
     std::string charset; // of the saved Content-Type; empty: none

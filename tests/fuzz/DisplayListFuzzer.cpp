@@ -62,7 +62,6 @@ struct Scene {
         vorel::ImagePixelBlock png = vorel::encodePngToMemory(false, pixels.data(), 2, 2, length);
         image = vorel::Image::create();
         if (image->setEncodedData(png.get(), length)) {
-            image->retain(); // the reference a load holds and its event drops
             image->fireLoadEvent(true);
         }
         bitmapData = holder->bitmapDataTable().create(nullptr);

@@ -42,6 +42,18 @@ TEST(HelperButtonHost, SignsInThenTheButtonDocksWhereItIsDropped)
     bool signedIn = false;
     CGPoint docked { -1, -1 };
 
+    // The button is drawn at half alpha over the green game: blue shows
+    // through where it is, the game's green where it is not.
+    const auto shownNow = [&] {
+        const PresentedFrame& frame = application.presentedFrameNow();
+        return Screenshot { frame.width, frame.height, frame.pixels };
+    };
+    const auto buttonAtRightEdge = [](const Screenshot& shot) { return pixel(shot, shot.width - 10, 75).b > 60; };
+    const auto buttonDockedLeft = [](const Screenshot& shot) {
+        const Rgb right = pixel(shot, shot.width - 10, 75);
+        return pixel(shot, 15, 200).b > 60 && right.b < 20 && right.g > 120;
+    };
+
     enum class Step { WaitForGame, SigningIn, Drag, Docking, Settle, Done };
     Step step = Step::WaitForGame;
     int settleTicks = 0;
@@ -73,7 +85,7 @@ TEST(HelperButtonHost, SignsInThenTheButtonDocksWhereItIsDropped)
                 break;
             case Step::Drag: {
                 // The button at the right edge is in a frame first.
-                if (++settleTicks < 15)
+                if (!buttonAtRightEdge(shownNow()) && ++settleTicks < 500)
                     return;
                 UIWindow* game = nullptr;
                 for (UIWindow* window : UIApplication::sharedApplication().windows())
@@ -101,7 +113,8 @@ TEST(HelperButtonHost, SignsInThenTheButtonDocksWhereItIsDropped)
                 step = Step::Settle;
                 break;
             case Step::Settle:
-                if (++settleTicks < 15)
+                // Until a presented frame shows it docked.
+                if (!buttonDockedLeft(shownNow()) && ++settleTicks < 500)
                     return;
                 step = Step::Done;
                 RunLoop::main().stop();

@@ -64,6 +64,21 @@ private:
     int m_count { 0 };
 };
 
+// Notes the thread on which it is destroyed.
+class DeathThread {
+public:
+    explicit DeathThread(std::thread::id& where)
+        : m_where(where)
+    {
+    }
+    ~DeathThread() { m_where = std::this_thread::get_id(); }
+    DeathThread(const DeathThread&) = delete;
+    DeathThread& operator=(const DeathThread&) = delete;
+
+private:
+    std::thread::id& m_where;
+};
+
 const void* const owner = &owner;
 
 class AsyncTaskPoolTest : public testing::Test {
@@ -152,21 +167,27 @@ TEST_F(AsyncTaskPoolTest, TasksRunOnWorkersAndCompletionsOnTheMainThread)
     std::atomic<int> tasksOnMain { 0 };
     int completionsOffMain = 0;
     int completions = 0;
+    int sharedStillHeldByTask = 0;
     for (int i = 0; i < count; ++i) {
+        auto shared = std::make_shared<int>(i);
         AsyncTaskPool::submit(
-            [&] {
+            [&, shared] {
                 if (std::this_thread::get_id() == mainThread)
                     ++tasksOnMain;
             },
-            [&] {
+            [&, shared] {
                 if (std::this_thread::get_id() != mainThread)
                     ++completionsOffMain;
+                // The task's captures died on its worker before this was posted.
+                if (shared.use_count() != 1)
+                    ++sharedStillHeldByTask;
                 ++completions;
             });
     }
     drainUntil([&] { return completions == count; });
     EXPECT_EQ(0, tasksOnMain.load());
     EXPECT_EQ(0, completionsOffMain);
+    EXPECT_EQ(0, sharedStillHeldByTask);
 }
 
 TEST_F(AsyncTaskPoolTest, TaskWithoutCompletionPostsNothing)
@@ -270,6 +291,7 @@ TEST_F(AsyncTaskPoolTest, DestroyWithWorkInFlight)
     std::atomic<bool> longTaskFinished { false };
     std::atomic<int> unexpectedRuns { 0 };
     auto token = std::make_shared<int>(0);
+    std::thread::id unpostedCompletionDiedOn;
 
     AsyncTaskPool::submit(
         [&, token] {
@@ -277,7 +299,7 @@ TEST_F(AsyncTaskPoolTest, DestroyWithWorkInFlight)
             gate.wait();
             longTaskFinished = true;
         },
-        [&, token] { ++unexpectedRuns; });
+        [&, token, marker = std::make_shared<DeathThread>(unpostedCompletionDiedOn)] { ++unexpectedRuns; });
     started.waitFor(1);
     for (int i = 0; i < 3; ++i)
         AsyncTaskPool::submit([&, token] { ++unexpectedRuns; }, [&, token] { ++unexpectedRuns; });
@@ -294,6 +316,9 @@ TEST_F(AsyncTaskPoolTest, DestroyWithWorkInFlight)
     watcher.join();
 
     EXPECT_TRUE(longTaskFinished) << "destroy() waits for the running task";
+    // Its captures may hold script objects, which only the main thread touches.
+    EXPECT_EQ(std::this_thread::get_id(), unpostedCompletionDiedOn)
+        << "the running task's completion died on the thread that destroyed the pool";
     EXPECT_FALSE(AsyncTaskPool::exists());
     AsyncTaskPool::runMainThreadCallbacks();
     ASSERT_TRUE(AsyncTaskPool::create());

@@ -15,6 +15,8 @@
 #include "tests/support/TempDir.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace vorel {
@@ -202,6 +204,41 @@ TEST_F(ImageElementTest, LoadedBytesStayWhenAnotherSourceArrives)
     ASSERT_TRUE(image);
     EXPECT_EQ(Image::FileSource, image->sourceType());
     EXPECT_EQ(m_dir.withSlash() + "second.png", image->sourcePath());
+}
+
+// Before: the load pinned its image until the event, so a load still queued
+// when the runtime stopped kept the image for good.
+TEST_F(ImageElementTest, ALoadDroppedByAStoppingPoolLetsGoOfItsImage)
+{
+    test::writeFile(m_dir.path() / "a.png", pngOf(1, 1));
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    // The one worker waits, so the load stays queued.
+    AsyncTaskPool::submit([&] {
+        std::unique_lock guard(lock);
+        opened.wait(guard, [&] { return open; });
+    });
+    eval("var img = watch(new Image());");
+    auto* image = static_cast<Image*>(coreObjectOf(evalObject("img")));
+    ASSERT_TRUE(image);
+    const int32_t pinsBefore = image->pinCount();
+    setGlobal("argument", makeJSStringValueFromStdString(ctx(), m_dir.withSlash() + "a.png"));
+    eval("img.loadByPath(argument); img.loadByBase64('data:image/png;base64,AAAA');");
+    EXPECT_EQ(pinsBefore + 2, image->pinCount());
+
+    std::thread opener([&] {
+        // destroy() empties the queue before it waits for the running task.
+        while (AsyncTaskPool::pendingCounts() != std::vector<size_t> { 0 })
+            std::this_thread::yield();
+        std::lock_guard guard(lock);
+        open = true;
+        opened.notify_all();
+    });
+    AsyncTaskPool::destroy();
+    opener.join();
+    EXPECT_EQ(pinsBefore, image->pinCount());
+    EXPECT_EQ("", evalString("events.join()"));
 }
 
 TEST_F(ImageElementTest, GreyAlphaReportsLuminanceAlpha)

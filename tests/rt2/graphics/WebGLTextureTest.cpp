@@ -138,7 +138,6 @@ protected:
     {
         ObjectRef<Image> image = Image::create();
         EXPECT_TRUE(image->setSourceFile(m_pngPath));
-        image->retain(); // the reference a load holds and its event drops
         image->fireLoadEvent(true);
         setGlobal(name, coreObjectToJSValue(ctx(), image.get()));
         return image;
@@ -385,7 +384,6 @@ TEST_F(WebGLTextureTest, PackedImageUploadsReadTightRows)
     savePixelsToFile(path.c_str(), pixels, 3, 2, false, 3, 2, 4, false, 0);
     ObjectRef<Image> image = Image::create();
     ASSERT_TRUE(image->setSourceFile(path));
-    image->retain();
     image->fireLoadEvent(true);
     setGlobal("wide", coreObjectToJSValue(ctx(), image.get()));
     eval("var t = newTexture(); gl.pixelStorei(GL.UNPACK_ALIGNMENT, 4);"
@@ -408,7 +406,6 @@ TEST_F(WebGLTextureTest, OddWidthImageUploadsIgnoreAlignmentEight)
     savePixelsToFile(path.c_str(), pixels, 3, 2, false, 3, 2, 4, false, 0);
     ObjectRef<Image> image = Image::create();
     ASSERT_TRUE(image->setSourceFile(path));
-    image->retain();
     image->fireLoadEvent(true);
     setGlobal("odd", coreObjectToJSValue(ctx(), image.get()));
     eval("var t = newTexture(); gl.pixelStorei(GL.UNPACK_ALIGNMENT, 8);"
@@ -429,7 +426,6 @@ TEST_F(WebGLTextureTest, ImageLargerThanTheTextureLimitIsNotDecoded)
     savePixelsToFile(path.c_str(), row.data(), limit + 1, 1, false, limit + 1, 1, 4, false, 0);
     ObjectRef<Image> image = Image::create();
     ASSERT_TRUE(image->setSourceFile(path));
-    image->retain();
     image->fireLoadEvent(true);
     setGlobal("wide", coreObjectToJSValue(ctx(), image.get()));
     const std::string refused

@@ -68,7 +68,6 @@ protected:
         ImagePixelBlock png = encodePngToMemory(false, rgba.data(), 1, 1, length);
         m_image = Image::create();
         EXPECT_TRUE(m_image->setEncodedData(png.get(), length));
-        m_image->retain(); // the reference a load holds and its event drops
         m_image->fireLoadEvent(true);
         m_ref = holder.bitmapDataTable().create(nullptr);
         m_ref.record()->setSource(0, int32_t(m_image->imageId()));

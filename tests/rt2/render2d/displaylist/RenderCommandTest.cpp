@@ -299,7 +299,6 @@ TEST_F(RenderCommandTest, ImageDrawsOnceItIsLoaded)
     frame([&] { quad(record.id(), 0, 0, 10, 10, 1, 1); });
     EXPECT_FALSE(record.texture()) << "no texture of an image still loading";
     EXPECT_EQ(RendererFixture::at(readBack(W, H), W, 5, 5), (Pixel { 0, 0, 0, 0 }));
-    image->retain(); // the reference a load holds and its event drops
     image->fireLoadEvent(true);
     frame([&] { quad(record.id(), 0, 0, 10, 10, 1, 1); });
     EXPECT_TRUE(record.texture());

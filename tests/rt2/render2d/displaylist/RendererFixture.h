@@ -65,7 +65,6 @@ protected:
         ImagePixelBlock png = encodePngToMemory(false, pixels.data(), w, h, length);
         ObjectRef<Image> image = Image::create();
         EXPECT_TRUE(image->setEncodedData(png.get(), length));
-        image->retain(); // the reference a load holds and its event drops
         image->fireLoadEvent(true);
         BitmapDataRefPtr ref = m_holder->bitmapDataTable().create(nullptr);
         ref.record()->setSource(0, int32_t(image->imageId()));
