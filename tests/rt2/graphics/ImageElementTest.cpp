@@ -211,18 +211,26 @@ TEST_F(ImageElementTest, LoadedBytesStayWhenAnotherSourceArrives)
 TEST_F(ImageElementTest, ALoadDroppedByAStoppingPoolLetsGoOfItsImage)
 {
     test::writeFile(m_dir.path() / "a.png", pngOf(1, 1));
-    std::mutex lock;
-    std::condition_variable opened;
-    bool open = false;
-    // The one worker waits, so the load stays queued.
-    AsyncTaskPool::submit([&] {
-        std::unique_lock guard(lock);
-        opened.wait(guard, [&] { return open; });
-    });
     eval("var img = watch(new Image());");
     auto* image = static_cast<Image*>(coreObjectOf(evalObject("img")));
     ASSERT_TRUE(image);
     const int32_t pinsBefore = image->pinCount();
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false;
+    bool open = false;
+    // The one worker waits, so the load stays queued.
+    AsyncTaskPool::submit([&] {
+        std::unique_lock guard(lock);
+        started = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return open; });
+    });
+    {
+        // Running, so destroy() cannot free the pool before the opener opens.
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return started; });
+    }
     setGlobal("argument", makeJSStringValueFromStdString(ctx(), m_dir.withSlash() + "a.png"));
     eval("img.loadByPath(argument); img.loadByBase64('data:image/png;base64,AAAA');");
     EXPECT_EQ(pinsBefore + 2, image->pinCount());
@@ -233,7 +241,7 @@ TEST_F(ImageElementTest, ALoadDroppedByAStoppingPoolLetsGoOfItsImage)
             std::this_thread::yield();
         std::lock_guard guard(lock);
         open = true;
-        opened.notify_all();
+        changed.notify_all();
     });
     AsyncTaskPool::destroy();
     opener.join();
