@@ -345,6 +345,22 @@ TEST(HostExecutable, PlaysADownloadedSound)
     }
 }
 
+namespace {
+
+// vorel-host, headless, on the page at `entry` for `frames` frames, its data
+// folder in `dir`, its last frame written to `screenshot` (none when empty).
+HostRun runHeadlessPage(
+    const std::string& entry, int frames, const TempDir& dir, const std::filesystem::path& screenshot = {})
+{
+    std::vector<std::string> arguments { "--headless", "--entry", entry, "--frames", std::to_string(frames), "--data",
+        (dir.path() / "data").string() };
+    if (!screenshot.empty())
+        arguments.insert(arguments.end(), { "--screenshot", screenshot.string() });
+    return runHost("", arguments);
+}
+
+} // namespace
+
 // A browser page from a loopback server, unmodified (three seconds of frames,
 // so a loaded machine still fetches its scripts in time): its script makes a
 // canvas, appends it to the body after "load" and draws a red triangle on
@@ -357,9 +373,7 @@ TEST(HostExecutable, RunsABrowserPageThatDrawsATriangle)
     server.route("/game/triangle.js", TestResponse::withBody(readFile(pages / "triangle.js")));
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
-    HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
-            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    HostRun run = runHeadlessPage(server.url("/game/index.html"), 180, dir, screenshot);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("triangle page loaded at /game/index.html complete"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
@@ -399,9 +413,7 @@ TEST(HostExecutable, SurvivesAShaderNestedTooDeepForTheDriver)
     server.route("/game/deep-shader.js", TestResponse::withBody(readFile(pages / "deep-shader.js")));
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
-    HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "30", "--data",
-            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    HostRun run = runHeadlessPage(server.url("/game/index.html"), 30, dir, screenshot);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("deep shader: compiled false, linked false"), std::string::npos) << run.output;
     const auto lineAfter = [&](const std::string& start) {
@@ -451,9 +463,7 @@ TEST(HostExecutable, TheScreenshotAfterNFramesIsFrameN)
         SCOPED_TRACE(query);
         TempDir dir;
         const auto screenshot = dir.path() / "shot.png";
-        HostRun run = runHost("",
-            { "--headless", "--entry", server.url("/game/index.html") + query, "--frames", "20", "--data",
-                (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+        HostRun run = runHeadlessPage(server.url("/game/index.html") + query, 20, dir, screenshot);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::string canvas = "frame-count canvas " + std::to_string(HostApplication::headlessWidth) + "x"
             + std::to_string(HostApplication::headlessHeight - (*query ? 1 : 0));
@@ -482,9 +492,7 @@ TEST(HostExecutable, ASlowLoadStillEndsOnTheGamesNthFrame)
     server.route("/game/frame-count.js", script);
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
-    HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "4", "--data",
-            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    HostRun run = runHeadlessPage(server.url("/game/index.html"), 4, dir, screenshot);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("State: running"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("frame 4)"), std::string::npos) << run.output;
@@ -493,9 +501,7 @@ TEST(HostExecutable, ASlowLoadStillEndsOnTheGamesNthFrame)
     EXPECT_EQ(std::vector<int>({ 4, 0, 255, 255 }), centrePixelOf(*image));
 
     server.route("/game/still.html", TestResponse::withBody("<!DOCTYPE html><html><body>nothing drawn</body></html>"));
-    run = runHost("",
-        { "--headless", "--entry", server.url("/game/still.html"), "--frames", "4", "--data",
-            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    run = runHeadlessPage(server.url("/game/still.html"), 4, dir, screenshot);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("State: running"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("frame 4)"), std::string::npos) << run.output;
@@ -516,9 +522,7 @@ TEST(HostExecutable, RunsAPlainXhrPage)
     server.route("/game/scores.txt", TestResponse { 200, { { "X-Level", "eight" } }, "scores 10" });
     server.route("/game/missing.txt", TestResponse::withBody("no such file", 404));
     TempDir dir;
-    HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
-            (dir.path() / "data").string() });
+    HostRun run = runHeadlessPage(server.url("/game/index.html"), 180, dir);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string lines[] = {
         "xhr sent: readyState 1",
@@ -547,9 +551,7 @@ TEST(HostExecutable, RunsAThreeJsPage)
     server.route("/game/three.min.js", TestResponse::withBody(readFile(VOREL_THREE_JS)));
     TempDir dir;
     const auto screenshot = dir.path() / "shot.png";
-    HostRun run = runHost("",
-        { "--headless", "--entry", server.url("/game/index.html"), "--frames", "180", "--data",
-            (dir.path() / "data").string(), "--screenshot", screenshot.string() });
+    HostRun run = runHeadlessPage(server.url("/game/index.html"), 180, dir, screenshot);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("three scene running"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("JS:ERROR"), std::string::npos) << run.output;
