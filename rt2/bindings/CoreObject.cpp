@@ -17,7 +17,11 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+// Exported by JavaScriptCore but declared in none of its installed headers.
+extern "C" void JSReportExtraMemoryCost(JSContextRef ctx, size_t size);
 
 namespace vorel {
 
@@ -79,6 +83,8 @@ struct ObjectLists {
     ObjectLists() { bound.max_load_factor(1.0f); }
     std::unordered_set<CoreObject*> bound;
     std::vector<CoreObject*> handedOver;
+    // Collected wrappers' objects whose binding reference waits for a safe point.
+    std::vector<CoreObject*> collected;
     WrapperSlots slots;
     uint32_t frame { 0 };
 };
@@ -132,6 +138,10 @@ void CoreObject::bindScriptObject(JSContextRef ctx, JSObjectRef jsObject)
 {
     VOREL_ASSERT_MAIN_THREAD();
     VOREL_ASSERT(!m_scriptObject && "bindScriptObject() on a bound object; use bindNewScriptObject()");
+    // Before the binding: the report may start a collection, which finds the
+    // new JS object on the stack (it is used below), not in this object.
+    if (const size_t bytes = std::exchange(m_unreportedBytes, 0))
+        JSReportExtraMemoryCost(ctx, bytes);
     auto& state = lists();
     state.bound.insert(this);
     m_slot = state.slots.take(this);
@@ -145,6 +155,15 @@ void CoreObject::bindScriptObject(JSContextRef ctx, JSObjectRef jsObject)
     ref();
     if (m_pinCount > 0)
         JSValueProtect(m_scriptContext, m_scriptObject);
+}
+
+void CoreObject::reportExtraMemory(size_t bytes)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (m_scriptObject)
+        JSReportExtraMemoryCost(m_scriptContext, bytes);
+    else
+        m_unreportedBytes += bytes;
 }
 
 void CoreObject::unbindScriptObject()
@@ -174,7 +193,10 @@ void CoreObject::unbind(bool finalizing)
     if (removeHandOver(this))
         release(); // cannot delete: the binding's reference is still held
     state.bound.erase(this);
-    deref(); // the binding's reference
+    if (finalizing && releasesAfterCollection())
+        state.collected.push_back(this); // keeps the binding's reference until then
+    else
+        deref(); // the binding's reference
 }
 
 void bindNewScriptObject(JSContextRef ctx, JSClassRef jsClass, CoreObject* object)
@@ -253,6 +275,20 @@ void resetHandOverFrame()
     lists().frame = 0;
 }
 
+void releaseCollectedObjects()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    // A teardown may let go of more such objects (a context's own objects):
+    // the list is taken until it stays empty.
+    auto& collected = lists().collected;
+    while (!collected.empty()) {
+        std::vector<CoreObject*> pending;
+        pending.swap(collected);
+        for (CoreObject* object : pending)
+            object->deref();
+    }
+}
+
 void unbindAllScriptObjects()
 {
     auto& bound = lists().bound;
@@ -268,6 +304,11 @@ size_t boundObjectCount()
 size_t handedOverObjectCount()
 {
     return lists().handedOver.size();
+}
+
+size_t collectedObjectCount()
+{
+    return lists().collected.size();
 }
 
 } // namespace vorel

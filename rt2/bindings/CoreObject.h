@@ -6,6 +6,10 @@
 // A wrapper made when the object is first handed to a script is pinned until
 // 5 presented frames after its last hand-over, so that the script has time to
 // store it; from then on only the script's references keep the JS object alive.
+// A kind whose teardown must not run inside the collector (it switches GL
+// contexts, which would pull the current one from under the running call)
+// says so (releasesAfterCollection): when its JS object is collected, the
+// binding's reference goes at the next safe point (releaseCollectedObjects).
 //
 // REQUIRES: main thread only; counts, pins and the process-wide lists are not locked.
 #pragma once
@@ -29,6 +33,8 @@ public:
     // Makes and binds this object's JS object (bindNewScriptObject with the
     // kind's class). Nothing in the base: such objects are never given a wrapper.
     virtual void createScriptObject(JSContextRef ctx);
+    // True for a kind whose last reference must not go inside the collector.
+    virtual bool releasesAfterCollection() const { return false; }
 
     // Native references (ObjectRef). The object is deleted when the last one goes.
     void ref() { ++m_refCount; }
@@ -50,6 +56,13 @@ public:
     // Drops the binding (and a pending hand-over); nothing when unbound. May
     // delete the object when the binding held the last reference.
     void unbindScriptObject();
+
+    // The object now holds `bytes` more of native memory (pixels, a GL
+    // context): the collector counts them towards its next collection, so
+    // that a page dropping such objects gets them collected even when it makes
+    // little script garbage of its own. Before the object has a JS object the
+    // bytes wait for its binding.
+    void reportExtraMemory(size_t bytes);
 
     JSObjectRef scriptObject() const { return m_scriptObject; }
     JSGlobalContextRef scriptContext() const { return m_scriptContext; }
@@ -82,6 +95,7 @@ private:
     // The slot that is the bound wrapper's private data; none when the
     // wrapper has no private storage.
     WrapperSlot* m_slot { nullptr };
+    size_t m_unreportedBytes { 0 };
     int32_t m_refCount { 1 };
     int32_t m_pinCount { 0 };
     uint32_t m_frameStamp { 0 };
@@ -107,9 +121,14 @@ void releaseAllHandedOverObjects();
 // Presented frames counted since the engine's set-up; the set-up resets it.
 uint32_t handOverFrame();
 void resetHandOverFrame();
+// Drops the binding's reference of every object whose JS object the collector
+// took and whose kind releases after collection. Called where no script and
+// no GL call runs: by the frame loop after each frame, and at engine teardown.
+void releaseCollectedObjects();
 // Unbinds every bound object (engine teardown, before the context is released).
 void unbindAllScriptObjects();
 size_t boundObjectCount();
+size_t collectedObjectCount();
 size_t handedOverObjectCount();
 
 } // namespace vorel

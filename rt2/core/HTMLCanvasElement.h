@@ -27,12 +27,19 @@ public:
     virtual void onAddToDocument() = 0;
 
     bool isMainCanvas() const final { return m_isMainCanvas; }
-    void setMainCanvas(bool isMain) { m_isMainCanvas = isMain; }
+    void setMainCanvas(bool isMain)
+    {
+        m_isMainCanvas = isMain;
+        mainCanvasChanged();
+    }
     bool isInDocument() const { return m_inDocument; }
     void setInDocument(bool inDocument) { m_inDocument = inDocument; }
 
 protected:
     HTMLCanvasElement() = default;
+
+    // The canvas became, or stopped being, the main canvas.
+    virtual void mainCanvasChanged() { }
 
 private:
     bool m_isMainCanvas { false };

@@ -1,7 +1,7 @@
 // RenderingCanvas: what a rendering context needs of the canvas element that
-// made it. The document's canvas element implements it; the context holds the
-// canvas through a ScriptRef, so the canvas and its JS object live as long as
-// the context.
+// made it. The document's canvas element implements it; the context counts the
+// canvas, so the canvas lives as long as the context (its JS object is the
+// script side's to keep).
 //
 // REQUIRES: main thread only.
 #pragma once

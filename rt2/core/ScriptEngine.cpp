@@ -197,6 +197,7 @@ void ScriptEngine::destroy()
     if (!m_globalContext)
         return;
     unbindAllScriptObjects();
+    releaseCollectedObjects();
     resetAllHolders();
     releaseAllHandedOverObjects();
     m_consoleState.reset();

@@ -18,6 +18,7 @@ namespace vorel {
 namespace {
 
 GLContext* s_current = nullptr;
+size_t s_liveCount = 0;
 
 // An offscreen child's drawing must be complete before another context
 // samples what it drew.
@@ -28,6 +29,12 @@ void finishCurrentChild()
 }
 
 } // namespace
+
+size_t GLContext::liveCount()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    return s_liveCount;
+}
 
 std::unique_ptr<GLContext> GLContext::create(GLContext* parent, uint32_t attributes)
 {
@@ -47,6 +54,7 @@ GLContext::GLContext(GLContext* parent, uint32_t attributes, std::unique_ptr<EAG
     , m_parent(parent)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    ++s_liveCount;
     // The state cache's constructor asks GL for the unit count, so the
     // platform context is current before it is made.
     finishCurrentChild();
@@ -90,6 +98,7 @@ GLContext::GLContext(GLContext* parent, uint32_t attributes, std::unique_ptr<EAG
 // GLContextTest.ContextWithABoundTextureIsDestroyedCleanly.
 GLContext::~GLContext()
 {
+    --s_liveCount;
     makeCurrent();
     m_stateCache->releaseTextureObjects();
     makeCurrent();

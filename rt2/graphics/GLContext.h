@@ -18,6 +18,7 @@
 #include "rt2/graphics/GLContextOwner.h"
 #include "rt2/graphics/GLStateCache.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -47,6 +48,8 @@ public:
 
     // The current context, or null before the first one exists.
     static GLContext* current();
+    // GL contexts alive in the process.
+    static size_t liveCount();
     // Makes this context and its state record current. Leaving an offscreen
     // child finishes its GL work first, so that what it drew is complete
     // before another context samples it. Nothing when already current.

@@ -12,11 +12,11 @@
 
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/bindings/ObjectRef.h"
-#include "rt2/bindings/ScriptRef.h"
 #include "rt2/core/RenderingCanvas.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/GLContextOwner.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,12 +37,22 @@ struct RenderingRuntime {
     std::function<const RenderingCanvas*()> mainCanvas {};
 };
 
+// A context lives while the page can reach it: through its own JS object, or
+// through its canvas's (which keeps it while the canvas is in the document or
+// shown). It keeps its canvas counted but does not pin the canvas's JS object,
+// since that reaches the context's and would keep both for ever. A collected
+// context is torn down between frames, not inside the collector.
 class RenderingContextBase : public CoreObject, public GLContextOwner {
 public:
     enum Kind : uint32_t { Context2D = 0, WebGL = 1 };
 
     // Tells the canvas that the context is going and lets the canvas go.
     ~RenderingContextBase() override;
+
+    // Its teardown switches GL contexts.
+    bool releasesAfterCollection() const final { return true; }
+    // Rendering contexts alive in the process.
+    static size_t liveCount();
 
     // The drawing surface becomes `width` x `height` pixels.
     virtual void resize(uint32_t width, uint32_t height) = 0;
@@ -71,15 +81,21 @@ public:
     const RenderingRuntime& runtime() const { return m_runtime; }
 
 protected:
-    // `canvas` may be null; kept (and its JS object pinned) for the context's life.
+    // `canvas` may be null; kept for the context's life.
     RenderingContextBase(const RenderingRuntime& runtime, RenderingCanvas* canvas, uint32_t kind);
+
+    // The drawing surface is now `width` x `height` pixels of `bytesPerPixel`
+    // (colour and whatever buffers go with it): the collector hears of the
+    // memory beyond the largest surface it already heard of.
+    void surfaceSized(uint32_t width, uint32_t height, size_t bytesPerPixel);
 
     GLBox m_viewport;
     GLBox m_scissor;
 
 private:
     RenderingRuntime m_runtime;
-    ScriptRef<RenderingCanvas> m_canvas;
+    ObjectRef<RenderingCanvas> m_canvas;
+    size_t m_reportedSurfaceBytes { 0 };
     uint32_t m_kind;
     uint32_t m_id;
 };

@@ -30,6 +30,11 @@ namespace vorel {
 
 namespace {
 
+// What a GL context of its own costs besides its buffers (the driver's
+// context state and command buffers), as measured on Mesa; the collector
+// hears of it, so that dropped offscreen contexts are collected in time.
+constexpr size_t glContextNativeBytes = size_t(2) << 20;
+
 const char* glErrorName(GLenum error)
 {
     switch (error) {
@@ -140,6 +145,7 @@ void WebGLRenderingContext::attachGLContext(GLContext* context)
             m_ownGLContext = GLContext::create(screen, m_attributes);
             if (!m_ownGLContext)
                 return;
+            reportExtraMemory(glContextNativeBytes);
             context = m_ownGLContext.get();
         }
     }
@@ -260,6 +266,8 @@ void WebGLRenderingContext::applyOffscreenSize()
     DefaultFramebufferBinding binding(m_defaultFramebuffer);
     allocateBackingTexture();
     m_glContext->resizeBuffers(int(m_width), int(m_height));
+    // The backing texture's 4 bytes a pixel, and as many for depth and stencil.
+    surfaceSized(m_width, m_height, 8);
 }
 
 void WebGLRenderingContext::allocateBackingTexture()

@@ -15,6 +15,7 @@
 #include "rt2/base/RuntimeOptions.h"
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/BindingCalls.h"
+#include "rt2/bindings/CoreObject.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/MediaSystem.h"
@@ -319,6 +320,9 @@ void VorelNativePlayer_ios::update()
         m_platform->swapBuffers(*m_context);
         releaseHandedOverObjects();
     }
+    // Between frames no script and no GL call runs: what the collector took
+    // during the frame (canvas contexts) is torn down here.
+    releaseCollectedObjects();
 
     if (m_memoryUsageInfo) {
         const bool low = m_memoryUsageInfo->lowMemory();

@@ -102,6 +102,7 @@ ObjectRef<CoreObject> CanvasElement::getContext(int32_t kind, uint32_t attribute
     m_contextKind = kind;
     if (!dynamic_cast<RenderingContextBase*>(made.get()))
         m_heldContext = made;
+    keepContextWhileFindable();
     return made;
 }
 
@@ -141,6 +142,25 @@ void CanvasElement::contextDestroyed(RenderingContextBase& context)
         m_context = nullptr;
         m_contextKind = -1;
     }
+}
+
+void CanvasElement::parentChanged()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    keepContextWhileFindable();
+}
+
+void CanvasElement::mainCanvasChanged()
+{
+    keepContextWhileFindable();
+}
+
+void CanvasElement::keepContextWhileFindable()
+{
+    // A detached wrapper (its document closed) keeps nothing: the context
+    // counts this canvas, and the pair would keep each other.
+    const bool findable = node() && (isMainCanvas() || node()->parent);
+    m_findableContext.assign(findable ? m_context : nullptr);
 }
 
 void CanvasElement::sizeChanged()

@@ -4,10 +4,17 @@
 // canvas, the one shown on screen: when it is added to the tree, or when it
 // asks for a context while in the tree, unless the runtime has a main canvas
 // already.
+//
+// The context lives as long as the page can reach it. A script's reference
+// to the canvas reaches it through the script side (which keeps each canvas's
+// context), one to the context through itself. A canvas the page can find
+// again without a reference, one that has a parent node or is the main
+// canvas, keeps its context here, so that it still has its drawing then.
 // REQUIRES: main thread only.
 #pragma once
 
 #include "rt2/bindings/ObjectRef.h"
+#include "rt2/bindings/ScriptRef.h"
 #include "rt2/core/HTMLCanvasElement.h"
 #include "rt2/media/Node.h"
 
@@ -48,6 +55,7 @@ public:
     void setHeight(uint32_t height) override;
     void contextDestroyed(RenderingContextBase& context) override;
     RenderingContextBase* renderingContext() const override;
+    void parentChanged() override;
     // The context's drawing as a PNG data URL; without a context, a fully
     // transparent image of the canvas's size ("data:," when that is empty or
     // larger than maxDataUrlBytes).
@@ -58,6 +66,9 @@ private:
 
     bool isInTree() const;
     void sizeChanged();
+    void mainCanvasChanged() override;
+    // Keeps the context while the page can find the canvas without a reference.
+    void keepContextWhileFindable();
 
     std::shared_ptr<DocumentEnvironment> m_environment;
     uint32_t m_width { defaultWidth };
@@ -67,6 +78,8 @@ private:
     // alive for ever. Other context objects are kept counted in m_heldContext.
     CoreObject* m_context { nullptr };
     ObjectRef<CoreObject> m_heldContext;
+    // The context and its JS object, while the canvas is findable.
+    ScriptRef<CoreObject> m_findableContext;
     int32_t m_contextKind { -1 };
 };
 

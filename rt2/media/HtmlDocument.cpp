@@ -244,6 +244,8 @@ bool HtmlDocument::insertChild(GumboNode& parent, GumboNode& child, size_t index
     gumbo_stepper_remove_from_parent(stepper, &child);
     m_state->detachedNodes().erase(&child);
     gumbo_stepper_insert_child(stepper, &parent, &child, index);
+    if (Node* wrapper = Node::fromSlot(child))
+        wrapper->parentChanged();
     return true;
 }
 
@@ -254,6 +256,8 @@ void HtmlDocument::removeFromParent(GumboNode& node)
         return;
     gumbo_stepper_remove_from_parent(m_state->stepper(), &node);
     m_state->detachedNodes().insert(&node);
+    if (Node* wrapper = Node::fromSlot(node))
+        wrapper->parentChanged();
 }
 
 void HtmlDocument::setAttribute(GumboNode& element, const std::string& name, const std::string& value)

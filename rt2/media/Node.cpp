@@ -77,10 +77,12 @@ void Node::onAddToDocument() { }
 void Node::detach()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (m_node)
-        m_node->user_data = nullptr;
+    if (!m_node)
+        return;
+    m_node->user_data = nullptr;
     m_node = nullptr;
     m_document = nullptr;
+    parentChanged();
 }
 
 bool Node::prepare()

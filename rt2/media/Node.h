@@ -41,6 +41,9 @@ public:
     virtual CoreObject& coreObject() = 0;
     // The node became part of the tree (appendChild, insertBefore).
     virtual void onAddToDocument();
+    // The node got another parent, or none (inserted, removed), or the
+    // wrapper forgot its node (detach).
+    virtual void parentChanged() { }
 
     // The wrapper stored in `node`'s slot, or null.
     static Node* fromSlot(const GumboNode& node) { return static_cast<Node*>(node.user_data); }
@@ -49,6 +52,7 @@ public:
     GumboNode* node() const { return m_node; }
     HtmlDocument* document() const { return m_document; }
     // The document is closing: the wrapper forgets its node and its document.
+    // (From the destructor the wrapper is told nothing.)
     void detach();
 
     // Script operations. Nodes passed in may be null (not a node wrapper).

@@ -23,6 +23,11 @@ namespace vorel {
 namespace {
 
 constexpr float minimumFontSize = 1.1920929e-7f;
+// What a context holds besides its pixels (its renderer's buffers, paths and
+// programs), as measured on Mesa; the collector hears of it with the pixels.
+constexpr size_t contextNativeBytes = size_t(768) << 10;
+// The colour texture; the stencil buffer is shared by every 2D canvas.
+constexpr size_t bytesPerPixel = 4;
 
 } // namespace
 
@@ -56,6 +61,8 @@ CanvasRenderingContext2D::CanvasRenderingContext2D(
     m_viewport = m_scissor = { 0, 0, int32_t(m_target->width()), int32_t(m_target->height()) };
     m_target->makeCurrent();
     m_renderer = VectorRenderer::create(false, m_target->framebuffer(), m_target->stencilRenderbuffer());
+    reportExtraMemory(contextNativeBytes);
+    surfaceSized(m_target->width(), m_target->height(), bytesPerPixel);
 }
 
 CanvasRenderingContext2D::~CanvasRenderingContext2D()
@@ -89,6 +96,7 @@ void CanvasRenderingContext2D::resizeTarget(uint32_t width, uint32_t height)
     m_target->resize(width, height);
     if (!m_target->isDirty())
         return;
+    surfaceSized(m_target->width(), m_target->height(), bytesPerPixel);
     m_viewport = m_scissor = { 0, 0, int32_t(m_target->width()), int32_t(m_target->height()) };
     // The copy showed the contents that the resize clears.
     m_textureCopyValid = false;

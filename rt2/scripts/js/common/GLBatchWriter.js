@@ -39,22 +39,25 @@ function start() {
     u8 = new Uint8Array(buffer);
 }
 
+// The batch id of `context`. Reading a property of a native object is slow,
+// and most calls in a row address one context: its id is kept at hand until
+// the next flush, which lets the context go, so that a context the page
+// dropped is not kept alive here.
+var lastContext = null;
+var lastNid = -1;
+
 function flush() {
     if (position > 0)
         batch.nativeFlushCmd(u32, position);
     position = 0;
     current = -1;
+    lastContext = null;
 }
 
 // Whether a command of `words` words fits in an empty buffer with its select command.
 function fits(words) {
     return words + 2 <= bufferWords;
 }
-
-// The batch id of `context`. Reading a property of a native object is slow,
-// and most calls in a row address one context: its id is kept at hand.
-var lastContext = null;
-var lastNid = -1;
 
 function nidOf(context) {
     if (context !== lastContext) {

@@ -1,0 +1,294 @@
+// Canvases and their contexts live as long as the page can reach them: the
+// real player, as the host runs it, plays pages that make and drop canvases
+// the way games do (a text label a frame, a WebGL context for an effect), with
+// the GL command batch off and on. What the page dropped is freed with its
+// GL context and pixels; what it keeps (a context without its canvas, a canvas
+// without its context, a canvas in the document) still draws and reads back.
+#include "SteppedPlayer.h"
+
+#include "rt2/bindings/BindingProperties.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/graphics/GLContext.h"
+#include "rt2/graphics/RenderingContextBase.h"
+#include "tests/support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
+
+namespace vorel::test {
+namespace {
+
+// A shown 64 x 64 2D canvas in the document, and the page's helpers: `drop2D`
+// makes a 64 x 64 canvas, draws into it, draws it onto the shown canvas and
+// drops it (every other one shrunk to 0 x 0 first, as a text label's destroy
+// does); `dropWebGL` makes a WebGL canvas, draws, makes a texture, a buffer
+// and a framebuffer, and drops them all.
+constexpr const char* pageHead = R"HTML(<html><body><script>
+var screen = document.createElement('canvas');
+screen.width = 64; screen.height = 64;
+document.body.appendChild(screen);
+var shown = screen.getContext('2d');
+var made = 0;
+function drop2D() {
+    var c = document.createElement('canvas');
+    c.width = 64; c.height = 64;
+    var g = c.getContext('2d');
+    g.fillStyle = '#00ff00';
+    g.fillRect(0, 0, 64, 64);
+    shown.drawImage(c, 0, 0);
+    if (++made % 2) { c.width = 0; c.height = 0; }
+}
+function dropWebGL() {
+    var c = document.createElement('canvas');
+    c.width = 32; c.height = 32;
+    var gl = c.getContext('webgl');
+    gl.clearColor(1, 0, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    var texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(64));
+    var buffer = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(16), gl.STATIC_DRAW);
+    var framebuffer = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+}
+function pixel(g, x, y) {
+    return Array.prototype.join.call(g.getImageData(x, y, 1, 1).data, ',');
+}
+function glPixel(gl) {
+    var out = new Uint8Array(4);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+    return Array.prototype.join.call(out, ',');
+}
+)HTML";
+
+// Once started, 100 frames of 20 dropped 2D canvases and 2 dropped WebGL canvases.
+constexpr const char* dropPage = R"HTML(
+var started = false, round = 0;
+function frame() {
+    if (started && round < 100) {
+        for (var i = 0; i < 20; ++i)
+            drop2D();
+        for (var j = 0; j < 2; ++j)
+            dropWebGL();
+        ++round;
+    }
+    requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script></body></html>)HTML";
+
+// Keeps some of what it makes, each with a colour of its own and a tag on
+// its context, between dropped canvases.
+constexpr const char* keepPage = R"HTML(
+var keptGL = [], kept2D = [], keptCanvases = [];
+var colors = ['#ff0000', '#0000ff', '#ffff00'];
+for (var i = 0; i < 3; ++i) (function () {
+    var glCanvas = document.createElement('canvas');
+    glCanvas.width = 8; glCanvas.height = 8;
+    var gl = glCanvas.getContext('webgl');
+    gl.tag = 'gl' + i;
+    keptGL.push(gl);
+    drop2D();
+    var g = document.createElement('canvas').getContext('2d');
+    g.canvas.width = 8; g.canvas.height = 8;
+    g.fillStyle = colors[i];
+    g.fillRect(0, 0, 8, 8);
+    g.tag = 'context' + i;
+    kept2D.push(g);
+    dropWebGL();
+    var c = document.createElement('canvas');
+    c.width = 8; c.height = 8;
+    c.getContext('2d').fillStyle = colors[i];
+    c.getContext('2d').fillRect(0, 0, 8, 8);
+    c.getContext('2d').tag = 'canvas' + i;
+    keptCanvases.push(c);
+})();
+(function () {
+    var inDocument = document.createElement('canvas');
+    inDocument.setAttribute('id', 'inDocument');
+    inDocument.width = 8; inDocument.height = 8;
+    document.body.appendChild(inDocument);
+    var g = inDocument.getContext('2d');
+    g.fillStyle = '#00ffff';
+    g.fillRect(0, 0, 8, 8);
+    g.tag = 'document';
+})();
+// A context whose canvas property the page cleared: the canvas's script
+// object goes first, the context stays.
+var orphan = document.createElement('canvas').getContext('2d');
+orphan.canvas.width = 8; orphan.canvas.height = 8;
+orphan.canvas = null;
+for (var k = 0; k < 200; ++k)
+    drop2D();
+function keptLines() {
+    var lines = [];
+    keptGL.forEach(function (gl, i) {
+        gl.clearColor(i === 0 ? 1 : 0, i === 1 ? 1 : 0, i === 2 ? 1 : 0, 1);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        lines.push(gl.tag + ' ' + (gl.canvas.getContext('webgl') === gl) + ' ' + gl.canvas.width + ' ' + glPixel(gl));
+    });
+    kept2D.forEach(function (g) {
+        lines.push(g.tag + ' ' + (g.canvas.getContext('2d') === g) + ' ' + g.canvas.width + ' ' + pixel(g, 4, 4));
+    });
+    keptCanvases.forEach(function (c) {
+        var g = c.getContext('2d');
+        lines.push(g.tag + ' ' + (g.canvas === c) + ' ' + pixel(g, 4, 4));
+    });
+    var found = document.getElementById('inDocument').getContext('2d');
+    lines.push(found.tag + ' ' + pixel(found, 4, 4));
+    // Drawn onto another canvas, and uploaded as a texture and read back.
+    shown.clearRect(0, 0, 64, 64);
+    shown.drawImage(keptCanvases[1], 10, 10);
+    lines.push('drawn ' + pixel(shown, 14, 14));
+    var gl = keptGL[0];
+    var texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, keptCanvases[2]);
+    var framebuffer = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+    lines.push('uploaded ' + glPixel(gl));
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.deleteFramebuffer(framebuffer);
+    gl.deleteTexture(texture);
+    orphan.fillStyle = '#ff00ff';
+    orphan.fillRect(0, 0, 8, 8);
+    lines.push('orphan ' + pixel(orphan, 4, 4));
+    return lines.join('\n');
+}
+requestAnimationFrame(function frame() { requestAnimationFrame(frame); });
+</script></body></html>)HTML";
+
+class CanvasLifetime : public testing::TestWithParam<bool> {
+protected:
+    std::unique_ptr<SteppedPlayer> play(const std::string& page)
+    {
+        m_server.route("/game/index.html", TestResponse::withBody(std::string(pageHead) + page));
+        SteppedPlayerSettings settings;
+        settings.glBatch = GetParam();
+        auto player = std::make_unique<SteppedPlayer>(m_server.url("/game/index.html"), 64, 64, settings);
+        EXPECT_TRUE(player->frameUntilRunning()) << "the page never drew";
+        return player;
+    }
+
+    // Lets the hand-over pins go (5 presented frames), then collects, a frame
+    // after each collection (where the collected contexts are torn down),
+    // until at most `count` rendering contexts are alive, a few rounds at
+    // most: the collector scans the stack conservatively.
+    static void collectDownTo(SteppedPlayer& player, size_t count)
+    {
+        for (int frame = 0; frame < 6; ++frame)
+            player.frame();
+        JSGlobalContextRef ctx = player.context().scriptEngine->globalContext();
+        for (int round = 0; round < 10 && RenderingContextBase::liveCount() > count; ++round) {
+            clobberStack();
+            JSSynchronousGarbageCollectForDebugging(ctx);
+            player.frame();
+        }
+    }
+
+    // Runs in the runtime's GL context, as the player runs every script.
+    static std::string evalString(SteppedPlayer& player, const std::string& source)
+    {
+        ScriptEngine& engine = *player.context().scriptEngine;
+        player.platform()->enterNativeContext();
+        const std::string result
+            = jsValueToStdString(engine.globalContext(), engine.evaluate(source, "test.js").jsValue());
+        player.platform()->exitNativeContext();
+        return result;
+    }
+
+private:
+    __attribute__((noinline)) static void clobberStack()
+    {
+        volatile char junk[16384];
+        for (char& c : const_cast<char(&)[16384]>(junk))
+            c = 0;
+    }
+
+    TestHttpServer m_server;
+};
+
+TEST_P(CanvasLifetime, DroppedCanvasesAreFreedWithTheirContextsAndGLContexts)
+{
+    const size_t glContextsBefore = GLContext::liveCount();
+    {
+        auto player = play(dropPage);
+        ASSERT_TRUE(player);
+        // The shown canvas's context; the screen's and the shared 2D GL contexts.
+        const size_t contextsRunning = RenderingContextBase::liveCount();
+        const size_t glContextsRunning = GLContext::liveCount();
+        ASSERT_EQ(1u, contextsRunning);
+        evalString(*player, "started = true; ''");
+
+        // Without a forced collection: the collector hears of the contexts'
+        // memory, so that it collects them while the page runs.
+        size_t peakContexts = 0;
+        size_t peakGLContexts = 0;
+        for (int frame = 0; frame < 400 && player->evalNumber("round") < 100; ++frame) {
+            player->frame();
+            peakContexts = std::max(peakContexts, RenderingContextBase::liveCount());
+            peakGLContexts = std::max(peakGLContexts, GLContext::liveCount());
+        }
+        ASSERT_EQ(100, player->evalNumber("round"));
+        EXPECT_LT(peakContexts, 1000u) << "of 2,200 made";
+        EXPECT_LT(peakGLContexts, glContextsRunning + 100) << "of 200 made";
+
+        collectDownTo(*player, contextsRunning);
+        EXPECT_LE(RenderingContextBase::liveCount(), contextsRunning + 3);
+        EXPECT_LE(GLContext::liveCount(), glContextsRunning + 3);
+        EXPECT_EQ(0u, collectedObjectCount());
+        // The shown canvas still draws what the dropped ones drew onto it.
+        EXPECT_EQ("0,255,0,255", evalString(*player, "pixel(shown, 32, 32)"));
+    }
+    EXPECT_EQ(0u, RenderingContextBase::liveCount());
+    EXPECT_EQ(glContextsBefore, GLContext::liveCount());
+}
+
+TEST_P(CanvasLifetime, WhatThePageKeepsStillDrawsAndKnowsItsCanvas)
+{
+    {
+        auto player = play(keepPage);
+        ASSERT_TRUE(player);
+        // The shown canvas, 3 kept WebGL contexts, 3 kept 2D contexts, 3 kept
+        // canvases, the canvas in the document and the orphan.
+        collectDownTo(*player, 12);
+        EXPECT_EQ(12u, RenderingContextBase::liveCount());
+        EXPECT_EQ("gl0 true 8 255,0,0,255\n"
+                  "gl1 true 8 0,255,0,255\n"
+                  "gl2 true 8 0,0,255,255\n"
+                  "context0 true 8 255,0,0,255\n"
+                  "context1 true 8 0,0,255,255\n"
+                  "context2 true 8 255,255,0,255\n"
+                  "canvas0 true 255,0,0,255\n"
+                  "canvas1 true 0,0,255,255\n"
+                  "canvas2 true 255,255,0,255\n"
+                  "document 0,255,255,255\n"
+                  "drawn 0,0,255,255\n"
+                  "uploaded 255,255,0,255\n"
+                  "orphan 255,0,255,255",
+            evalString(*player, "keptLines()"));
+
+        // Dropped at last, everything but the canvas in the document goes.
+        evalString(*player, "keptGL = kept2D = keptCanvases = orphan = null; ''");
+        collectDownTo(*player, 2);
+        EXPECT_EQ(2u, RenderingContextBase::liveCount());
+        // Out of the document, it goes too once the page lets go of it.
+        evalString(*player, "document.body.removeChild(document.getElementById('inDocument')); ''");
+        collectDownTo(*player, 1);
+        EXPECT_EQ(1u, RenderingContextBase::liveCount());
+    }
+    // The page's close frees the rest, and nothing twice.
+    EXPECT_EQ(0u, RenderingContextBase::liveCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, CanvasLifetime, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
+
+} // namespace
+} // namespace vorel::test
