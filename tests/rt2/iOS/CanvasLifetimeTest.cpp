@@ -4,6 +4,7 @@
 // the GL command batch off and on. What the page dropped is freed with its
 // GL context and pixels; what it keeps (a context without its canvas, a canvas
 // without its context, a canvas in the document) still draws and reads back.
+#include "ClobberStack.h"
 #include "SteppedPlayer.h"
 
 #include "rt2/bindings/BindingProperties.h"
@@ -204,13 +205,6 @@ protected:
     }
 
 private:
-    __attribute__((noinline)) static void clobberStack()
-    {
-        volatile char junk[16384];
-        for (char& c : const_cast<char(&)[16384]>(junk))
-            c = 0;
-    }
-
     TestHttpServer m_server;
 };
 

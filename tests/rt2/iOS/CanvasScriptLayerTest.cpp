@@ -1,6 +1,7 @@
 // The canvas and WebGL script layer of the built-in shims in a started
 // runtime on offscreen Mesa, with the GL command batch writer off and on:
 // scripts draw through canvas.getContext('webgl') and the pixels are read back.
+#include "ClobberStack.h"
 #include "RecordingRuntime.h"
 #include "WebGLReadBack.h"
 
@@ -202,13 +203,6 @@ protected:
     std::unique_ptr<iOSNativeContext> m_context;
 
 private:
-    __attribute__((noinline)) static void clobberStack()
-    {
-        volatile char junk[16384];
-        for (char& c : const_cast<char(&)[16384]>(junk))
-            c = 0;
-    }
-
     EventList m_platformEvents;
     RecordingPlatform m_platform { m_platformEvents };
 };
