@@ -48,6 +48,7 @@ template <typename T> const T* UIButton::valueFor(const std::map<uint32_t, T>& v
 void UIButton::setTitleForState(std::string title, uint32_t state)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    setNeedsDisplay();
     m_titles[state] = std::move(title);
     setNeedsDisplay();
 }
@@ -76,6 +77,7 @@ UIColor UIButton::titleColorForState(uint32_t state) const
 void UIButton::setImageForState(std::shared_ptr<const UIImage> image, uint32_t state)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    setNeedsDisplay();
     m_images[state] = std::move(image);
     setNeedsDisplay();
 }
@@ -110,6 +112,7 @@ void UIButton::setFontSize(float size)
 void UIButton::setTitleFont(UIFont font)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    setNeedsDisplay();
     m_titleFont = std::move(font);
     setNeedsDisplay();
 }
@@ -134,6 +137,7 @@ void UIButton::setCornerRadius(float radius)
 void UIButton::setContentEdgeInsets(UIEdgeInsets insets)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    setNeedsDisplay();
     m_contentInsets = insets;
     setNeedsDisplay();
 }
@@ -141,6 +145,7 @@ void UIButton::setContentEdgeInsets(UIEdgeInsets insets)
 void UIButton::setTitleEdgeInsets(UIEdgeInsets insets)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    setNeedsDisplay();
     m_titleInsets = insets;
     setNeedsDisplay();
 }
@@ -148,6 +153,7 @@ void UIButton::setTitleEdgeInsets(UIEdgeInsets insets)
 void UIButton::setImageEdgeInsets(UIEdgeInsets insets)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    setNeedsDisplay();
     m_imageInsets = insets;
     setNeedsDisplay();
 }
@@ -158,8 +164,13 @@ CGSize UIButton::titleLabelSize() const
     const std::string& title = titleForState(state());
     if (title.empty())
         return {};
-    const CGRect box = boundingRectWithSize(title, {}, m_titleFont);
-    return { box.width, box.height };
+    // A font registered since gives another font object: measured again.
+    std::shared_ptr<CTFont> font = m_titleFont.ctFont();
+    if (!m_measuredTitle || m_measuredTitle->title != title || m_measuredTitle->font != font) {
+        const CGRect box = boundingRectWithSize(title, {}, m_titleFont);
+        m_measuredTitle = MeasuredTitle { title, std::move(font), { box.width, box.height } };
+    }
+    return m_measuredTitle->size;
 }
 
 void UIButton::contentRects(CGRect& image, CGRect& title) const
@@ -225,6 +236,16 @@ bool UIButton::hasContent() const
     VOREL_ASSERT_MAIN_THREAD();
     const uint32_t current = state();
     return backgroundImageForState(current) || imageForState(current) || !titleForState(current).empty();
+}
+
+CGRect UIButton::contentPaintedRect() const
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    CGRect image;
+    CGRect title;
+    contentRects(image, title);
+    // An empty rectangle (no image, no title) adds nothing.
+    return unionRects(bounds(), unionRects(image, title));
 }
 
 bool UIButton::pointInside(CGPoint point) const

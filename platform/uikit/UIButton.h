@@ -4,7 +4,9 @@
 // image. A tap (touch down, then up inside) runs its touch-up-inside action;
 // it may also follow a pan (drag). Its tappable area may reach beyond its
 // bounds (negative touch insets), and it may draw a one-pixel line along one
-// edge. Headless, a test taps and drags it.
+// edge. Its image and title are drawn where the insets put them, past its
+// bounds too (the docked helper button's icon hangs out by design). Headless,
+// a test taps and drags it.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -18,9 +20,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vorel {
+
+class CTFont;
 
 // The edge a button's hairline runs along.
 enum class UIButtonLinePosition { None, Top, Bottom, Left, Right };
@@ -87,6 +92,8 @@ public:
 
     void drawContent(cairo_t* cr, float scale) const override;
     bool hasContent() const override;
+    // The bounds with the current image and title.
+    CGRect contentPaintedRect() const override;
 
 protected:
     // Runs the touch-up-inside action (tap()).
@@ -115,6 +122,15 @@ private:
     PanHandler m_pan;
     // Draws and measures the title; not a subview.
     mutable UILabel m_titleLabel;
+    // The title last measured, in which font, and its size: measuring shapes
+    // the text, and the content rects are asked at every drawing and at every
+    // change of the button or of a superview (its painted area).
+    struct MeasuredTitle {
+        std::string title;
+        std::shared_ptr<CTFont> font;
+        CGSize size;
+    };
+    mutable std::optional<MeasuredTitle> m_measuredTitle;
 };
 
 } // namespace vorel

@@ -1,3 +1,6 @@
+// The state a control's touches drive. A change of state marks the control's
+// display before and after it: what a state shows (a button's image for it)
+// may differ in size and place.
 #include "platform/uikit/UIControl.h"
 #include "rt2/base/MainThread.h"
 
@@ -13,6 +16,7 @@ void UIControl::setEnabled(bool enabled)
     VOREL_ASSERT_MAIN_THREAD();
     if (enabled == m_enabled)
         return;
+    setNeedsDisplay();
     m_enabled = enabled;
     m_highlighted = false;
     setNeedsDisplay();
@@ -23,6 +27,7 @@ void UIControl::setSelected(bool selected)
     VOREL_ASSERT_MAIN_THREAD();
     if (selected == m_selected)
         return;
+    setNeedsDisplay();
     m_selected = selected;
     setNeedsDisplay();
 }
@@ -32,6 +37,7 @@ void UIControl::setHighlighted(bool highlighted)
     VOREL_ASSERT_MAIN_THREAD();
     if (highlighted == m_highlighted)
         return;
+    setNeedsDisplay();
     m_highlighted = highlighted;
     setNeedsDisplay();
 }

@@ -11,6 +11,7 @@ namespace vorel {
 void UIPageControl::setNumberOfPages(size_t pages)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    setNeedsDisplay();
     m_pages = pages;
     m_current = std::min(m_current, pages ? pages - 1 : 0);
     refreshHidden();
@@ -51,15 +52,27 @@ void UIPageControl::refreshHidden()
         setHidden(m_pages <= 1);
 }
 
+CGRect UIPageControl::dotsRect() const
+{
+    if (!m_pages)
+        return {};
+    const CGRect box = bounds();
+    const float rowWidth = float(m_pages) * dotSize + float(m_pages - 1) * dotSpacing;
+    return { (box.width - rowWidth) / 2, (box.height - dotSize) / 2, rowWidth, dotSize };
+}
+
+CGRect UIPageControl::contentPaintedRect() const
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    return unionRects(bounds(), dotsRect());
+}
+
 void UIPageControl::drawContent(cairo_t* cr, float) const
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!m_pages)
-        return;
-    const CGRect box = bounds();
-    const float rowWidth = float(m_pages) * dotSize + float(m_pages - 1) * dotSpacing;
-    float x = (box.width - rowWidth) / 2;
-    const float centreY = box.height / 2;
+    const CGRect row = dotsRect();
+    const float centreY = row.y + dotSize / 2;
+    float x = row.x;
     for (size_t i = 0; i < m_pages; ++i, x += dotSize + dotSpacing) {
         const UIColor& color = i == m_current ? m_currentColor : m_otherColor;
         cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);

@@ -1,6 +1,6 @@
 // UIPageControl: the page indicator: a row of dots, one per page, centred,
-// the current page's dot in its own colour. It may hide itself while there
-// is a single page.
+// the current page's dot in its own colour, past the bounds when they do not
+// fit. It may hide itself while there is a single page.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -34,9 +34,13 @@ public:
     void setPageIndicatorTintColor(UIColor color);
 
     void drawContent(cairo_t* cr, float scale) const override;
+    // The bounds with the row of dots, which may be wider or taller.
+    CGRect contentPaintedRect() const override;
 
 private:
     void refreshHidden();
+    // The row of dots, centred in the bounds; empty without pages.
+    CGRect dotsRect() const;
 
     size_t m_pages { 0 };
     size_t m_current { 0 };

@@ -2,6 +2,11 @@
 // origins up to the root (and, for what is drawn and hit, each view's
 // transform about its centre). A change that alters pixels reports the area
 // before and after the change to the window, whose store redraws only there.
+// That area is all the view paints, which may reach past its bounds: the
+// store clears only what is marked, so anything painted outside the mark
+// stayed on the screen after the view moved (the docked helper button's
+// image left a trail of its overhang). Pinned by
+// WindowBackingStore.NothingIsLeftWhereWhatAViewPaintsPastItsBoundsWas.
 #include "platform/uikit/UIView.h"
 
 #include "rt2/base/MainThread.h"
@@ -281,24 +286,41 @@ UIView* UIView::findViewByIdentifier(const std::string& identifier)
     return nullptr;
 }
 
-CGRect UIView::paintedBounds() const
+CGRect CALayerStyle::shadowRect(CGRect bounds) const
 {
-    CGRect area = bounds();
-    if (m_layer.shadowOpacity > 0) {
-        const float spread = std::max(m_layer.shadowRadius, 0.0f);
-        const CGRect shadow { area.x + m_layer.shadowOffset.width - spread,
-            area.y + m_layer.shadowOffset.height - spread, area.width + 2 * spread, area.height + 2 * spread };
-        area = unionRects(area, shadow);
+    if (!(shadowOpacity > 0))
+        return {};
+    const float spread = shadowRadius > 0 ? shadowRadius : 0;
+    return { bounds.x + shadowOffset.width - spread, bounds.y + shadowOffset.height - spread, bounds.width + 2 * spread,
+        bounds.height + 2 * spread };
+}
+
+// Hidden views and views too faint to paint (ViewPainter passes them over)
+// add nothing, and a view that clips ends the walk: marking a view visits no
+// more views than the next redraw paints.
+CGRect UIView::paintedArea() const
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    const CGRect box = bounds();
+    if (m_layer.masksToBounds)
+        return box;
+    CGRect area = unionRects(unionRects(box, m_layer.shadowRect(box)), contentPaintedRect());
+    for (const UIView* view : m_subviews) {
+        if (view->m_hidden || view->m_alpha < 0.01f)
+            continue;
+        area = unionRects(area, boundsToSuperview(*view).applyToRect(view->paintedArea()));
     }
     return area;
 }
 
 // Marked in the tree's root and in every view on the way that keeps a drawing
-// of its own subtree (one drawn with drawViewTree inside a window).
+// of its own subtree (one drawn with drawViewTree inside a window). An
+// ancestor that clips to its bounds cuts the mark there, so a long scrolled
+// view marks no more than its scroll view shows.
 void UIView::setNeedsDisplay()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    CGRect rect = paintedBounds();
+    CGRect rect = paintedArea();
     for (UIView* view = this;; view = view->m_superview) {
         if (!view->m_superview) {
             view->invalidateRect(rect);
@@ -307,6 +329,9 @@ void UIView::setNeedsDisplay()
         if (view->m_store)
             view->invalidateRect(rect);
         rect = boundsToSuperview(*view).applyToRect(rect);
+        const UIView* superview = view->m_superview;
+        if (superview->m_layer.masksToBounds && !intersectRects(rect, superview->bounds(), rect))
+            return;
     }
 }
 

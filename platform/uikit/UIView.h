@@ -6,9 +6,11 @@
 // tree does not own its views: whoever makes a view keeps it, and a view
 // leaves its superview when it is destroyed.
 //
-// Every change that alters what the view shows marks its area in the root of
+// Every change that alters what the view shows marks what it paints (its
+// painted area: content and subviews past its bounds included) in the root of
 // its tree (a window, or a tree drawn with drawViewTree) for redrawing, so
-// the root's backing store redraws only what changed. Touches go to the
+// the root's backing store redraws only what changed; a change that moves or
+// resizes what it paints marks it before and after. Touches go to the
 // deepest view that hit-tests the point and up the responder chain from there.
 // REQUIRES: main thread only.
 #pragma once
@@ -67,6 +69,10 @@ struct CALayerStyle {
     float shadowRadius { 3 };
     CGSize shadowOffset { 0, -3 };
     bool operator==(const CALayerStyle&) const = default;
+
+    // The box a shadow of a layer of `bounds` may paint in: the bounds moved
+    // by the offset and grown by the radius; empty without a shadow.
+    CGRect shadowRect(CGRect bounds) const;
 };
 
 // The store of a tree's pixels that its root keeps (UIWindowBackingStore), as
@@ -156,7 +162,13 @@ public:
     // this view included; null when none has it.
     UIView* findViewByIdentifier(const std::string& identifier);
 
-    // The view's area (shadow included) needs drawing again: marked in the root and each store on the way.
+    // The box of all the view and its shown subviews paint, in its bounds'
+    // coordinates: its bounds and, unless it masks to them, its shadow, its
+    // content (contentPaintedRect) and its subviews' painted areas through
+    // their frames and transforms. Walks the subtree down to the views that clip.
+    CGRect paintedArea() const;
+    // The painted area needs drawing again: marked in the root and each store
+    // on the way, as far as the ancestors that clip to their bounds show it.
     void setNeedsDisplay();
     // As a root: marks `rect` (this view's coordinates) for redrawing.
     virtual void invalidateRect(CGRect rect);
@@ -190,6 +202,10 @@ public:
     virtual void drawContent(cairo_t* cr, float scale) const;
     // Whether drawContent() would draw anything now.
     virtual bool hasContent() const { return false; }
+    // The box drawContent() may draw in, in bounds coordinates: the bounds,
+    // unless the content hangs past them (a button's image or title). A
+    // subclass whose answer changes marks its display before and after.
+    virtual CGRect contentPaintedRect() const { return bounds(); }
 
     // For work that may outlive the view: null once the view is destroyed.
     WeakPtr<UIView> weakPtr() const { return m_weakFactory.weakPtr(); }
@@ -222,8 +238,6 @@ protected:
 private:
     // The subviews follow this view's change from `old` by their autoresizing.
     void resizeSubviews(CGSize old);
-    // The area the view paints, shadow included, in its own coordinates.
-    CGRect paintedBounds() const;
 
     std::string m_identifier;
     int64_t m_tag { 0 };

@@ -47,8 +47,10 @@ void boxBlurLine(uint8_t* values, int count, ptrdiff_t step, int reach, std::vec
 
 // The shadow is the view's (rounded) shape, drawn into a coverage mask at the
 // store's scale and blurred by three box passes each way (close to a
-// Gaussian), whose reach adds up to the shadow radius: the area a view marks
-// for redrawing covers it.
+// Gaussian), whose reach adds up to the shadow radius rounded up to whole
+// pixels a pass. The blur is cut at the radius (CALayerStyle::shadowRect),
+// the area the view marks for redrawing: what it spread past that stayed on
+// the screen after the view moved.
 void paintShadow(cairo_t* cr, const UIView& view, const CALayerStyle& layer, float scale)
 {
     const CGRect box = view.bounds();
@@ -87,6 +89,9 @@ void paintShadow(cairo_t* cr, const UIView& view, const CALayerStyle& layer, flo
         cairo_surface_mark_dirty(mask);
     }
     cairo_save(cr);
+    const CGRect marked = layer.shadowRect(box);
+    cairo_rectangle(cr, marked.x, marked.y, marked.width, marked.height);
+    cairo_clip(cr);
     cairo_translate(
         cr, box.x + layer.shadowOffset.width - pad / scale, box.y + layer.shadowOffset.height - pad / scale);
     cairo_scale(cr, 1.0 / scale, 1.0 / scale);

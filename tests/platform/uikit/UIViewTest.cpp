@@ -1,9 +1,14 @@
-// The view tree: coordinates up to the window, lookup by identifier, and
-// views that leave the tree when they go; a colour nobody chose is clear.
+// The view tree: coordinates up to the window, lookup by identifier, views
+// that leave the tree when they go, and the area a change marks for
+// redrawing; a colour nobody chose is clear.
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIButton.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace vorel;
 
@@ -69,4 +74,65 @@ TEST(UIView, CenterMovesTheFrame)
     UIView view({ 0, 0, 100, 40 });
     view.setCenter({ 60, 30 });
     EXPECT_EQ((CGRect { 10, 10, 100, 40 }), view.frame());
+}
+
+// A move marks all that the view paints where it was and where it is, its
+// content and subviews past its bounds included, and no more than an
+// ancestor that clips to its bounds lets show.
+TEST(UIView, AMoveMarksWhatItPaintsAsFarAsAClippingAncestorShowsIt)
+{
+    const auto blue = std::make_shared<const UIImage>(60, 60, std::vector<uint8_t>(60 * 60 * 4, 255));
+    struct {
+        const char* what;
+        std::function<void(UIView& root, std::vector<std::unique_ptr<UIView>>& views)> moveInside;
+        CGRect marked;
+    } rows[] = {
+        { "a button's image shifted 15 points past its right edge",
+            [&](UIView& root, auto& views) {
+                auto button = std::make_unique<UIButton>(CGRect { 100, 10, 60, 90 });
+                button->setImageForState(blue, UIControlStateNormal);
+                button->setImageEdgeInsets({ 0, 30, 0, 0 });
+                root.addSubview(button.get());
+                root.clearDirtyRect();
+                button->setFrame({ 50, 10, 60, 90 });
+                views.push_back(std::move(button));
+            },
+            { 50, 10, 125, 90 } },
+        { "a subview sticking out of its parent's right and bottom",
+            [](UIView& root, auto& views) {
+                auto parent = std::make_unique<UIView>(CGRect { 10, 10, 20, 20 });
+                auto child = std::make_unique<UIView>(CGRect { 15, 15, 20, 20 });
+                parent->addSubview(child.get());
+                root.addSubview(parent.get());
+                root.clearDirtyRect();
+                parent->setFrame({ 100, 10, 20, 20 });
+                views.push_back(std::move(parent));
+                views.push_back(std::move(child));
+            },
+            { 10, 10, 125, 35 } },
+        { "a long scrolled view inside one that clips",
+            [](UIView& root, auto& views) {
+                auto clip = std::make_unique<UIView>(CGRect { 10, 10, 50, 50 });
+                clip->setLayer({ .masksToBounds = true });
+                auto content = std::make_unique<UIView>(CGRect { 0, -200, 50, 500 });
+                clip->addSubview(content.get());
+                root.addSubview(clip.get());
+                root.clearDirtyRect();
+                content->setFrame({ 0, -210, 50, 500 });
+                views.push_back(std::move(clip));
+                views.push_back(std::move(content));
+            },
+            { 10, 10, 50, 50 } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        UIView root({ 0, 0, 300, 200 });
+        std::vector<std::unique_ptr<UIView>> views;
+        row.moveInside(root, views);
+        const auto text = [](CGRect r) {
+            return std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + " x "
+                + std::to_string(r.height);
+        };
+        EXPECT_EQ(text(row.marked), text(root.dirtyRect()));
+    }
 }

@@ -1,9 +1,12 @@
 // Windows drawn into their backing stores on Cairo, against expected pixels:
 // a bordered, rounded, clipped, half-transparent card; a button in each
-// state; transforms; and the store redrawing only what changed.
+// state; transforms; the store redrawing only what changed, and nothing
+// left behind where views that paint past their bounds were.
+#include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIPageControl.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowBackingStore.h"
@@ -321,6 +324,189 @@ TEST(WindowBackingStore, ShadowsAreTheShapeBlurredByTheirRadius)
     store.update(window, 2);
     EXPECT_EQ(0, pixelAt(store, 130, 25).a);
     EXPECT_TRUE(near(pixelAt(store, 130, 70), { 204, 0, 0, 204 }));
+}
+
+// Where `store`, redrawn change by change, differs from a drawing of the whole
+// window made afresh: what an update failed to clear or to repaint. Empty
+// when they agree.
+std::string differencesFromAFreshDrawing(UIWindow& window, const UIWindowBackingStore& store, float scale)
+{
+    UIWindowBackingStore fresh;
+    fresh.update(window, scale);
+    InkBox box;
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < store.height(); ++y) {
+        for (int x = 0; x < store.width(); ++x) {
+            if (near(pixelAt(store, x, y), pixelAt(fresh, x, y)))
+                continue;
+            if (!count++)
+                first = describe(pixelAt(store, x, y)) + " where a fresh drawing has " + describe(pixelAt(fresh, x, y));
+            box = { std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y) };
+        }
+    }
+    if (!count)
+        return {};
+    return std::to_string(count) + " pixels differ, in x " + std::to_string(box.left) + " to "
+        + std::to_string(box.right) + ", y " + std::to_string(box.top) + " to " + std::to_string(box.bottom)
+        + "; the first is " + first;
+}
+
+std::shared_ptr<const UIImage> solidImage(int side, Pixel colour)
+{
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < side * side; ++i)
+        rgba.insert(rgba.end(), { uint8_t(colour.r), uint8_t(colour.g), uint8_t(colour.b), uint8_t(colour.a) });
+    return std::make_shared<const UIImage>(side, side, std::move(rgba));
+}
+
+// Each case changes a window step by step; after every step the store, which
+// redraws only what was marked, must match a drawing of the whole window: a
+// view's old place keeps nothing of what it painted past its bounds (its
+// content, its subviews, its shadow).
+TEST(WindowBackingStore, NothingIsLeftWhereWhatAViewPaintsPastItsBoundsWas)
+{
+    using Step = std::function<void(const char*)>;
+    struct {
+        const char* what;
+        float scale;
+        std::function<void(UIWindow&, const Step&)> run;
+    } cases[] = {
+        { "the helper button docking: its image hangs 15 points past its right edge", 2,
+            [](UIWindow& window, const Step& step) {
+                UIButton button({ 140, 20, 60, 90 });
+                button.setAlpha(0.5f);
+                button.setImageForState(solidImage(60, { 0, 0, 255, 255 }), UIControlStateNormal);
+                button.setImageEdgeInsets({ 0, 0, 0, 30 });
+                window.addSubview(&button);
+                step("at the right edge");
+                button.setImageEdgeInsets({ 0, 30, 0, 0 });
+                step("its image turned to the left edge");
+                for (float x = 140; x >= -30; x -= 17) {
+                    button.setFrame({ x, 20, 60, 90 });
+                    step("moving left");
+                }
+                button.setFrame({ -30, 20, 60, 90 });
+                step("docked");
+                EXPECT_TRUE(near(pixelAt(UIWindowBackingStore::of(window), 80, 100), { 0, 0, 128, 128 }))
+                    << "the docked icon shows past the button's edge";
+                button.setImageEdgeInsets({});
+                step("its image back inside");
+            } },
+        { "a parent that does not clip, with a subview and a turned grandchild sticking out", 1,
+            [](UIWindow& window, const Step& step) {
+                UIView parent({ 120, 20, 30, 30 });
+                parent.setBackgroundColor({ 1, 0, 0, 1 });
+                UIView child({ 20, 20, 30, 30 });
+                child.setBackgroundColor({ 0, 1, 0, 1 });
+                UIView grandchild({ 25, -10, 40, 8 });
+                grandchild.setBackgroundColor({ 0, 0, 1, 1 });
+                grandchild.setTransform(CGAffineTransform::makeRotation(0.6f));
+                child.addSubview(&grandchild);
+                parent.addSubview(&child);
+                window.addSubview(&parent);
+                step("placed");
+                for (float x = 120; x >= 0; x -= 25) {
+                    parent.setFrame({ x, 20 + x / 4, 30, 30 });
+                    step("moving");
+                }
+                parent.setTransform(CGAffineTransform::makeScale(0.5f, 0.5f));
+                step("shrunk");
+                parent.setAlpha(0);
+                step("faded out");
+                parent.setAlpha(1);
+                parent.setHidden(true);
+                step("hidden");
+                parent.setHidden(false);
+                parent.removeFromSuperview();
+                step("removed");
+            } },
+        { "a button's image swapped and its title cut short", 1,
+            [](UIWindow& window, const Step& step) {
+                UIButton button({ 80, 30, 40, 40 });
+                button.setImageForState(solidImage(60, { 255, 0, 0, 255 }), UIControlStateNormal);
+                button.setTitle("a title far wider than the button");
+                window.addSubview(&button);
+                step("placed");
+                button.setImageForState(solidImage(10, { 255, 0, 0, 255 }), UIControlStateNormal);
+                step("a smaller image");
+                // The title's size is kept between drawings: it follows the text and the font.
+                const auto measured = [&] {
+                    const CGRect box = boundingRectWithSize(button.title(), {}, button.titleFont());
+                    return CGSize { box.width, box.height };
+                };
+                button.setTitle("x");
+                step("a short title");
+                EXPECT_EQ(measured(), button.titleLabelSize());
+                button.setTitleEdgeInsets({ 0, 60, 0, 0 });
+                step("its title moved out");
+                button.setTitleFont(UIFont::systemFontOfSize(8));
+                step("its title smaller");
+                EXPECT_EQ(measured(), button.titleLabelSize());
+                button.setContentEdgeInsets({ 0, 0, 0, 30 });
+                step("its content moved left");
+            } },
+        { "a larger image while the button is highlighted", 1,
+            [](UIWindow& window, const Step& step) {
+                UIButton button({ 90, 40, 20, 20 });
+                button.setImageForState(solidImage(10, { 0, 255, 0, 255 }), UIControlStateNormal);
+                button.setImageForState(solidImage(60, { 255, 0, 0, 255 }), UIControlStateHighlighted);
+                window.addSubview(&button);
+                step("placed");
+                button.setHighlighted(true);
+                step("highlighted");
+                button.setHighlighted(false);
+                step("let go");
+            } },
+        { "more page dots than the control is wide", 1,
+            [](UIWindow& window, const Step& step) {
+                UIPageControl dots({ 80, 50, 40, 4 });
+                dots.setNumberOfPages(12);
+                window.addSubview(&dots);
+                step("placed");
+                dots.setFrame({ 60, 60, 40, 4 });
+                step("moved");
+                dots.setNumberOfPages(2);
+                step("fewer pages");
+            } },
+        { "content scrolled inside a view that clips", 1,
+            [](UIWindow& window, const Step& step) {
+                UIView clip({ 40, 20, 80, 60 });
+                clip.setLayer({ .cornerRadius = 6, .masksToBounds = true });
+                UIView content({ -10, -100, 100, 400 });
+                UIView row({ 0, 110, 100, 20 });
+                row.setBackgroundColor({ 0, 0, 1, 1 });
+                content.addSubview(&row);
+                clip.addSubview(&content);
+                window.addSubview(&clip);
+                step("placed");
+                for (float y = -100; y >= -140; y -= 7) {
+                    content.setFrame({ -10, y, 100, 400 });
+                    step("scrolled");
+                }
+            } },
+        { "a shadow blurred by a radius that is not a multiple of three pixels", 1,
+            [](UIWindow& window, const Step& step) {
+                UIView view({ 100, 40, 30, 30 });
+                view.setBackgroundColor({ 1, 1, 1, 1 });
+                view.setLayer({ .shadowColor = { 1, 0, 0, 1 }, .shadowOpacity = 1, .shadowRadius = 4 });
+                window.addSubview(&view);
+                step("placed");
+                for (float x = 100; x >= 10; x -= 30) {
+                    view.setFrame({ x, 40, 30, 30 });
+                    step("moving");
+                }
+            } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        UIWindow window({ 0, 0, 200, 120 });
+        UIWindowBackingStore& store = UIWindowBackingStore::of(window);
+        row.run(window, [&](const char* when) {
+            store.update(window, row.scale);
+            EXPECT_EQ("", differencesFromAFreshDrawing(window, store, row.scale)) << when;
+        });
+    }
 }
 
 TEST(WindowBackingStore, ImagesFollowTheirContentMode)
