@@ -289,7 +289,7 @@ int HostApplication::run(FILE* messages)
     // delegate shows its alert.
     auto memoryPaths = MemoryPressureMonitor::systemPaths();
     if (!m_options.memoryEventsPath.empty())
-        memoryPaths = { {}, m_options.memoryEventsPath };
+        memoryPaths = { {}, m_options.memoryEventsPath, {} };
     auto memoryMonitor = std::make_unique<MemoryPressureMonitor>(
         RunLoop::main(), [] { UIApplication::sharedApplication().receiveMemoryWarning(); }, memoryPaths);
 
