@@ -105,16 +105,22 @@ void applyEntryFlag(const std::string& entry, HostSettings& settings)
         settings.phoneEntryPage = settings.tabletEntryPage = entry.substr(slash + 1);
 }
 
-// The runtime's state (Idle until the page has loaded, Running once it showed
-// the game's first frame); read at once, where the runtime's report of it
-// reaches the host's bridge a turn of the run loop later.
-RuntimeState runtimeStateOf(const AppDelegate& delegate)
+// The runtime's context, whose state (Idle until the page has loaded or
+// failed to, Running once it showed the game's first frame) is read at once,
+// where the runtime's report of it reaches the host's bridge a turn of the
+// run loop later. Null before the game starts.
+const iOSNativeContext* runtimeContextOf(const AppDelegate& delegate)
 {
     const VorelNativeIOS* native = delegate.native();
     const VorelNativePlayer_ios* player = native ? native->player().get() : nullptr;
-    const iOSNativeContext* context = player ? player->getContext() : nullptr;
-    return context ? context->state : RuntimeState::Idle;
+    return player ? player->getContext() : nullptr;
 }
+
+// A page that did not load, headless: the line the run ends with.
+struct FailedLoad {
+    std::string url;
+    std::string cause;
+};
 
 } // namespace
 
@@ -123,7 +129,7 @@ const PresentedFrame& HostApplication::presentedFrameNow() const
     return m_window ? m_window->lastPresentedFrame() : m_drawable.lastPresentedFrame();
 }
 
-int HostApplication::run(FILE* messages)
+int HostApplication::run(FILE* messages, FILE* errors)
 {
     std::fprintf(messages, "vorel runtime %.*s (build %.*s)\n", int(runtimeVersion.size()), runtimeVersion.data(),
         int(runtimeBuildVersion.size()), runtimeBuildVersion.data());
@@ -289,7 +295,7 @@ int HostApplication::run(FILE* messages)
     // delegate shows its alert.
     auto memoryPaths = MemoryPressureMonitor::systemPaths();
     if (!m_options.memoryEventsPath.empty())
-        memoryPaths = { {}, m_options.memoryEventsPath };
+        memoryPaths = { {}, m_options.memoryEventsPath, {} };
     auto memoryMonitor = std::make_unique<MemoryPressureMonitor>(
         RunLoop::main(), [] { UIApplication::sharedApplication().receiveMemoryWarning(); }, memoryPaths);
 
@@ -299,14 +305,25 @@ int HostApplication::run(FILE* messages)
     // A window stays until it is closed; headless, a run without a frame count
     // lasts long enough for the game to load and draw.
     const int64_t frames = m_options.frames ? *m_options.frames : window ? 0 : defaultHeadlessFrames;
-    // Counted from the page's load (or its failure) until the game shows its
-    // first frame, then again from that frame: however long the loading took,
-    // the run ends on the game's Nth frame, and a game that shows none within
-    // `frames` of its load ends the run there. A page still loading after
-    // loadingTimeLimit ends it too.
+    // Counted from the page's load (or, in a window, its failure) until the
+    // game shows its first frame, then again from that frame: however long
+    // the loading took, the run ends on the game's Nth frame, and a game that
+    // shows none within `frames` of its load ends the run there. A page still
+    // loading after the load limit ends it too. Headless, where nobody sees
+    // what the runtime shows of a failure, a page that did not load ends the
+    // run as a failure.
     int64_t framesDrawn = 0;
     enum class Stage { Loading, Loaded, Shown } stage = Stage::Loading;
+    std::optional<FailedLoad> failedLoad;
     const auto loadingStarted = std::chrono::steady_clock::now();
+    const std::chrono::seconds loadLimit(m_options.loadLimitSeconds);
+    // The page the run waits for: the one the game was started with, else
+    // the one it will be started with.
+    const auto awaitedPage = [&] {
+        if (!delegate->entryUrl().empty())
+            return delegate->entryUrl();
+        return package ? package->string() : entryUrlFor(*settings, settings->entryBaseUrl, settings->deviceIdiom);
+    };
     uint64_t compositesAtLastTick = compositor.compositeCount();
     displayLink->start([&](double) {
         if (window && !window->serveEvents(*platform)) {
@@ -324,7 +341,15 @@ int HostApplication::run(FILE* messages)
         else if (compositor.compositeCount() == compositesAtLastTick && compositor.hasChanges())
             screen.presentAgain();
         compositesAtLastTick = compositor.compositeCount();
-        const RuntimeState state = runtimeStateOf(*delegate);
+        const iOSNativeContext* context = runtimeContextOf(*delegate);
+        const RuntimeState state = context ? context->state : RuntimeState::Idle;
+        if (!window && state == RuntimeState::Error) {
+            const PageLoadFailure failure = context->loadFailure.value_or(PageLoadFailure {});
+            failedLoad = FailedLoad { failure.url.empty() ? awaitedPage() : failure.url,
+                context->loadFailure ? describePageLoadCause(failure) : "the runtime reported an error (see the log)" };
+            RunLoop::main().stop();
+            return;
+        }
         if (stage == Stage::Loading && state != RuntimeState::Idle) {
             stage = Stage::Loaded;
             framesDrawn = 0;
@@ -335,9 +360,15 @@ int HostApplication::run(FILE* messages)
         }
         ++framesDrawn;
         if (stage == Stage::Loading) {
-            if (frames && std::chrono::steady_clock::now() - loadingStarted >= loadingTimeLimit) {
-                std::fprintf(messages, "The page did not load within %lld s\n",
-                    static_cast<long long>(loadingTimeLimit.count()));
+            if (frames && std::chrono::steady_clock::now() - loadingStarted >= loadLimit) {
+                const long long seconds = loadLimit.count();
+                if (window)
+                    std::fprintf(messages, "The page did not load within %lld s\n", seconds);
+                else if (delegate->entryUrl().empty())
+                    failedLoad = FailedLoad { awaitedPage(),
+                        "the game had not asked for it after " + std::to_string(seconds) + " s (see the log)" };
+                else
+                    failedLoad = FailedLoad { awaitedPage(), "still loading after " + std::to_string(seconds) + " s" };
                 RunLoop::main().stop();
             }
             return;
@@ -376,6 +407,13 @@ int HostApplication::run(FILE* messages)
         std::fprintf(messages, "Game: %s\n", m_entryUrl.c_str());
     if (!m_runtimeState.empty())
         std::fprintf(messages, "State: %s\n", m_runtimeState.c_str());
+    // No screenshot: no page was shown. The line comes last where both streams
+    // meet.
+    if (failedLoad) {
+        std::fflush(messages);
+        std::fprintf(errors, "The page %s did not load: %s\n", failedLoad->url.c_str(), failedLoad->cause.c_str());
+        return 1;
+    }
     if (!m_options.screenshotPath.empty()) {
         const PresentedFrame& frame = m_lastFrame;
         if (frame.pixels.empty()) {

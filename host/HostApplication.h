@@ -12,7 +12,6 @@
 #include "platform/eagl/HeadlessDrawable.h"
 #include "platform/uikit/HeadlessAlertPresenter.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -25,8 +24,6 @@ public:
     static constexpr int headlessWidth = 640;
     // Two seconds of frames.
     static constexpr int defaultHeadlessFrames = 120;
-    // How long a run with a frame count waits for the page to load.
-    static constexpr std::chrono::seconds loadingTimeLimit { 30 };
     static constexpr int headlessHeight = 360;
     // The window's size when it opens, in points (the user may resize it).
     static constexpr int windowWidth = 960;
@@ -38,10 +35,12 @@ public:
     }
 
     // Runs to the end and returns the process's exit code: 0 on success, 1
-    // when a step failed (reported on `messages` or in the log), 2 when a
-    // local --entry is no game (then nothing is written). Messages for
-    // the user go to `messages`. REQUIRES: called on the main thread.
-    int run(FILE* messages);
+    // when a step failed (reported on `messages` or in the log) or, headless,
+    // when the page did not load (one line on `errors` names it and the
+    // cause, and no screenshot is written), 2 when a local --entry is no game
+    // (then nothing is written). Messages for the user go to `messages`.
+    // REQUIRES: called on the main thread.
+    int run(FILE* messages, FILE* errors = stderr);
 
     // The frame the screen (the window or the offscreen drawable) last
     // presented, taken when run() returns; empty when none was presented.

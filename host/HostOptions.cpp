@@ -9,6 +9,7 @@ namespace vorel {
 namespace {
 
 constexpr int maximumFrames = 1000000;
+constexpr int maximumLoadLimitSeconds = 3600;
 // Larger than any screen, small enough that width x height x 4 bytes fits easily.
 constexpr int maximumScreenSide = 16384;
 
@@ -68,7 +69,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             target = &options.memoryEventsPath;
         else if (flag == "--iio-devices")
             target = &options.iioDevicesFolder;
-        else if (flag != "--frames" && flag != "--size") {
+        else if (flag != "--frames" && flag != "--size" && flag != "--load-limit") {
             error = "unknown option " + flag;
             return std::nullopt;
         }
@@ -98,6 +99,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& argu
             }
             continue;
         }
+        if (flag == "--load-limit") {
+            int seconds = 0;
+            if (!parseWhole(value, seconds) || seconds < 1 || seconds > maximumLoadLimitSeconds) {
+                error = "--load-limit needs a whole number of seconds from 1 to "
+                    + std::to_string(maximumLoadLimitSeconds) + ", not " + value;
+                return std::nullopt;
+            }
+            options.loadLimitSeconds = seconds;
+            continue;
+        }
         int frames = 0;
         if (!parseWhole(value, frames) || frames < 1 || frames > maximumFrames) {
             error = "--frames needs a whole number from 1 to " + std::to_string(maximumFrames) + ", not " + value;
@@ -123,9 +134,13 @@ std::string hostUsage(const std::string& program)
           "  --unthrottled      make frames as fast as possible instead of 60 a second\n"
           "  --frames N         frames to render, counted from the game's first frame on the\n"
           "                     screen; a game that shows none within N frames of its page's\n"
-          "                     load ends there, and a page not loaded in 30 s ends the run\n"
+          "                     load ends there, and a page not loaded in time (--load-limit)\n"
+          "                     ends the run\n"
           "                     (default: 120 headless, until the window closes)\n"
-          "  --screenshot FILE  write the last frame to FILE as PNG\n"
+          "  --load-limit SECONDS how long a run with a frame count waits for the page to load\n"
+          "                     (default: 30)\n"
+          "  --screenshot FILE  write the last frame to FILE as PNG (headless: none when the page\n"
+          "                     did not load)\n"
           "  --option KEY=VALUE a runtime option (repeatable)\n"
           "  --setting KEY=VALUE a host setting: entryBaseUrl, productKey, productCode, deviceIdiom,\n"
           "                     showFPS, nativeGLBatch, appName, appId, appVersionName, appVersionCode,\n"
@@ -135,7 +150,10 @@ std::string hostUsage(const std::string& program)
           "                     (default: the system's memory pressure, else the own cgroup's)\n"
           "  --iio-devices DIR  where the kernel's IIO motion sensors are looked for\n"
           "                     (default: /sys/bus/iio/devices)\n"
-          "  --help             show this text\n";
+          "  --help             show this text\n"
+          "Headless, a page that does not load (an HTTP error status, a failed connection, or\n"
+          "the load limit) ends the run with exit status 1 and a line on stderr naming the page\n"
+          "and the cause; in a window the failure is only logged and the run goes on.\n";
 }
 
 } // namespace vorel

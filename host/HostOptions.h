@@ -41,6 +41,9 @@ struct HostOptions {
     // run there, as does a page that does not load in time); none:
     // HostApplication::defaultHeadlessFrames headless, in a window until it is closed.
     std::optional<int> frames;
+    // --load-limit SECONDS: how long a run with a frame count waits for the
+    // page to load (tests of a page that never loads set a short one).
+    int loadLimitSeconds { 30 };
     bool showHelp { false };
 };
 

@@ -19,5 +19,5 @@ int main(int argc, char** argv)
         std::fputs(vorel::hostUsage(program).c_str(), stdout);
         return 0;
     }
-    return vorel::HostApplication(std::move(*options)).run(stdout);
+    return vorel::HostApplication(std::move(*options)).run(stdout, stderr);
 }

@@ -1,5 +1,7 @@
 // One thread blocks in poll() on the source and on an eventfd that the
-// destructor signals, so stopping never waits for memory to run short.
+// destructor signals, so stopping never waits for memory to run short. With
+// the kernel's trigger, the poll wakes every sampling period too, to read the
+// stall total the next event is checked against.
 #include "platform/uikit/MemoryPressureMonitor.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -8,10 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <linux/magic.h>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <sys/eventfd.h>
@@ -26,9 +30,50 @@ namespace {
 // Every running task stalled on memory ("full") for 100 ms within a 2 s
 // window: a real shortage, as a phone's warning is. "some" stalls come and
 // go on any busy machine and would warn all the time. Unprivileged processes
-// may only ask for windows that are multiples of 2 s. The terminating NUL is
-// part of what the kernel reads.
-constexpr char pressureTrigger[] = "full 100000 2000000";
+// may only ask for windows that are multiples of 2 s.
+constexpr std::chrono::microseconds stallThreshold { 100'000 };
+constexpr std::chrono::microseconds stallWindow { 2'000'000 };
+// How often the stall total is read between events: a window of 2 s is
+// measured from a sample at most this much older.
+constexpr std::chrono::milliseconds stallSamplingPeriod { 250 };
+
+// The pressure file is a few short lines; more is no pressure file.
+constexpr size_t maximumPressureFileSize = 4096;
+
+// The "total=" microseconds of the "full" line of a pressure file
+// ("full avg10=0.00 avg60=0.00 avg300=0.00 total=1234"), or nullopt with
+// `error` set when the file cannot be read or holds no such number.
+std::optional<uint64_t> readFullStallTotal(const std::filesystem::path& path, std::string& error)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text(maximumPressureFileSize, '\0');
+    stream.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(stream.gcount()));
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("full "))
+            continue;
+        const size_t at = line.find(" total=");
+        if (at == std::string::npos)
+            break;
+        const char* begin = line.data() + at + 7;
+        const char* end = line.data() + line.size();
+        uint64_t total = 0;
+        auto [stop, status] = std::from_chars(begin, end, total);
+        if (status != std::errc() || stop == begin || (stop != end && *stop != ' ')) {
+            error = "its \"full\" total is no count of microseconds";
+            return std::nullopt;
+        }
+        return total;
+    }
+    error = "no \"full ... total=\" line";
+    return std::nullopt;
+}
 
 // The sum of the counts that mean the group ran short: "high" (throttled),
 // "max" (at its limit) and "oom".
@@ -74,10 +119,22 @@ MemoryPressureMonitor::Paths MemoryPressureMonitor::systemPaths()
     return paths;
 }
 
-MemoryPressureMonitor::MemoryPressureMonitor(RunLoop& runLoop, std::function<void()> onPressure, Paths paths)
+MemoryPressureMonitor::MemoryPressureMonitor(
+    RunLoop& runLoop, std::function<void()> onPressure, Paths paths, Clock clock)
     : m_runLoop(runLoop)
     , m_onPressure(std::make_shared<std::function<void()>>(std::move(onPressure)))
+    , m_clock(std::move(clock))
+    , m_stallTotalsPath(paths.stallTotals.empty() ? paths.pressureStall : paths.stallTotals)
+    , m_stallHistory(stallWindow)
 {
+    // The first sample, before the trigger exists: the kernel measures the
+    // trigger's first window from its making, and so does the check. A file
+    // that cannot be read here (no PSI) is told of only if an event needs it.
+    std::string ignored;
+    if (!m_stallTotalsPath.empty()) {
+        if (auto total = readFullStallTotal(m_stallTotalsPath, ignored))
+            m_stallHistory.record(m_clock(), *total);
+    }
     m_stopFd = eventfd(0, EFD_CLOEXEC);
     if (m_stopFd < 0) {
         log(LogLevel::Error, "MemoryPressureMonitor: no eventfd: %s", std::strerror(errno));
@@ -124,7 +181,10 @@ bool MemoryPressureMonitor::openPressureStall(const std::filesystem::path& path)
         close(fd);
         return false;
     }
-    if (write(fd, pressureTrigger, sizeof pressureTrigger) < 0) {
+    // The terminating NUL is part of what the kernel reads.
+    const std::string trigger
+        = "full " + std::to_string(stallThreshold.count()) + " " + std::to_string(stallWindow.count());
+    if (write(fd, trigger.c_str(), trigger.size() + 1) < 0) {
         log(LogLevel::Info, "MemoryPressureMonitor: %s refuses a trigger: %s", path.c_str(), std::strerror(errno));
         close(fd);
         return false;
@@ -150,10 +210,12 @@ bool MemoryPressureMonitor::openCgroupEvents(const std::filesystem::path& path)
 
 void MemoryPressureMonitor::watch()
 {
-    const short wanted = m_source == Source::PressureStall ? POLLPRI : POLLIN;
+    const bool stall = m_source == Source::PressureStall;
+    const short wanted = stall ? POLLPRI : POLLIN;
+    const int timeout = stall ? int(stallSamplingPeriod.count()) : -1;
     pollfd fds[2] = { { m_sourceFd, wanted, 0 }, { m_stopFd, POLLIN, 0 } };
     while (true) {
-        if (poll(fds, 2, -1) < 0) {
+        if (poll(fds, 2, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             log(LogLevel::Error, "MemoryPressureMonitor: poll failed: %s", std::strerror(errno));
@@ -165,9 +227,14 @@ void MemoryPressureMonitor::watch()
             log(LogLevel::Error, "MemoryPressureMonitor: the memory pressure source went away");
             return;
         }
-        if (m_source == Source::PressureStall) {
-            if (fds[0].revents & POLLPRI)
-                post();
+        if (stall) {
+            if (fds[0].revents & POLLPRI) {
+                handleTriggerEvent();
+            } else {
+                // A quiet period: the sample only serves later events.
+                std::lock_guard lock(m_stallLock);
+                (void)sampleStall();
+            }
             continue;
         }
         // Drain the inotify events; what they say is read from the file itself.
@@ -187,6 +254,48 @@ bool MemoryPressureMonitor::cgroupCountersRose()
     // measured against.
     m_eventCount = std::max(m_eventCount, count);
     return rose;
+}
+
+void MemoryPressureMonitor::handleTriggerEvent()
+{
+    std::lock_guard lock(m_stallLock);
+    // Without the total the event cannot be checked: no warning.
+    const std::optional<std::chrono::microseconds> growth = sampleStall();
+    if (!growth)
+        return;
+    if (*growth >= stallThreshold) {
+        post();
+        return;
+    }
+    if (!m_toldOfQuietTrigger) {
+        m_toldOfQuietTrigger = true;
+        log(LogLevel::Warning,
+            "MemoryPressureMonitor: the memory pressure trigger fired, but all tasks stalled on memory for only "
+            "%.3f ms within the last %lld s (it asks for %lld ms): no memory warning (told once)",
+            double(growth->count()) / 1000, static_cast<long long>(stallWindow.count() / 1'000'000),
+            static_cast<long long>(stallThreshold.count() / 1000));
+    }
+}
+
+std::optional<std::chrono::microseconds> MemoryPressureMonitor::sampleStall()
+{
+    std::string error;
+    const std::optional<uint64_t> total = readFullStallTotal(m_stallTotalsPath, error);
+    if (!total) {
+        if (!m_toldOfUnreadableTotals) {
+            m_toldOfUnreadableTotals = true;
+            log(LogLevel::Error,
+                "MemoryPressureMonitor: cannot read the memory stall total from %s (%s): its trigger gives no "
+                "memory warnings",
+                m_stallTotalsPath.c_str(), error.c_str());
+        }
+        return std::nullopt;
+    }
+    // The time is taken under the lock, so the samples stay in order.
+    const auto now = m_clock();
+    const std::chrono::microseconds growth = m_stallHistory.growthUntil(now, *total);
+    m_stallHistory.record(now, *total);
+    return growth;
 }
 
 void MemoryPressureMonitor::post()

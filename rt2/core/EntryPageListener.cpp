@@ -33,7 +33,7 @@ void EntryPageListener::onSuccess(const RequestInfo& request, const std::string&
 {
     VOREL_ASSERT_MAIN_THREAD();
     if (m_status != 200) {
-        onError(ResourceCache::makeErrorJson(request.url, localPath, m_status));
+        fail(PageLoadFailure::Cause::HttpStatus, ResourceCache::makeErrorJson(request.url, localPath, m_status));
         return;
     }
     callJSWithString(m_context.nativeObject.get(), "launch", request.url);
@@ -47,6 +47,18 @@ void EntryPageListener::onSuccess(const RequestInfo& request, const std::string&
 void EntryPageListener::onError(const std::string& json)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    // A status arrived when the answer began; without one there was no answer.
+    fail(m_status ? PageLoadFailure::Cause::BrokenTransfer : PageLoadFailure::Cause::NoConnection, json);
+}
+
+void EntryPageListener::onTimeout(const std::string& json)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    fail(PageLoadFailure::Cause::TimedOut, json);
+}
+
+void EntryPageListener::fail(PageLoadFailure::Cause cause, const std::string& json)
+{
     std::string url;
     int64_t code = 0;
     if (std::optional<JsonDocument> error = parseJson(json); error && error->IsObject()) {
@@ -55,15 +67,10 @@ void EntryPageListener::onError(const std::string& json)
         if (auto found = error->FindMember("code"); found != error->MemberEnd() && found->value.IsInt64())
             code = found->value.GetInt64();
     }
-    log(LogLevel::Error, "Downloading %s FAILED. errorCode: %d", url.c_str(),
-        int(std::clamp<int64_t>(code, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
-    m_context.reportLoadError(json);
-}
-
-void EntryPageListener::onTimeout(const std::string& json)
-{
-    VOREL_ASSERT_MAIN_THREAD();
-    m_context.reportLoadError(json);
+    if (cause != PageLoadFailure::Cause::TimedOut)
+        log(LogLevel::Error, "Downloading %s FAILED. errorCode: %d", url.c_str(),
+            int(std::clamp<int64_t>(code, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+    m_context.reportLoadError({ url, cause, m_status }, json);
 }
 
 } // namespace vorel

@@ -1,10 +1,11 @@
 // The entry page of a web-page game: downloadEntryPage() requests it and its
 // EntryPageListener starts the game once it arrived with status 200 (the
 // script launch, the game URL, the document parse), or reports the load error
-// (state 1, "@onError") otherwise. Nothing retries.
+// (state 1, "@onError", and the context's loadFailure) otherwise. Nothing retries.
 // REQUIRES: main thread only (the network manager calls the listener inside a tick).
 #pragma once
 
+#include "rt2/core/PageLoadFailure.h"
 #include "rt2/resources/RequestListener.h"
 
 namespace vorel {
@@ -33,6 +34,9 @@ public:
     void onAbort() override { }
 
 private:
+    // Hands the failure to the context, logging it unless it is a time-out.
+    void fail(PageLoadFailure::Cause cause, const std::string& json);
+
     NativeContext& m_context;
     int32_t m_status { 0 };
 };

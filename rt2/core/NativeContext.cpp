@@ -353,9 +353,10 @@ void NativeContext::startGameWithUrl(const std::string& url)
     m_services->initStorage(url);
 }
 
-void NativeContext::reportLoadError(std::string_view errorJson)
+void NativeContext::reportLoadError(PageLoadFailure failure, std::string_view errorJson)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    loadFailure = std::move(failure);
     setState(RuntimeState::Error, errorJson);
 }
 

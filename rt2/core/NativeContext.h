@@ -18,12 +18,14 @@
 #include "rt2/bindings/ObjectRef.h"
 #include "rt2/bindings/ScriptRef.h"
 #include "rt2/core/HTMLCanvasElement.h"
+#include "rt2/core/PageLoadFailure.h"
 #include "rt2/core/RuntimeServices.h"
 #include "rt2/core/RuntimeState.h"
 #include "rt2/core/SystemInfo.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,8 +98,9 @@ public:
     // The entry page arrived from `url`: the resource cache's base and the
     // game's storage.
     void startGameWithUrl(const std::string& url);
-    // The game could not be loaded: state 1 with `errorJson` ("@onError").
-    void reportLoadError(std::string_view errorJson);
+    // The game could not be loaded: state 1 with `errorJson` ("@onError"),
+    // and `failure` kept in loadFailure.
+    void reportLoadError(PageLoadFailure failure, std::string_view errorJson);
 
     // Makes `canvas` the main canvas when there is none and the native
     // renderer is not set up; true when there was no main canvas.
@@ -150,6 +153,8 @@ public:
     bool nativeRendererReady { false };
     bool debugMode { false };
     RuntimeState state { RuntimeState::Idle };
+    // Why the entry page did not load, once the state is Error.
+    std::optional<PageLoadFailure> loadFailure;
 
 private:
     std::shared_ptr<RuntimeServices> m_services;

@@ -6,6 +6,7 @@
 #include "tests/rt2/resources/ZipBuilder.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/XvfbDisplay.h"
@@ -19,12 +20,14 @@ using vorel::test::boxOfPixelsUnlike;
 using vorel::test::DisplayVariableScope;
 using vorel::test::exampleBackground;
 using vorel::test::expectTheExampleScene;
+using vorel::test::HostErrors;
 using vorel::test::HostRun;
 using vorel::test::pixelsOfColour;
 using vorel::test::quietMemoryEvents;
 using vorel::test::quoted;
 using vorel::test::readFile;
 using vorel::test::readPng;
+using vorel::test::RefusingPort;
 using vorel::test::runHost;
 using vorel::test::TempDir;
 using vorel::test::TestHttpServer;
@@ -65,6 +68,8 @@ TEST(HostExecutable, ScreenshotIsTheLastPresentedFrame)
     HostOptions options;
     options.headless = true;
     options.frames = 3;
+    // The program's bundle, whose game loads: without a page shown there is no screenshot.
+    options.bundleFolder = (std::filesystem::path(VOREL_HOST_PATH).parent_path() / "bundle").string();
     options.dataFolder = (dir.path() / "data").string();
     options.screenshotPath = screenshot.string();
     options.memoryEventsPath = quietMemoryEvents();
@@ -205,6 +210,8 @@ TEST(HostExecutable, AWindowedRunLastsUntilTheWindowIsClosed)
 
 // Headless, the host's alerts are alert controllers on the headless presenter,
 // closed by tapping their button by title; those still shown are printed.
+// The failed channel never starts the game, so the run ends at the load limit
+// as a page that did not load.
 TEST(HostExecutable, HeadlessAlertsAreAlertControllersTappedByTitle)
 {
     TempDir dir;
@@ -212,17 +219,24 @@ TEST(HostExecutable, HeadlessAlertsAreAlertControllersTappedByTitle)
     HostOptions options;
     options.headless = true;
     options.frames = 3;
+    options.loadLimitSeconds = 5;
     options.dataFolder = (dir.path() / "data").string();
     options.channelConfiguration = (dir.path() / "channel.json").string();
     options.memoryEventsPath = quietMemoryEvents();
     HostApplication application(options);
     TempDir outputDir;
     const auto outputPath = outputDir.path() / "messages.txt";
+    const auto errorsPath = outputDir.path() / "errors.txt";
     FILE* messages = std::fopen(outputPath.c_str(), "w");
-    ASSERT_TRUE(messages);
-    EXPECT_EQ(application.run(messages), 0);
+    FILE* errors = std::fopen(errorsPath.c_str(), "w");
+    ASSERT_TRUE(messages && errors);
+    EXPECT_EQ(application.run(messages, errors), 1);
     std::fclose(messages);
+    std::fclose(errors);
     EXPECT_NE(readFile(outputPath).find("Alert: 提示: SDK初始化失败\n"), std::string::npos) << readFile(outputPath);
+    EXPECT_NE(readFile(errorsPath).find(" did not load: the game had not asked for it after 5 s (see the log)\n"),
+        std::string::npos)
+        << readFile(errorsPath);
 
     HeadlessAlertPresenter& alerts = application.alerts();
     const UIAlertController* alert = alerts.topAlert();
@@ -348,15 +362,18 @@ TEST(HostExecutable, PlaysADownloadedSound)
 namespace {
 
 // vorel-host, headless, on the page at `entry` for `frames` frames, its data
-// folder in `dir`, its last frame written to `screenshot` (none when empty).
-HostRun runHeadlessPage(
-    const std::string& entry, int frames, const TempDir& dir, const std::filesystem::path& screenshot = {})
+// folder in `dir`, its last frame written to `screenshot` (none when empty),
+// with `more` arguments after these, its stderr read as `errors` says.
+HostRun runHeadlessPage(const std::string& entry, int frames, const TempDir& dir,
+    const std::filesystem::path& screenshot = {}, const std::vector<std::string>& more = {},
+    HostErrors errors = HostErrors::Mixed)
 {
     std::vector<std::string> arguments { "--headless", "--entry", entry, "--frames", std::to_string(frames), "--data",
         (dir.path() / "data").string() };
     if (!screenshot.empty())
         arguments.insert(arguments.end(), { "--screenshot", screenshot.string() });
-    return runHost("", arguments);
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runHost("", arguments, errors);
 }
 
 } // namespace
@@ -505,6 +522,58 @@ TEST(HostExecutable, ASlowLoadStillEndsOnTheGamesNthFrame)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("State: running"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("frame 4)"), std::string::npos) << run.output;
+}
+
+// Issue: headless, a page that never loaded (an error status, a refused
+// connection, a load still going after the limit) ended the run with exit
+// status 0 and a screenshot. Now the run fails at once with one line on
+// stderr naming the page and the cause, and writes no screenshot. A page that
+// loaded and then threw is still a success, as in a browser.
+TEST(HostExecutable, AHeadlessRunWhosePageDidNotLoadFails)
+{
+    TestHttpServer server;
+    // The page arrives, its script never does: the page never finishes loading.
+    server.route("/game/stalled.html",
+        TestResponse::withBody("<!DOCTYPE html><html><body><script src=\"stalled.js\"></script></body></html>"));
+    TestResponse script = TestResponse::withBody("console.log('the script ran');");
+    script.fault = TestResponse::Fault::StallAfter;
+    script.faultOffset = 4;
+    server.route("/game/stalled.js", script);
+    server.route("/game/throws.html",
+        TestResponse::withBody("<!DOCTYPE html><html><body><script>throw new Error('thrown by the page');</script>"
+                               "</body></html>"));
+    const RefusingPort refusing;
+    struct {
+        std::string page;
+        std::vector<std::string> more;
+        int exitCode;
+        std::string cause; // after "did not load: " on stderr; empty: the page loaded
+    } cases[] = {
+        { server.url("/game/missing.html"), {}, 1, "HTTP status 404" },
+        { refusing.url("/index.html"), {}, 1, "the connection failed (no answer from the server)" },
+        // Only here a short limit: any other page may take longer than a second on a loaded machine.
+        { server.url("/game/stalled.html"), { "--load-limit", "1" }, 1, "still loading after 1 s" },
+        { server.url("/game/throws.html"), {}, 0, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        TempDir dir;
+        const auto screenshot = dir.path() / "shot.png";
+        HostRun run = runHeadlessPage(c.page, 4, dir, screenshot, c.more, HostErrors::Apart);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
+        const std::string lines = "\n" + run.errors;
+        if (c.cause.empty()) {
+            EXPECT_EQ(run.errors.find("did not load"), std::string::npos) << run.errors;
+            EXPECT_NE(run.errors.find("thrown by the page"), std::string::npos) << run.errors;
+            EXPECT_TRUE(readPng(screenshot)) << "no readable PNG at " << screenshot;
+            continue;
+        }
+        const std::string line = "\nThe page " + c.page + " did not load: " + c.cause + "\n";
+        EXPECT_NE(lines.find(line), std::string::npos) << run.errors;
+        EXPECT_EQ(lines.find("did not load", lines.find(line) + line.size()), std::string::npos) << "one line";
+        EXPECT_EQ(run.output.find("did not load"), std::string::npos) << "on stderr only: " << run.output;
+        EXPECT_FALSE(std::filesystem::exists(screenshot));
+    }
 }
 
 // A browser page that loads its data with plain XMLHttpRequest (three seconds

@@ -7,9 +7,10 @@ using namespace vorel;
 TEST(HostOptions, ParsesEveryFlag)
 {
     std::string error;
-    auto options = parseHostOptions({ "--entry", "http://127.0.0.1/index.html", "--data", "out/data", "--bundle", "res",
-                                        "--screenshot", "shot.png", "--headless", "--frames", "12", "--size", "800x600",
-                                        "--unthrottled", "--memory-events", "/sys/fs/cgroup/game/memory.events" },
+    auto options = parseHostOptions(
+        { "--entry", "http://127.0.0.1/index.html", "--data", "out/data", "--bundle", "res", "--screenshot", "shot.png",
+            "--headless", "--frames", "12", "--size", "800x600", "--unthrottled", "--memory-events",
+            "/sys/fs/cgroup/game/memory.events", "--load-limit", "7" },
         error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->entryUrl, "http://127.0.0.1/index.html");
@@ -22,6 +23,7 @@ TEST(HostOptions, ParsesEveryFlag)
     EXPECT_EQ(options->screenHeight, 600);
     EXPECT_TRUE(options->unthrottled);
     EXPECT_EQ(options->memoryEventsPath, "/sys/fs/cgroup/game/memory.events");
+    EXPECT_EQ(options->loadLimitSeconds, 7);
     EXPECT_FALSE(options->showHelp);
 
     auto defaults = parseHostOptions({}, error);
@@ -31,6 +33,7 @@ TEST(HostOptions, ParsesEveryFlag)
     EXPECT_TRUE(defaults->screenshotPath.empty());
     EXPECT_EQ(defaults->screenWidth, 0) << "the host's own sizes";
     EXPECT_FALSE(defaults->unthrottled) << "60 frames a second";
+    EXPECT_EQ(defaults->loadLimitSeconds, 30);
 }
 
 TEST(HostOptions, RefusesBadCommandLines)
@@ -46,6 +49,10 @@ TEST(HostOptions, RefusesBadCommandLines)
         { { "--frames", "1000001" }, "--frames needs a whole number from 1 to 1000000, not 1000001" },
         { { "--frames", "99999999999999999999" },
             "--frames needs a whole number from 1 to 1000000, not 99999999999999999999" },
+        { { "--load-limit", "0" }, "--load-limit needs a whole number of seconds from 1 to 3600, not 0" },
+        { { "--load-limit", "3601" }, "--load-limit needs a whole number of seconds from 1 to 3600, not 3601" },
+        { { "--load-limit", "1.5" }, "--load-limit needs a whole number of seconds from 1 to 3600, not 1.5" },
+        { { "--load-limit" }, "--load-limit needs a value" },
         { { "--data" }, "--data needs a value" },
         { { "--size", "800" }, "--size needs WIDTHxHEIGHT in points, each from 1 to 16384, not 800" },
         { { "--size", "0x600" }, "--size needs WIDTHxHEIGHT in points, each from 1 to 16384, not 0x600" },

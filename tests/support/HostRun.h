@@ -20,8 +20,12 @@ namespace vorel::test {
 
 struct HostRun {
     int exitCode { -1 };
-    std::string output;
+    std::string output; // stdout and stderr as they came; stdout alone with HostErrors::Apart
+    std::string errors; // stderr, with HostErrors::Apart
 };
+
+// Whether a run's stderr is read with its stdout or apart from it.
+enum class HostErrors { Mixed, Apart };
 
 inline std::string quoted(const std::string& text)
 {
@@ -47,7 +51,8 @@ inline std::string quietMemoryEvents()
 
 // Runs the host with `arguments`, watching quietMemoryEvents() unless they
 // name a memory source of their own.
-inline HostRun runHost(const std::string& environment, const std::vector<std::string>& arguments)
+inline HostRun runHost(
+    const std::string& environment, const std::vector<std::string>& arguments, HostErrors errors = HostErrors::Mixed)
 {
     // Sanitizer builds: the window's libraries keep a little for the process's life.
     std::string command = "LSAN_OPTIONS=suppressions=" + quoted(VOREL_LSAN_SUPPRESSIONS) + " " + environment + " "
@@ -56,7 +61,9 @@ inline HostRun runHost(const std::string& environment, const std::vector<std::st
         command += " " + quoted(argument);
     if (std::find(arguments.begin(), arguments.end(), "--memory-events") == arguments.end())
         command += " --memory-events " + quoted(quietMemoryEvents());
-    command += " 2>&1";
+    const TempDir errorsFolder;
+    const auto errorsPath = errorsFolder.path() / "stderr.txt";
+    command += errors == HostErrors::Apart ? " 2>" + quoted(errorsPath.string()) : std::string(" 2>&1");
     HostRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -66,6 +73,8 @@ inline HostRun runHost(const std::string& environment, const std::vector<std::st
         run.output.append(buffer.data(), read);
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (errors == HostErrors::Apart)
+        run.errors = readFile(errorsPath);
     return run;
 }
 

@@ -24,6 +24,7 @@
 #include "rt2/resources/FileOperations.h"
 #include "rt2/resources/FileUtils.h"
 #include "rt2/resources/RequestInfo.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -298,6 +299,52 @@ TEST_F(LaunchTest, MissingEntryPageReportsTheLoadErrorAndRunsNothing)
         runFramesUntil([] { return true; });
     EXPECT_EQ("xml, web", order()) << "no launch, no page scripts";
     EXPECT_EQ(1u, server.requests().size()) << "nothing retries";
+}
+
+// The context keeps why the entry page did not load, for the host to tell
+// its user: the error status, no answer at all, an answer that broke off, or
+// the request's time-out ("loadingTimeout"). One game per embedding: each
+// case starts a new one.
+TEST_F(LaunchTest, AnEntryPageThatDidNotLoadKeepsItsCause)
+{
+    TestHttpServer server;
+    server.route("/game/gone.html", TestResponse::withBody("gone", 410));
+    TestResponse broken = TestResponse::withBody(std::string(4096, 'x'));
+    broken.fault = TestResponse::Fault::DropAfter;
+    broken.faultOffset = 100;
+    server.route("/game/broken.html", broken);
+    TestResponse stalled = broken;
+    stalled.fault = TestResponse::Fault::StallAfter;
+    server.route("/game/stalled.html", stalled);
+    const RefusingPort refusing;
+    using Cause = PageLoadFailure::Cause;
+    struct {
+        std::string url;
+        uint64_t timeoutSeconds; // 0: the default
+        Cause cause;
+        int32_t status;
+        const char* description;
+    } cases[] = {
+        { server.url("/game/gone.html"), 0, Cause::HttpStatus, 410, "HTTP status 410" },
+        { refusing.url("/index.html"), 0, Cause::NoConnection, 0, "the connection failed (no answer from the server)" },
+        { server.url("/game/broken.html"), 0, Cause::BrokenTransfer, 200, "the transfer failed after HTTP status 200" },
+        { server.url("/game/stalled.html"), 1, Cause::TimedOut, 200, "the request timed out" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        embedding->destroy();
+        embedding = std::make_unique<VorelNativeIOS>();
+        embedding->config().loadingTimeout = c.timeoutSeconds;
+        embedding->startGame(c.url);
+        ASSERT_TRUE(runFramesUntil([&] { return context().state != RuntimeState::Idle; }));
+        EXPECT_EQ(RuntimeState::Error, context().state);
+        ASSERT_TRUE(context().loadFailure);
+        const PageLoadFailure& failure = *context().loadFailure;
+        EXPECT_EQ(c.url, failure.url);
+        EXPECT_EQ(c.cause, failure.cause);
+        EXPECT_EQ(c.status, failure.status);
+        EXPECT_EQ(c.description, describePageLoadCause(failure));
+    }
 }
 
 TEST_F(LaunchTest, MiniGamePackageBootsFromGameJsonAndLaunchesWithoutDownloading)
