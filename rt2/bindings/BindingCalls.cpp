@@ -17,11 +17,13 @@ namespace {
 ScriptValue callMethod(
     ScriptValueType resultType, CoreObject* object, JSStringRef name, size_t count, const ScriptValue* arguments)
 {
-    if (!object || !object->scriptObject() || !name)
+    if (!object || !name)
         return ScriptValue::undefined();
     // The call may drop every other reference to the object.
     ObjectRef<CoreObject> protector(object);
-    JSObjectRef self = object->scriptObject();
+    JSObjectRef self = object->liveScriptObject();
+    if (!self)
+        return ScriptValue::undefined();
     JSGlobalContextRef ctx = object->scriptContext();
     JSValueRef exception = nullptr;
     JSValueRef method = JSObjectGetProperty(ctx, self, name, &exception);

@@ -12,6 +12,7 @@
 #include "rt2/bindings/CoreObject.h"
 
 #include "rt2/base/MainThread.h"
+#include "rt2/bindings/ObjectRef.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +22,14 @@
 #include <vector>
 
 // Exported by JavaScriptCore but declared in none of its installed headers.
-extern "C" void JSReportExtraMemoryCost(JSContextRef ctx, size_t size);
+// A weak handle answers null once a collection found its object dead, before
+// the object is swept and finalized.
+extern "C" {
+void JSReportExtraMemoryCost(JSContextRef ctx, size_t size);
+vorel::WeakScriptObject* JSWeakCreate(JSContextGroupRef group, JSObjectRef object);
+void JSWeakRelease(JSContextGroupRef group, vorel::WeakScriptObject* weak);
+JSObjectRef JSWeakGetObject(vorel::WeakScriptObject* weak);
+}
 
 namespace vorel {
 
@@ -118,9 +126,13 @@ void CoreObject::createScriptObject(JSContextRef) { }
 void CoreObject::retain()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!m_pinCount++ && m_scriptObject)
-        JSValueProtect(m_scriptContext, m_scriptObject);
     ref();
+    // Protecting a JS object that a collection found dead would keep a cell
+    // the engine is about to free: it is dropped instead, and the pin waits
+    // for the next JS object.
+    if (!m_pinCount && liveScriptObject())
+        JSValueProtect(m_scriptContext, m_scriptObject);
+    ++m_pinCount;
 }
 
 void CoreObject::release()
@@ -152,6 +164,7 @@ void CoreObject::bindScriptObject(JSContextRef ctx, JSObjectRef jsObject)
     }
     m_scriptObject = jsObject;
     m_scriptContext = JSContextGetGlobalContext(ctx);
+    m_weak = JSWeakCreate(JSContextGetGroup(ctx), jsObject);
     ref();
     if (m_pinCount > 0)
         JSValueProtect(m_scriptContext, m_scriptObject);
@@ -164,6 +177,18 @@ void CoreObject::reportExtraMemory(size_t bytes)
         JSReportExtraMemoryCost(m_scriptContext, bytes);
     else
         m_unreportedBytes += bytes;
+}
+
+JSObjectRef CoreObject::liveScriptObject()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    // A pinned JS object is protected, so alive; a held one is not ours to judge.
+    if (m_scriptObject && m_weak && !m_pinCount && !JSWeakGetObject(m_weak)) {
+        const ObjectRef<CoreObject> protector(this);
+        unbind(true);
+        return nullptr;
+    }
+    return m_scriptObject;
 }
 
 void CoreObject::unbindScriptObject()
@@ -188,6 +213,8 @@ void CoreObject::unbind(bool finalizing)
     // Only a pinned wrapper is sure to be alive.
     if (!finalizing && m_pinCount > 0)
         JSValueUnprotect(m_scriptContext, m_scriptObject);
+    if (m_weak)
+        JSWeakRelease(JSContextGetGroup(m_scriptContext), std::exchange(m_weak, nullptr));
     m_scriptObject = nullptr;
     m_scriptContext = nullptr;
     if (removeHandOver(this))
@@ -221,7 +248,9 @@ JSValueRef coreObjectToJSValue(JSContextRef ctx, CoreObject* object)
     if (!object)
         return nullptr;
     auto& state = lists();
-    if (!object->m_scriptObject) {
+    // Dropping a dead JS object may let go of the last reference.
+    const ObjectRef<CoreObject> protector(object);
+    if (!object->liveScriptObject()) {
         object->createScriptObject(ctx);
         if (object->m_scriptObject
             && std::find(state.handedOver.begin(), state.handedOver.end(), object) == state.handedOver.end()) {

@@ -10,6 +10,9 @@
 // contexts, which would pull the current one from under the running call)
 // says so (releasesAfterCollection): when its JS object is collected, the
 // binding's reference goes at the next safe point (releaseCollectedObjects).
+// The engine finalizes a JS object when it sweeps it, which may be long after
+// a collection found it dead: a weak handle tells such an object from a live
+// one, so that it is never handed to a script again (liveScriptObject).
 //
 // REQUIRES: main thread only; counts, pins and the process-wide lists are not locked.
 #pragma once
@@ -23,6 +26,8 @@
 namespace vorel {
 
 struct WrapperSlot;
+// The engine's weak handle (JSWeakRef), declared in none of its installed headers.
+struct WeakScriptObject;
 
 class CoreObject {
 public:
@@ -65,6 +70,11 @@ public:
     void reportExtraMemory(size_t bytes);
 
     JSObjectRef scriptObject() const { return m_scriptObject; }
+    // The bound JS object, or null. One that a collection found dead but the
+    // engine has not finalized yet is dropped first, as its finalizer would
+    // drop it: a script must never get it back. May delete the object when
+    // the binding held the last reference.
+    JSObjectRef liveScriptObject();
     JSGlobalContextRef scriptContext() const { return m_scriptContext; }
     int32_t refCount() const { return m_refCount; }
     int32_t pinCount() const { return m_pinCount; }
@@ -95,6 +105,8 @@ private:
     // The slot that is the bound wrapper's private data; none when the
     // wrapper has no private storage.
     WrapperSlot* m_slot { nullptr };
+    // Answers whether the bound JS object is still alive.
+    WeakScriptObject* m_weak { nullptr };
     size_t m_unreportedBytes { 0 };
     int32_t m_refCount { 1 };
     int32_t m_pinCount { 0 };

@@ -77,10 +77,8 @@ void GLBatchExecutor::run(int32_t count)
     if (!m_end)
         return;
     GLBatchContextEntry* entry = m_batch.currentEntry();
-    if (!entry && word(0) != GLBatchCommandId::selectContext) {
+    if (!entry && word(0) != GLBatchCommandId::selectContext)
         log(LogLevel::Error, "glbatch: gl context is lost");
-        return;
-    }
     useEntry(entry);
 
     std::string text;
@@ -98,8 +96,7 @@ void GLBatchExecutor::run(int32_t count)
             return;
         }
         if (command->target == GLBatchTarget::Selection) {
-            if (!selectContext(word(m_position + 1)))
-                return;
+            selectContext(word(m_position + 1));
         } else if (command->run
             && ((command->target == GLBatchTarget::WebGL && m_webGL)
                 || (command->target == GLBatchTarget::Canvas2D && m_context2D))) {
@@ -109,16 +106,13 @@ void GLBatchExecutor::run(int32_t count)
     }
 }
 
-bool GLBatchExecutor::selectContext(uint32_t id)
+void GLBatchExecutor::selectContext(uint32_t id)
 {
     GLBatchContextEntry* entry = m_batch.contextEntry(id);
     m_batch.setCurrentEntry(entry);
     useEntry(entry);
-    if (!entry) {
+    if (!entry)
         log(LogLevel::Error, "glbatch: gl context is lost");
-        return false;
-    }
-    return true;
 }
 
 void GLBatchExecutor::useEntry(GLBatchContextEntry* entry)

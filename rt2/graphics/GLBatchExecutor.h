@@ -8,7 +8,9 @@
 // run. An unknown id ends the run; a bad object id skips its command.
 //
 // WebGL commands run on a selected WebGL context and 2D commands on a selected
-// 2D context; a command for the other kind of context is stepped over.
+// 2D context; a command for the other kind of context is stepped over, and so
+// is every command after the selection of a context that has gone, up to the
+// next selection.
 //
 // REQUIRES: main thread only.
 #pragma once
@@ -45,9 +47,9 @@ private:
     // has no NUL before the end of the run.
     size_t stringLength(size_t index, std::string& text) const;
 
-    // Selects the context with batch id `id` for the rest of the run.
-    // False when there is no such context: the rest of the run is dropped.
-    bool selectContext(uint32_t id);
+    // Selects the context with batch id `id` (none when it has gone) for the
+    // commands up to the next selection.
+    void selectContext(uint32_t id);
 
     GLBatch& m_batch;
     const unsigned char* m_bytes;

@@ -144,7 +144,7 @@ void CanvasElement::contextDestroyed(RenderingContextBase& context)
     }
 }
 
-void CanvasElement::parentChanged()
+void CanvasElement::relativesChanged()
 {
     VOREL_ASSERT_MAIN_THREAD();
     keepContextWhileFindable();
@@ -157,9 +157,10 @@ void CanvasElement::mainCanvasChanged()
 
 void CanvasElement::keepContextWhileFindable()
 {
+    // A node the page holds finds the canvas through its parent or a child.
     // A detached wrapper (its document closed) keeps nothing: the context
     // counts this canvas, and the pair would keep each other.
-    const bool findable = node() && (isMainCanvas() || node()->parent);
+    const bool findable = node() && (isMainCanvas() || node()->parent || node()->v.element.children.length);
     m_findableContext.assign(findable ? m_context : nullptr);
 }
 

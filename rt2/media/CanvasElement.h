@@ -8,8 +8,10 @@
 // The context lives as long as the page can reach it. A script's reference
 // to the canvas reaches it through the script side (which keeps each canvas's
 // context), one to the context through itself. A canvas the page can find
-// again without a reference, one that has a parent node or is the main
-// canvas, keeps its context here, so that it still has its drawing then.
+// again without a reference to it, one that has a parent node or a child
+// node or is the main canvas, keeps its context here, so that it still has
+// its drawing then (and the context's reference to the canvas's script object
+// keeps that too).
 // REQUIRES: main thread only.
 #pragma once
 
@@ -55,7 +57,7 @@ public:
     void setHeight(uint32_t height) override;
     void contextDestroyed(RenderingContextBase& context) override;
     RenderingContextBase* renderingContext() const override;
-    void parentChanged() override;
+    void relativesChanged() override;
     // The context's drawing as a PNG data URL; without a context, a fully
     // transparent image of the canvas's size ("data:," when that is empty or
     // larger than maxDataUrlBytes).

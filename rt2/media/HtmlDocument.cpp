@@ -241,11 +241,11 @@ bool HtmlDocument::insertChild(GumboNode& parent, GumboNode& child, size_t index
     // Taking the child out first moves the index when it was an earlier sibling.
     if (child.parent == &parent && child.index_within_parent < index)
         --index;
+    GumboNode* oldParent = child.parent;
     gumbo_stepper_remove_from_parent(stepper, &child);
     m_state->detachedNodes().erase(&child);
     gumbo_stepper_insert_child(stepper, &parent, &child, index);
-    if (Node* wrapper = Node::fromSlot(child))
-        wrapper->parentChanged();
+    tellRelatives(child, oldParent, &parent);
     return true;
 }
 
@@ -254,10 +254,19 @@ void HtmlDocument::removeFromParent(GumboNode& node)
     VOREL_ASSERT_MAIN_THREAD();
     if (!m_state)
         return;
+    GumboNode* oldParent = node.parent;
     gumbo_stepper_remove_from_parent(m_state->stepper(), &node);
     m_state->detachedNodes().insert(&node);
-    if (Node* wrapper = Node::fromSlot(node))
-        wrapper->parentChanged();
+    tellRelatives(node, oldParent, nullptr);
+}
+
+void HtmlDocument::tellRelatives(GumboNode& node, GumboNode* oldParent, GumboNode* newParent)
+{
+    // Once the tree is whole again: a wrapper may look at its neighbours.
+    for (GumboNode* told : { &node, oldParent, newParent != oldParent ? newParent : nullptr }) {
+        if (Node* wrapper = told ? Node::fromSlot(*told) : nullptr)
+            wrapper->relativesChanged();
+    }
 }
 
 void HtmlDocument::setAttribute(GumboNode& element, const std::string& name, const std::string& value)

@@ -82,7 +82,7 @@ void Node::detach()
     m_node->user_data = nullptr;
     m_node = nullptr;
     m_document = nullptr;
-    parentChanged();
+    relativesChanged();
 }
 
 bool Node::prepare()

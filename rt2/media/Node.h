@@ -41,9 +41,9 @@ public:
     virtual CoreObject& coreObject() = 0;
     // The node became part of the tree (appendChild, insertBefore).
     virtual void onAddToDocument();
-    // The node got another parent, or none (inserted, removed), or the
-    // wrapper forgot its node (detach).
-    virtual void parentChanged() { }
+    // The node got another parent or none, gained or lost a child (inserted,
+    // removed), or the wrapper forgot its node (detach).
+    virtual void relativesChanged() { }
 
     // The wrapper stored in `node`'s slot, or null.
     static Node* fromSlot(const GumboNode& node) { return static_cast<Node*>(node.user_data); }

@@ -34,7 +34,6 @@ protected:
         }
     }
 
-private:
     __attribute__((noinline)) static void clobberStack()
     {
         volatile char junk[16384];
@@ -193,6 +192,64 @@ __attribute__((noinline)) static test::TestObject* pinnedObject(
     coreObjectToJSValue(ctx, object.get());
     pin.assign(object.get());
     return object.get();
+}
+
+// A collection finds wrappers dead, and the engine finalizes each only when it
+// sweeps its block, which may be long after. A dead wrapper handed out in
+// between would live on in the script while the engine frees it (and makes
+// new wrappers in its place).
+TEST_F(CoreObjects, AWrapperACollectionFoundDeadIsNeverHandedOutAgain)
+{
+    // Enough wrappers to fill many blocks, old by the time they are dropped;
+    // every other one a sentinel, which tells when a collection has run.
+    constexpr int count = 5000;
+    std::vector<ObjectRef<test::TestObject>> objects, sentinels;
+    for (int i = 0; i < count; ++i) {
+        for (auto* list : { &objects, &sentinels }) {
+            list->push_back(test::TestObject::create());
+            coreObjectToJSValue(ctx(), list->back().get());
+        }
+    }
+    JSSynchronousGarbageCollectForDebugging(ctx());
+    releaseAllHandedOverObjects();
+    // The page's garbage, until a collection has found the sentinels dead
+    // but the engine has finalized few of them.
+    int deadSentinels = 0, finalizedSentinels = 0;
+    for (int round = 0; round < 10000 && deadSentinels + finalizedSentinels < count / 2; ++round) {
+        clobberStack();
+        eval("var garbage = []; for (var i = 0; i < 1000; ++i) garbage.push({ a: i, b: [i] }); 0");
+        for (const auto& sentinel : sentinels) {
+            if (!sentinel->scriptObject())
+                continue;
+            if (!sentinel->liveScriptObject())
+                ++deadSentinels;
+        }
+        finalizedSentinels = count - deadSentinels;
+        for (const auto& sentinel : sentinels)
+            finalizedSentinels -= sentinel->scriptObject() ? 1 : 0;
+    }
+    ASSERT_GT(deadSentinels, count / 4) << "no collection left dropped wrappers unswept";
+
+    // Handed out again and kept by the script, then new wrappers are made,
+    // which sweeps the blocks: each kept wrapper still stands for its object.
+    JSObjectRef kept = JSValueToObject(ctx(), eval("var kept = []; kept"), nullptr);
+    for (int i = 0; i < count; ++i)
+        JSObjectSetPropertyAtIndex(
+            ctx(), kept, unsigned(i), coreObjectToJSValue(ctx(), objects[size_t(i)].get()), nullptr);
+    std::vector<ObjectRef<test::TestObject>> newer;
+    for (int i = 0; i < count; ++i) {
+        newer.push_back(test::TestObject::create());
+        coreObjectToJSValue(ctx(), newer.back().get());
+    }
+    releaseAllHandedOverObjects();
+    clobberStack();
+    JSSynchronousGarbageCollectForDebugging(ctx());
+    int wrong = 0;
+    for (int i = 0; i < count; ++i) {
+        JSValueRef wrapper = JSObjectGetPropertyAtIndex(ctx(), kept, unsigned(i), nullptr);
+        wrong += coreObjectOf(JSValueToObject(ctx(), wrapper, nullptr)) != objects[size_t(i)].get() ? 1 : 0;
+    }
+    EXPECT_EQ(0, wrong) << "of " << count << " wrappers handed out again";
 }
 
 TEST_F(CoreObjects, PinnedWrapperSurvivesCollection)

@@ -165,6 +165,153 @@ function keptLines() {
 requestAnimationFrame(function frame() { requestAnimationFrame(frame); });
 </script></body></html>)HTML";
 
+// Canvases the page reaches only through their trees, each painted a colour
+// of its own with a tag on its context: three through a child (fallback
+// content), one through a detached parent, one moved between detached parents
+// and one in the document, found again by id, whose context's canvas
+// property the page deleted.
+constexpr const char* treePage = R"HTML(
+function paint(c, color, tag) {
+    c.width = 8; c.height = 8;
+    var g = c.getContext('2d');
+    g.fillStyle = color;
+    g.fillRect(0, 0, 8, 8);
+    g.tag = tag;
+}
+var children = ['#ff0000', '#0000ff', '#ffff00'].map(function (color, i) {
+    var c = document.createElement('canvas');
+    paint(c, color, 'child' + i);
+    var span = document.createElement('span');
+    c.appendChild(span);
+    return span;
+});
+var parent = document.createElement('div');
+var holderA = document.createElement('div'), holderB = document.createElement('div');
+(function () {
+    var c = document.createElement('canvas');
+    paint(c, '#00ffff', 'parent');
+    parent.appendChild(c);
+    var moved = document.createElement('canvas');
+    paint(moved, '#ff00ff', 'moved');
+    holderA.appendChild(moved);
+    holderB.insertBefore(moved, null);
+    holderB.removeChild(moved);
+    holderA.appendChild(moved);
+    var byId = document.createElement('canvas');
+    byId.setAttribute('id', 'byId');
+    document.body.appendChild(byId);
+    paint(byId, '#808080', 'byId');
+    delete byId.getContext('2d').canvas;
+})();
+for (var k = 0; k < 100; ++k)
+    drop2D();
+// Moves the moved canvas to the other holder.
+function move() {
+    var from = holderA.childNodes.length ? holderA : holderB;
+    var to = from === holderA ? holderB : holderA;
+    var moved = from.childNodes[0];
+    from.removeChild(moved);
+    to.appendChild(moved);
+}
+function reached() {
+    var found = children.map(function (span) { return span.parentNode; });
+    found.push(parent.childNodes[0], (holderA.childNodes[0] || holderB.childNodes[0]), document.getElementById('byId'));
+    return found;
+}
+// Each canvas's tag, whether its context knows it, the drawing it kept,
+// then a drawing over its left half read back.
+function treeLines() {
+    return reached().map(function (c) {
+        var g = c.getContext('2d');
+        var line = g.tag + ' ' + (g.canvas === c) + ' ' + pixel(g, 6, 4);
+        g.fillStyle = '#ffffff';
+        g.fillRect(0, 0, 4, 8);
+        line += ' ' + pixel(g, 1, 4) + ' ' + pixel(g, 6, 4);
+        return line;
+    }).join('\n');
+}
+requestAnimationFrame(function frame() { requestAnimationFrame(frame); });
+</script></body></html>)HTML";
+
+// The same trees reached now and then while the page makes garbage, so that
+// the collector runs between the page's reads: every canvas it reaches
+// answers with its drawing (`bad` counts those that did not). Reads are 12
+// frames apart, so that the pins of what a read handed over are gone before
+// the next one.
+constexpr const char* treeGarbagePage = R"HTML(
+var bad = 0, rounds = 0, garbage = [];
+var colors = ['255,0,0,255', '0,0,255,255', '255,255,0,255', '0,255,255,255', '255,0,255,255', '128,128,128,255'];
+requestAnimationFrame(function frame() {
+    if (rounds < 600) {
+        for (var i = 0; i < 3000; ++i)
+            garbage[i % 500] = { index: i, list: [i, i + 1], text: 'item' + i };
+        new Float32Array(4096);
+        drop2D();
+        if (rounds % 12 === 0) {
+            reached().forEach(function (c, i) {
+                var g = c.getContext('2d');
+                if (pixel(g, 4, 4) !== colors[i] || g.tag === undefined)
+                    ++bad;
+            });
+        }
+        if (rounds % 60 === 30)
+            move();
+        ++rounds;
+    }
+    requestAnimationFrame(frame);
+});
+</script></body></html>)HTML";
+
+// Batched drawing from timers, which run after the frame's flush: each timer
+// draws again on small 2D contexts it made 8 frames before and drops them,
+// draws on a context the page keeps, then makes new small contexts and
+// garbage, so that the collector runs; the next frame draws on
+// the shown canvas and reads back both. `lost` counts the frames whose
+// drawing did not arrive.
+constexpr const char* timerPage = R"HTML(
+var kept = document.createElement('canvas').getContext('2d');
+kept.canvas.width = 8; kept.canvas.height = 8;
+var lost = 0, frames = 0, drawn = -1, waiting = [], garbage = [];
+function shade(n) { return 'rgb(' + (n % 200) + ',' + ((n * 7) % 200) + ',55)'; }
+function expected(n) { return (n % 200) + ',' + ((n * 7) % 200) + ',55,255'; }
+function small() {
+    var g = document.createElement('canvas').getContext('2d');
+    g.canvas.width = 16; g.canvas.height = 16;
+    g.fillStyle = '#00ff00';
+    g.fillRect(0, 0, 16, 16);
+    return g;
+}
+requestAnimationFrame(function frame() {
+    if (frames < 300) {
+        if (drawn >= 0 && pixel(kept, 4, 4) !== expected(drawn))
+            ++lost;
+        shown.fillStyle = shade(frames);
+        shown.fillRect(0, 0, 64, 64);
+        if (pixel(shown, 32, 32) !== expected(frames))
+            ++lost;
+        var n = frames;
+        setTimeout(function () {
+            (waiting.length > 8 ? waiting.shift() : []).forEach(function (g) {
+                g.fillRect(0, 0, 16, 16);
+            });
+            kept.fillStyle = shade(n);
+            kept.fillRect(0, 0, 8, 8);
+            drawn = n;
+            // What the new ones hold, and the page's garbage, let the
+            // collector take the ones just dropped.
+            var made = [];
+            for (var i = 0; i < 12; ++i)
+                made.push(small());
+            waiting.push(made);
+            for (var k = 0; k < 2000; ++k)
+                garbage[k % 300] = { index: k, list: [k] };
+        }, 0);
+        ++frames;
+    }
+    requestAnimationFrame(frame);
+});
+</script></body></html>)HTML";
+
 class CanvasLifetime : public testing::TestWithParam<bool> {
 protected:
     std::unique_ptr<SteppedPlayer> play(const std::string& page)
@@ -279,6 +426,61 @@ TEST_P(CanvasLifetime, WhatThePageKeepsStillDrawsAndKnowsItsCanvas)
     }
     // The page's close frees the rest, and nothing twice.
     EXPECT_EQ(0u, RenderingContextBase::liveCount());
+}
+
+TEST_P(CanvasLifetime, ACanvasReachedThroughItsTreeKeepsItsContextAndDrawing)
+{
+    auto player = play(treePage);
+    ASSERT_TRUE(player);
+    const std::string expected = "child0 true 255,0,0,255 255,255,255,255 255,0,0,255\n"
+                                 "child1 true 0,0,255,255 255,255,255,255 0,0,255,255\n"
+                                 "child2 true 255,255,0,255 255,255,255,255 255,255,0,255\n"
+                                 "parent true 0,255,255,255 255,255,255,255 0,255,255,255\n"
+                                 "moved true 255,0,255,255 255,255,255,255 255,0,255,255\n"
+                                 "byId true 128,128,128,255 255,255,255,255 128,128,128,255";
+    // The shown canvas and the six the page reaches; then again after a move
+    // between collections.
+    collectDownTo(*player, 7);
+    EXPECT_EQ(7u, RenderingContextBase::liveCount());
+    EXPECT_EQ(expected, evalString(*player, "treeLines()"));
+    evalString(*player, "move(); ''");
+    collectDownTo(*player, 7);
+    evalString(*player, "move(); ''");
+    collectDownTo(*player, 7);
+    EXPECT_EQ(7u, RenderingContextBase::liveCount());
+    EXPECT_EQ(expected, evalString(*player, "treeLines()"));
+
+    // Taken out of their trees and dropped, the canvases go with their
+    // contexts. (A tree the page drops whole keeps them until the page
+    // closes, as it keeps its other nodes.)
+    evalString(*player,
+        "children.forEach(function (span) { span.parentNode.removeChild(span); });"
+        "reached().slice(3).forEach(function (c) { c.parentNode.removeChild(c); });"
+        "children = parent = holderA = holderB = null; ''");
+    collectDownTo(*player, 1);
+    EXPECT_EQ(1u, RenderingContextBase::liveCount());
+}
+
+TEST_P(CanvasLifetime, NodesReachedBetweenCollectionsAreAliveAndKeepTheirDrawing)
+{
+    auto player
+        = play(std::string(treePage).substr(0, std::string(treePage).find("requestAnimationFrame(function frame"))
+            + treeGarbagePage);
+    ASSERT_TRUE(player);
+    for (int frame = 0; frame < 3000 && player->evalNumber("rounds") < 600; ++frame)
+        player->frame();
+    ASSERT_EQ(600, player->evalNumber("rounds"));
+    EXPECT_EQ(0, player->evalNumber("bad"));
+}
+
+TEST_P(CanvasLifetime, TimersDrawingOnDroppedAndKeptContextsLoseNothing)
+{
+    auto player = play(timerPage);
+    ASSERT_TRUE(player);
+    for (int frame = 0; frame < 1500 && player->evalNumber("frames") < 300; ++frame)
+        player->frame();
+    ASSERT_EQ(300, player->evalNumber("frames"));
+    EXPECT_EQ(0, player->evalNumber("lost"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, CanvasLifetime, testing::Values(false, true),

@@ -338,6 +338,11 @@ TEST_F(GLBatchTest, MalformedStreamsAreLoggedAndHarmless)
         { "unknown context", "s.u(4001, 77); tail(); s.flush()", "glbatch: gl context is lost", false },
         { "context id 0", "s.u(4001, 0); tail(); s.flush()", "glbatch: gl context is lost", false },
         { "no context selected", "s.u(4001, 77); s.flush(); tail(); s.flush()", "glbatch: gl context is lost", false },
+        // Only the lost context's commands are skipped: a red clear for it,
+        // then the marker on the live one.
+        { "commands after a lost context's",
+            "s.u(4001, 77).u(13).f(1, 0, 0, 1).u(12, GL.COLOR_BUFFER_BIT); begin(); tail(); s.flush()",
+            "glbatch: gl context is lost", true },
         { "unknown object", "begin(); s.u(2, 12345, 12346); tail(); s.flush()", "glbatch: batch object is lost", true },
         { "object id 0", "begin(); s.u(17, 0); tail(); s.flush()", "glbatch: batch object is lost", true },
         { "useProgram with id 0", "begin(); s.u(78, 0); tail(); s.flush()", "glbatch: batch object is lost", true },

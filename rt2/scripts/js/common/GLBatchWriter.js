@@ -41,10 +41,14 @@ function start() {
 
 // The batch id of `context`. Reading a property of a native object is slow,
 // and most calls in a row address one context: its id is kept at hand until
-// the next flush, which lets the context go, so that a context the page
-// dropped is not kept alive here.
+// the next flush.
 var lastContext = null;
 var lastNid = -1;
+// Every context the buffer holds commands for, kept until they have run: a
+// context the page drops is torn down once collected, and its commands (and
+// its drawing, which later commands may copy) must not outlive it. The flush
+// lets them go, so that nothing the page dropped is kept alive here.
+var selected = [];
 
 function flush() {
     if (position > 0)
@@ -52,6 +56,7 @@ function flush() {
     position = 0;
     current = -1;
     lastContext = null;
+    selected.length = 0;
 }
 
 // Whether a command of `words` words fits in an empty buffer with its select command.
@@ -78,12 +83,14 @@ function reserve(context, words) {
         u32[position + 1] = nid;
         position += 2;
         current = nid;
+        selected.push(context);
     } else if (position + words > bufferWords) {
         flush();
         u32[0] = selectContext;
         u32[1] = nid;
         position = 2;
         current = nid;
+        selected.push(context);
     }
     var at = position;
     position += words;
