@@ -5,10 +5,13 @@
 // current: framebuffers exist only in the context that made them, and a
 // deleted buffer must leave the records of that context's state cache. When
 // the rendering context destroys a GL context it owns, it calls
-// contextDestroyed() first, which deletes the per-context names (framebuffers)
-// still alive on that context: a driver may keep them with the share group,
-// which outlives the context. From then on names of the share group (buffers,
-// textures, programs, shaders, renderbuffers) are deleted on the parent, and
+// contextDestroyed() first, which deletes the per-context names still alive
+// on that context: framebuffers, which exist only there and which a driver
+// may keep with the share group, which outlives the context; and
+// renderbuffers, whose storage Mesa's software driver ties to the context
+// that allocated it and leaks when the name is deleted after that context has
+// gone. (WebGL lets no other context use either.) From then on names of the share group
+// (buffers, textures, programs, shaders) are deleted on the parent, and
 // per-context names are not deleted again.
 //
 // REQUIRES: main thread only. The parent (the screen context) outlives every

@@ -14,8 +14,8 @@ ObjectRef<WebGLRenderbuffer> WebGLRenderbuffer::create(std::shared_ptr<GLObjectH
 }
 
 WebGLRenderbuffer::WebGLRenderbuffer(std::shared_ptr<GLObjectHome> home, GLuint name)
-    : m_name(std::move(home), name, GLObjectHome::NameScope::ShareGroup,
-        [](GLuint name) { glDeleteRenderbuffers(1, &name); })
+    : m_name(
+        std::move(home), name, GLObjectHome::NameScope::Context, [](GLuint name) { glDeleteRenderbuffers(1, &name); })
 {
 }
 

@@ -23,8 +23,8 @@ namespace {
 // A shown 64 x 64 2D canvas in the document, and the page's helpers: `drop2D`
 // makes a 64 x 64 canvas, draws into it, draws it onto the shown canvas and
 // drops it (every other one shrunk to 0 x 0 first, as a text label's destroy
-// does); `dropWebGL` makes a WebGL canvas, draws, makes a texture, a buffer
-// and a framebuffer, and drops them all.
+// does); `dropWebGL` makes a WebGL canvas, draws, makes a texture, a buffer,
+// a framebuffer and a renderbuffer, and drops them all.
 constexpr const char* pageHead = R"HTML(<html><body><script>
 var screen = document.createElement('canvas');
 screen.width = 64; screen.height = 64;
@@ -55,6 +55,10 @@ function dropWebGL() {
     var framebuffer = gl.createFramebuffer();
     gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
     gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+    var renderbuffer = gl.createRenderbuffer();
+    gl.bindRenderbuffer(gl.RENDERBUFFER, renderbuffer);
+    gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT16, 4, 4);
+    gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, renderbuffer);
     gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
 }
 function pixel(g, x, y) {
@@ -67,14 +71,14 @@ function glPixel(gl) {
 }
 )HTML";
 
-// Once started, 100 frames of 20 dropped 2D canvases and 2 dropped WebGL canvases.
+// Once started, 100 frames of 20 dropped 2D canvases and 3 dropped WebGL canvases.
 constexpr const char* dropPage = R"HTML(
 var started = false, round = 0;
 function frame() {
     if (started && round < 100) {
         for (var i = 0; i < 20; ++i)
             drop2D();
-        for (var j = 0; j < 2; ++j)
+        for (var j = 0; j < 3; ++j)
             dropWebGL();
         ++round;
     }
@@ -118,6 +122,19 @@ for (var i = 0; i < 3; ++i) (function () {
     g.fillStyle = '#00ffff';
     g.fillRect(0, 0, 8, 8);
     g.tag = 'document';
+})();
+// Renderbuffers with storage: one on each kept WebGL context, which goes with
+// the page, and one the page keeps from a context it drops.
+keptGL.forEach(function (gl) {
+    gl.bindRenderbuffer(gl.RENDERBUFFER, gl.createRenderbuffer());
+    gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT16, 8, 8);
+});
+var strayRenderbuffer = (function () {
+    var gl = document.createElement('canvas').getContext('webgl');
+    var renderbuffer = gl.createRenderbuffer();
+    gl.bindRenderbuffer(gl.RENDERBUFFER, renderbuffer);
+    gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT16, 8, 8);
+    return renderbuffer;
 })();
 // A context whose canvas property the page cleared: the canvas's script
 // object goes first, the context stays.
@@ -377,8 +394,8 @@ TEST_P(CanvasLifetime, DroppedCanvasesAreFreedWithTheirContextsAndGLContexts)
             peakGLContexts = std::max(peakGLContexts, GLContext::liveCount());
         }
         ASSERT_EQ(100, player->evalNumber("round"));
-        EXPECT_LT(peakContexts, 1000u) << "of 2,200 made";
-        EXPECT_LT(peakGLContexts, glContextsRunning + 100) << "of 200 made";
+        EXPECT_LT(peakContexts, 1000u) << "of 2,300 made";
+        EXPECT_LT(peakGLContexts, glContextsRunning + 100) << "of 300 made";
 
         collectDownTo(*player, contextsRunning);
         EXPECT_LE(RenderingContextBase::liveCount(), contextsRunning + 3);
