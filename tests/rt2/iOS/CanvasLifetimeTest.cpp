@@ -3,7 +3,9 @@
 // the way games do (a text label a frame, a WebGL context for an effect), with
 // the GL command batch off and on. What the page dropped is freed with its
 // GL context and pixels; what it keeps (a context without its canvas, a canvas
-// without its context, a canvas in the document) still draws and reads back.
+// without its context, a canvas in the document or one it reaches only through
+// a node of its tree) still draws and reads back, and batched drawing on a
+// kept context loses nothing to the contexts dropped around it.
 #include "ClobberStack.h"
 #include "SteppedPlayer.h"
 
@@ -247,6 +249,10 @@ function treeLines() {
         return line;
     }).join('\n');
 }
+)HTML";
+
+// Frames, and nothing else.
+constexpr const char* idleLoop = R"HTML(
 requestAnimationFrame(function frame() { requestAnimationFrame(frame); });
 </script></body></html>)HTML";
 
@@ -447,7 +453,7 @@ TEST_P(CanvasLifetime, WhatThePageKeepsStillDrawsAndKnowsItsCanvas)
 
 TEST_P(CanvasLifetime, ACanvasReachedThroughItsTreeKeepsItsContextAndDrawing)
 {
-    auto player = play(treePage);
+    auto player = play(std::string(treePage) + idleLoop);
     ASSERT_TRUE(player);
     const std::string expected = "child0 true 255,0,0,255 255,255,255,255 255,0,0,255\n"
                                  "child1 true 0,0,255,255 255,255,255,255 0,0,255,255\n"
@@ -480,9 +486,7 @@ TEST_P(CanvasLifetime, ACanvasReachedThroughItsTreeKeepsItsContextAndDrawing)
 
 TEST_P(CanvasLifetime, NodesReachedBetweenCollectionsAreAliveAndKeepTheirDrawing)
 {
-    auto player
-        = play(std::string(treePage).substr(0, std::string(treePage).find("requestAnimationFrame(function frame"))
-            + treeGarbagePage);
+    auto player = play(std::string(treePage) + treeGarbagePage);
     ASSERT_TRUE(player);
     for (int frame = 0; frame < 3000 && player->evalNumber("rounds") < 600; ++frame)
         player->frame();
