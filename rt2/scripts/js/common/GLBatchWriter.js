@@ -45,9 +45,9 @@ function start() {
 var lastContext = null;
 var lastNid = -1;
 // Every context the buffer holds commands for, kept until they have run: a
-// context the page drops is torn down once collected, and its commands (and
-// its drawing, which later commands may copy) must not outlive it. The flush
-// lets them go, so that nothing the page dropped is kept alive here.
+// context the page drops is torn down once collected, which must not come
+// before the commands the page wrote for it. The flush lets them go, so that
+// nothing the page dropped is kept alive here.
 var selected = [];
 
 function flush() {
