@@ -184,8 +184,7 @@ JSObjectRef CoreObject::liveScriptObject()
     VOREL_ASSERT_MAIN_THREAD();
     // A pinned JS object is protected, so alive; a held one is not ours to judge.
     if (m_scriptObject && m_weak && !m_pinCount && !JSWeakGetObject(m_weak)) {
-        const ObjectRef<CoreObject> protector(this);
-        unbind(true);
+        unbind(true); // its last step may delete this object
         return nullptr;
     }
     return m_scriptObject;

@@ -10,9 +10,9 @@
 // may keep with the share group, which outlives the context; and
 // renderbuffers, whose storage Mesa's software driver ties to the context
 // that allocated it and leaks when the name is deleted after that context has
-// gone. (WebGL lets no other context use either.) From then on names of the share group
-// (buffers, textures, programs, shaders) are deleted on the parent, and
-// per-context names are not deleted again.
+// gone. (WebGL lets no other context use either.) From then on names of the
+// share group (buffers, textures, programs, shaders) are deleted on the
+// parent, and per-context names are not deleted again.
 //
 // REQUIRES: main thread only. The parent (the screen context) outlives every
 // home made under it.

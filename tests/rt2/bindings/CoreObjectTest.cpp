@@ -212,21 +212,18 @@ TEST_F(CoreObjects, AWrapperACollectionFoundDeadIsNeverHandedOutAgain)
     }
     JSSynchronousGarbageCollectForDebugging(ctx());
     releaseAllHandedOverObjects();
-    // The page's garbage, until a collection has found the sentinels dead
-    // but the engine has finalized few of them.
-    int deadSentinels = 0, finalizedSentinels = 0;
-    for (int round = 0; round < 10000 && deadSentinels + finalizedSentinels < count / 2; ++round) {
+    // The page's garbage, until a collection has found half the sentinels
+    // dead; most of them should be unfinalized then (found dead here).
+    int deadSentinels = 0, goneSentinels = 0;
+    for (int round = 0; round < 10000 && goneSentinels < count / 2; ++round) {
         clobberStack();
         eval("var garbage = []; for (var i = 0; i < 1000; ++i) garbage.push({ a: i, b: [i] }); 0");
+        goneSentinels = 0;
         for (const auto& sentinel : sentinels) {
-            if (!sentinel->scriptObject())
-                continue;
-            if (!sentinel->liveScriptObject())
+            if (sentinel->scriptObject() && !sentinel->liveScriptObject())
                 ++deadSentinels;
+            goneSentinels += sentinel->scriptObject() ? 0 : 1;
         }
-        finalizedSentinels = count - deadSentinels;
-        for (const auto& sentinel : sentinels)
-            finalizedSentinels -= sentinel->scriptObject() ? 1 : 0;
     }
     ASSERT_GT(deadSentinels, count / 4) << "no collection left dropped wrappers unswept";
 
