@@ -216,6 +216,7 @@ void CoreObject::unbind(bool finalizing)
         JSWeakRelease(JSContextGetGroup(m_scriptContext), std::exchange(m_weak, nullptr));
     m_scriptObject = nullptr;
     m_scriptContext = nullptr;
+    scriptObjectUnbound();
     if (removeHandOver(this))
         release(); // cannot delete: the binding's reference is still held
     state.bound.erase(this);

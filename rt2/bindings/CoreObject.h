@@ -40,6 +40,10 @@ public:
     virtual void createScriptObject(JSContextRef ctx);
     // True for a kind whose last reference must not go inside the collector.
     virtual bool releasesAfterCollection() const { return false; }
+    // The JS object was let go: collected, found dead, or unbound at
+    // teardown. May run inside the collector: it touches no JS object and
+    // must not let go of the binding's reference.
+    virtual void scriptObjectUnbound() { }
 
     // Native references (ObjectRef). The object is deleted when the last one goes.
     void ref() { ++m_refCount; }

@@ -64,6 +64,12 @@ void CanvasElement::createScriptObject(JSContextRef ctx)
 {
     VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, domNodeClass(NodeKind::Canvas), this);
+    NodeScriptLinks::update(*this);
+}
+
+void CanvasElement::scriptObjectUnbound()
+{
+    scriptLinks().forget(*this);
 }
 
 void CanvasElement::onAddToDocument()
@@ -102,7 +108,7 @@ ObjectRef<CoreObject> CanvasElement::getContext(int32_t kind, uint32_t attribute
     m_contextKind = kind;
     if (!dynamic_cast<RenderingContextBase*>(made.get()))
         m_heldContext = made;
-    keepContextWhileFindable();
+    keepMainCanvasContext();
     return made;
 }
 
@@ -144,24 +150,23 @@ void CanvasElement::contextDestroyed(RenderingContextBase& context)
     }
 }
 
-void CanvasElement::relativesChanged()
+void CanvasElement::onDetach()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    keepContextWhileFindable();
+    keepMainCanvasContext();
 }
 
 void CanvasElement::mainCanvasChanged()
 {
-    keepContextWhileFindable();
+    keepMainCanvasContext();
 }
 
-void CanvasElement::keepContextWhileFindable()
+void CanvasElement::keepMainCanvasContext()
 {
-    // A node the page holds finds the canvas through its parent or a child.
-    // A detached wrapper (its document closed) keeps nothing: the context
+    // The screen shows the main canvas whether or not the page holds it. A
+    // detached wrapper (its document closed) keeps nothing: the context
     // counts this canvas, and the pair would keep each other.
-    const bool findable = node() && (isMainCanvas() || node()->parent || node()->v.element.children.length);
-    m_findableContext.assign(findable ? m_context : nullptr);
+    m_mainContext.assign(node() && isMainCanvas() ? m_context : nullptr);
 }
 
 void CanvasElement::sizeChanged()

@@ -7,11 +7,10 @@
 //
 // The context lives as long as the page can reach it. A script's reference
 // to the canvas reaches it through the script side (which keeps each canvas's
-// context), one to the context through itself. A canvas the page can find
-// again without a reference to it, one that has a parent node or a child
-// node or is the main canvas, keeps its context here, so that it still has
-// its drawing then (and the context's reference to the canvas's script object
-// keeps that too).
+// context), one to the context through itself; a canvas's script object lives
+// as long as the page can reach its node (NodeScriptLinks), through the
+// document or through its tree. The main canvas, which the screen shows,
+// keeps its context here too.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -41,7 +40,9 @@ public:
         HtmlDocument& document, GumboNode& node, std::shared_ptr<DocumentEnvironment> environment);
 
     CoreObject& coreObject() override { return *this; }
+    // Binds a new script object, linked under its parent's.
     void createScriptObject(JSContextRef ctx) override;
+    void scriptObjectUnbound() override;
     // Calls the script method "onAddToDocument", then tries to become the main canvas.
     void onAddToDocument() override;
 
@@ -57,7 +58,7 @@ public:
     void setHeight(uint32_t height) override;
     void contextDestroyed(RenderingContextBase& context) override;
     RenderingContextBase* renderingContext() const override;
-    void relativesChanged() override;
+    void onDetach() override;
     // The context's drawing as a PNG data URL; without a context, a fully
     // transparent image of the canvas's size ("data:," when that is empty or
     // larger than maxDataUrlBytes).
@@ -69,8 +70,8 @@ private:
     bool isInTree() const;
     void sizeChanged();
     void mainCanvasChanged() override;
-    // Keeps the context while the page can find the canvas without a reference.
-    void keepContextWhileFindable();
+    // Keeps the context while this is the main canvas.
+    void keepMainCanvasContext();
 
     std::shared_ptr<DocumentEnvironment> m_environment;
     uint32_t m_width { defaultWidth };
@@ -80,8 +81,8 @@ private:
     // alive for ever. Other context objects are kept counted in m_heldContext.
     CoreObject* m_context { nullptr };
     ObjectRef<CoreObject> m_heldContext;
-    // The context and its JS object, while the canvas is findable.
-    ScriptRef<CoreObject> m_findableContext;
+    // The context and its JS object, while this is the main canvas.
+    ScriptRef<CoreObject> m_mainContext;
     int32_t m_contextKind { -1 };
 };
 

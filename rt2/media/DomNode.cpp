@@ -23,6 +23,12 @@ void DomNode::createScriptObject(JSContextRef ctx)
 {
     VOREL_ASSERT_MAIN_THREAD();
     bindNewScriptObject(ctx, domNodeClass(kind()), this);
+    NodeScriptLinks::update(*this);
+}
+
+void DomNode::scriptObjectUnbound()
+{
+    scriptLinks().forget(*this);
 }
 
 void DomNode::onAddToDocument()

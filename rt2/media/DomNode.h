@@ -17,7 +17,9 @@ public:
     static ObjectRef<DomNode> create(HtmlDocument& document, GumboNode& node, NodeKind kind);
 
     CoreObject& coreObject() override { return *this; }
+    // Binds a new script object, linked under its parent's.
     void createScriptObject(JSContextRef ctx) override;
+    void scriptObjectUnbound() override;
     void onAddToDocument() override;
 
 private:

@@ -241,11 +241,10 @@ bool HtmlDocument::insertChild(GumboNode& parent, GumboNode& child, size_t index
     // Taking the child out first moves the index when it was an earlier sibling.
     if (child.parent == &parent && child.index_within_parent < index)
         --index;
-    GumboNode* oldParent = child.parent;
     gumbo_stepper_remove_from_parent(stepper, &child);
     m_state->detachedNodes().erase(&child);
     gumbo_stepper_insert_child(stepper, &parent, &child, index);
-    tellRelatives(child, oldParent, &parent);
+    placeChanged(child);
     return true;
 }
 
@@ -254,19 +253,16 @@ void HtmlDocument::removeFromParent(GumboNode& node)
     VOREL_ASSERT_MAIN_THREAD();
     if (!m_state)
         return;
-    GumboNode* oldParent = node.parent;
     gumbo_stepper_remove_from_parent(m_state->stepper(), &node);
     m_state->detachedNodes().insert(&node);
-    tellRelatives(node, oldParent, nullptr);
+    placeChanged(node);
 }
 
-void HtmlDocument::tellRelatives(GumboNode& node, GumboNode* oldParent, GumboNode* newParent)
+void HtmlDocument::placeChanged(GumboNode& node)
 {
-    // Once the tree is whole again: a wrapper may look at its neighbours.
-    for (GumboNode* told : { &node, oldParent, newParent != oldParent ? newParent : nullptr }) {
-        if (Node* wrapper = told ? Node::fromSlot(*told) : nullptr)
-            wrapper->relativesChanged();
-    }
+    // A node without a wrapper has no script object, nor has any below it.
+    if (Node* wrapper = Node::fromSlot(node))
+        NodeScriptLinks::update(*wrapper);
 }
 
 void HtmlDocument::setAttribute(GumboNode& element, const std::string& name, const std::string& value)

@@ -82,9 +82,8 @@ private:
     std::vector<Node*> wrappersOf(const std::vector<GumboNode*>& nodes);
     GumboNode* rootElement();
     GumboNode* makeElement(const std::string& tagName);
-    // Tells the wrappers of `node`, of the parent it left and of the one it
-    // joined that their relatives changed.
-    void tellRelatives(GumboNode& node, GumboNode* oldParent, GumboNode* newParent);
+    // Links the script object of `node`'s wrapper where the node now is.
+    void placeChanged(GumboNode& node);
 
     DataBuffer m_pageText;
     std::unique_ptr<ParseState> m_state;

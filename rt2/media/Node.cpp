@@ -82,7 +82,8 @@ void Node::detach()
     m_node->user_data = nullptr;
     m_node = nullptr;
     m_document = nullptr;
-    relativesChanged();
+    m_scriptLinks.forget(*this);
+    onDetach();
 }
 
 bool Node::prepare()

@@ -1,14 +1,17 @@
 // Node: a node wrapper, the native side of one page-tree node that a script
 // has asked for. It is mixed into a CoreObject (DomNode, or CanvasElement for
-// canvas elements), so that one node always yields the same native object and,
-// while that lives, the same script object. The document holds one reference
-// to every wrapper until it closes; then the wrapper forgets its node and
-// every operation does nothing.
+// canvas elements), so that one node always yields the same native object and
+// the same script object: the wrappers' script objects are linked as their
+// nodes are (NodeScriptLinks), so that one lives as long as the page can reach
+// its node. The document holds one reference to every wrapper until it
+// closes; then the wrapper forgets its node and every operation does nothing.
 //
 // Each operation first lets the document parse a pending document.write, so
 // that elements written by the running script exist.
 // REQUIRES: main thread only.
 #pragma once
+
+#include "rt2/media/NodeScriptLinks.h"
 
 #include <gumbo/gumbo.h>
 
@@ -41,9 +44,8 @@ public:
     virtual CoreObject& coreObject() = 0;
     // The node became part of the tree (appendChild, insertBefore).
     virtual void onAddToDocument();
-    // The node got another parent or none, gained or lost a child (inserted,
-    // removed), or the wrapper forgot its node (detach).
-    virtual void relativesChanged() { }
+    // The wrapper forgot its node (detach).
+    virtual void onDetach() { }
 
     // The wrapper stored in `node`'s slot, or null.
     static Node* fromSlot(const GumboNode& node) { return static_cast<Node*>(node.user_data); }
@@ -51,6 +53,7 @@ public:
     NodeKind kind() const { return m_kind; }
     GumboNode* node() const { return m_node; }
     HtmlDocument* document() const { return m_document; }
+    NodeScriptLinks& scriptLinks() { return m_scriptLinks; }
     // The document is closing: the wrapper forgets its node and its document.
     // (From the destructor the wrapper is told nothing.)
     void detach();
@@ -83,6 +86,7 @@ private:
     HtmlDocument* m_document;
     GumboNode* m_node;
     NodeKind m_kind;
+    NodeScriptLinks m_scriptLinks;
 };
 
 } // namespace vorel

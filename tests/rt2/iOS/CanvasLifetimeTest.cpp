@@ -6,18 +6,14 @@
 // without its context, a canvas in the document or one it reaches only through
 // a node of its tree) still draws and reads back, and batched drawing on a
 // kept context loses nothing to the contexts dropped around it.
-#include "ClobberStack.h"
-#include "SteppedPlayer.h"
+#include "PlayerCollections.h"
 
-#include "rt2/bindings/BindingProperties.h"
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/RenderingContextBase.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
-
-extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
 
 namespace vorel::test {
 namespace {
@@ -237,12 +233,13 @@ function reached() {
     found.push(parent.childNodes[0], (holderA.childNodes[0] || holderB.childNodes[0]), document.getElementById('byId'));
     return found;
 }
-// Each canvas's tag, whether its context knows it, the drawing it kept,
-// then a drawing over its left half read back.
+// Each canvas's tag, whether its context knows it (or the page deleted the
+// context's canvas property), the drawing it kept, then a drawing over its
+// left half read back.
 function treeLines() {
     return reached().map(function (c) {
         var g = c.getContext('2d');
-        var line = g.tag + ' ' + (g.canvas === c) + ' ' + pixel(g, 6, 4);
+        var line = g.tag + ' ' + (g.canvas === undefined ? 'deleted' : g.canvas === c) + ' ' + pixel(g, 6, 4);
         g.fillStyle = '#ffffff';
         g.fillRect(0, 0, 4, 8);
         line += ' ' + pixel(g, 1, 4) + ' ' + pixel(g, 6, 4);
@@ -347,31 +344,10 @@ protected:
         return player;
     }
 
-    // Lets the hand-over pins go (5 presented frames), then collects, a frame
-    // after each collection (where the collected contexts are torn down),
-    // until at most `count` rendering contexts are alive, a few rounds at
-    // most: the collector scans the stack conservatively.
+    // Collects until at most `count` rendering contexts are alive.
     static void collectDownTo(SteppedPlayer& player, size_t count)
     {
-        for (int frame = 0; frame < 6; ++frame)
-            player.frame();
-        JSGlobalContextRef ctx = player.context().scriptEngine->globalContext();
-        for (int round = 0; round < 10 && RenderingContextBase::liveCount() > count; ++round) {
-            clobberStack();
-            JSSynchronousGarbageCollectForDebugging(ctx);
-            player.frame();
-        }
-    }
-
-    // Runs in the runtime's GL context, as the player runs every script.
-    static std::string evalString(SteppedPlayer& player, const std::string& source)
-    {
-        ScriptEngine& engine = *player.context().scriptEngine;
-        player.platform()->enterNativeContext();
-        const std::string result
-            = jsValueToStdString(engine.globalContext(), engine.evaluate(source, "test.js").jsValue());
-        player.platform()->exitNativeContext();
-        return result;
+        collectUntil(player, [count] { return RenderingContextBase::liveCount() <= count; });
     }
 
 private:
@@ -388,7 +364,7 @@ TEST_P(CanvasLifetime, DroppedCanvasesAreFreedWithTheirContextsAndGLContexts)
         const size_t contextsRunning = RenderingContextBase::liveCount();
         const size_t glContextsRunning = GLContext::liveCount();
         ASSERT_EQ(1u, contextsRunning);
-        evalString(*player, "started = true; ''");
+        player->evalString("started = true; ''");
 
         // Without a forced collection: the collector hears of the contexts'
         // memory, so that it collects them while the page runs.
@@ -408,7 +384,7 @@ TEST_P(CanvasLifetime, DroppedCanvasesAreFreedWithTheirContextsAndGLContexts)
         EXPECT_LE(GLContext::liveCount(), glContextsRunning + 3);
         EXPECT_EQ(0u, collectedObjectCount());
         // The shown canvas still draws what the dropped ones drew onto it.
-        EXPECT_EQ("0,255,0,255", evalString(*player, "pixel(shown, 32, 32)"));
+        EXPECT_EQ("0,255,0,255", player->evalString("pixel(shown, 32, 32)"));
     }
     EXPECT_EQ(0u, RenderingContextBase::liveCount());
     EXPECT_EQ(glContextsBefore, GLContext::liveCount());
@@ -436,14 +412,14 @@ TEST_P(CanvasLifetime, WhatThePageKeepsStillDrawsAndKnowsItsCanvas)
                   "drawn 0,0,255,255\n"
                   "uploaded 255,255,0,255\n"
                   "orphan 255,0,255,255",
-            evalString(*player, "keptLines()"));
+            player->evalString("keptLines()"));
 
         // Dropped at last, everything but the canvas in the document goes.
-        evalString(*player, "keptGL = kept2D = keptCanvases = orphan = null; ''");
+        player->evalString("keptGL = kept2D = keptCanvases = orphan = null; ''");
         collectDownTo(*player, 2);
         EXPECT_EQ(2u, RenderingContextBase::liveCount());
         // Out of the document, it goes too once the page lets go of it.
-        evalString(*player, "document.body.removeChild(document.getElementById('inDocument')); ''");
+        player->evalString("document.body.removeChild(document.getElementById('inDocument')); ''");
         collectDownTo(*player, 1);
         EXPECT_EQ(1u, RenderingContextBase::liveCount());
     }
@@ -460,26 +436,23 @@ TEST_P(CanvasLifetime, ACanvasReachedThroughItsTreeKeepsItsContextAndDrawing)
                                  "child2 true 255,255,0,255 255,255,255,255 255,255,0,255\n"
                                  "parent true 0,255,255,255 255,255,255,255 0,255,255,255\n"
                                  "moved true 255,0,255,255 255,255,255,255 255,0,255,255\n"
-                                 "byId true 128,128,128,255 255,255,255,255 128,128,128,255";
+                                 "byId deleted 128,128,128,255 255,255,255,255 128,128,128,255";
     // The shown canvas and the six the page reaches; then again after a move
     // between collections.
     collectDownTo(*player, 7);
     EXPECT_EQ(7u, RenderingContextBase::liveCount());
-    EXPECT_EQ(expected, evalString(*player, "treeLines()"));
-    evalString(*player, "move(); ''");
+    EXPECT_EQ(expected, player->evalString("treeLines()"));
+    player->evalString("move(); ''");
     collectDownTo(*player, 7);
-    evalString(*player, "move(); ''");
+    player->evalString("move(); ''");
     collectDownTo(*player, 7);
     EXPECT_EQ(7u, RenderingContextBase::liveCount());
-    EXPECT_EQ(expected, evalString(*player, "treeLines()"));
+    EXPECT_EQ(expected, player->evalString("treeLines()"));
 
-    // Taken out of their trees and dropped, the canvases go with their
-    // contexts. (A tree the page drops whole keeps them until the page
-    // closes, as it keeps its other nodes.)
-    evalString(*player,
-        "children.forEach(function (span) { span.parentNode.removeChild(span); });"
-        "reached().slice(3).forEach(function (c) { c.parentNode.removeChild(c); });"
-        "children = parent = holderA = holderB = null; ''");
+    // Dropped with their trees (the one in the document taken out of it),
+    // the canvases go with their contexts.
+    player->evalString("document.body.removeChild(document.getElementById('byId'));"
+                       "children = parent = holderA = holderB = null; ''");
     collectDownTo(*player, 1);
     EXPECT_EQ(1u, RenderingContextBase::liveCount());
 }

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/quartzcore/ManualDisplayLink.h"
 #include "rt2/base/RuntimeOptions.h"
+#include "rt2/bindings/BindingProperties.h"
 #include "rt2/core/ScriptEngine.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
 #include "rt2/iOS/VorelNativeIOS.h"
@@ -84,6 +85,17 @@ public:
     {
         ScriptEngine& engine = *context().scriptEngine;
         return JSValueToNumber(engine.globalContext(), engine.evaluate(source, "test.js").jsValue(), nullptr);
+    }
+    // A script's value as text, run in the runtime's GL context, as the player
+    // runs every script (a script may draw).
+    std::string evalString(const std::string& source)
+    {
+        ScriptEngine& engine = *context().scriptEngine;
+        m_platform->enterNativeContext();
+        const std::string result
+            = jsValueToStdString(engine.globalContext(), engine.evaluate(source, "test.js").jsValue());
+        m_platform->exitNativeContext();
+        return result;
     }
     HeadlessDrawable& screen() { return m_screen; }
     std::shared_ptr<UIKitPlayerPlatform> platform() const { return m_platform; }

@@ -1,0 +1,183 @@
+// The tree's links between node script objects. Each walk keeps what it
+// works on reachable before it allocates: the node's own script object is
+// protected for the walk, and each script object made above it is linked
+// from the one below before anything else is made.
+#include "rt2/media/NodeScriptLinks.h"
+
+#include "rt2/base/Assert.h"
+#include "rt2/base/MainThread.h"
+#include "rt2/bindings/CoreObject.h"
+#include "rt2/media/HtmlDocument.h"
+#include "rt2/media/Node.h"
+
+#include <gumbo/gumbo.h>
+
+// Exported by JavaScriptCore but declared in none of its installed headers:
+// properties of an object made with a class that scripts cannot see, which
+// the collector follows.
+extern "C" {
+bool JSObjectSetPrivateProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef value);
+bool JSObjectDeletePrivateProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name);
+}
+
+namespace vorel {
+
+namespace {
+
+// Names made once for the process.
+JSStringRef parentName()
+{
+    static const JSStringRef name = JSStringCreateWithUTF8CString("parentNode");
+    return name;
+}
+
+JSStringRef childrenName()
+{
+    static const JSStringRef name = JSStringCreateWithUTF8CString("childNodes");
+    return name;
+}
+
+JSStringRef lengthName()
+{
+    static const JSStringRef name = JSStringCreateWithUTF8CString("length");
+    return name;
+}
+
+// Set while a walk runs: the script objects it makes for ancestors are linked
+// by the walk itself.
+bool walking = false;
+
+// A walk: the flag, and the node's script object protected.
+class Walk {
+public:
+    Walk(JSContextRef ctx, JSObjectRef script)
+        : m_ctx(ctx)
+        , m_script(script)
+    {
+        walking = true;
+        JSValueProtect(m_ctx, m_script);
+    }
+    ~Walk()
+    {
+        JSValueUnprotect(m_ctx, m_script);
+        walking = false;
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+private:
+    JSContextRef m_ctx;
+    JSObjectRef m_script;
+};
+
+} // namespace
+
+void NodeScriptLinks::update(Node& node)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (walking)
+        return;
+    CoreObject& object = node.coreObject();
+    JSObjectRef script = object.liveScriptObject();
+    if (!script)
+        return;
+    JSContextRef ctx = object.scriptContext();
+    const Walk walk(ctx, script);
+    Node* child = &node;
+    JSObjectRef childScript = script;
+    while (child) {
+        GumboNode* up = child->node() ? child->node()->parent : nullptr;
+        const bool underDocument = up && up->type == GUMBO_NODE_DOCUMENT;
+        Node* parent = up && !underDocument && child->document() ? child->document()->wrapperFor(up) : nullptr;
+        NodeScriptLinks& links = child->scriptLinks();
+        if (links.m_parent == parent && links.m_pinned == underDocument)
+            break;
+        links.leave(ctx, *child, childScript);
+        if (underDocument) {
+            child->coreObject().retain();
+            links.m_pinned = true;
+            break;
+        }
+        if (!parent)
+            break;
+        CoreObject& parentObject = parent->coreObject();
+        JSObjectRef parentScript = parentObject.liveScriptObject();
+        const bool made = !parentScript;
+        if (made) {
+            parentObject.createScriptObject(ctx);
+            parentScript = parentObject.scriptObject();
+            if (!parentScript)
+                break;
+        }
+        JSObjectSetPrivateProperty(ctx, childScript, parentName(), parentScript);
+        parent->scriptLinks().adopt(ctx, *parent, parentScript, *child, childScript);
+        // A parent that had its script object is linked above already.
+        child = made ? parent : nullptr;
+        childScript = parentScript;
+    }
+}
+
+void NodeScriptLinks::forget(Node& owner)
+{
+    for (Node* child : m_children)
+        child->scriptLinks().m_parent = nullptr;
+    m_children.clear();
+    m_childArray = nullptr;
+    if (m_parent) {
+        m_parent->scriptLinks().dropChild(nullptr, m_index);
+        m_parent = nullptr;
+    }
+    // Only a wrapper that is still whole is pinned: a pin holds a reference.
+    if (m_pinned) {
+        m_pinned = false;
+        owner.coreObject().release();
+    }
+}
+
+void NodeScriptLinks::leave(JSContextRef ctx, Node& owner, JSObjectRef script)
+{
+    if (m_pinned) {
+        m_pinned = false;
+        owner.coreObject().release(); // the binding's reference stays
+    }
+    if (m_parent) {
+        m_parent->scriptLinks().dropChild(ctx, m_index);
+        JSObjectDeletePrivateProperty(ctx, script, parentName());
+        m_parent = nullptr;
+    }
+}
+
+void NodeScriptLinks::adopt(JSContextRef ctx, Node& owner, JSObjectRef script, Node& child, JSObjectRef childScript)
+{
+    if (!m_childArray) {
+        m_childArray = JSObjectMakeArray(ctx, 0, nullptr, nullptr);
+        JSObjectSetPrivateProperty(ctx, script, childrenName(), m_childArray);
+        // No setter the page puts on Array.prototype sees what goes in.
+        JSObjectSetPrototype(ctx, m_childArray, JSValueMakeNull(ctx));
+    }
+    NodeScriptLinks& childLinks = child.scriptLinks();
+    childLinks.m_parent = &owner;
+    childLinks.m_index = m_children.size();
+    m_children.push_back(&child);
+    JSObjectSetPropertyAtIndex(ctx, m_childArray, unsigned(childLinks.m_index), childScript, nullptr);
+}
+
+void NodeScriptLinks::dropChild(JSContextRef ctx, size_t index)
+{
+    VOREL_ASSERT(index < m_children.size() && "a child's place in its parent's links is out of date");
+    if (index >= m_children.size())
+        return;
+    const size_t last = m_children.size() - 1;
+    Node* moved = m_children[last];
+    m_children[index] = moved;
+    moved->scriptLinks().m_index = index;
+    m_children.pop_back();
+    if (!ctx || !m_childArray)
+        return;
+    if (index != last)
+        JSObjectSetPropertyAtIndex(ctx, m_childArray, unsigned(index), moved->coreObject().scriptObject(), nullptr);
+    JSObjectSetProperty(
+        ctx, m_childArray, lengthName(), JSValueMakeNumber(ctx, double(last)), kJSPropertyAttributeNone, nullptr);
+}
+
+} // namespace vorel

@@ -1,0 +1,29 @@
+// Collections for tests of what a page keeps and what it drops, in the real
+// player: the hand-over pins go after 5 presented frames, and the collector
+// scans the stack conservatively, so a stale pointer left there may keep a
+// dropped object for one more collection.
+#pragma once
+
+#include "ClobberStack.h"
+#include "SteppedPlayer.h"
+
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
+
+namespace vorel::test {
+
+// Lets the hand-over pins go, then collects, a frame after each collection
+// (where what releases after collection is torn down), until `done` holds,
+// 10 rounds at most.
+template <typename Done> void collectUntil(SteppedPlayer& player, Done&& done)
+{
+    for (int frame = 0; frame < 6; ++frame)
+        player.frame();
+    JSGlobalContextRef ctx = player.context().scriptEngine->globalContext();
+    for (int round = 0; round < 10 && !done(); ++round) {
+        clobberStack();
+        JSSynchronousGarbageCollectForDebugging(ctx);
+        player.frame();
+    }
+}
+
+} // namespace vorel::test
