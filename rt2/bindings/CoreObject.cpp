@@ -252,7 +252,7 @@ JSValueRef coreObjectToJSValue(JSContextRef ctx, CoreObject* object)
     const ObjectRef<CoreObject> protector(object);
     if (!object->liveScriptObject()) {
         object->createScriptObject(ctx);
-        if (object->m_scriptObject
+        if (object->m_scriptObject && object->pinsOnHandOver()
             && std::find(state.handedOver.begin(), state.handedOver.end(), object) == state.handedOver.end()) {
             object->retain();
             state.handedOver.push_back(object);

@@ -6,6 +6,8 @@
 // A wrapper made when the object is first handed to a script is pinned until
 // 5 presented frames after its last hand-over, so that the script has time to
 // store it; from then on only the script's references keep the JS object alive.
+// Kinds whose JS objects keep each other alive as the page can reach them
+// (pinsOnHandOver false: nodes) take no such pin.
 // A kind whose teardown must not run inside the collector (it switches GL
 // contexts, which would pull the current one from under the running call)
 // says so (releasesAfterCollection): when its JS object is collected, the
@@ -40,6 +42,11 @@ public:
     virtual void createScriptObject(JSContextRef ctx);
     // True for a kind whose last reference must not go inside the collector.
     virtual bool releasesAfterCollection() const { return false; }
+    // False for a kind whose JS objects live by their links to each other
+    // (nodes): the engine keeps them as long as a script can reach them, and
+    // a pin would only keep the ones dropped at once into the collector's
+    // old generation.
+    virtual bool pinsOnHandOver() const { return true; }
     // The JS object was let go: collected, found dead, or unbound at
     // teardown. May run inside the collector: it touches no JS object and
     // must not let go of the binding's reference.

@@ -20,6 +20,9 @@ public:
     virtual void setReady() = 0;
     // Frees the parse state and the page callback (the context's stop).
     virtual void close() = 0;
+    // Frees the nodes the page made or took out of the document and can no
+    // longer reach. Called between frames, where no script runs.
+    virtual void releaseDroppedNodes() { }
 
 protected:
     DomParser() = default;

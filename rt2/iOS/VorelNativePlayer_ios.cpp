@@ -16,6 +16,7 @@
 #include "rt2/base/ScreenMetrics.h"
 #include "rt2/bindings/BindingCalls.h"
 #include "rt2/bindings/CoreObject.h"
+#include "rt2/core/DomParser.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/ImageCache.h"
 #include "rt2/core/MediaSystem.h"
@@ -321,8 +322,11 @@ void VorelNativePlayer_ios::update()
         releaseHandedOverObjects();
     }
     // Between frames no script and no GL call runs: what the collector took
-    // during the frame (canvas contexts) is torn down here.
+    // during the frame (canvas contexts) is torn down here, then the nodes
+    // the page dropped.
     releaseCollectedObjects();
+    if (m_context->domParser)
+        m_context->domParser->releaseDroppedNodes();
 
     if (m_memoryUsageInfo) {
         const bool low = m_memoryUsageInfo->lowMemory();

@@ -69,7 +69,7 @@ void CanvasElement::createScriptObject(JSContextRef ctx)
 
 void CanvasElement::scriptObjectUnbound()
 {
-    scriptLinks().forget(*this);
+    scriptObjectGone();
 }
 
 void CanvasElement::onAddToDocument()

@@ -43,6 +43,7 @@ public:
     // Binds a new script object, linked under its parent's.
     void createScriptObject(JSContextRef ctx) override;
     void scriptObjectUnbound() override;
+    bool pinsOnHandOver() const override { return false; }
     // Calls the script method "onAddToDocument", then tries to become the main canvas.
     void onAddToDocument() override;
 

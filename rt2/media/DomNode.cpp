@@ -28,7 +28,7 @@ void DomNode::createScriptObject(JSContextRef ctx)
 
 void DomNode::scriptObjectUnbound()
 {
-    scriptLinks().forget(*this);
+    scriptObjectGone();
 }
 
 void DomNode::onAddToDocument()

@@ -20,6 +20,7 @@ public:
     // Binds a new script object, linked under its parent's.
     void createScriptObject(JSContextRef ctx) override;
     void scriptObjectUnbound() override;
+    bool pinsOnHandOver() const override { return false; }
     void onAddToDocument() override;
 
 private:

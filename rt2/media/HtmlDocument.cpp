@@ -75,6 +75,13 @@ void HtmlDocument::setReady()
         m_state->setReady();
 }
 
+void HtmlDocument::releaseDroppedNodes()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (m_state)
+        m_state->droppedTrees().release(*m_state);
+}
+
 void HtmlDocument::close()
 {
     VOREL_ASSERT_MAIN_THREAD();
@@ -256,6 +263,12 @@ void HtmlDocument::removeFromParent(GumboNode& node)
     gumbo_stepper_remove_from_parent(m_state->stepper(), &node);
     m_state->detachedNodes().insert(&node);
     placeChanged(node);
+}
+
+void HtmlDocument::scriptObjectGone(GumboNode& node)
+{
+    if (m_state)
+        m_state->droppedTrees().scriptObjectGone(node);
 }
 
 void HtmlDocument::placeChanged(GumboNode& node)

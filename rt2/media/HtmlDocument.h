@@ -39,6 +39,7 @@ public:
     // is an empty page) and starts the parse.
     void parseFile(const std::string& url, const std::string& localPath) override;
     void setReady() override;
+    void releaseDroppedNodes() override;
     // Destroys the parse state (detaching every wrapper) and releases the host.
     // Later calls do nothing.
     void close() override;
@@ -73,6 +74,8 @@ public:
     bool insertChild(GumboNode& parent, GumboNode& child, size_t index);
     // Takes `node` out of its parent; it stays the document's.
     void removeFromParent(GumboNode& node);
+    // The script object of `node`'s wrapper is gone (maybe inside the collector).
+    void scriptObjectGone(GumboNode& node);
     void setAttribute(GumboNode& element, const std::string& name, const std::string& value);
     void removeAttribute(GumboNode& element, const std::string& name);
 

@@ -14,6 +14,8 @@ namespace vorel {
 
 namespace {
 
+size_t s_liveCount { 0 };
+
 bool isElement(const GumboNode& node)
 {
     return node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE;
@@ -65,11 +67,18 @@ Node::Node(HtmlDocument& document, GumboNode& node, NodeKind kind)
 {
     VOREL_ASSERT_MAIN_THREAD();
     node.user_data = this;
+    ++s_liveCount;
 }
 
 Node::~Node()
 {
     detach();
+    --s_liveCount;
+}
+
+size_t Node::liveCount()
+{
+    return s_liveCount;
 }
 
 void Node::onAddToDocument() { }
@@ -84,6 +93,13 @@ void Node::detach()
     m_document = nullptr;
     m_scriptLinks.forget(*this);
     onDetach();
+}
+
+void Node::scriptObjectGone()
+{
+    m_scriptLinks.forget(*this);
+    if (m_document)
+        m_document->scriptObjectGone(*m_node);
 }
 
 bool Node::prepare()

@@ -15,6 +15,7 @@
 
 #include <gumbo/gumbo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,9 +47,15 @@ public:
     virtual void onAddToDocument();
     // The wrapper forgot its node (detach).
     virtual void onDetach() { }
+    // The wrapper's script object is gone (CoreObject::scriptObjectUnbound):
+    // its links are forgotten, and a detached tree it leaves with no script
+    // object is freed by the document's next release.
+    void scriptObjectGone();
 
     // The wrapper stored in `node`'s slot, or null.
     static Node* fromSlot(const GumboNode& node) { return static_cast<Node*>(node.user_data); }
+    // Node wrappers alive in the process.
+    static size_t liveCount();
 
     NodeKind kind() const { return m_kind; }
     GumboNode* node() const { return m_node; }

@@ -12,6 +12,8 @@
 
 #include <gumbo/gumbo.h>
 
+#include <string>
+
 // Exported by JavaScriptCore but declared in none of its installed headers:
 // properties of an object made with a class that scripts cannot see, which
 // the collector follows.
@@ -31,16 +33,14 @@ JSStringRef parentName()
     return name;
 }
 
-JSStringRef childrenName()
+// The name of the child at `index`, one a child: no array, whose prototype a
+// page could reach.
+JSStringRef childName(size_t index)
 {
-    static const JSStringRef name = JSStringCreateWithUTF8CString("childNodes");
-    return name;
-}
-
-JSStringRef lengthName()
-{
-    static const JSStringRef name = JSStringCreateWithUTF8CString("length");
-    return name;
+    static std::vector<JSStringRef> names;
+    while (names.size() <= index)
+        names.push_back(JSStringCreateWithUTF8CString(("child" + std::to_string(names.size())).c_str()));
+    return names[index];
 }
 
 // Set while a walk runs: the script objects it makes for ancestors are linked
@@ -122,9 +122,8 @@ void NodeScriptLinks::forget(Node& owner)
     for (Node* child : m_children)
         child->scriptLinks().m_parent = nullptr;
     m_children.clear();
-    m_childArray = nullptr;
     if (m_parent) {
-        m_parent->scriptLinks().dropChild(nullptr, m_index);
+        m_parent->scriptLinks().dropChild(nullptr, nullptr, m_index);
         m_parent = nullptr;
     }
     // Only a wrapper that is still whole is pinned: a pin holds a reference.
@@ -141,7 +140,7 @@ void NodeScriptLinks::leave(JSContextRef ctx, Node& owner, JSObjectRef script)
         owner.coreObject().release(); // the binding's reference stays
     }
     if (m_parent) {
-        m_parent->scriptLinks().dropChild(ctx, m_index);
+        m_parent->scriptLinks().dropChild(ctx, m_parent->coreObject().scriptObject(), m_index);
         JSObjectDeletePrivateProperty(ctx, script, parentName());
         m_parent = nullptr;
     }
@@ -149,20 +148,14 @@ void NodeScriptLinks::leave(JSContextRef ctx, Node& owner, JSObjectRef script)
 
 void NodeScriptLinks::adopt(JSContextRef ctx, Node& owner, JSObjectRef script, Node& child, JSObjectRef childScript)
 {
-    if (!m_childArray) {
-        m_childArray = JSObjectMakeArray(ctx, 0, nullptr, nullptr);
-        JSObjectSetPrivateProperty(ctx, script, childrenName(), m_childArray);
-        // No setter the page puts on Array.prototype sees what goes in.
-        JSObjectSetPrototype(ctx, m_childArray, JSValueMakeNull(ctx));
-    }
     NodeScriptLinks& childLinks = child.scriptLinks();
     childLinks.m_parent = &owner;
     childLinks.m_index = m_children.size();
     m_children.push_back(&child);
-    JSObjectSetPropertyAtIndex(ctx, m_childArray, unsigned(childLinks.m_index), childScript, nullptr);
+    JSObjectSetPrivateProperty(ctx, script, childName(childLinks.m_index), childScript);
 }
 
-void NodeScriptLinks::dropChild(JSContextRef ctx, size_t index)
+void NodeScriptLinks::dropChild(JSContextRef ctx, JSObjectRef script, size_t index)
 {
     VOREL_ASSERT(index < m_children.size() && "a child's place in its parent's links is out of date");
     if (index >= m_children.size())
@@ -172,12 +165,11 @@ void NodeScriptLinks::dropChild(JSContextRef ctx, size_t index)
     m_children[index] = moved;
     moved->scriptLinks().m_index = index;
     m_children.pop_back();
-    if (!ctx || !m_childArray)
+    if (!script)
         return;
     if (index != last)
-        JSObjectSetPropertyAtIndex(ctx, m_childArray, unsigned(index), moved->coreObject().scriptObject(), nullptr);
-    JSObjectSetProperty(
-        ctx, m_childArray, lengthName(), JSValueMakeNumber(ctx, double(last)), kJSPropertyAttributeNone, nullptr);
+        JSObjectSetPrivateProperty(ctx, script, childName(index), moved->coreObject().scriptObject());
+    JSObjectDeletePrivateProperty(ctx, script, childName(last));
 }
 
 } // namespace vorel

@@ -6,10 +6,11 @@
 //
 // A node that has a script object has one for each of its ancestors: its own
 // holds its parent's in a hidden property, and the parent's holds its
-// children's in a hidden array. The document's top element is pinned. So no
-// node needs a pin of its own, and a tree the page dropped is collected as a
-// whole. Hidden properties (the engine's private properties of objects made
-// with a class) are out of the page's sight.
+// children's in hidden properties of their own, one a child. The document's
+// top element is pinned. So no node needs a pin of its own, and a tree the
+// page dropped is collected as a whole. Hidden properties (the engine's
+// private properties of objects made with a class) are out of the page's
+// sight, prototypes and setters included.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -41,21 +42,20 @@ public:
 
 private:
     // Takes the owner (whose live script object is `script`) from its parent
-    // or off the document's pin.
+    // (whose script object is alive, since the owner's holds it) or off the
+    // document's pin.
     void leave(JSContextRef ctx, Node& owner, JSObjectRef script);
     // The owner's script object, `script`, now holds `child`'s, `childScript`.
     void adopt(JSContextRef ctx, Node& owner, JSObjectRef script, Node& child, JSObjectRef childScript);
     // Drops the child at `index`, the last one taking its place; in the
-    // hidden array too unless `ctx` is null (the array is going).
-    void dropChild(JSContextRef ctx, size_t index);
+    // owner's script object `script` too unless it is null (it is going).
+    void dropChild(JSContextRef ctx, JSObjectRef script, size_t index);
 
-    // The node whose hidden array holds the owner's script object, and where.
+    // The node whose script object holds the owner's, and at which index.
     Node* m_parent { nullptr };
     size_t m_index { 0 };
-    // The nodes whose script objects the owner's array holds, in its order.
+    // The nodes whose script objects the owner's holds, by index.
     std::vector<Node*> m_children;
-    // That array: alive while the owner's script object is, which holds it.
-    JSObjectRef m_childArray { nullptr };
     // The owner's parent is the document: its script object is pinned.
     bool m_pinned { false };
 };

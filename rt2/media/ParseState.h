@@ -16,6 +16,7 @@
 #pragma once
 
 #include "rt2/base/WeakPtr.h"
+#include "rt2/media/DroppedTrees.h"
 #include "rt2/media/GumboStepperHandle.h"
 #include "rt2/media/InputStreamStack.h"
 
@@ -66,9 +67,11 @@ public:
     GumboNode* rootElement() const;
     std::unordered_set<GumboNode*>& detachedNodes() { return m_detachedNodes; }
     std::unordered_set<GumboNode*>& wrappedNodes() { return m_wrappedNodes; }
+    DroppedTrees& droppedTrees() { return m_droppedTrees; }
+    // True until the page has been parsed to its end.
+    bool isParsing() const;
 
 private:
-    bool isParsing() const;
     // The one way into the pump from outside: the pending write becomes the
     // top input stream, then the pump runs.
     void resume(bool continueOuter);
@@ -92,6 +95,7 @@ private:
     std::string m_keptScriptUrl;
     std::unordered_set<GumboNode*> m_detachedNodes;
     std::unordered_set<GumboNode*> m_wrappedNodes;
+    DroppedTrees m_droppedTrees;
     bool m_hadError { false };
     bool m_ready { false };
     bool m_restoreTop { false };

@@ -3,7 +3,7 @@
 // an on-handler, a listener, a weak map entry), keep no reference to them and
 // find them again after collections, through the document or through a node
 // of their tree that they keep; with the GL command batch off and on. Trees
-// the page dropped are collected whole.
+// the page dropped are collected whole, and their nodes freed.
 #include "PlayerCollections.h"
 
 #include "platform/uikit/UITextInputView.h"
@@ -11,6 +11,7 @@
 #include "rt2/graphics/RenderingContextBase.h"
 #include "rt2/iOS/InputBoxImp.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"
+#include "rt2/media/Node.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -217,13 +218,22 @@ TEST_P(NodeLifetime, TreesThePageDroppedAreCollectedWhole)
     collectUntil(*player, [] { return false; });
     const size_t boundBefore = boundObjectCount();
     const size_t contextsBefore = RenderingContextBase::liveCount();
+    const size_t wrappersBefore = Node::liveCount();
     player->evalString("dropTrees(200); ''");
     EXPECT_GE(boundObjectCount(), boundBefore + 200 * 6) << "the trees' nodes have script objects";
-    collectUntil(*player,
-        [&] { return boundObjectCount() <= boundBefore + 8 && RenderingContextBase::liveCount() <= contextsBefore; });
+    EXPECT_EQ(wrappersBefore + 200 * 6, Node::liveCount());
+    collectUntil(*player, [&] {
+        return boundObjectCount() <= boundBefore + 8 && RenderingContextBase::liveCount() <= contextsBefore
+            && Node::liveCount() <= wrappersBefore + 8;
+    });
     // A few may stay, found on the stack by the conservative scan.
     EXPECT_LE(boundObjectCount(), boundBefore + 8);
     EXPECT_EQ(contextsBefore, RenderingContextBase::liveCount()) << "the dropped canvases' contexts";
+    EXPECT_LE(Node::liveCount(), wrappersBefore + 8) << "the trees' nodes and wrappers are freed";
+    // What stays still works.
+    EXPECT_EQ("name 30 name click+ping",
+        player->evalString("setUp(document.getElementById('name'), 'name');"
+                           "state(document.getElementById('name'))"));
 }
 
 TEST_P(NodeLifetime, StateHoldsWhileThePageMakesGarbage)
