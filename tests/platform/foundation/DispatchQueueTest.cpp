@@ -36,11 +36,17 @@ TEST(DispatchQueue, DestructionAlsoRunsBlocksQueuedByBlocks)
     std::vector<std::string> ran;
     auto queue = DispatchQueue::createSerial("test.drain");
     DispatchQueue* raw = queue.get();
-    queue->async([&] {
+    // The first block waits until the second is queued, so that what it
+    // queues comes after the second.
+    std::promise<void> bothQueued;
+    std::shared_future<void> gate = bothQueued.get_future().share();
+    queue->async([&, gate] {
+        gate.wait();
         ran.push_back("first");
         raw->async([&] { ran.push_back("queued by a block"); });
     });
     queue->async([&] { ran.push_back("second"); });
+    bothQueued.set_value();
     queue = nullptr;
 
     EXPECT_EQ(ran, (std::vector<std::string> { "first", "second", "queued by a block" }));
