@@ -66,8 +66,9 @@ public:
 
     // What node wrappers use. Each operation does nothing once closed.
     void flushPendingWrite();
-    // The wrapper of `node`, made on first use and kept until close; null for
-    // nodes without a wrapper kind.
+    // The wrapper of `node`, made on first use and kept until close (or until
+    // the page drops the detached tree it is in); null for nodes without a
+    // wrapper kind.
     Node* wrapperFor(GumboNode* node);
     // Moves `child` under `parent` at `index` (past the end: last). Refused,
     // with an error logged, when `child` is `parent` or one of its ancestors.

@@ -4,7 +4,9 @@
 // the same script object: the wrappers' script objects are linked as their
 // nodes are (NodeScriptLinks), so that one lives as long as the page can reach
 // its node. The document holds one reference to every wrapper until it
-// closes; then the wrapper forgets its node and every operation does nothing.
+// closes, or until it frees the wrapper's node with a detached tree the page
+// dropped (DroppedTrees); then the wrapper forgets its node and every
+// operation does nothing.
 //
 // Each operation first lets the document parse a pending document.write, so
 // that elements written by the running script exist.
@@ -61,7 +63,8 @@ public:
     GumboNode* node() const { return m_node; }
     HtmlDocument* document() const { return m_document; }
     NodeScriptLinks& scriptLinks() { return m_scriptLinks; }
-    // The document is closing: the wrapper forgets its node and its document.
+    // The document is closing or freeing the node: the wrapper forgets its
+    // node and its document.
     // (From the destructor the wrapper is told nothing.)
     void detach();
 

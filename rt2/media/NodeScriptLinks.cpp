@@ -70,6 +70,15 @@ private:
     JSObjectRef m_script;
 };
 
+// The wrapper of `node`'s parent, made when missing; none at the top of a
+// tree, or under the document (`underDocument`).
+Node* placeOf(Node& node, bool& underDocument)
+{
+    GumboNode* up = node.node() ? node.node()->parent : nullptr;
+    underDocument = up && up->type == GUMBO_NODE_DOCUMENT;
+    return up && !underDocument && node.document() ? node.document()->wrapperFor(up) : nullptr;
+}
+
 } // namespace
 
 void NodeScriptLinks::update(Node& node)
@@ -81,16 +90,20 @@ void NodeScriptLinks::update(Node& node)
     JSObjectRef script = object.liveScriptObject();
     if (!script)
         return;
+    // Most often nothing changes: a new node out of the tree.
+    bool underDocument = false;
+    Node* parent = placeOf(node, underDocument);
+    if (node.scriptLinks().isAt(parent, underDocument))
+        return;
     JSContextRef ctx = object.scriptContext();
     const Walk walk(ctx, script);
     Node* child = &node;
     JSObjectRef childScript = script;
     while (child) {
-        GumboNode* up = child->node() ? child->node()->parent : nullptr;
-        const bool underDocument = up && up->type == GUMBO_NODE_DOCUMENT;
-        Node* parent = up && !underDocument && child->document() ? child->document()->wrapperFor(up) : nullptr;
+        if (child != &node)
+            parent = placeOf(*child, underDocument);
         NodeScriptLinks& links = child->scriptLinks();
-        if (links.m_parent == parent && links.m_pinned == underDocument)
+        if (links.isAt(parent, underDocument))
             break;
         links.leave(ctx, *child, childScript);
         if (underDocument) {

@@ -41,6 +41,8 @@ public:
     void forget(Node& owner);
 
 private:
+    // Linked under `parent`'s script object, or pinned when `underDocument`.
+    bool isAt(const Node* parent, bool underDocument) const { return m_parent == parent && m_pinned == underDocument; }
     // Takes the owner (whose live script object is `script`) from its parent
     // (whose script object is alive, since the owner's holds it) or off the
     // document's pin.

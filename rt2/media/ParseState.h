@@ -3,7 +3,8 @@
 // every script end tag to have the page host run or download the script, and
 // reads text given to document.write at the current input position, through
 // its stack of input streams. It also owns the nodes scripts made or took out
-// of the tree, and detaches every node wrapper when it is destroyed.
+// of the tree (freeing the trees of them the page dropped), and detaches every
+// node wrapper when it is destroyed.
 //
 // The pump is a loop: an inline script runs from inside it and parsing goes
 // on in the same loop afterwards, so that a page of many (or deeply written)
