@@ -7,6 +7,7 @@
 // a node of its tree) still draws and reads back, and batched drawing on a
 // kept context loses nothing to the contexts dropped around it.
 #include "PlayerCollections.h"
+#include "ServedPagePlayer.h"
 
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/graphics/GLContext.h"
@@ -336,12 +337,9 @@ class CanvasLifetime : public testing::TestWithParam<bool> {
 protected:
     std::unique_ptr<SteppedPlayer> play(const std::string& page)
     {
-        m_server.route("/game/index.html", TestResponse::withBody(std::string(pageHead) + page));
         SteppedPlayerSettings settings;
         settings.glBatch = GetParam();
-        auto player = std::make_unique<SteppedPlayer>(m_server.url("/game/index.html"), 64, 64, settings);
-        EXPECT_TRUE(player->frameUntilRunning()) << "the page never drew";
-        return player;
+        return playServedPage(m_server, std::string(pageHead) + page, settings);
     }
 
     // Collects until at most `count` rendering contexts are alive.

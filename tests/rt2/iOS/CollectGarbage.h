@@ -4,18 +4,13 @@
 // round, which is why callers collect in a short loop until it is gone.
 #pragma once
 
+#include "ClobberStack.h"
+
 #include <JavaScriptCore/JavaScript.h>
 
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
 
 namespace vorel::test {
-
-__attribute__((noinline)) inline void clobberStack()
-{
-    volatile char junk[16384];
-    for (char& c : const_cast<char(&)[16384]>(junk))
-        c = 0;
-}
 
 // Inlined, so that no frame of its own sits between the caller and the wipe.
 __attribute__((always_inline)) inline void collectGarbage(JSContextRef ctx)

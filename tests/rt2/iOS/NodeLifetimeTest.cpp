@@ -5,6 +5,7 @@
 // of their tree that they keep; with the GL command batch off and on. Trees
 // the page dropped are collected whole, and their nodes freed.
 #include "PlayerCollections.h"
+#include "ServedPagePlayer.h"
 
 #include "platform/uikit/UITextInputView.h"
 #include "rt2/bindings/CoreObject.h"
@@ -170,12 +171,9 @@ class NodeLifetime : public testing::TestWithParam<bool> {
 protected:
     std::unique_ptr<SteppedPlayer> play(const std::string& page)
     {
-        m_server.route("/game/index.html", TestResponse::withBody(std::string(pageHead) + page));
         SteppedPlayerSettings settings;
         settings.glBatch = GetParam();
-        auto player = std::make_unique<SteppedPlayer>(m_server.url("/game/index.html"), 64, 64, settings);
-        EXPECT_TRUE(player->frameUntilRunning()) << "the page never drew";
-        return player;
+        return playServedPage(m_server, std::string(pageHead) + page, settings);
     }
 
     // A few collections.

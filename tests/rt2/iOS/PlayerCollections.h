@@ -4,10 +4,8 @@
 // dropped object for one more collection.
 #pragma once
 
-#include "ClobberStack.h"
+#include "CollectGarbage.h"
 #include "SteppedPlayer.h"
-
-extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef);
 
 namespace vorel::test {
 
@@ -20,8 +18,7 @@ template <typename Done> void collectUntil(SteppedPlayer& player, Done&& done)
         player.frame();
     JSGlobalContextRef ctx = player.context().scriptEngine->globalContext();
     for (int round = 0; round < 10 && !done(); ++round) {
-        clobberStack();
-        JSSynchronousGarbageCollectForDebugging(ctx);
+        collectGarbage(ctx);
         player.frame();
     }
 }
