@@ -12,8 +12,6 @@
 
 #include <gumbo/gumbo.h>
 
-#include <string>
-
 // Exported by JavaScriptCore but declared in none of its installed headers:
 // properties of an object made with a class that scripts cannot see, which
 // the collector follows.
@@ -33,14 +31,25 @@ JSStringRef parentName()
     return name;
 }
 
-// The name of the child at `index`, one a child: no array, whose prototype a
-// page could reach.
-JSStringRef childName(size_t index)
+JSStringRef firstChildName()
 {
-    static std::vector<JSStringRef> names;
-    while (names.size() <= index)
-        names.push_back(JSStringCreateWithUTF8CString(("child" + std::to_string(names.size())).c_str()));
-    return names[index];
+    static const JSStringRef name = JSStringCreateWithUTF8CString("firstChild");
+    return name;
+}
+
+JSStringRef nextName()
+{
+    static const JSStringRef name = JSStringCreateWithUTF8CString("nextSibling");
+    return name;
+}
+
+// `value`, or no property when it is null.
+void setHidden(JSContextRef ctx, JSObjectRef object, JSStringRef name, Node* value)
+{
+    if (value)
+        JSObjectSetPrivateProperty(ctx, object, name, value->coreObject().scriptObject());
+    else
+        JSObjectDeletePrivateProperty(ctx, object, name);
 }
 
 // Set while a walk runs: the script objects it makes for ancestors are linked
@@ -132,13 +141,21 @@ void NodeScriptLinks::update(Node& node)
 
 void NodeScriptLinks::forget(Node& owner)
 {
-    for (Node* child : m_children)
-        child->scriptLinks().m_parent = nullptr;
-    m_children.clear();
-    if (m_parent) {
-        m_parent->scriptLinks().dropChild(nullptr, nullptr, m_index);
-        m_parent = nullptr;
+    for (Node* child = m_firstChild; child;) {
+        NodeScriptLinks& links = child->scriptLinks();
+        child = links.m_next;
+        links.m_parent = links.m_previous = links.m_next = nullptr;
     }
+    m_firstChild = nullptr;
+    // The neighbours and the parent are going too (or the document is
+    // closing): only the native chain is mended.
+    if (m_previous)
+        m_previous->scriptLinks().m_next = m_next;
+    else if (m_parent)
+        m_parent->scriptLinks().m_firstChild = m_next;
+    if (m_next)
+        m_next->scriptLinks().m_previous = m_previous;
+    m_parent = m_previous = m_next = nullptr;
     // Only a wrapper that is still whole is pinned: a pin holds a reference.
     if (m_pinned) {
         m_pinned = false;
@@ -152,37 +169,36 @@ void NodeScriptLinks::leave(JSContextRef ctx, Node& owner, JSObjectRef script)
         m_pinned = false;
         owner.coreObject().release(); // the binding's reference stays
     }
-    if (m_parent) {
-        m_parent->scriptLinks().dropChild(ctx, m_parent->coreObject().scriptObject(), m_index);
-        JSObjectDeletePrivateProperty(ctx, script, parentName());
-        m_parent = nullptr;
+    if (!m_parent)
+        return;
+    // The script object before the owner's in the chain (or the parent's)
+    // holds the one after it instead.
+    if (m_previous) {
+        m_previous->scriptLinks().m_next = m_next;
+        setHidden(ctx, m_previous->coreObject().scriptObject(), nextName(), m_next);
+    } else {
+        m_parent->scriptLinks().m_firstChild = m_next;
+        setHidden(ctx, m_parent->coreObject().scriptObject(), firstChildName(), m_next);
     }
+    if (m_next)
+        m_next->scriptLinks().m_previous = m_previous;
+    JSObjectDeletePrivateProperty(ctx, script, nextName());
+    JSObjectDeletePrivateProperty(ctx, script, parentName());
+    m_parent = m_previous = m_next = nullptr;
 }
 
 void NodeScriptLinks::adopt(JSContextRef ctx, Node& owner, JSObjectRef script, Node& child, JSObjectRef childScript)
 {
     NodeScriptLinks& childLinks = child.scriptLinks();
     childLinks.m_parent = &owner;
-    childLinks.m_index = m_children.size();
-    m_children.push_back(&child);
-    JSObjectSetPrivateProperty(ctx, script, childName(childLinks.m_index), childScript);
-}
-
-void NodeScriptLinks::dropChild(JSContextRef ctx, JSObjectRef script, size_t index)
-{
-    VOREL_ASSERT(index < m_children.size() && "a child's place in its parent's links is out of date");
-    if (index >= m_children.size())
-        return;
-    const size_t last = m_children.size() - 1;
-    Node* moved = m_children[last];
-    m_children[index] = moved;
-    moved->scriptLinks().m_index = index;
-    m_children.pop_back();
-    if (!script)
-        return;
-    if (index != last)
-        JSObjectSetPrivateProperty(ctx, script, childName(index), moved->coreObject().scriptObject());
-    JSObjectDeletePrivateProperty(ctx, script, childName(last));
+    childLinks.m_previous = nullptr;
+    childLinks.m_next = m_firstChild;
+    if (m_firstChild) {
+        m_firstChild->scriptLinks().m_previous = &child;
+        JSObjectSetPrivateProperty(ctx, childScript, nextName(), m_firstChild->coreObject().scriptObject());
+    }
+    m_firstChild = &child;
+    JSObjectSetPrivateProperty(ctx, script, firstChildName(), childScript);
 }
 
 } // namespace vorel

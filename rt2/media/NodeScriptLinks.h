@@ -6,8 +6,8 @@
 //
 // A node that has a script object has one for each of its ancestors: its own
 // holds its parent's in a hidden property, and the parent's holds its
-// children's in hidden properties of their own, one a child. The document's
-// top element is pinned. So no node needs a pin of its own, and a tree the
+// children's in a chain: its first linked child's, which holds the next one's,
+// and so on. The document's top element is pinned. So no node needs a pin of its own, and a tree the
 // page dropped is collected as a whole. Hidden properties (the engine's
 // private properties of objects made with a class) are out of the page's
 // sight, prototypes and setters included.
@@ -15,9 +15,6 @@
 #pragma once
 
 #include <JavaScriptCore/JavaScript.h>
-
-#include <cstddef>
-#include <vector>
 
 namespace vorel {
 
@@ -47,17 +44,17 @@ private:
     // (whose script object is alive, since the owner's holds it) or off the
     // document's pin.
     void leave(JSContextRef ctx, Node& owner, JSObjectRef script);
-    // The owner's script object, `script`, now holds `child`'s, `childScript`.
+    // The owner's script object, `script`, now holds `child`'s, `childScript`,
+    // first in its chain.
     void adopt(JSContextRef ctx, Node& owner, JSObjectRef script, Node& child, JSObjectRef childScript);
-    // Drops the child at `index`, the last one taking its place; in the
-    // owner's script object `script` too unless it is null (it is going).
-    void dropChild(JSContextRef ctx, JSObjectRef script, size_t index);
 
-    // The node whose script object holds the owner's, and at which index.
+    // The node whose script object holds the owner's.
     Node* m_parent { nullptr };
-    size_t m_index { 0 };
-    // The nodes whose script objects the owner's holds, by index.
-    std::vector<Node*> m_children;
+    // The owner's neighbours in its parent's chain.
+    Node* m_previous { nullptr };
+    Node* m_next { nullptr };
+    // The first node of the owner's own chain.
+    Node* m_firstChild { nullptr };
     // The owner's parent is the document: its script object is pinned.
     bool m_pinned { false };
 };
