@@ -4,7 +4,6 @@
 // from the one below before anything else is made.
 #include "rt2/media/NodeScriptLinks.h"
 
-#include "rt2/base/Assert.h"
 #include "rt2/base/MainThread.h"
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/media/HtmlDocument.h"
