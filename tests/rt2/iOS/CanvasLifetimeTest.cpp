@@ -12,7 +12,6 @@
 #include "rt2/bindings/CoreObject.h"
 #include "rt2/graphics/GLContext.h"
 #include "rt2/graphics/RenderingContextBase.h"
-#include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -333,23 +332,15 @@ requestAnimationFrame(function frame() {
 });
 </script></body></html>)HTML";
 
-class CanvasLifetime : public testing::TestWithParam<bool> {
+class CanvasLifetime : public WriterOffAndOnTest {
 protected:
-    std::unique_ptr<SteppedPlayer> play(const std::string& page)
-    {
-        SteppedPlayerSettings settings;
-        settings.glBatch = GetParam();
-        return playServedPage(m_server, std::string(pageHead) + page, settings);
-    }
+    std::unique_ptr<SteppedPlayer> play(const std::string& page) { return playPage(std::string(pageHead) + page); }
 
     // Collects until at most `count` rendering contexts are alive.
     static void collectDownTo(SteppedPlayer& player, size_t count)
     {
         collectUntil(player, [count] { return RenderingContextBase::liveCount() <= count; });
     }
-
-private:
-    TestHttpServer m_server;
 };
 
 TEST_P(CanvasLifetime, DroppedCanvasesAreFreedWithTheirContextsAndGLContexts)
@@ -475,8 +466,7 @@ TEST_P(CanvasLifetime, TimersDrawingOnDroppedAndKeptContextsLoseNothing)
     EXPECT_EQ(0, player->evalNumber("lost"));
 }
 
-INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, CanvasLifetime, testing::Values(false, true),
-    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
+INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, CanvasLifetime, testing::Values(false, true), WriterOffAndOnTest::paramName);
 
 } // namespace
 } // namespace vorel::test

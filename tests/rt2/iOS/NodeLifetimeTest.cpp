@@ -13,7 +13,6 @@
 #include "rt2/iOS/InputBoxImp.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"
 #include "rt2/media/Node.h"
-#include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -167,14 +166,9 @@ constexpr const char* idleLoop = R"HTML(
 requestAnimationFrame(function frame() { requestAnimationFrame(frame); });
 </script></body></html>)HTML";
 
-class NodeLifetime : public testing::TestWithParam<bool> {
+class NodeLifetime : public WriterOffAndOnTest {
 protected:
-    std::unique_ptr<SteppedPlayer> play(const std::string& page)
-    {
-        SteppedPlayerSettings settings;
-        settings.glBatch = GetParam();
-        return playServedPage(m_server, std::string(pageHead) + page, settings);
-    }
+    std::unique_ptr<SteppedPlayer> play(const std::string& page) { return playPage(std::string(pageHead) + page); }
 
     // A few collections.
     static void collect(SteppedPlayer& player)
@@ -182,9 +176,6 @@ protected:
         int rounds = 0;
         collectUntil(player, [&rounds] { return ++rounds > 3; });
     }
-
-private:
-    TestHttpServer m_server;
 };
 
 TEST_P(NodeLifetime, NodesFoundAgainAfterCollectionsKeepWhatThePagePutOnThem)
@@ -270,8 +261,7 @@ TEST_P(NodeLifetime, AnInputSetUpAtLoadOpensAtItsPlaceAndHearsTypingAfterCollect
     EXPECT_EQ("hi", player->evalString("typed.join()"));
 }
 
-INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, NodeLifetime, testing::Values(false, true),
-    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; });
+INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, NodeLifetime, testing::Values(false, true), WriterOffAndOnTest::paramName);
 
 } // namespace
 } // namespace vorel::test

@@ -24,4 +24,22 @@ inline std::unique_ptr<SteppedPlayer> playServedPage(
     return player;
 }
 
+// A test of pages played with the GL command batch off ("Direct") and on
+// ("Batched"), each page served as playServedPage serves it.
+class WriterOffAndOnTest : public testing::TestWithParam<bool> {
+public:
+    static std::string paramName(const testing::TestParamInfo<bool>& info) { return info.param ? "Batched" : "Direct"; }
+
+protected:
+    std::unique_ptr<SteppedPlayer> playPage(const std::string& html)
+    {
+        SteppedPlayerSettings settings;
+        settings.glBatch = GetParam();
+        return playServedPage(m_server, html, settings);
+    }
+
+private:
+    TestHttpServer m_server;
+};
+
 } // namespace vorel::test
