@@ -15,6 +15,8 @@ foreach(module avformat avcodec avutil swresample swscale)
 endforeach()
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# GLib: the main context on which the script engine runs its deferred work.
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 # Property lists of the bundle ("Info.plist", the platform SDK's "PL.plist").

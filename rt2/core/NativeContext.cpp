@@ -306,7 +306,12 @@ bool NativeContext::tick(float dt)
         return true;
     if (asyncTaskSystem)
         asyncTaskSystem->update();
-    // A completion may have paused or stopped the runtime.
+    // The engine's deferred work (settled WebAssembly compiles, finalization
+    // callbacks) runs as completions do, before onTick, so that a frame can
+    // draw with what it settled.
+    if (scriptEngine)
+        scriptEngine->runDeferredWork();
+    // A completion or deferred work may have paused or stopped the runtime.
     if (!started)
         return true;
     onTick();

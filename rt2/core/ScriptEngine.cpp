@@ -22,6 +22,7 @@
 #include "rt2/core/DomParser.h"
 #include "rt2/core/ExternalInterface.h"
 #include "rt2/core/NativeContext.h"
+#include "rt2/core/ScriptRunLoop.h"
 #include "rt2/core/TextInput.h"
 #include "rt2/core/VorelNative.h"
 #include "rt2/resources/FileUtils.h"
@@ -113,7 +114,11 @@ void ScriptEngine::init()
     JSClassDefinition definition = kJSClassDefinitionEmpty;
     definition.className = "global";
     JSClassRef globalClass = JSClassCreate(&definition);
-    m_globalContext = JSGlobalContext(Adopt, JSGlobalContextCreateInGroup(nullptr, globalClass));
+    {
+        // The engine makes the thread's run loop with its first context.
+        ScriptRunLoop::Binding binding;
+        m_globalContext = JSGlobalContext(Adopt, JSGlobalContextCreateInGroup(nullptr, globalClass));
+    }
     JSClassRelease(globalClass);
     JSGlobalContextRef ctx = m_globalContext.get();
     JSObjectRef global = JSContextGetGlobalObject(ctx);
@@ -360,6 +365,13 @@ void ScriptEngine::tickPendingReject(bool run)
     VOREL_ASSERT_MAIN_THREAD();
     if (run && m_context.nativeObject)
         callJSMethod(m_context.nativeObject.get(), "tickPendingReject");
+}
+
+void ScriptEngine::runDeferredWork()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (m_globalContext)
+        ScriptRunLoop::runReadyWork();
 }
 
 void requireScriptFile(ScriptEngine& engine, const std::string& path)

@@ -1,9 +1,10 @@
 // ScriptEngine: the JavaScriptCore global context in which the built-in scripts
 // and the game run. It sets the context up (global object, console hooks,
 // interned names, value encoding, the vorel_native object and every group of
-// script classes, in a fixed order), evaluates source text, reports uncaught
-// exceptions and unhandled promise rejections, drives the console output,
-// passes touches to the game and tears everything down.
+// script classes, in a fixed order), evaluates source text, runs the engine's
+// deferred work, reports uncaught exceptions and unhandled promise rejections,
+// drives the console output, passes touches to the game and tears everything
+// down.
 //
 // No script exception ever reaches native code: every evaluation and every
 // native-to-script call reports it here and carries on with undefined.
@@ -57,6 +58,11 @@ public:
     virtual void printStack();
     // Lets the game's vorel_native.tickPendingReject report its pending rejections.
     virtual void tickPendingReject(bool run);
+    // Runs the engine's deferred work that is ready: it settles the promises
+    // of WebAssembly.compile and WebAssembly.instantiate (their callbacks run
+    // with it) and runs FinalizationRegistry callbacks. REQUIRES: no script
+    // is running.
+    virtual void runDeferredWork();
 
     // The report of an uncaught exception: console view, vorel_native.onError,
     // FPS board, log and the host message "@onJSError". An exception raised
