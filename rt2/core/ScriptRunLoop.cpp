@@ -13,6 +13,12 @@
 #include <glib.h>
 #include <memory>
 
+// Exported by the engine's library, declared in none of its installed
+// headers. It runs once a process: later calls (WebKit's) do nothing.
+namespace WTF {
+void initializeMainThread();
+}
+
 namespace vorel {
 
 namespace {
@@ -37,6 +43,7 @@ ScriptRunLoop::Binding::Binding()
 {
     VOREL_ASSERT_MAIN_THREAD();
     g_main_context_push_thread_default(scriptContext());
+    WTF::initializeMainThread();
 }
 
 ScriptRunLoop::Binding::~Binding()

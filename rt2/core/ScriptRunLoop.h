@@ -4,29 +4,29 @@
 // FinalizationRegistry callbacks and its collector's timers.
 //
 // JavaScriptCore schedules that work on its VM's run loop. Its GLib port makes
-// one run loop a thread, when the thread's first VM is made, on the
-// thread-default main context of that moment. Before, none was pushed: the
-// run loop took a new context of its own that nothing ran, so those promises
-// never settled and finalization callbacks never ran. Now a Binding around
-// the creation of the engine's first context on the main thread puts the run
-// loop on our context, and the frame runs what is ready there with
-// runReadyWork(). Pinned by the ScriptDeferredWork and HostScriptDeferredWork
-// tests.
+// one run loop a thread, when the thread first asks for it, on the
+// thread-default main context of that moment; with none pushed it takes a new
+// context of its own that nothing runs. A Binding around the creation of the
+// engine's first context on the main thread puts that run loop on our
+// context, and the frame runs what is ready there with runReadyWork().
 //
-// WebKit shares that run loop: a web view's WebKit started after the engine
-// dispatches its main-thread work there too, so that work runs at the same
-// point of the frame.
+// The Binding also makes WTF's main thread and main run loop, as WebKit's
+// start-up does: the engine alone never makes them, yet its collector's timers
+// reach code that needs the main run loop (the memory-pressure handler), and
+// without it they crash. WebKit started later finds them made and keeps them,
+// so its main-thread work runs at the same point of the frame.
 //
 // REQUIRES: main thread only. The engine's first context on the main thread is
-// made inside a Binding (ScriptEngine::init makes it so): a context made
-// before leaves the run loop on a context that runReadyWork() does not run.
+// made inside a Binding (ScriptEngine::init makes it so), before WebKit
+// starts: a run loop made before stays on a context runReadyWork() does not run.
 #pragma once
 
 namespace vorel {
 
 class ScriptRunLoop {
 public:
-    // While it lives, our context is the main thread's thread-default one.
+    // While it lives, our context is the main thread's thread-default one,
+    // and the main run loop is made on it (once a process).
     class Binding {
     public:
         Binding();

@@ -4,7 +4,8 @@
 // frames that follow, with working exports or with the engine's own error,
 // which reaches the page's handler, or the page's unhandledrejection
 // listeners when it has none; a page draws from its first frames with a
-// module it instantiated at start-up; FinalizationRegistry callbacks run.
+// module it instantiated at start-up; FinalizationRegistry callbacks run;
+// the engine's collector timers run safely with them.
 #include "CollectGarbage.h"
 #include "ServedPagePlayer.h"
 
@@ -17,6 +18,16 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Exported by the engine's library, declared in none of its installed
+// headers; only their addresses are compared.
+namespace WTF {
+class RunLoop {
+public:
+    static RunLoop& currentSingleton();
+    static RunLoop& mainSingleton();
+};
+} // namespace WTF
 
 namespace vorel::test {
 namespace {
@@ -118,12 +129,12 @@ protected:
     }
 
     // Frames, each after `beforeEachFrame`, until `condition` (a script
-    // expression) holds; false when it still does not after 20 s, a limit
+    // expression) holds; false when it still does not after 60 s, a limit
     // that only keeps a broken run from hanging.
     static bool frameUntil(
         SteppedPlayer& player, const std::string& condition, const std::function<void()>& beforeEachFrame = {})
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!player.evalNumber("(" + condition + ") ? 1 : 0")) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
@@ -251,6 +262,31 @@ function dropSome() {
     JSGlobalContextRef ctx = player->context().scriptEngine->globalContext();
     ASSERT_TRUE(frameUntil(*player, "finalized > 0", [ctx] { collectGarbage(ctx); })) << "no callback ran";
     EXPECT_LE(player->evalNumber("finalized"), 1000);
+}
+
+TEST_P(ScriptDeferredWork, TheCollectorsOwnTimersRunWhileThePageMakesGarbage)
+{
+    // The page keeps what it makes for a while, so that it outlives young
+    // collections, then drops it. Between frames the engine's full-collection
+    // timer fires after a few seconds of this; its collection reaches WTF's
+    // memory-pressure handler, which needs WTF's main run loop: without one
+    // the player died there in about half of such runs.
+    auto player = play(R"HTML(
+var finalized = 0, kept = [];
+var registry = new FinalizationRegistry(function () { ++finalized; });
+function makeGarbage() {
+    for (var i = 0; i < 20000; ++i)
+        kept.push({ index: i, pair: [i, i + 1], name: 'x' + i });
+    if (kept.length >= 400000) {
+        registry.register(kept, 0);
+        kept = [];
+    }
+}
+)HTML" + std::string(idleLoop));
+    EXPECT_EQ(&WTF::RunLoop::currentSingleton(), &WTF::RunLoop::mainSingleton())
+        << "the engine's run loop is WTF's main one";
+    ASSERT_TRUE(frameUntil(*player, "finalized >= 40", [&player] { player->evalNumber("makeGarbage(), 0"); }))
+        << "dropped batches finalized: " << player->evalNumber("finalized");
 }
 
 INSTANTIATE_TEST_SUITE_P(WriterOffAndOn, ScriptDeferredWork, testing::Values(false, true),
