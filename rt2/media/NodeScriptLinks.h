@@ -7,10 +7,10 @@
 // A node that has a script object has one for each of its ancestors: its own
 // holds its parent's in a hidden property, and the parent's holds its
 // children's in a chain: its first linked child's, which holds the next one's,
-// and so on. The document's top element is pinned. So no node needs a pin of its own, and a tree the
-// page dropped is collected as a whole. Hidden properties (the engine's
-// private properties of objects made with a class) are out of the page's
-// sight, prototypes and setters included.
+// and so on. The document's top element is pinned. So no node needs a pin of
+// its own, and a tree the page dropped is collected as a whole. Hidden
+// properties (the engine's private properties of objects made with a class)
+// are out of the page's sight, prototypes and setters included.
 // REQUIRES: main thread only.
 #pragma once
 

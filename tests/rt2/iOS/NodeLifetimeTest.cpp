@@ -79,7 +79,8 @@ var keptChild;
 })();
 function found() {
     var para = document.getElementById('para');
-    var nodes = [document.getElementById('hud'), document.getElementById('name'), para.childNodes[0], para.childNodes[1]];
+    var nodes = [document.getElementById('hud'), document.getElementById('name'),
+        para.childNodes[0], para.childNodes[1]];
     // (A video keeps its attributes to itself: the made ones are the last of their tags.)
     kinds.forEach(function (kind) {
         var all = document.getElementsByTagName(kind);
