@@ -401,7 +401,9 @@ void PLLoginVC::accountDidRegister()
         m_signIn.logInWithNewAccount();
         return;
     }
-    TSQMessage::showMessage(std::string(screenshotToast));
+    // Over this screen, above the card: the SDK's top window is the game's,
+    // under this window, and the card's own overlay comes over what is on it.
+    TSQMessage::showMessageWithSuperView(std::string(screenshotToast), *view(), sdkLoop());
     m_stepTimer = sdkLoop().scheduleTimer(stepDelay, 0, [weak = weak_from_this()] {
         if (auto screen = weak.lock()) {
             screen->showProgress();

@@ -1,7 +1,9 @@
 #include "plsdk/core/PLSubView.h"
 
 #include "platform/uikit/UIAlertPresenters.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITableViewNib.h"
+#include "platform/uikit/UIWindow.h"
 #include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLAccountApi.h"
 #include "plsdk/core/PLBaseResponse.h"
@@ -290,7 +292,11 @@ void PLSubView::addSubNameWithName(const std::string& name)
                 m_tableView->reloadData();
                 return;
             }
-            TSQMessage::showMessage(reply.IsObject() ? replyText(reply, "msg") : std::nullopt);
+            // Over the key window, the login window the list is on: the
+            // SDK's top window is the game's, under the login window.
+            if (UIWindow* key = UIApplication::sharedApplication().keyWindow())
+                TSQMessage::showMessageWithSuperView(
+                    reply.IsObject() ? replyText(reply, "msg") : std::nullopt, *key, PLSdkContext::current().runLoop());
         },
         [this, alive](const platform::URLError&) {
             if (alive)

@@ -18,8 +18,9 @@ public:
     using UITableViewCell::UITableViewCell;
 
     const JsonDocument& dic() const { return m_dic; }
-    // Shows the row: "flag" on "flag_color" (clear when that is no hex
-    // colour), "post_title", "post_date" and the picture "pic1".
+    // Shows the row: "flag" in white on "flag_color" (clear when that is no
+    // hex colour, the text then grey; the tag as wide as its text needs),
+    // "post_title", "post_date" and the picture "pic1".
     void setDic(const JsonValue& row);
 
     UIView* bgView() const { return m_bgView; }
@@ -32,6 +33,8 @@ public:
     const UILayoutConnectionTable& layoutConnections() const override;
 
 private:
+    void fitTag();
+
     JsonDocument m_dic;
     UIView* m_bgView { nullptr };
     UILabel* m_nameL { nullptr };

@@ -30,4 +30,18 @@ void PLShowLabel::setText(std::string_view text)
     m_rows = lineHeight > 0 ? int32_t(std::floor(textHeight / lineHeight)) : 0;
 }
 
+int32_t PLShowLabel::heightOfLines(int32_t count) const
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    const auto layoutFont = font().ctFont();
+    if (!layoutFont || count <= 0)
+        return 0;
+    // Laid out as the label draws them, so that the lines counted are the lines shown.
+    const std::vector<CTLine>& lines = layoutLines(layoutFont, float(m_w));
+    float height = 0;
+    for (size_t i = 0; i < lines.size() && i < size_t(count); ++i)
+        height += lines[i].height();
+    return int32_t(std::ceil(height));
+}
+
 } // namespace vorel

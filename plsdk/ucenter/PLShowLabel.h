@@ -1,7 +1,8 @@
 // PLShowLabel: a label that shows the first line of its text and knows how
 // far it would unfold: how many lines the text takes within `w` (`rows`) and
-// the whole text's height rounded up (`maxHeight`). The welfare page uses
-// the two to open the label to its full text.
+// the whole text's height rounded up (`maxHeight`), and how high its first
+// lines stand (`heightOfLines`). The welfare page uses them to fold the
+// label to its first lines and to open it to its full text.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -31,6 +32,10 @@ public:
     void setFrame(CGRect frame) override;
     // Sets the text, shows its first line only and measures it within `w`.
     void setText(std::string_view text);
+    // The height of the text's first `count` lines laid out within `w`,
+    // rounded up: a line holding characters of a fallback face (Chinese in a
+    // Latin font) stands taller than the font's own line height.
+    int32_t heightOfLines(int32_t count) const;
 
 private:
     double m_w { 0 };

@@ -12,6 +12,7 @@ PLSuDropMenu::PLSuDropMenu(CGRect frame)
     , m_titleLabel(std::make_unique<UILabel>())
     , m_arrow(std::make_unique<UIImageView>())
     , m_list(std::make_unique<UIView>())
+    , m_cover(std::make_unique<UIButton>())
 {
     VOREL_ASSERT_MAIN_THREAD();
     m_titleButton->setIdentifier("dropMenu.title");
@@ -25,13 +26,15 @@ PLSuDropMenu::PLSuDropMenu(CGRect frame)
     addSubview(m_titleLabel.get());
     addSubview(m_arrow.get());
     m_list->setIdentifier("dropMenu.options");
-    m_list->setHidden(true);
-    addSubview(m_list.get());
+    m_cover->setIdentifier("dropMenu.cover");
+    m_cover->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    m_cover->setTouchUpInside([this](UIButton&) { hideOptions(); });
     setNeedsLayout();
 }
 
 PLSuDropMenu::~PLSuDropMenu()
 {
+    m_cover->removeFromSuperview();
     m_list->removeFromSuperview();
     m_arrow->removeFromSuperview();
     m_titleLabel->removeFromSuperview();
@@ -48,6 +51,27 @@ void PLSuDropMenu::layoutSubviews()
     // The label's own left inset is in its frame: it starts 15 in.
     m_titleLabel->setFrame({ 15, 0, std::max(0.f, box.width - 15 - arrow - 5), box.height });
     m_arrow->setFrame({ box.width - arrow - 5, (box.height - arrow) / 2, arrow, arrow });
+    if (m_open)
+        placeOptions();
+}
+
+void PLSuDropMenu::didMoveToSuperview()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (m_open)
+        hideOptions();
+}
+
+UIView& PLSuDropMenu::optionsHost()
+{
+    return *rootAncestor();
+}
+
+void PLSuDropMenu::placeOptions()
+{
+    UIView& host = optionsHost();
+    const CGRect box = &host == this ? bounds() : visibleRectInRoot(bounds());
+    m_list->setFrame({ box.x, box.y + box.height, box.width, m_list->frame().height });
 }
 
 void PLSuDropMenu::showOptions()
@@ -77,8 +101,14 @@ void PLSuDropMenu::showOptions()
             m_separators.push_back(std::move(line));
         }
     }
-    m_list->setFrame({ 0, bounds().height, width, float(count) * height });
-    m_list->setHidden(false);
+    m_list->setFrame({ 0, 0, width, float(count) * height });
+    UIView& host = optionsHost();
+    if (&host != this) {
+        m_cover->setFrame(host.bounds());
+        host.addSubview(m_cover.get());
+    }
+    host.addSubview(m_list.get());
+    placeOptions();
     m_arrow->setTransform(CGAffineTransform::makeRotation(std::numbers::pi_v<float>));
     m_open = true;
 }
@@ -97,7 +127,8 @@ void PLSuDropMenu::hideOptions()
         line->removeFromSuperview();
     m_options.clear();
     m_separators.clear();
-    m_list->setHidden(true);
+    m_list->removeFromSuperview();
+    m_cover->removeFromSuperview();
     m_arrow->setTransform(CGAffineTransform::identity());
     m_open = false;
 }

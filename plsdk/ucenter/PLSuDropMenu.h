@@ -2,6 +2,11 @@
 // options open below it; each option has its data source's height and title
 // and is separated from the next by a line. Choosing an option closes the
 // menu, shows its title and tells the delegate its index.
+//
+// The open options stand over everything else of the menu's tree (its
+// window): the lists and rows beside the menu's bar come after it and would
+// cover them. Under them a clear cover over the whole tree takes a tap
+// outside the options and closes them, so nothing beneath gets it.
 // REQUIRES: main thread only.
 #pragma once
 
@@ -67,14 +72,23 @@ public:
     void selectOptionAtIndex(int64_t index);
 
     void layoutSubviews() override;
+    // Leaving its tree closes the options, which stand in that tree's root.
+    void didMoveToSuperview() override;
 
 private:
+    // The options' place: the root of the menu's tree, or the menu itself
+    // when it is the root.
+    UIView& optionsHost();
+    // The options' frame in their host: below the menu, its width.
+    void placeOptions();
+
     PLSuDropMenuDataSource* m_dataSource { nullptr };
     PLSuDropMenuDelegate* m_delegate { nullptr };
     std::unique_ptr<UIButton> m_titleButton;
     std::unique_ptr<UILabel> m_titleLabel;
     std::unique_ptr<UIImageView> m_arrow;
     std::unique_ptr<UIView> m_list;
+    std::unique_ptr<UIButton> m_cover;
     std::vector<std::unique_ptr<UIButton>> m_options;
     std::vector<std::unique_ptr<UIView>> m_separators;
     std::vector<std::unique_ptr<UIButton>> m_retired;

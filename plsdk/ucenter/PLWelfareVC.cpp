@@ -208,7 +208,9 @@ void PLWelfareVC::showWelfareText(const std::string& text)
 
 float PLWelfareVC::foldedFuliHeight() const
 {
-    return m_fuliL ? std::ceil(m_fuliL->font().lineHeight() * float(foldedLines)) : 0;
+    // The lines' own heights, not the font's: Chinese lines stand taller, and
+    // three of the font's lines would leave room for two of them.
+    return m_fuliL ? float(m_fuliL->heightOfLines(foldedLines)) : 0;
 }
 
 void PLWelfareVC::showFuliOrClose(UIButton& button)

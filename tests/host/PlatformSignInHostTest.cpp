@@ -7,7 +7,9 @@
 // events sign in, and the game
 // receives the account; the helper button clicked then opens the user centre.
 // A second run of vorel-host with the same data folder then signs in with the
-// kept account by itself.
+// kept account by itself. Headless, a new player registers with one tap:
+// the toast that the picture is saved shows over the login card before the
+// sign-in that follows a second later.
 #include "host/HostApplication.h"
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/core/PlatformSettings.h"
@@ -138,6 +140,78 @@ TEST(PlatformSignInHost, InAWindowTypingSignsInAndTheNextRunSignsInByItself)
     EXPECT_EQ(logins[1].jsonText("z"), typedName);
     EXPECT_EQ(logins[1].jsonText("b"), typedPassword);
     EXPECT_EQ(requestsTo(server, "login/xiaohao").size(), 2u);
+}
+
+TEST(PlatformSignInHost, HeadlessTheRegistrationToastShowsOverTheLoginCard)
+{
+    TempDir dir;
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    server.replyJson("login/oneRegister", R"({"z":1,"b":"auto1234"})");
+    server.replyJson("login/register", R"({"z":1,"d":"注册成功","b":"auto1234","c":"secret99"})");
+    server.replyJson("login/dologin", R"({"z":0,"x":"稍后再试"})");
+    HostOptions options;
+    options.headless = true;
+    options.screenWidth = 960;
+    options.screenHeight = 540;
+    options.dataFolder = (dir.path() / "data").string();
+    options.bundleFolder = sdkHostBundle().string();
+    options.memoryEventsPath = quietMemoryEvents();
+    options.settings = { { "platformBaseUrl", server.baseURL() } };
+    options.frames = 6000; // only a bound for a broken run
+    HostApplication application(options);
+    LogCapture capture;
+    PlayerScript script;
+    Screenshot shown;
+    CGRect card {}, toast {};
+    size_t loginsWhenShown = 1;
+    script
+        .waitFor("the login card",
+            [] {
+                PLLoginVC* screen = PLLoginVC::shown();
+                return screen && screen->loginView() && screen->loginView()->transform() == CGAffineTransform {};
+            })
+        .tap("一键注册")
+        .waitFor("the offered account",
+            [] { return PlayerScript::findShown("auto1234") || PlayerScript::findShown("randomName"); })
+        .tap("randomPassword")
+        .type("secret99")
+        .tap("randomTick")
+        .tap("randomLogin")
+        .waitFor("the toast",
+            [&] {
+                UIView* box = PlayerScript::findShown("TSQMessage");
+                PLLoginVC* screen = PLLoginVC::shown();
+                if (!box || !screen)
+                    return false;
+                loginsWhenShown = requestsTo(server, "login/dologin").size();
+                toast = box->convertRectToWindow(box->bounds());
+                card = screen->loginView()->convertRectToWindow(screen->loginView()->bounds());
+                return true;
+            })
+        .screenshot(shown)
+        .waitForRequest(server, "login/dologin");
+    FILE* messages = std::tmpfile();
+    ASSERT_TRUE(messages);
+    const int exitCode = script.run(application, messages);
+    std::fclose(messages);
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
+    const auto registered = requestsTo(server, "login/register");
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].jsonText("z"), "auto1234");
+    EXPECT_EQ(loginsWhenShown, 0u) << "the toast comes before the sign-in";
+    EXPECT_EQ(requestsTo(server, "login/dologin").at(0).jsonText("b"), "secret99");
+    // On the card...
+    EXPECT_GE(toast.x, card.x);
+    EXPECT_GE(toast.y, card.y);
+    EXPECT_LE(toast.x + toast.width, card.x + card.width);
+    EXPECT_LE(toast.y + toast.height, card.y + card.height);
+    // ...and seen there: the toast's black box, either side of its text, over the card's page.
+    for (const float x : { toast.x + 4, toast.x + toast.width - 5 }) {
+        const Rgb box = pixel(shown, int(x), int(toast.y + toast.height / 2));
+        EXPECT_TRUE(box.r < 100 && box.g < 100 && box.b < 100) << x << ": " << box.r << ", " << box.g << ", " << box.b;
+    }
 }
 
 } // namespace

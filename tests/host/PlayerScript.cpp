@@ -127,6 +127,14 @@ PlayerScript& PlayerScript::tapView(std::string what, std::function<UIView*()> f
     });
 }
 
+PlayerScript& PlayerScript::tapPoint(std::string what, std::function<CGPoint()> where)
+{
+    return add("tap " + what, 1, [this, where = std::move(where)](std::string&) {
+        tapAt(where());
+        return true;
+    });
+}
+
 bool PlayerScript::tapWhenShown(UIView* view, std::string& seen)
 {
     for (UIView* above = view; above; above = above->superview()) {

@@ -48,6 +48,9 @@ public:
     PlayerScript& tap(std::string target);
     // Taps the view `find` gives, once it is shown.
     PlayerScript& tapView(std::string what, std::function<UIView*()> find);
+    // Taps the screen at the point `where` gives (in the screen's points),
+    // whatever is there: a tap beside what is open.
+    PlayerScript& tapPoint(std::string what, std::function<CGPoint()> where);
     // Types `text` into the text view being edited, once there is one (the
     // one tapped last, when the last tap was on a text view).
     PlayerScript& type(std::string text);

@@ -16,6 +16,8 @@
 #include "tests/support/HostRun.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -89,6 +91,49 @@ inline Rgb pixel(const Screenshot& shot, int x, int y)
 inline Rgb pixel(const Screenshot& shot, CGPoint point)
 {
     return pixel(shot, int(point.x), int(point.y));
+}
+
+// Whether the pixel at (x, y) is ink: darker than `below` in every channel
+// (text on the SDK's white cards).
+inline bool isInk(const Screenshot& shot, int x, int y, int below)
+{
+    const Rgb p = pixel(shot, x, y);
+    return p.r >= 0 && p.r < below && p.g < below && p.b < below;
+}
+
+// The box of the ink in `rect` (the screenshot's pixels); empty when none.
+inline CGRect inkBox(const Screenshot& shot, CGRect rect, int below = 200)
+{
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = int(rect.y); y < int(rect.y + rect.height); ++y) {
+        for (int x = int(rect.x); x < int(rect.x + rect.width); ++x) {
+            if (!isInk(shot, x, y, below))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    return { float(left), float(top), float(right - left + 1), float(bottom - top + 1) };
+}
+
+// The lines of text shown in `rect`: the bands of pixel rows holding ink,
+// apart from one another by rows without any.
+inline int inkLines(const Screenshot& shot, CGRect rect, int below = 200)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = int(rect.y); y < int(rect.y + rect.height); ++y) {
+        bool ink = false;
+        for (int x = int(rect.x); x < int(rect.x + rect.width) && !ink; ++x)
+            ink = isInk(shot, x, y, below);
+        lines += ink && !inLine;
+        inLine = ink;
+    }
+    return lines;
 }
 
 // The middle of a view in its window's points.

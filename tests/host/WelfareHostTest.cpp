@@ -4,6 +4,10 @@
 // sent down the host's touch path on "礼包" loads the gift page once, and
 // the screenshot shows the gift type row over the page with "礼包" selected
 // in purple beside a white "福利".
+//
+// On a tall upright phone, a welfare text of five lines shows its first three
+// folded, counted in the screenshot as bands of text, and all five once
+// "展开全部" is tapped.
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WallClock.h"
@@ -100,6 +104,71 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
     EXPECT_TRUE(gift.r < 130 && gift.g < 90 && gift.b > 200) << gift.r << ", " << gift.g << ", " << gift.b;
     const Rgb plain = pixel(*shot, { welfareButton.x, welfareButton.y + 12 });
     EXPECT_TRUE(plain.r > 230 && plain.g > 230 && plain.b > 230) << plain.r << ", " << plain.g << ", " << plain.b;
+}
+
+TEST(WelfareHost, TheFoldedWelfareTextShowsThreeLines)
+{
+    TempDir dir;
+    HostOptions options = sdkHostOptions(dir, "fulihost", false);
+    // A tall phone held upright: the whole welfare text and its button on screen.
+    options.screenWidth = 375;
+    options.screenHeight = 812;
+
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    server.replyJson("Sdkdetail/fuli", R"({"a":1,"c":{"fanli":"满100返10%","vipList":[
+        {"item1":"VIP1","item2":"100"},{"item1":"VIP2","item2":"500"}],"box_content":
+        "一、每日登录领取元宝礼包\n二、连续七天登录送坐骑\n三、累计充值送限定称号\n四、周末双倍经验\n五、邀请好友得钻石"}})");
+    const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
+    HostApplication application(options);
+    LogCapture capture;
+    std::unique_ptr<UIWindow> sdkWindow;
+    std::shared_ptr<PLNavigationController> navigation;
+    std::shared_ptr<PLSuWelfareVC> welfare;
+    PLWelfareVC* welfarePage = nullptr;
+    CGRect folded, unfolded;
+    Screenshot foldedShot, unfoldedShot;
+    const auto textRect = [&] { return welfarePage->fuliL()->convertRectToWindow(welfarePage->fuliL()->bounds()); };
+
+    PlayerScript script;
+    script.waitFor("the game", [&] { return capture.text().find("fulihost: drawing") != std::string::npos; })
+        .then([&] {
+            startSdkInHost(*wallClock, dir, server.baseURL());
+            ShareVale::sharedInstance().setUserName("player8");
+            ShareVale::sharedInstance().setGameID("g42");
+            welfare = std::make_shared<PLSuWelfareVC>();
+            navigation = std::make_shared<PLNavigationController>(welfare);
+            sdkWindow = sdkWindowShowing(*navigation);
+            welfarePage = dynamic_cast<PLWelfareVC*>(welfare->childViewControllers().at(0).get());
+        })
+        .waitFor("the welfare text", [&] { return !welfarePage->fuliL()->text().empty(); })
+        .then([&] {
+            sdkWindow->layoutIfNeeded();
+            folded = textRect();
+        })
+        .screenshot(foldedShot)
+        .tap("PLWelfareVC.fuliBtn")
+        .waitFor("the text unfolded", [&] { return welfarePage->fuliBtn()->isSelected(); })
+        .then([&] {
+            sdkWindow->layoutIfNeeded();
+            unfolded = textRect();
+        })
+        .screenshot(unfoldedShot);
+    const auto outputPath = dir.path() / "fuli.txt";
+    FILE* output = std::fopen(outputPath.c_str(), "w");
+    ASSERT_TRUE(output);
+    const int exitCode = script.run(application, output);
+    std::fclose(output);
+    welfare.reset();
+    navigation.reset();
+    sdkWindow.reset();
+    PLSdkContext::stop();
+    PLSDKResources::setApplicationBundle({});
+
+    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
+    ASSERT_GT(foldedShot.width, 0);
+    EXPECT_EQ(3, inkLines(foldedShot, folded)) << "folded: the first three lines";
+    EXPECT_EQ(5, inkLines(unfoldedShot, unfolded)) << "unfolded: every line";
 }
 
 } // namespace

@@ -509,6 +509,13 @@ TEST_F(LoginWindowTest, SubAccountListFaultsAndARefusedChoice)
         }
     }
 
+    // A refused addition shows the server's reason over the login window,
+    // not on the game's window under it.
+    server.replyJson("login/addxiaohao", R"({"code":0,"msg":"小号数量已达上限"})");
+    list.addSubNameWithName("新小号");
+    ASSERT_TRUE(runUntil([&] { return lastToast(*screen.keyWindow()) == "小号数量已达上限"; }));
+    EXPECT_EQ(lastToast(*window), "");
+
     // A refused choice: the alert, then back to the pages.
     server.replyJson("Index/adddllog", R"({"a":0,"b":"该小号已被封禁"})");
     list.checkLoginDataWithModel(list.dataSource().front());
@@ -666,7 +673,9 @@ TEST_F(LoginWindowTest, RegistrationSavesAPictureWithoutThePasswordThenSignsIn)
     };
     EXPECT_FALSE(showsPassword(*screen.keyWindow()));
     EXPECT_EQ(page.pwdF()->text(), "secret99");
-    EXPECT_EQ(lastToast(*window), "注册成功，已截图");
+    // Over the login screen, where the player sees it, not on the game's window under it.
+    EXPECT_EQ(lastToast(*screen.view()), "注册成功，已截图");
+    EXPECT_EQ(lastToast(*window), "");
 
     advance(0.9);
     EXPECT_EQ(requestsTo("login/dologin"), 0u);
@@ -685,6 +694,7 @@ TEST_F(LoginWindowTest, RegistrationWithoutAnAlbumSignsInAtOnce)
     screen.doRegisterWithNamePwd("newuser1", "secret99");
     ASSERT_TRUE(waitForRequests("login/dologin", 1));
     EXPECT_EQ(lastRequestTo("login/dologin")->jsonText("z"), "newuser1");
+    EXPECT_NE(lastToast(*screen.view()), "注册成功，已截图");
     EXPECT_NE(lastToast(*window), "注册成功，已截图");
 
     // A refused registration reports "-8".

@@ -1,12 +1,15 @@
 // The activity list against the loopback platform API: its keys, the empty
 // state's picture and line after an empty first page and its removal after a
 // first page with rows, the rows' tags, titles and dates (a tag colour that
-// is no hex colour gives a clear tag), a row opening its activity page, and
-// the next page.
+// is no hex colour gives a clear tag, whose text then reads on the white
+// card; a long tag shows whole), a row opening its activity page, and the next page.
 #include "plsdk/ucenter/PLActivityVC.h"
+#include "platform/uikit/ViewTreeRenderer.h"
 #include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLActivityCell.h"
 #include "tests/plsdk/ucenter/UcenterTest.h"
+
+#include <vector>
 
 namespace vorel::test {
 namespace {
@@ -24,6 +27,25 @@ protected:
     static UIView* emptyState(PLActivityVC& screen)
     {
         return screen.view()->findViewByIdentifier("PLActivityVC.empty");
+    }
+    // The pixels of the row's tag, drawn with the row over white, that are
+    // darker than grey: its text where it reads on the white card.
+    static int darkPixelsOfTag(PLActivityCell& cell)
+    {
+        const CGRect box = cell.bounds();
+        const int width = int(box.width), height = int(box.height);
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 255);
+        drawViewTree(cell, 1, rgba, width, height);
+        const CGRect inCell = cell.tagL()->convertRectToWindow(cell.tagL()->bounds());
+        const CGRect origin = cell.convertRectToWindow(cell.bounds());
+        int dark = 0;
+        for (int y = int(inCell.y - origin.y); y < int(inCell.y - origin.y + inCell.height); ++y) {
+            for (int x = int(inCell.x - origin.x); x < int(inCell.x - origin.x + inCell.width); ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                dark += p[0] < 160 && p[1] < 160 && p[2] < 160;
+            }
+        }
+        return dark;
     }
 };
 
@@ -67,6 +89,17 @@ TEST_F(PLActivityVCTest, AnEmptyFirstPageShowsThePictureUntilAFirstPageWithRows)
     EXPECT_EQ("发布时间：2026-12-01", first->timeL()->text());
     EXPECT_EQ("新", second->tagL()->text());
     EXPECT_EQ((UIColor { 0, 0, 0, 0 }), second->tagL()->backgroundColor());
+    EXPECT_EQ((UIColor { 1, 1, 1, 1 }), first->tagL()->textColor()) << "white on the tag's own colour";
+    EXPECT_GT(darkPixelsOfTag(*second), 10) << "the clear tag's text reads on the card";
+    EXPECT_FLOAT_EQ(60, first->nameL()->frame().x) << "a short tag keeps the nib's place for the title";
+    // A longer tag widens to its whole text, and the title follows it to its own right edge.
+    JsonDocument longer;
+    longer.Parse(R"({"flag":"限时活动中","flag_color":"#00AA00","post_title":"周末狂欢","post_date":"2026-12-03"})");
+    first->setDic(longer);
+    const CGRect tag = first->tagL()->frame();
+    EXPECT_GE(tag.width, first->tagL()->sizeThatFits({}).width);
+    EXPECT_GT(first->nameL()->frame().x, tag.x + tag.width);
+    EXPECT_FLOAT_EQ(331, first->nameL()->frame().x + first->nameL()->frame().width);
     EXPECT_GT(screen->tableView().rectForRowAtIndexPath({ 0, 0 }).height, 200) << "rows sized by their content";
 
     // A failed pull keeps the rows and shows no picture.

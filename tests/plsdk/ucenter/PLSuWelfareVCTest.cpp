@@ -136,7 +136,10 @@ TEST_F(PLSuWelfareVCTest, TheWelfareTextShowsUpToThreeLinesWholeAndFoldsLongerOn
     EXPECT_FLOAT_EQ(311, whole->fuliL()->frame().width) << "the view's width less 64";
 
     auto folded = openPage(welfareReply(2, "一行\n二行\n三行\n四行"));
-    const float three = std::ceil(lineHeight(*folded) * 3);
+    // Folded, it is as high as the three lines above stand whole: Chinese
+    // lines stand taller than the font's own line height.
+    const float three = float(whole->fuliL()->maxHeight());
+    EXPECT_GE(three, std::ceil(lineHeight(*folded) * 3));
     EXPECT_EQ(4, folded->fuliL()->rows());
     EXPECT_FALSE(folded->fuliBtn()->isHidden());
     EXPECT_FLOAT_EQ(three, folded->fuliL()->frame().height);
