@@ -39,6 +39,31 @@ std::vector<ApiRequest> requestsTo(const PlatformApiServer& server, std::string_
     return found;
 }
 
+// The host with its own bundle and the game it bundles, signing in at
+// `server`, its data in `data`, for a player's script.
+HostOptions playerHostOptions(const std::filesystem::path& data, const PlatformApiServer& server)
+{
+    HostOptions options;
+    options.dataFolder = data.string();
+    options.bundleFolder = sdkHostBundle().string();
+    options.memoryEventsPath = quietMemoryEvents();
+    options.settings = { { "platformBaseUrl", server.baseURL() } };
+    options.frames = 6000; // only a bound for a broken run
+    return options;
+}
+
+// Runs the host with `script`, its messages to a temporary file; its exit
+// code, -1 when there is no such file.
+int runScript(PlayerScript& script, HostApplication& application)
+{
+    FILE* messages = std::tmpfile();
+    if (!messages)
+        return -1;
+    const int exitCode = script.run(application, messages);
+    std::fclose(messages);
+    return exitCode;
+}
+
 bool isNearWhite(const uint8_t* rgb)
 {
     return rgb[0] > 235 && rgb[1] > 235 && rgb[2] > 235;
@@ -84,13 +109,7 @@ TEST(PlatformSignInHost, InAWindowTypingSignsInAndTheNextRunSignsInByItself)
     replySignIn(server);
     {
         const DisplayVariableScope displayVariable(display.name());
-        HostOptions options;
-        options.dataFolder = data.string();
-        options.bundleFolder = sdkHostBundle().string();
-        options.memoryEventsPath = quietMemoryEvents();
-        options.settings = { { "platformBaseUrl", server.baseURL() } };
-        options.frames = 6000; // only a bound for a broken run
-        HostApplication application(options);
+        HostApplication application(playerHostOptions(data, server));
         LogCapture capture;
         PlayerScript script;
         script.useX(input);
@@ -110,10 +129,7 @@ TEST(PlatformSignInHost, InAWindowTypingSignsInAndTheNextRunSignsInByItself)
             // centre, whose home page asks for the account.
             .tapView("the helper button", [] { return &TSQHelperBtn::shared(); })
             .waitForRequest(server, "sdkhome/index");
-        FILE* messages = std::tmpfile();
-        ASSERT_TRUE(messages);
-        const int exitCode = script.run(application, messages);
-        std::fclose(messages);
+        const int exitCode = runScript(script, application);
 
         EXPECT_EQ(exitCode, 0);
         ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
@@ -149,15 +165,10 @@ TEST(PlatformSignInHost, HeadlessTheRegistrationToastShowsOverTheLoginCard)
     server.replyJson("login/oneRegister", R"({"z":1,"b":"auto1234"})");
     server.replyJson("login/register", R"({"z":1,"d":"注册成功","b":"auto1234","c":"secret99"})");
     server.replyJson("login/dologin", R"({"z":0,"x":"稍后再试"})");
-    HostOptions options;
+    HostOptions options = playerHostOptions(dir.path() / "data", server);
     options.headless = true;
     options.screenWidth = 960;
     options.screenHeight = 540;
-    options.dataFolder = (dir.path() / "data").string();
-    options.bundleFolder = sdkHostBundle().string();
-    options.memoryEventsPath = quietMemoryEvents();
-    options.settings = { { "platformBaseUrl", server.baseURL() } };
-    options.frames = 6000; // only a bound for a broken run
     HostApplication application(options);
     LogCapture capture;
     PlayerScript script;
@@ -190,10 +201,7 @@ TEST(PlatformSignInHost, HeadlessTheRegistrationToastShowsOverTheLoginCard)
             })
         .screenshot(shown)
         .waitForRequest(server, "login/dologin");
-    FILE* messages = std::tmpfile();
-    ASSERT_TRUE(messages);
-    const int exitCode = script.run(application, messages);
-    std::fclose(messages);
+    const int exitCode = runScript(script, application);
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();

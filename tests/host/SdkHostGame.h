@@ -7,18 +7,21 @@
 #include "host/HostOptions.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WallClock.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/PlatformSettings.h"
+#include "plsdk/core/ShareVale.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -164,6 +167,45 @@ inline std::unique_ptr<UIWindow> sdkWindowShowing(UIViewController& screen)
     window->addSubview(screen.view());
     return window;
 }
+
+// The SDK started in the host for the player "player8" with a navigation
+// container shown in an SDK window over the game; closing it (or going)
+// takes both away and stops the SDK.
+class SdkNavigationInHost {
+public:
+    SdkNavigationInHost() = default;
+    SdkNavigationInHost(const SdkNavigationInHost&) = delete;
+    SdkNavigationInHost& operator=(const SdkNavigationInHost&) = delete;
+    ~SdkNavigationInHost() { close(); }
+
+    // `makeNavigation` runs once the SDK has started.
+    void open(WallClock& wallClock, const TempDir& dir, const std::string& baseURL,
+        const std::function<std::shared_ptr<UINavigationController>()>& makeNavigation)
+    {
+        startSdkInHost(wallClock, dir, baseURL);
+        ShareVale::sharedInstance().setUserName("player8");
+        m_navigation = makeNavigation();
+        m_window = sdkWindowShowing(*m_navigation);
+        m_started = true;
+    }
+    void close()
+    {
+        m_navigation.reset();
+        m_window.reset();
+        if (!m_started)
+            return;
+        m_started = false;
+        PLSdkContext::stop();
+        PLSDKResources::setApplicationBundle({});
+    }
+    UINavigationController& navigation() { return *m_navigation; }
+    UIWindow& window() { return *m_window; }
+
+private:
+    std::shared_ptr<UINavigationController> m_navigation;
+    std::unique_ptr<UIWindow> m_window;
+    bool m_started { false };
+};
 
 // The full-screen window the SDK's overlays go on, as the game's own window
 // would be on a phone: opaque and key, and where none of its views is hit,

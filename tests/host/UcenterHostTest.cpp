@@ -147,8 +147,7 @@ TEST(UcenterHost, TheVoucherFilterOpensOverTheRowsAndItsSecondOptionSendsTwo)
     const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
     HostApplication application(options);
     LogCapture capture;
-    std::unique_ptr<UIWindow> sdkWindow;
-    std::shared_ptr<UINavigationController> navigation;
+    SdkNavigationInHost sdk;
     std::shared_ptr<PLSuUserVC> home;
     PLSuBillVC* bills = nullptr;
     std::vector<CGRect> optionRects;
@@ -170,25 +169,24 @@ TEST(UcenterHost, TheVoucherFilterOpensOverTheRowsAndItsSecondOptionSendsTwo)
     PlayerScript script;
     script.waitFor("the game", [&] { return capture.text().find("billhost: drawing") != std::string::npos; })
         .then([&] {
-            startSdkInHost(*wallClock, dir, server.baseURL());
-            ShareVale::sharedInstance().setUserName("player8");
-            ShareVale::sharedInstance().setAppID("a7");
-            navigation = std::make_shared<UINavigationController>();
-            sdkWindow = sdkWindowShowing(*navigation);
+            sdk.open(*wallClock, dir, server.baseURL(), [] {
+                ShareVale::sharedInstance().setAppID("a7");
+                return std::make_shared<UINavigationController>();
+            });
             home = std::make_shared<PLSuUserVC>();
-            navigation->pushViewController(home, false);
+            sdk.navigation().pushViewController(home, false);
         })
         .waitFor("the home data", [&] { return home->nickL() && !home->nickL()->text().empty(); })
         .tap("PLSuUserVC.djqBtn")
         .waitFor("the bill rows",
             [&] {
-                bills = dynamic_cast<PLSuBillVC*>(navigation->topViewController());
+                bills = dynamic_cast<PLSuBillVC*>(sdk.navigation().topViewController());
                 return bills && bills->dataSource().size() >= 8;
             })
         .tap("dropMenu.title")
         .waitFor("the options", [&] { return bills->menu().isOpen(); })
         .then([&] {
-            sdkWindow->layoutIfNeeded();
+            sdk.window().layoutIfNeeded();
             for (const auto& option : bills->menu().optionButtons()) {
                 optionRects.push_back(option->convertRectToWindow(option->bounds()));
                 optionTitles.push_back(option->title());
@@ -220,10 +218,7 @@ TEST(UcenterHost, TheVoucherFilterOpensOverTheRowsAndItsSecondOptionSendsTwo)
     std::fclose(output);
     const std::string finalTitle = bills ? bills->menu().title() : std::string();
     home.reset();
-    navigation.reset();
-    sdkWindow.reset();
-    PLSdkContext::stop();
-    PLSDKResources::setApplicationBundle({});
+    sdk.close();
 
     EXPECT_EQ(0, exitCode) << readFile(outputPath);
     // Every option stands over the rows: its title alone, centred in it, its

@@ -121,9 +121,7 @@ TEST(WelfareHost, TheFoldedWelfareTextShowsThreeLines)
     const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
     HostApplication application(options);
     LogCapture capture;
-    std::unique_ptr<UIWindow> sdkWindow;
-    std::shared_ptr<PLNavigationController> navigation;
-    std::shared_ptr<PLSuWelfareVC> welfare;
+    SdkNavigationInHost sdk;
     PLWelfareVC* welfarePage = nullptr;
     CGRect folded, unfolded;
     Screenshot foldedShot, unfoldedShot;
@@ -132,24 +130,25 @@ TEST(WelfareHost, TheFoldedWelfareTextShowsThreeLines)
     PlayerScript script;
     script.waitFor("the game", [&] { return capture.text().find("fulihost: drawing") != std::string::npos; })
         .then([&] {
-            startSdkInHost(*wallClock, dir, server.baseURL());
-            ShareVale::sharedInstance().setUserName("player8");
-            ShareVale::sharedInstance().setGameID("g42");
-            welfare = std::make_shared<PLSuWelfareVC>();
-            navigation = std::make_shared<PLNavigationController>(welfare);
-            sdkWindow = sdkWindowShowing(*navigation);
+            PLSuWelfareVC* welfare = nullptr;
+            sdk.open(*wallClock, dir, server.baseURL(), [&] {
+                ShareVale::sharedInstance().setGameID("g42");
+                auto tab = std::make_shared<PLSuWelfareVC>();
+                welfare = tab.get();
+                return std::make_shared<PLNavigationController>(tab);
+            });
             welfarePage = dynamic_cast<PLWelfareVC*>(welfare->childViewControllers().at(0).get());
         })
         .waitFor("the welfare text", [&] { return !welfarePage->fuliL()->text().empty(); })
         .then([&] {
-            sdkWindow->layoutIfNeeded();
+            sdk.window().layoutIfNeeded();
             folded = textRect();
         })
         .screenshot(foldedShot)
         .tap("PLWelfareVC.fuliBtn")
         .waitFor("the text unfolded", [&] { return welfarePage->fuliBtn()->isSelected(); })
         .then([&] {
-            sdkWindow->layoutIfNeeded();
+            sdk.window().layoutIfNeeded();
             unfolded = textRect();
         })
         .screenshot(unfoldedShot);
@@ -158,11 +157,7 @@ TEST(WelfareHost, TheFoldedWelfareTextShowsThreeLines)
     ASSERT_TRUE(output);
     const int exitCode = script.run(application, output);
     std::fclose(output);
-    welfare.reset();
-    navigation.reset();
-    sdkWindow.reset();
-    PLSdkContext::stop();
-    PLSDKResources::setApplicationBundle({});
+    sdk.close();
 
     EXPECT_EQ(0, exitCode) << readFile(outputPath);
     ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
