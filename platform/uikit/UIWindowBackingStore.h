@@ -61,6 +61,8 @@ public:
 
 private:
     PixelBand redraw(UIView& root, float scale, int width, int height);
+    // Clears `band` and paints the tree there.
+    void paintBand(UIView& root, float scale, PixelBand band);
     // Finds the drawn columns of the rows from `top` to `bottom`.
     void scanRows(int top, int bottom);
 
@@ -70,6 +72,7 @@ private:
     float m_scale { 0 };
     // Per row: the first and one past the last column drawn (equal: none).
     std::vector<std::pair<int, int>> m_drawnColumns;
+    bool m_faultReported { false };
 };
 
 } // namespace vorel
