@@ -42,7 +42,9 @@ public:
     // laid out first, at `scale` pixels per point of its frame's size: a new
     // size or scale redraws everything, else only the root's dirty area.
     // Returns the pixels that changed (empty: none). A root without area, or
-    // a scale that is not a positive number, leaves an empty store.
+    // a scale that is not a positive number, leaves an empty store. A view
+    // whose painting leaves Cairo in error is left out, with its subviews,
+    // and everything else is painted (logged once a store).
     PixelBand update(UIView& root, float scale);
     // The same for the tree under `root` (not laid out) in a store of `width`
     // × `height` pixels, the root's origin at its top left: what lies

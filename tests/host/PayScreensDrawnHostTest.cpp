@@ -4,7 +4,8 @@
 // its coin) is drawn from its first frame while the loading dots run (the
 // pay ways are slow to come); the web pay page's first frame shows its
 // chevron while its page loads; back from it, the result notice dims the
-// whole window, its card standing in the middle.
+// whole window, its card standing in the middle. Headless at three sizes,
+// and in a window on Xvfb.
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -12,10 +13,13 @@
 #include "plsdk/pay/PLWebPayVC.h"
 #include "tests/host/PlayerFlow.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/XTestInput.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 
 namespace vorel::test {
@@ -55,18 +59,17 @@ CGRect inWindow(const UIView& view)
     return view.convertRectToWindow(view.bounds());
 }
 
-class PayScreensDrawn : public testing::TestWithParam<CGSize> { };
-
-TEST_P(PayScreensDrawn, TheBarsFromTheirFirstFramesAndTheNoticeOverTheWholeWindow)
+// The run at `size`: headless, or in a window driven by X events through `input`.
+void payAndCheckWhatIsDrawn(CGSize size, XTestInput* input)
 {
-    const CGSize size = GetParam();
-    WithoutDisplay withoutDisplay;
     // The order's page, which the player leaves before it has loaded.
     TestHttpServer pages;
     TestResponse stalled = TestResponse::withBody("<p>pay</p>");
     stalled.fault = TestResponse::Fault::StallAfter;
     pages.route("/h5", stalled);
-    FlowRun flow("6.00", true);
+    FlowRun flow("6.00", !input);
+    if (input)
+        flow.script.useX(*input);
     flow.options.screenWidth = int(size.width);
     flow.options.screenHeight = int(size.height);
     // The pay ways come once the first frames are taken: the loading dots run until then.
@@ -162,10 +165,45 @@ TEST_P(PayScreensDrawn, TheBarsFromTheirFirstFramesAndTheNoticeOverTheWholeWindo
     EXPECT_LT(outside.g, 215) << outside.r << ", " << outside.g << ", " << outside.b;
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, PayScreensDrawn,
-    testing::Values(CGSize { 1280, 720 }, CGSize { 960, 540 }, CGSize { 375, 667 }),
-    [](const testing::TestParamInfo<CGSize>& info) {
-        return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+// A window size, headless or in a window on Xvfb. The run in a window goes
+// last: the web view's toolkit keeps the display it first met.
+struct PayRun {
+    CGSize size;
+    bool inAWindow;
+};
+
+void PrintTo(const PayRun& run, std::ostream* out)
+{
+    *out << run.size.width << "x" << run.size.height << (run.inAWindow ? " in a window" : " headless");
+}
+
+class PayScreensDrawn : public testing::TestWithParam<PayRun> { };
+
+TEST_P(PayScreensDrawn, TheBarsFromTheirFirstFramesAndTheNoticeOverTheWholeWindow)
+{
+    const PayRun run = GetParam();
+    if (!run.inAWindow) {
+        WithoutDisplay withoutDisplay;
+        payAndCheckWhatIsDrawn(run.size, nullptr);
+        return;
+    }
+    XvfbDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X display for a window: " << display.failure();
+    XTestInput input(display.name());
+    if (!input.isAvailable())
+        GTEST_SKIP() << "the X server takes no XTest input";
+    const DisplayVariableScope displayVariable(display.name());
+    payAndCheckWhatIsDrawn(run.size, &input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PayScreensDrawn,
+    testing::Values(PayRun { { 1280, 720 }, false }, PayRun { { 960, 540 }, false }, PayRun { { 375, 667 }, false },
+        PayRun { { 960, 540 }, true }),
+    [](const testing::TestParamInfo<PayRun>& info) {
+        const CGSize size = info.param.size;
+        return (info.param.inAWindow ? "InAWindow" : "Headless") + std::to_string(int(size.width)) + "x"
+            + std::to_string(int(size.height));
     });
 
 } // namespace

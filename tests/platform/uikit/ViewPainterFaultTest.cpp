@@ -21,7 +21,8 @@ namespace {
 uint32_t pixelOf(cairo_surface_t* surface, int x, int y)
 {
     cairo_surface_flush(surface);
-    const uint8_t* row = cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface));
+    const uint8_t* row
+        = cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface));
     return reinterpret_cast<const uint32_t*>(row)[x];
 }
 
