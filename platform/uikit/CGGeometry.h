@@ -80,12 +80,21 @@ struct CGAffineTransform {
         return { cosine, sine, -sine, cosine, 0, 0 };
     }
     bool isIdentity() const { return *this == CGAffineTransform {}; }
+    // Whether the map can be undone: finite, and not flattening the plane
+    // (as a scale of 0 on either axis does). A view under a map that cannot
+    // be undone shows nothing.
+    bool isInvertible() const
+    {
+        const double determinant = double(a) * d - double(b) * c;
+        return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(tx)
+            && std::isfinite(ty) && std::isfinite(determinant) && determinant != 0;
+    }
     CGPoint apply(CGPoint p) const { return { a * p.x + c * p.y + tx, b * p.x + d * p.y + ty }; }
-    // The map back; the identity when this one flattens the plane.
+    // The map back; the identity when this one cannot be undone.
     CGAffineTransform inverted() const
     {
         const float determinant = a * d - b * c;
-        if (determinant == 0 || !std::isfinite(determinant))
+        if (!isInvertible() || determinant == 0 || !std::isfinite(determinant))
             return {};
         return { d / determinant, -b / determinant, -c / determinant, a / determinant, (c * ty - d * tx) / determinant,
             (b * tx - a * ty) / determinant };

@@ -87,6 +87,14 @@ cairo_surface_t* UIImage::surface() const
 
 namespace {
 
+// Whether `rect` has an area and finite edges: a stretch onto anything else
+// is a map Cairo cannot undo, which leaves the context drawing nothing more.
+bool hasFiniteArea(CGRect rect)
+{
+    return rect.width > 0 && rect.height > 0 && std::isfinite(rect.x) && std::isfinite(rect.y)
+        && std::isfinite(rect.width) && std::isfinite(rect.height);
+}
+
 // `to` with its edges on whole device pixels, so that parts drawn side by
 // side meet without a seam of half-covered pixels.
 CGRect snappedToPixels(cairo_t* cr, CGRect to)
@@ -109,13 +117,18 @@ CGRect snappedToPixels(cairo_t* cr, CGRect to)
 // would smear into a line.
 void drawPart(cairo_t* cr, cairo_surface_t* surface, CGRect from, CGRect to, bool snapped)
 {
-    if (from.width <= 0 || from.height <= 0 || to.width <= 0 || to.height <= 0)
+    if (!hasFiniteArea(from) || !hasFiniteArea(to))
         return;
     if (snapped)
         to = snappedToPixels(cr, to);
-    if (to.width <= 0 || to.height <= 0)
+    if (!hasFiniteArea(to))
         return;
     cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, from.x, from.y, from.width, from.height);
+    // A part Cairo could not make would, as the source, leave the context drawing nothing more.
+    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(part);
+        return;
+    }
     cairo_save(cr);
     cairo_rectangle(cr, to.x, to.y, to.width, to.height);
     cairo_clip(cr);
@@ -134,7 +147,7 @@ void UIImage::drawInRect(cairo_t* cr, CGRect rect) const
 {
     VOREL_ASSERT_MAIN_THREAD();
     cairo_surface_t* source = surface();
-    if (!source || rect.width <= 0 || rect.height <= 0)
+    if (!source || !hasFiniteArea(rect))
         return;
     const UIEdgeInsets cap = m_capInsets;
     const float w = float(m_width);

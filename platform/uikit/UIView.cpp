@@ -295,8 +295,8 @@ CGRect CALayerStyle::shadowRect(CGRect bounds) const
         bounds.height + 2 * spread };
 }
 
-// Hidden views and views too faint to paint (ViewPainter passes them over)
-// add nothing, and a view that clips ends the walk: marking a view visits no
+// Hidden views, views too faint to paint and views under a map that cannot
+// be undone (ViewPainter passes them over) add nothing, and a view that clips ends the walk: marking a view visits no
 // more views than the next redraw paints.
 CGRect UIView::paintedArea() const
 {
@@ -306,9 +306,10 @@ CGRect UIView::paintedArea() const
         return box;
     CGRect area = unionRects(unionRects(box, m_layer.shadowRect(box)), contentPaintedRect());
     for (const UIView* view : m_subviews) {
-        if (view->m_hidden || view->m_alpha < 0.01f)
+        const CGAffineTransform map = boundsToSuperview(*view);
+        if (view->m_hidden || view->m_alpha < 0.01f || !map.isInvertible())
             continue;
-        area = unionRects(area, boundsToSuperview(*view).applyToRect(view->paintedArea()));
+        area = unionRects(area, map.applyToRect(view->paintedArea()));
     }
     return area;
 }
@@ -328,7 +329,11 @@ void UIView::setNeedsDisplay()
         }
         if (view->m_store)
             view->invalidateRect(rect);
-        rect = boundsToSuperview(*view).applyToRect(rect);
+        // Under a map that cannot be undone the view paints nothing: there is nothing to mark.
+        const CGAffineTransform map = boundsToSuperview(*view);
+        if (!map.isInvertible())
+            return;
+        rect = map.applyToRect(rect);
         const UIView* superview = view->m_superview;
         if (superview->m_layer.masksToBounds && !intersectRects(rect, superview->bounds(), rect))
             return;
@@ -373,8 +378,11 @@ UIView* UIView::hitTest(CGPoint point)
     if (!inside && m_layer.masksToBounds)
         return nullptr;
     for (auto view = m_subviews.rbegin(); view != m_subviews.rend(); ++view) {
-        const CGPoint local = boundsToSuperview(**view).inverted().apply(point);
-        if (UIView* hit = (*view)->hitTest(local))
+        // A view that shows nothing (its map cannot be undone) takes no touch.
+        const CGAffineTransform map = boundsToSuperview(**view);
+        if (!map.isInvertible())
+            continue;
+        if (UIView* hit = (*view)->hitTest(map.inverted().apply(point)))
             return hit;
     }
     return inside ? this : nullptr;

@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 
 namespace vorel {
@@ -19,6 +20,9 @@ namespace {
 
 // Storage no screen needs more than: a bigger window is refused, not drawn.
 constexpr int maximumSide = 16384;
+// Views left out of one painting, each costing a painting more, before the
+// store gives up on the rest of that painting.
+constexpr size_t maximumFaultyViews = 8;
 
 int pixelEdge(double value, int limit)
 {
@@ -150,18 +154,40 @@ PixelBand UIWindowBackingStore::redraw(UIView& root, float scale, int width, int
     root.clearDirtyRect();
     if (band.isEmpty())
         return {};
-    cairo_t* cr = cairo_create(m_surface);
-    cairo_rectangle(cr, band.left, band.top, band.right - band.left, band.bottom - band.top);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_scale(cr, scale, scale);
-    paintViewTree(root, cr, scale);
-    cairo_destroy(cr);
+    paintBand(root, scale, band);
     cairo_surface_flush(m_surface);
     scanRows(band.top, band.bottom);
     return band;
+}
+
+// A view whose painting fails leaves its context drawing nothing more: the
+// band is painted again on a new context without that view, until a
+// painting goes through. Each round leaves out one more view, so a tree
+// with a few faulty views still shows all the others.
+void UIWindowBackingStore::paintBand(UIView& root, float scale, PixelBand band)
+{
+    std::vector<const UIView*> faulty;
+    for (;;) {
+        cairo_t* cr = cairo_create(m_surface);
+        cairo_rectangle(cr, band.left, band.top, band.right - band.left, band.bottom - band.top);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_scale(cr, scale, scale);
+        const UIView* fault = cairo_status(cr) == CAIRO_STATUS_SUCCESS ? paintViewTree(root, cr, scale, faulty) : &root;
+        const cairo_status_t status = cairo_status(cr);
+        cairo_destroy(cr);
+        if (!fault)
+            return;
+        // Once a store: a view that fails would otherwise say so at every frame.
+        if (!std::exchange(m_faultReported, true))
+            log(LogLevel::Error, "UIView: painting a %s left Cairo in error (%s); the window is painted without it",
+                typeid(*fault).name(), cairo_status_to_string(status));
+        if (fault == &root || faulty.size() >= maximumFaultyViews)
+            return;
+        faulty.push_back(fault);
+    }
 }
 
 } // namespace vorel

@@ -42,7 +42,9 @@ public:
     // laid out first, at `scale` pixels per point of its frame's size: a new
     // size or scale redraws everything, else only the root's dirty area.
     // Returns the pixels that changed (empty: none). A root without area, or
-    // a scale that is not a positive number, leaves an empty store.
+    // a scale that is not a positive number, leaves an empty store. A view
+    // whose painting leaves Cairo in error is left out, with its subviews,
+    // and everything else is painted (logged once a store).
     PixelBand update(UIView& root, float scale);
     // The same for the tree under `root` (not laid out) in a store of `width`
     // × `height` pixels, the root's origin at its top left: what lies
@@ -61,6 +63,8 @@ public:
 
 private:
     PixelBand redraw(UIView& root, float scale, int width, int height);
+    // Clears `band` and paints the tree there.
+    void paintBand(UIView& root, float scale, PixelBand band);
     // Finds the drawn columns of the rows from `top` to `bottom`.
     void scanRows(int top, int bottom);
 
@@ -70,6 +74,7 @@ private:
     float m_scale { 0 };
     // Per row: the first and one past the last column drawn (equal: none).
     std::vector<std::pair<int, int>> m_drawnColumns;
+    bool m_faultReported { false };
 };
 
 } // namespace vorel

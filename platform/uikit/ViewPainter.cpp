@@ -1,6 +1,15 @@
 // A view's alpha applies to it and its subviews as one picture (a Cairo
 // group), as a layer's opacity does; views at full alpha paint directly, so
 // the common case costs no extra surface.
+//
+// A Cairo context that fails once stays failed and draws nothing more, and
+// saving and restoring its state does not mend it. So no view hands Cairo a
+// map it cannot undo (a scale of 0, as the loading dots have when they
+// vanish, or values that are not finite): such a view and its subviews are
+// passed over. What else fails is found where it happens: the context is
+// checked after each view's own painting, and the painting stops there,
+// naming the view, so that its caller paints again on a new context
+// without it.
 #include "platform/uikit/ViewPainter.h"
 
 #include "platform/uikit/UIView.h"
@@ -55,7 +64,8 @@ void paintShadow(cairo_t* cr, const UIView& view, const CALayerStyle& layer, flo
 {
     const CGRect box = view.bounds();
     const float opacity = std::clamp(layer.shadowOpacity, 0.0f, 1.0f) * layer.shadowColor.alpha;
-    if (!(opacity > 0) || !(box.width > 0) || !(box.height > 0) || !(scale > 0))
+    if (!(opacity > 0) || !(box.width > 0) || !(box.height > 0) || !(scale > 0) || !std::isfinite(layer.shadowRadius)
+        || !std::isfinite(layer.shadowOffset.width) || !std::isfinite(layer.shadowOffset.height))
         return;
     constexpr int passes = 3;
     const int reach = int(std::ceil(std::clamp(layer.shadowRadius, 0.0f, maximumShadowRadius) * scale / passes));
@@ -101,24 +111,49 @@ void paintShadow(cairo_t* cr, const UIView& view, const CALayerStyle& layer, flo
     cairo_surface_destroy(mask);
 }
 
-void paintView(UIView& view, cairo_t* cr, float scale, bool isRoot)
+// Whether Cairo can take `m` as its map: finite, and one it can undo.
+bool isDrawableMatrix(const cairo_matrix_t& m)
 {
-    if (view.isHidden() || view.alpha() < 0.01f)
-        return;
+    const double determinant = m.xx * m.yy - m.yx * m.xy;
+    return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy)
+        && std::isfinite(m.x0) && std::isfinite(m.y0) && std::isfinite(determinant) && determinant != 0;
+}
+
+// The map `outer` (of a superview's bounds) with `view`'s frame origin and
+// its transform about its centre applied first: the map of its bounds.
+cairo_matrix_t viewMatrix(const UIView& view, const cairo_matrix_t& outer)
+{
     const CGRect frame = view.frame();
+    const double cx = double(frame.width) / 2;
+    const double cy = double(frame.height) / 2;
+    const CGAffineTransform t = view.transform();
+    cairo_matrix_t local;
+    cairo_matrix_init(&local, t.a, t.b, t.c, t.d, t.tx + cx + frame.x - (t.a * cx + t.c * cy),
+        t.ty + cy + frame.y - (t.b * cx + t.d * cy));
+    cairo_matrix_t matrix;
+    cairo_matrix_multiply(&matrix, &local, &outer);
+    return matrix;
+}
+
+// Paints `view` and its subviews; returns the view whose painting left `cr`
+// in error, or null. The context is not restored after an error: it is of
+// no more use.
+const UIView* paintView(UIView& view, cairo_t* cr, float scale, bool isRoot, std::span<const UIView* const> skipped)
+{
+    if (view.isHidden() || view.alpha() < 0.01f || std::ranges::find(skipped, &view) != skipped.end())
+        return nullptr;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    if (!isRoot) {
+        matrix = viewMatrix(view, matrix);
+        if (!isDrawableMatrix(matrix))
+            return nullptr;
+    }
     const CGRect box = view.bounds();
     const CALayerStyle& layer = view.layer();
+    const auto failed = [cr, &view]() { return cairo_status(cr) == CAIRO_STATUS_SUCCESS ? nullptr : &view; };
     cairo_save(cr);
-    if (!isRoot) {
-        cairo_translate(cr, frame.x, frame.y);
-        if (const CGAffineTransform t = view.transform(); !t.isIdentity()) {
-            cairo_translate(cr, box.width / 2, box.height / 2);
-            cairo_matrix_t matrix;
-            cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
-            cairo_transform(cr, &matrix);
-            cairo_translate(cr, -box.width / 2, -box.height / 2);
-        }
-    }
+    cairo_set_matrix(cr, &matrix);
     const bool grouped = view.alpha() < 1;
     if (grouped)
         cairo_push_group(cr);
@@ -135,8 +170,12 @@ void paintView(UIView& view, cairo_t* cr, float scale, bool isRoot)
         cairo_clip(cr);
     }
     view.drawContent(cr, scale);
-    for (UIView* subview : view.subviews())
-        paintView(*subview, cr, scale, false);
+    if (const UIView* fault = failed())
+        return fault;
+    for (UIView* subview : view.subviews()) {
+        if (const UIView* fault = paintView(*subview, cr, scale, false, skipped))
+            return fault;
+    }
     cairo_restore(cr);
     if (layer.borderWidth > 0 && layer.borderColor.alpha > 0) {
         // The border lies inside the bounds, over the content, as a layer's does.
@@ -152,6 +191,7 @@ void paintView(UIView& view, cairo_t* cr, float scale, bool isRoot)
         cairo_paint_with_alpha(cr, view.alpha());
     }
     cairo_restore(cr);
+    return failed();
 }
 
 } // namespace
@@ -159,7 +199,7 @@ void paintView(UIView& view, cairo_t* cr, float scale, bool isRoot)
 void addRoundedRectPath(cairo_t* cr, CGRect rect, float radius, uint32_t corners)
 {
     const double r = std::clamp(double(radius), 0.0, std::min(rect.width, rect.height) / 2.0);
-    if (r <= 0 || !(corners & UIRectCornerAllCorners)) {
+    if (!(r > 0) || !(corners & UIRectCornerAllCorners)) {
         cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
         return;
     }
@@ -189,9 +229,9 @@ void addRoundedRectPath(cairo_t* cr, CGRect rect, float radius, uint32_t corners
     cairo_close_path(cr);
 }
 
-void paintViewTree(UIView& root, cairo_t* cr, float scale)
+const UIView* paintViewTree(UIView& root, cairo_t* cr, float scale, std::span<const UIView* const> skipped)
 {
-    paintView(root, cr, scale, true);
+    return paintView(root, cr, scale, true, skipped);
 }
 
 bool viewTreePaints(const UIView& root)

@@ -13,6 +13,9 @@ PLGameOverView::PLGameOverView()
     setBackgroundColor({ 0, 0, 0, 0.2f });
     const CGRect screen = bounds();
     m_box.setFrame({ (screen.width - 300) / 2, (screen.height - 300) / 2, 300, 300 });
+    // In the middle of the cover at any size the window gives it.
+    m_box.setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin
+        | UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
     m_box.setBackgroundColor(UIColor::whiteColor());
     CALayerStyle style;
     style.cornerRadius = 8;

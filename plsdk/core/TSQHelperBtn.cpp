@@ -321,7 +321,7 @@ void TSQHelperBtn::showGameOverView()
     if (!m_gameOverView)
         m_gameOverView = std::make_unique<PLGameOverView>();
     if (window)
-        window->addSubview(m_gameOverView.get());
+        TSQWindowManager::addCover(*m_gameOverView, *window);
     else
         log(LogLevel::Error, "TSQHelperBtn: no window for the stop screen");
 }

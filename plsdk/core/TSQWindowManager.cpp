@@ -47,4 +47,12 @@ UIViewController* TSQWindowManager::topScreen()
     return screen;
 }
 
+void TSQWindowManager::addCover(UIView& cover, UIWindow& window)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    cover.setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    cover.setFrame(window.bounds());
+    window.addSubview(&cover);
+}
+
 } // namespace vorel

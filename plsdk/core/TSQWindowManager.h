@@ -8,6 +8,7 @@
 
 namespace vorel {
 
+class UIView;
 class UIViewController;
 class UIWindow;
 
@@ -18,6 +19,10 @@ struct TSQWindowManager {
     // from: the top window's root screen, or the last screen presented over
     // it; null when the top window has no root screen.
     static UIViewController* topScreen();
+    // Puts `cover` on top of `window`, over the whole of it at any size the
+    // window takes: a dimming cover over a window far wider than a phone
+    // covers it all, as on the phone.
+    static void addCover(UIView& cover, UIWindow& window);
 };
 
 } // namespace vorel

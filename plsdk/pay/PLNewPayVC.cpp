@@ -410,17 +410,22 @@ void PLNewPayVC::showNotice()
                     openGameBoxPage("PLNewPayVC");
             });
     }
-    if (!m_coverView)
+    if (!m_coverView) {
         m_coverView = std::make_unique<UIView>();
-    const CGRect bounds = view()->bounds();
-    m_coverView->setFrame(bounds);
-    m_coverView->setBackgroundColor(UIColor { 0, 0, 0, 0.2f });
+        m_coverView->setBackgroundColor(UIColor { 0, 0, 0, 0.2f });
+        // In the middle of the cover at any size the window takes.
+        m_noticeView->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin
+            | UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
+    }
+    // The cover dims the whole window it goes on (on a phone, this screen's
+    // view is the whole screen), and the notice stands in its middle.
+    if (UIWindow* top = TSQWindowManager::topWindow())
+        TSQWindowManager::addCover(*m_coverView, *top);
+    const CGRect bounds = m_coverView->bounds();
     const CGRect notice = m_noticeView->frame();
     m_noticeView->setFrame(
         { (bounds.width - notice.width) / 2, (bounds.height - notice.height) / 2, notice.width, notice.height });
     m_coverView->addSubview(m_noticeView.get());
-    if (UIWindow* top = TSQWindowManager::topWindow())
-        top->addSubview(m_coverView.get());
     m_noticeAnswered = false;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIScreen.h"
 #include "platform/webkit/WebAddress.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/SdkAddresses.h"
@@ -72,9 +71,13 @@ WKWebView* PLWebPayVC::webView()
 PLProgressDP* PLWebPayVC::avi()
 {
     if (!m_avi) {
-        const CGRect screen = UIScreen::mainScreen().bounds();
+        // Where a phone's page fills its screen: in the middle of the page,
+        // a little above, and kept there when the page changes size.
+        const CGRect page = view()->bounds();
         m_avi = std::make_unique<PLProgressDP>(
-            CGRect { screen.width / 2 - 50, screen.height / 2 - 80, 100, 100 }, PLSdkContext::current().runLoop());
+            CGRect { page.width / 2 - 50, page.height / 2 - 80, 100, 100 }, PLSdkContext::current().runLoop());
+        m_avi->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin
+            | UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
     }
     return m_avi.get();
 }

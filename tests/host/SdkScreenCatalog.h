@@ -227,8 +227,8 @@ private:
             R"({"code":1,"msg":"","ttb":"120","djq":"5","xingbi":"30","discount":"0.8",
             "data":[{"z":2},{"z":1},{"z":3},{"z":4},{"z":5},{"z":6},{"z":10}]})");
         m_server.replyJson("pay/getcoupons", R"({"code":1,"data":[
-            {"gamename":"仙侠","cid":305,"coupon_name":"满减券","pay_money":30,"coupon_money":"5","av_time":"2026-12-31",
-            "av":"1","gid":"12"},
+            {"gamename":"仙侠","cid":305,"coupon_name":"满减券","pay_money":30,"coupon_money":"5",
+            "av_time":"2024-01-01至2030-12-31","av":"1","gid":"12"},
             {"gamename":"","cid":"306","coupon_name":"通用券A","pay_money":"100","coupon_money":20,
             "av_time":"2027-01-31","av":"0","gid":"0"}]})");
         m_server.replyJson(PLSuUserVC::homePath, R"({"a":1,"c":{"uinfo":{"nicename":"逍遥","user_login":"player8",

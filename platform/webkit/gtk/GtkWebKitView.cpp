@@ -238,7 +238,8 @@ void GtkWebKitView::draw(cairo_t* cr, CGSize size) const
 {
     VOREL_ASSERT_MAIN_THREAD();
     cairo_surface_t* surface = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(m_window));
-    if (!surface) {
+    // A surface in error, as a source, would leave the window's context drawing nothing more.
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_rectangle(cr, 0, 0, size.width, size.height);
         cairo_fill(cr);

@@ -67,6 +67,12 @@ TEST(UIViewHitTest, FindsTheDeepestViewThatTakesTouches)
     panel.setLayer({});
     EXPECT_EQ(&panel, root.hitTest({ 52, 52 })) << "the scaled view no longer covers its frame's corner";
     EXPECT_EQ(&overflow, root.hitTest({ 65, 65 }));
+    // A view shrunk to nothing (a map that cannot be undone) shows nothing and takes no touch, anywhere.
+    for (const CGAffineTransform flat : { CGAffineTransform::makeScale(0, 0), CGAffineTransform::makeScale(1, 0) }) {
+        overflow.setTransform(flat);
+        EXPECT_EQ(&root, root.hitTest({ 65, 65 }));
+        EXPECT_EQ(&child, root.hitTest({ 17, 17 }));
+    }
 }
 
 TEST(UIApplicationWindows, TheKeyPassesToTheTopmostShownWindowWhenTheKeyWindowGoes)

@@ -4,6 +4,7 @@
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIButton.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -134,5 +135,28 @@ TEST(UIView, AMoveMarksWhatItPaintsAsFarAsAClippingAncestorShowsIt)
                 + std::to_string(r.height);
         };
         EXPECT_EQ(text(row.marked), text(root.dirtyRect()));
+    }
+}
+
+TEST(UIView, AViewUnderAMapThatCannotBeUndoneMarksNothing)
+{
+    UIView root({ 0, 0, 300, 200 });
+    UIView view({ 10, 10, 20, 20 });
+    UIView sibling({ 100, 10, 20, 20 });
+    root.addSubview(&view);
+    root.addSubview(&sibling);
+    for (const CGAffineTransform flat : { CGAffineTransform::makeScale(std::nanf(""), 1),
+             CGAffineTransform::makeScale(0, 0), CGAffineTransform::makeTranslation(INFINITY, 0) }) {
+        view.setTransform({});
+        root.clearDirtyRect();
+        view.setTransform(flat);
+        EXPECT_EQ((CGRect { 10, 10, 20, 20 }), root.dirtyRect()) << "where it was";
+        root.clearDirtyRect();
+        // It shows nothing where it goes; the sibling's move is marked whole.
+        view.setFrame({ 50, 50, 20, 20 });
+        sibling.setFrame({ 150, 10, 20, 20 });
+        EXPECT_EQ((CGRect { 100, 10, 70, 20 }), root.dirtyRect());
+        view.setFrame({ 10, 10, 20, 20 });
+        sibling.setFrame({ 100, 10, 20, 20 });
     }
 }

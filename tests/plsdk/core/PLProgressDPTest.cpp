@@ -1,9 +1,12 @@
 // The dotted loading view: nine dots round the centre, 40 degrees apart,
 // shrinking one after another on the run loop's clock; the title's dots
-// cycling every 0.2 seconds; dismiss taking everything away.
+// cycling every 0.2 seconds; dismiss taking everything away; a window
+// painting what comes after the dots while they run.
 #include "plsdk/core/PLProgressDP.h"
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIWindowBackingStore.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -76,6 +79,37 @@ TEST_F(PLProgressDPTest, TitleDotsCycleAndDismissEndsAll)
     const float before = view.dotScale(0);
     advance(0.3);
     EXPECT_EQ(before, view.dotScale(0)) << "the animation stopped";
+}
+
+// The dots vanish to a scale of 0 over and over: the window's repaints with
+// them running still paint what comes after them (a bar over the page).
+TEST_F(PLProgressDPTest, AWindowPaintsWhatComesAfterTheRunningDots)
+{
+    UIWindow window({ 0, 0, 200, 200 });
+    PLProgressDP view({ 50, 50, 100, 100 }, loop);
+    UIView bar({ 0, 0, 200, 40 });
+    bar.setBackgroundColor({ 0, 0, 1, 1 });
+    window.addSubview(&view);
+    window.addSubview(&bar);
+    view.show();
+    UIWindowBackingStore& store = UIWindowBackingStore::of(window);
+    const auto pixel = [&store](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(store.pixels() + size_t(y) * size_t(store.stride()))[x];
+    };
+    bool dotSeen = false;
+    // Two cycles of the dots, a repaint every 50 ms.
+    for (int step = 0; step < 28; ++step) {
+        SCOPED_TRACE(step);
+        store.update(window, 2);
+        ASSERT_EQ(0xff0000ffu, pixel(200, 40)) << "the bar";
+        // The first dot's middle, at (50, 10) in the view: grey while it is big enough.
+        if (view.dotScale(0) > 0.3f) {
+            EXPECT_EQ(0xff808080u, pixel(200, 120));
+            dotSeen = true;
+        }
+        advance(0.05);
+    }
+    EXPECT_TRUE(dotSeen);
 }
 
 } // namespace

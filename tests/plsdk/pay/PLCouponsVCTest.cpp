@@ -1,7 +1,7 @@
 // The coupon picker on the SDK bundle's own storyboard and row layout,
 // against the loopback platform API: the request, the rows' texts and tags,
-// rows that cannot be picked, one pick per picker, and what a refused reply
-// leaves.
+// rows that cannot be picked, one pick per picker, what a refused reply
+// leaves, and validity lines shown whole.
 #include "plsdk/pay/PLCouponsVC.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
@@ -154,6 +154,42 @@ TEST_F(PLCouponsVCTest, TheListStandsClearOfTheCornersOfAPhoneHeldSideways)
         EXPECT_LE(card.x + card.width, width - left);
         EXPECT_NEAR(width / 2, card.x + card.width / 2, 0.5f);
         EXPECT_EQ(picker->view()->findViewByIdentifier("couponsList")->frame().width, card.width);
+        picker->doCancel();
+        runLoop.runUntilIdle();
+    }
+}
+
+// The validity line shows its whole date range, in the card and clear of the
+// button, on a phone and in a picker as wide as a window held sideways.
+TEST_F(PLCouponsVCTest, TheValidityLineShowsTheWholeDateRange)
+{
+    constexpr const char* ranges = R"({"code":1,"data":[
+      {"cid":1,"coupon_name":"满减券","pay_money":30,"coupon_money":5,"av_time":"2024-01-01至2030-12-31","av":"1"},
+      {"cid":2,"coupon_name":"满减券","pay_money":30,"coupon_money":5,
+       "av_time":"2024-01-01 00:00:00至2030-12-31 23:59:59","av":"1"}]})";
+    for (const CGRect screen : { CGRect { 0, 0, 375, 667 }, CGRect { 0, 0, 812, 375 } }) {
+        SCOPED_TRACE(screen.width);
+        UIScreen::mainScreen().setBounds(screen);
+        open(ranges);
+        ASSERT_TRUE(row(0));
+        // The rows the list shows (a short picker shows the first only).
+        for (int64_t index = 0; index < 2 && row(index); ++index) {
+            PLCouponsCell* cell = row(index);
+            auto* time = dynamic_cast<UILabel*>(cell->findViewByIdentifier("couponTime"));
+            ASSERT_TRUE(time);
+            SCOPED_TRACE(time->text());
+            const CGRect frame = time->frame();
+            const CGSize whole = time->sizeThatFits({ frame.width, 0 });
+            EXPECT_LE(whole.width, frame.width) << "the line's width";
+            EXPECT_LE(whole.height, frame.height) << "its lines' height";
+            const CGRect label = time->convertRectToWindow(time->bounds());
+            const CGRect card = cell->findViewByIdentifier("couponBg")
+                                    ->convertRectToWindow(cell->findViewByIdentifier("couponBg")->bounds());
+            const CGRect button = cell->btn()->convertRectToWindow(cell->btn()->bounds());
+            CGRect overlap;
+            EXPECT_FALSE(intersectRects(label, button, overlap)) << "under the button";
+            EXPECT_TRUE(label.y + label.height <= card.y + card.height && label.x + label.width <= card.x + card.width);
+        }
         picker->doCancel();
         runLoop.runUntilIdle();
     }

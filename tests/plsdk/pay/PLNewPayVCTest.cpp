@@ -459,6 +459,29 @@ TEST_F(PLNewPayVCTest, AnOrderACouponSettlesShowsPaidWithoutAPage)
     EXPECT_EQ(answers[0].message, "支付成功");
 }
 
+// The notice's cover dims the whole window, wider than a phone or not, and
+// follows it when it is resized; the notice stays in its middle.
+TEST_F(PLNewPayVCTest, TheNoticeCoversTheWholeWindowInItsMiddle)
+{
+    UIScreen::mainScreen().setBounds({ 0, 0, 1280, 720 });
+    window.setFrame({ 0, 0, 1280, 720 });
+    open("6.00", R"({"code":1,"data":[{"z":2}]})");
+    server.replyJson("H5pay/pay", R"({"z":11,"b":"已抵扣"})");
+    screen->payBtn()->tap();
+    settle([&] { return screen->noticeView() != nullptr; });
+    for (const CGRect size : { CGRect { 0, 0, 1280, 720 }, CGRect { 0, 0, 640, 360 }, CGRect { 0, 0, 375, 667 } }) {
+        SCOPED_TRACE(size.width);
+        UIScreen::mainScreen().setBounds(size);
+        window.setFrame(size);
+        ASSERT_EQ(screen->coverView()->superview(), &window);
+        EXPECT_EQ(screen->coverView()->frame(), size);
+        const CGRect notice = screen->noticeView()->convertRectToWindow(screen->noticeView()->bounds());
+        EXPECT_NEAR(notice.x + notice.width / 2, size.width / 2, 0.5f);
+        EXPECT_NEAR(notice.y + notice.height / 2, size.height / 2, 0.5f);
+    }
+    tapNotice();
+}
+
 TEST_F(PLNewPayVCTest, TheOfficialWeChatOrderOpensItsPageWithTheReferer)
 {
     open("6.00", R"({"code":1,"data":[{"z":32}]})");
