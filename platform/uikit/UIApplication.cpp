@@ -140,7 +140,7 @@ namespace {
 
 // `point` (screen points) in `view`'s bounds; a view in a window has the
 // window as the root of its tree.
-CGPoint pointInView(const UIView& view, CGPoint point)
+CGPoint pointInView(UIView& view, CGPoint point)
 {
     const CGRect root = view.window() ? view.rootAncestor()->frame() : CGRect {};
     return view.convertPointFromRoot({ point.x - root.x, point.y - root.y });

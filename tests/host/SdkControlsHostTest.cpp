@@ -11,6 +11,7 @@
 #include "platform/uikit/UILabel.h"
 #include "plsdk/core/PLLoginVC.h"
 #include "plsdk/pay/PLNewPayVC.h"
+#include "plsdk/ucenter/PLSuCouponVC.h"
 #include "plsdk/ucenter/PLSuSubNameVC.h"
 #include "plsdk/ucenter/PLSuUserVC.h"
 #include "tests/host/PlayerFlowRun.h"
@@ -27,7 +28,7 @@ constexpr const char* invalidNameToast = "请输入有效字符";
 
 // The part of `view` on the screen, in screen points (the headless host's
 // frames have one pixel per point).
-CGRect screenRect(const UIView& view)
+CGRect screenRect(UIView& view)
 {
     const CGRect rect = view.convertRectToWindow(view.bounds());
     const CGRect window = view.window() ? view.window()->frame() : CGRect {};
@@ -178,21 +179,20 @@ void dragThenTapAPayWay(FlowRun& flow)
         .then([&] {
             before = offset();
             // In view, so that only the drag moves the page (no wheel turned to reach it).
-            UIView* row = PlayerScript::findShown("djqRowBtn");
+            UIView* row = PlayerScript::findShown("alipayRowBtn");
             const CGRect rect = row ? screenRect(*row) : CGRect {};
             rowInView = row && rect.y >= 0 && rect.y + rect.height <= 540;
         })
-        .drag("djqRowBtn", { 0, -100 })
+        .drag("alipayRowBtn", { 0, -100 })
         .waitFor("the page moved up under the drag", [&] { return offset() > before + 50; })
         .pause(10)
         .then([&] {
             styleAfterDrag = PLNewPayVC::openScreen()->payStyle();
-            auto* row = dynamic_cast<UIButton*>(PlayerScript::findShown("djqRowBtn"));
+            auto* row = dynamic_cast<UIButton*>(PlayerScript::findShown("alipayRowBtn"));
             highlightedAfterDrag = !row || row->isHighlighted();
         })
-        .tap("djqRowBtn")
-        .waitFor("the coupon pay way chosen",
-            [] { return PLNewPayVC::openScreen()->payStyle() == PLNewPayVC::PayStyleDjq; });
+        .tap("alipayRowBtn")
+        .waitFor("Alipay chosen", [] { return PLNewPayVC::openScreen()->payStyle() == PLNewPayVC::PayStyleAlipay; });
     ASSERT_TRUE(flow.run());
 
     EXPECT_TRUE(rowInView);
@@ -226,14 +226,20 @@ PLSuUserVC* myPage()
     return tabRoot<PLSuUserVC>(0);
 }
 
-PLSuSubNameVC* shownSubAccounts()
+// The page pushed over the 我的 page, when it is a `Page`.
+template <typename Page> Page* pushedOnMyPage()
 {
     PLSuUserVC* home = myPage();
     UINavigationController* navigation = home ? home->navigationController() : nullptr;
-    return navigation ? dynamic_cast<PLSuSubNameVC*>(navigation->topViewController()) : nullptr;
+    return navigation ? dynamic_cast<Page*>(navigation->topViewController()) : nullptr;
 }
 
-TEST(SdkControlsHost, ADragFromARowOfTheMyPageScrollsItAndAStillTapOpensTheRow)
+PLSuSubNameVC* shownSubAccounts()
+{
+    return pushedOnMyPage<PLSuSubNameVC>();
+}
+
+TEST(SdkControlsHost, ADragFromARowOfTheMyPageScrollsItAndAStillTapOpensItsPage)
 {
     WithoutDisplay withoutDisplay;
     FlowRun flow("", true);
@@ -241,7 +247,7 @@ TEST(SdkControlsHost, ADragFromARowOfTheMyPageScrollsItAndAStillTapOpensTheRow)
     flow.options.screenHeight = 540;
     flow.signIn();
     openUserCentre(flow.script);
-    constexpr const char* row = "PLSuUserVC.goToSubNameVC";
+    constexpr const char* row = "PLSuUserVC.couponBtn";
     float before = 0;
     bool rowInView = false;
     bool openedByDrag = true;
@@ -256,9 +262,9 @@ TEST(SdkControlsHost, ADragFromARowOfTheMyPageScrollsItAndAStillTapOpensTheRow)
         .drag(row, { 0, -100 })
         .waitFor("the page moved up under the drag", [&] { return offset() > before + 50; })
         .pause(10)
-        .then([&] { openedByDrag = shownSubAccounts() != nullptr; })
+        .then([&] { openedByDrag = pushedOnMyPage<PLSuCouponVC>() != nullptr; })
         .tap(row)
-        .waitFor("小号管理", [] { return shownSubAccounts() != nullptr; });
+        .waitFor("the coupon centre", [] { return pushedOnMyPage<PLSuCouponVC>() != nullptr; });
     ASSERT_TRUE(flow.run());
 
     EXPECT_TRUE(rowInView);

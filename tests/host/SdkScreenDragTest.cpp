@@ -78,8 +78,7 @@ void checkContentReachable(UIScrollView& scroll, UIView& view)
         checkContentReachable(scroll, *sub);
 }
 
-// A drag of 60 points towards the content's end, from the middle of what
-// `scroll` shows, moves it.
+// A drag of 60 points from the middle of what `scroll` shows moves it.
 void checkDragScrolls(UIScrollView& scroll)
 {
     const CGPoint minimum = scroll.minimumContentOffset();
@@ -99,7 +98,10 @@ void checkDragScrolls(UIScrollView& scroll)
     if (!hit || !isWithin(hit, &scroll))
         return; // covered: another view's drag
     const CGPoint before = scroll.contentOffset();
-    const CGSize by = vertical ? CGSize { 0, -60 } : CGSize { -60, 0 };
+    // Towards the end, or back from it when the view rests there.
+    const CGPoint offset = scroll.contentOffset();
+    const float towards = (vertical ? offset.y < maximum.y - slop : offset.x < maximum.x - slop) ? -60 : 60;
+    const CGSize by = vertical ? CGSize { 0, towards } : CGSize { towards, 0 };
     application.sendTouches(UITouchPhase::Began, { { 93, start, 0 } }, nullptr);
     for (int step = 1; step <= 4; ++step)
         application.sendTouches(UITouchPhase::Moved,
