@@ -17,9 +17,12 @@
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XTestInput.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,34 @@ inline void openUserCentre(PlayerScript& script)
         return shownUserCentre() != nullptr;
     });
 }
+
+// An X display on Xvfb that takes XTest input, named in DISPLAY while it
+// lives, for a flow in a window; why there is none, when there is none.
+class XSession {
+public:
+    XSession()
+    {
+        if (!m_display.isRunning()) {
+            m_unavailable = "no X display for a window: " + m_display.failure();
+            return;
+        }
+        m_input = std::make_unique<XTestInput>(m_display.name());
+        if (!m_input->isAvailable()) {
+            m_unavailable = "the X server takes no XTest input";
+            return;
+        }
+        m_variable = std::make_unique<DisplayVariableScope>(m_display.name());
+    }
+
+    const std::string& unavailable() const { return m_unavailable; }
+    XTestInput& input() { return *m_input; }
+
+private:
+    XvfbDisplay m_display;
+    std::unique_ptr<XTestInput> m_input;
+    std::unique_ptr<DisplayVariableScope> m_variable;
+    std::string m_unavailable;
+};
 
 inline bool payCentreIsOnPlatformCoins()
 {

@@ -32,8 +32,6 @@
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/XTestInput.h"
-#include "tests/support/XvfbDisplay.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -77,15 +75,11 @@ TEST(PlayerFlowsHost, SignInThenPayWithCoins)
 
 TEST(PlayerFlowsHost, InAWindowSignInThenPayWithCoins)
 {
-    XvfbDisplay display;
-    if (!display.isRunning())
-        GTEST_SKIP() << "no X display for a window: " << display.failure();
-    XTestInput input(display.name());
-    if (!input.isAvailable())
-        GTEST_SKIP() << "the X server takes no XTest input";
-    const DisplayVariableScope displayVariable(display.name());
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
     FlowRun flow("6.00", false);
-    flow.script.useX(input);
+    flow.script.useX(x.input());
     signInAndPayWithCoins(flow);
 }
 

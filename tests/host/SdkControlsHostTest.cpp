@@ -15,8 +15,6 @@
 #include "plsdk/ucenter/PLSuSubNameVC.h"
 #include "plsdk/ucenter/PLSuUserVC.h"
 #include "tests/host/PlayerFlowRun.h"
-#include "tests/support/XTestInput.h"
-#include "tests/support/XvfbDisplay.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -73,15 +71,11 @@ void addSubAccounts(PlayerScript& script, const PlatformApiServer& server, const
 
 TEST(SdkControlsHost, InAWindowTheAddSubAccountAlertSendsTheTypedName)
 {
-    XvfbDisplay display;
-    if (!display.isRunning())
-        GTEST_SKIP() << "no X display for a window: " << display.failure();
-    XTestInput input(display.name());
-    if (!input.isAvailable())
-        GTEST_SKIP() << "the X server takes no XTest input";
-    const DisplayVariableScope displayVariable(display.name());
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
     FlowRun flow("", false);
-    flow.script.useX(input);
+    flow.script.useX(x.input());
     flow.server.replyJson("login/addxiaohao", R"({"code":1,"msg":"","data":[
         {"nickname":"主号","username":"player8x1","sign":"sub-sign","login_time":"1700000300","lasttime":1},
         {"nickname":"abcde","username":"player8x2","sign":"sub-sign2","login_time":"1700000400","lasttime":0}]})");
@@ -209,15 +203,11 @@ TEST(SdkControlsHost, ADragFromAPayWayScrollsThePayCentreAndAStillTapSelectsIt)
 
 TEST(SdkControlsHost, InAWindowADragFromAPayWayScrollsThePayCentreAndAStillTapSelectsIt)
 {
-    XvfbDisplay display;
-    if (!display.isRunning())
-        GTEST_SKIP() << "no X display for a window: " << display.failure();
-    XTestInput input(display.name());
-    if (!input.isAvailable())
-        GTEST_SKIP() << "the X server takes no XTest input";
-    const DisplayVariableScope displayVariable(display.name());
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
     FlowRun flow("6.00", false);
-    flow.script.useX(input);
+    flow.script.useX(x.input());
     dragThenTapAPayWay(flow);
 }
 
