@@ -1,6 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIView.h"
 #include "rt2/base/MainThread.h"
 
@@ -135,6 +136,42 @@ bool UIApplication::sendWheel(CGPoint point, CGSize steps, const UIWindow* passT
     return true;
 }
 
+namespace {
+
+// `point` (screen points) in `view`'s bounds; a view in a window has the
+// window as the root of its tree.
+CGPoint pointInView(UIView& view, CGPoint point)
+{
+    const CGRect root = view.window() ? view.rootAncestor()->frame() : CGRect {};
+    return view.convertPointFromRoot({ point.x - root.x, point.y - root.y });
+}
+
+// The scroll view around `target` that takes the touch `touch` (down at
+// `start`, screen points) as its drag: the nearest one that does not follow
+// the touch yet and for which the move is a drag. None while a scroll view
+// that follows the touch (through the responder chain) drags it or will.
+UIScrollView* scrollViewTakingTouch(UIView& target, const UITouch& touch, CGPoint start)
+{
+    for (UIView* view = &target; view; view = view->superview()) {
+        auto* scroll = dynamic_cast<UIScrollView*>(view);
+        if (!scroll)
+            continue;
+        const CGPoint from = pointInView(*scroll, start);
+        const CGPoint to = pointInView(*scroll, touch.location);
+        const bool drags = scroll->isDragTranslation({ to.x - from.x, to.y - from.y });
+        if (scroll->followsTouch(touch.identifier)) {
+            if (scroll->isDragging() || drags)
+                return nullptr;
+            continue;
+        }
+        if (drags)
+            return scroll;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::vector<UITouch> UIApplication::sendTouches(
     UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough)
 {
@@ -149,13 +186,31 @@ std::vector<UITouch> UIApplication::sendTouches(
             auto [window, view] = hitTestWindows(touch.location);
             if (window == passThrough)
                 view = nullptr;
-            m_touchTargets[touch.identifier] = view ? std::optional(view->weakPtr()) : std::nullopt;
+            m_touchTargets[touch.identifier] = { view ? std::optional(view->weakPtr()) : std::nullopt, touch.location };
         }
         auto target = m_touchTargets.find(touch.identifier);
         const bool tracked = target != m_touchTargets.end();
-        const bool forView = tracked && target->second;
+        const bool forView = tracked && target->second.view;
         // A view that went away mid-touch takes nothing more.
-        UIView* view = forView ? target->second->get() : nullptr;
+        UIView* view = forView ? target->second.view->get() : nullptr;
+        if (view && phase == UITouchPhase::Moved) {
+            if (UIScrollView* scroll = scrollViewTakingTouch(*view, touch, target->second.start)) {
+                // As the platform's scroll view does: the drag is the scroll
+                // view's from where the touch went down, and the view under it
+                // taps nothing and keeps no highlight.
+                const WeakPtr<UIView> taker = scroll->weakPtr();
+                UITouch cancelled = touch;
+                cancelled.location = pointInView(*view, touch.location);
+                view->touchesCancelled({ cancelled });
+                view = taker.get();
+                target->second.view = taker;
+                if (view) {
+                    UITouch began = touch;
+                    began.location = pointInView(*view, target->second.start);
+                    view->touchesBegan({ began });
+                }
+            }
+        }
         if (tracked && (phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled))
             m_touchTargets.erase(target);
         if (!forView) {
@@ -165,10 +220,7 @@ std::vector<UITouch> UIApplication::sendTouches(
         if (!view)
             continue;
         UITouch local = touch;
-        // A view in a window has the window as the root of its tree.
-        const CGRect root = view->window() ? view->rootAncestor()->frame() : CGRect {};
-        const CGPoint origin { root.x, root.y };
-        local.location = view->convertPointFromRoot({ touch.location.x - origin.x, touch.location.y - origin.y });
+        local.location = pointInView(*view, touch.location);
         auto group
             = std::find_if(delivered.begin(), delivered.end(), [&](const auto& g) { return g.first.get() == view; });
         if (group == delivered.end())

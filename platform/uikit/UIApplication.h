@@ -87,9 +87,11 @@ public:
 
     // Delivers touches (positions in screen points) to the views: a new touch
     // goes to the view hit in the topmost window that takes it, and keeps
-    // that view until it ends (positions converted to its bounds). Touches
-    // that land in `passThrough` (the game's window) or in no window are
-    // returned, untouched, for the caller to deliver.
+    // that view until it ends (positions converted to its bounds), unless it
+    // becomes a drag of a scroll view around that view: then the view hears
+    // the touch cancelled and the scroll view follows it from where it went
+    // down. Touches that land in `passThrough` (the game's window) or in no
+    // window are returned, untouched, for the caller to deliver.
     std::vector<UITouch> sendTouches(
         UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough);
 
@@ -124,8 +126,14 @@ private:
     // m_kept's windows, for windows().
     std::vector<UIWindow*> m_windows;
     UIWindow* m_keyWindow { nullptr };
-    // Touches going to views, by touch identifier; none: passed through.
-    std::map<int64_t, std::optional<WeakPtr<UIView>>> m_touchTargets;
+    struct TouchTarget {
+        // None: passed through.
+        std::optional<WeakPtr<UIView>> view;
+        // Where the touch went down, in screen points.
+        CGPoint start;
+    };
+    // Touches going to views, by touch identifier.
+    std::map<int64_t, TouchTarget> m_touchTargets;
 };
 
 } // namespace vorel

@@ -15,7 +15,7 @@ const UIViewPropertyTable& uiLabelProperties();
 const UIViewPropertyTable& uiTextInputViewProperties();
 // secure, placeholder, text.
 const UIViewPropertyTable& uiTextFieldProperties();
-// font, title, titleColor, image, backgroundImage.
+// font, title, titleColor, image, selectedTitle, selectedTitleColor, selectedImage, backgroundImage.
 const UIViewPropertyTable& uiButtonProperties();
 // image, contentMode.
 const UIViewPropertyTable& uiImageViewProperties();

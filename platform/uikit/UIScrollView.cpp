@@ -212,6 +212,15 @@ void UIScrollView::placeContent()
         std::max(m_contentSize.height, frame().height) });
 }
 
+bool UIScrollView::isDragTranslation(CGPoint translation) const
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (!m_scrollEnabled)
+        return false;
+    return (scrollsHorizontally() && std::fabs(translation.x) >= dragSlop)
+        || (scrollsVertically() && std::fabs(translation.y) >= dragSlop);
+}
+
 void UIScrollView::touchesBegan(const std::vector<UITouch>& touches)
 {
     VOREL_ASSERT_MAIN_THREAD();
@@ -233,9 +242,7 @@ void UIScrollView::touchesMoved(const std::vector<UITouch>& touches)
     const float dx = touch->location.x - m_touchStart.x;
     const float dy = touch->location.y - m_touchStart.y;
     if (!m_dragging) {
-        const bool horizontal = scrollsHorizontally() && std::fabs(dx) >= dragSlop;
-        const bool vertical = scrollsVertically() && std::fabs(dy) >= dragSlop;
-        if (!horizontal && !vertical)
+        if (!isDragTranslation({ dx, dy }))
             return;
         m_dragging = true;
         if (m_delegate)

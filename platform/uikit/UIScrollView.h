@@ -12,7 +12,10 @@
 // Accessories attach from outside (the pull-down header and the
 // auto-loading footer of a list): they follow the offset and the drags and
 // may take room in the insets. The view is the first scroll view a mouse
-// wheel turn meets on the responder chain, and takes the turn.
+// wheel turn meets on the responder chain, and takes the turn. A touch that
+// went down on a subview which keeps it (a button, a field) comes to the view
+// once it moves as a drag of the view (UIApplication hands it over, and the
+// subview hears that it was cancelled).
 // REQUIRES: main thread only.
 #pragma once
 
@@ -94,6 +97,13 @@ public:
     void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
     // True from the moment a touch starts moving the content until it lifts.
     bool isDragging() const { return m_dragging; }
+    // Whether the view follows the touch `identifier` (it went down on the
+    // view, or on a subview that passed it on).
+    bool followsTouch(int64_t identifier) const { return m_touch == identifier; }
+    // Whether a touch that moved by `translation` (points of the bounds)
+    // since it went down is a drag of this view: scrolling is on and it moved
+    // past the slop in a direction the view scrolls.
+    bool isDragTranslation(CGPoint translation) const;
 
     UIScrollViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(UIScrollViewDelegate* delegate) { m_delegate = delegate; }

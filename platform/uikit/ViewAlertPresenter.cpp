@@ -119,12 +119,15 @@ bool ViewAlertPresenter::presentAlert(std::shared_ptr<UIAlertController> alert, 
                 m_shown.begin(), m_shown.end(), [&](const auto& entry) { return entry->alert.get() == key; });
             if (found == m_shown.end())
                 return;
-            std::function<void()> handler = (*found)->alert->actions()[i].handler;
+            // The block keeps the alert until its handler has run: the handler
+            // reads the alert's fields, and may hold the alert only weakly.
+            std::shared_ptr<UIAlertController> alert = (*found)->alert;
             close(*key);
-            RunLoop::main().perform([this, weak = m_weakFactory.weakPtr(), handler = std::move(handler)] {
+            RunLoop::main().perform([this, weak = m_weakFactory.weakPtr(), alert = std::move(alert), i] {
                 if (weak.get())
                     m_closing.clear();
-                if (handler)
+                // A copy: the handler may drop the last other hold on the alert.
+                if (std::function<void()> handler = alert->actions()[i].handler)
                     handler();
             });
         });

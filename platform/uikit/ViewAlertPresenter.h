@@ -3,7 +3,8 @@
 // title, the message, the alert's text fields and one button per action; the
 // window takes touches like any other, so nothing blocks the run loop while
 // an alert is up. A button closes its alert, then runs the action's handler
-// from the main run loop, as a tap on a real alert would.
+// from the main run loop, as a tap on a real alert would; the alert, with
+// its fields and what was typed in them, lives until that handler has run.
 // REQUIRES: main thread only.
 #pragma once
 

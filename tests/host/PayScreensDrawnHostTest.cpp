@@ -11,7 +11,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "plsdk/pay/PLNewPayVC.h"
 #include "plsdk/pay/PLWebPayVC.h"
-#include "tests/host/PlayerFlow.h"
+#include "tests/host/PlayerFlowRun.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/XTestInput.h"
 #include "tests/support/XvfbDisplay.h"

@@ -26,47 +26,18 @@
 #include "plsdk/ucenter/PLSuTabBarVC.h"
 #include "plsdk/ucenter/PLSuUserVC.h"
 #include "plsdk/ucenter/PLSuWelfareVC.h"
-#include "tests/host/PlayerFlow.h"
+#include "tests/host/PlayerFlowRun.h"
+#include "tests/host/PlayerScript.h"
+#include "tests/host/PlayerSignIn.h"
+#include "tests/host/SdkHostGame.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/XTestInput.h"
-#include "tests/support/XvfbDisplay.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace vorel::test {
 namespace {
-
-// The user centre the helper button presented, or null.
-PLSuTabBarVC* shownUserCentre()
-{
-    UIViewController* screen = TSQWindowManager::topScreen();
-    return dynamic_cast<PLSuTabBarVC*>(screen);
-}
-
-template <typename Screen> Screen* tabRoot(size_t index)
-{
-    PLSuTabBarVC* tabs = shownUserCentre();
-    if (!tabs || index >= tabs->viewControllers().size())
-        return nullptr;
-    auto* container = dynamic_cast<UINavigationController*>(tabs->viewControllers()[index].get());
-    return container ? dynamic_cast<Screen*>(container->viewControllers().front().get()) : nullptr;
-}
-
-// Opens the user centre with the helper button, as it rests at its edge.
-void openUserCentre(PlayerScript& script)
-{
-    script.tapView("the helper button", [] { return &TSQHelperBtn::shared(); }).waitFor("the user centre", [] {
-        return shownUserCentre() != nullptr;
-    });
-}
-
-bool payCentreIsOnPlatformCoins()
-{
-    PLNewPayVC* screen = PLNewPayVC::openScreen();
-    return screen && screen->payStyle() == PLNewPayVC::PayStylePtb;
-}
 
 // The sign-in, then the game's order of 6.00 paid in platform coins at a
 // discount of 0.8: 60 coins, 48 after the discount.
@@ -104,15 +75,11 @@ TEST(PlayerFlowsHost, SignInThenPayWithCoins)
 
 TEST(PlayerFlowsHost, InAWindowSignInThenPayWithCoins)
 {
-    XvfbDisplay display;
-    if (!display.isRunning())
-        GTEST_SKIP() << "no X display for a window: " << display.failure();
-    XTestInput input(display.name());
-    if (!input.isAvailable())
-        GTEST_SKIP() << "the X server takes no XTest input";
-    const DisplayVariableScope displayVariable(display.name());
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
     FlowRun flow("6.00", false);
-    flow.script.useX(input);
+    flow.script.useX(x.input());
     signInAndPayWithCoins(flow);
 }
 

@@ -135,12 +135,35 @@ PlayerScript& PlayerScript::tapPoint(std::string what, std::function<CGPoint()> 
     });
 }
 
+PlayerScript& PlayerScript::drag(std::string target, CGSize by)
+{
+    return add("drag " + target, defaultLimit, [this, target, by](std::string& seen) {
+        UIView* view = findShown(target);
+        seen = view ? "found" : "not shown";
+        const std::optional<CGPoint> point = view ? touchPoint(view, seen) : std::nullopt;
+        if (point)
+            dragAt(*point, by);
+        return point.has_value();
+    });
+}
+
 bool PlayerScript::tapWhenShown(UIView* view, std::string& seen)
+{
+    const std::optional<CGPoint> point = touchPoint(view, seen);
+    if (!point)
+        return false;
+    // Before the tap, which may take the view away.
+    m_tappedField = dynamic_cast<UITextInputView*>(view);
+    tapAt(*point);
+    return true;
+}
+
+std::optional<CGPoint> PlayerScript::touchPoint(UIView* view, std::string& seen)
 {
     for (UIView* above = view; above; above = above->superview()) {
         if (above->isHidden()) {
             seen = "hidden";
-            return false;
+            return std::nullopt;
         }
     }
     CGRect whole;
@@ -173,23 +196,20 @@ bool PlayerScript::tapWhenShown(UIView* view, std::string& seen)
                 { origin.x + visible.x + visible.width / 2, origin.y + visible.y + visible.height / 2 }, steps,
                 nullptr);
             seen = "scrolling towards it";
-            return false;
+            return std::nullopt;
         }
         if (shown.width <= 0 || shown.height <= 0) {
             seen = "outside the window";
-            return false;
+            return std::nullopt;
         }
     }
     const CGPoint point { origin.x + shown.x + shown.width / 2, origin.y + shown.y + shown.height / 2 };
     auto [hitWindow, hit] = UIApplication::sharedApplication().hitTestWindows(point);
     if (!hit || !(isWithin(hit, view) || isWithin(view, hit))) {
         seen = "covered by another view";
-        return false;
+        return std::nullopt;
     }
-    // Before the tap, which may take the view away.
-    m_tappedField = dynamic_cast<UITextInputView*>(view);
-    tapAt(point);
-    return true;
+    return point;
 }
 
 PlayerScript& PlayerScript::type(std::string text)
@@ -255,6 +275,23 @@ void PlayerScript::tapAt(CGPoint point)
     UIApplication& application = UIApplication::sharedApplication();
     application.sendTouches(UITouchPhase::Began, { { 91, point, 0 } }, nullptr);
     application.sendTouches(UITouchPhase::Ended, { { 91, point, 0 } }, nullptr);
+}
+
+void PlayerScript::dragAt(CGPoint point, CGSize by)
+{
+    constexpr int steps = 6;
+    if (m_input) {
+        m_input->drag(hostSdlWindow(), int(point.x), int(point.y), int(by.width), int(by.height), steps);
+        return;
+    }
+    UIApplication& application = UIApplication::sharedApplication();
+    application.sendTouches(UITouchPhase::Began, { { 92, point, 0 } }, nullptr);
+    CGPoint at = point;
+    for (int step = 1; step <= steps; ++step) {
+        at = { point.x + by.width * float(step) / steps, point.y + by.height * float(step) / steps };
+        application.sendTouches(UITouchPhase::Moved, { { 92, at, 0 } }, nullptr);
+    }
+    application.sendTouches(UITouchPhase::Ended, { { 92, at, 0 } }, nullptr);
 }
 
 void PlayerScript::tick()

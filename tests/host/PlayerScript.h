@@ -4,7 +4,8 @@
 // button's title, a field's text or placeholder) in the shown windows,
 // topmost first, and tap it (turning the mouse wheel over its scroll view
 // until it is in view); type into the text view being edited; wait for a
-// request at the loopback platform API server; keep the frame the host shows.
+// request at the loopback platform API server; drag from a view; keep the
+// frame the host shows.
 // Headless, taps go down the host's touch path and typing to the view being
 // edited; with useX(), clicks and keys are X events to the host's window.
 // A step that cannot act within its limit ends the run, and failure() names
@@ -51,6 +52,9 @@ public:
     // Taps the screen at the point `where` gives (in the screen's points),
     // whatever is there: a tap beside what is open.
     PlayerScript& tapPoint(std::string what, std::function<CGPoint()> where);
+    // Drags from the middle of the shown view whose identifier or text is
+    // `target` by `by` points, in a few moves, and lifts there.
+    PlayerScript& drag(std::string target, CGSize by);
     // Types `text` into the text view being edited, once there is one (the
     // one tapped last, when the last tap was on a text view).
     PlayerScript& type(std::string text);
@@ -83,6 +87,11 @@ private:
     // Taps `view` when it is in view and takes the touch there; else turns
     // the wheel towards it. True once tapped.
     bool tapWhenShown(UIView* view, std::string& seen);
+    // Where a touch on `view` lands (screen points) when it is in view and
+    // takes the touch there; else turns the wheel towards it.
+    std::optional<CGPoint> touchPoint(UIView* view, std::string& seen);
+    // Drags (or drags the mouse) from `point` by `by`, in screen points.
+    void dragAt(CGPoint point, CGSize by);
 
     std::vector<Step> m_steps;
     size_t m_next { 0 };

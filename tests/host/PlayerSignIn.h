@@ -27,27 +27,37 @@ inline void replySignIn(PlatformApiServer& server)
 constexpr const char* typedName = "player8";
 constexpr const char* typedPassword = "pw123456";
 
-// What a player does on the login card once it has come in: the account
-// page, the account and the password typed, the login button, then the
-// sub-account; done once the game logs that it is signed in.
-inline void scriptTypedSignIn(PlayerScript& script, const PlatformApiServer& server, const LogCapture& capture)
+// Waits until the login card has come in.
+inline void scriptLoginCard(PlayerScript& script)
 {
-    script
-        .waitFor("the login card",
-            [] {
-                PLLoginVC* card = PLLoginVC::shown();
-                return card && card->loginView() && card->loginView()->transform() == CGAffineTransform {};
-            })
-        .tap("账号登录")
+    script.waitFor("the login card", [] {
+        PLLoginVC* card = PLLoginVC::shown();
+        return card && card->loginView() && card->loginView()->transform() == CGAffineTransform {};
+    });
+}
+
+// What a player does on the login card once it has come in: the account
+// page, the account and the password typed and the login button; done once
+// the login is sent, with the sub-account choice to come.
+inline void scriptTypedLogin(PlayerScript& script, const PlatformApiServer& server)
+{
+    scriptLoginCard(script);
+    script.tap("账号登录")
         .tap("pwdName")
         .type(typedName)
         .tap("pwdPassword")
         .type(typedPassword)
         .tap("pwdLogin")
-        .waitForRequest(server, "login/dologin")
-        .tap("subName")
-        .waitFor("the game signed in",
-            [&capture] { return capture.text().find("Signed in as player8x1") != std::string::npos; });
+        .waitForRequest(server, "login/dologin");
+}
+
+// The typed login, then the sub-account; done once the game logs that it is
+// signed in.
+inline void scriptTypedSignIn(PlayerScript& script, const PlatformApiServer& server, const LogCapture& capture)
+{
+    scriptTypedLogin(script, server);
+    script.tap("subName").waitFor("the game signed in",
+        [&capture] { return capture.text().find("Signed in as player8x1") != std::string::npos; });
 }
 
 } // namespace vorel::test

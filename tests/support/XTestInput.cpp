@@ -41,6 +41,23 @@ void XTestInput::click(SDL_Window* window, int x, int y)
     XFlush(display(m_display));
 }
 
+void XTestInput::drag(SDL_Window* window, int x, int y, int dx, int dy, int steps)
+{
+    if (!m_available || !window || steps <= 0)
+        return;
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    Display* d = display(m_display);
+    XTestFakeMotionEvent(d, -1, left + x, top + y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    // Apart in time, so that the window sees each move.
+    constexpr unsigned long stepDelayMs = 15;
+    for (int step = 1; step <= steps; ++step)
+        XTestFakeMotionEvent(d, -1, left + x + dx * step / steps, top + y + dy * step / steps, stepDelayMs);
+    XTestFakeButtonEvent(d, 1, False, stepDelayMs);
+    XFlush(d);
+}
+
 void XTestInput::pressKey(const char* name)
 {
     if (!m_available)

@@ -21,6 +21,9 @@ public:
     bool isAvailable() const { return m_available; }
     // A left click at (x, y) of `window`'s content.
     void click(SDL_Window* window, int x, int y);
+    // A left-button drag of `window`'s content from (x, y) by (dx, dy), in
+    // `steps` moves, released at the end.
+    void drag(SDL_Window* window, int x, int y, int dx, int dy, int steps);
     // Presses and releases the key of the keysym named `name` ("a", "BackSpace", "Return").
     void pressKey(const char* name);
 

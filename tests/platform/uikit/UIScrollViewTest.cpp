@@ -1,11 +1,13 @@
 // Scroll views driven as a user drives them: touches through the
 // application's hit-testing and the wheel over a window; the ends, bouncing,
-// paging, the delegate's calls, the clip at the bounds, and the pull-down
+// paging, the delegate's calls, a drag that starts on a control (the scroll
+// view's) and a tap there (the control's), the clip at the bounds, and the pull-down
 // header and auto-loading footer.
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/RefreshFooter.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowBackingStore.h"
 
@@ -151,6 +153,58 @@ TEST_F(ScrollFixture, PagingSettlesOnWholePagesAndASwipeTurnsOne)
     EXPECT_FLOAT_EQ(200, scrollView.contentOffset().x);
     scrollView.scrollByWheel({ 0.5f, 0 });
     EXPECT_FLOAT_EQ(100, scrollView.contentOffset().x);
+}
+
+TEST_F(ScrollFixture, ADragFromAControlIsTheScrollViewsAndATapStaysTheControls)
+{
+    // A button in the content and, under it, a row that scrolls sideways
+    // holding a button of its own.
+    int taps = 0, rowTaps = 0;
+    UIButton button { { 10, 100, 80, 40 } };
+    button.setTouchUpInside([&](UIButton&) { ++taps; });
+    scrollView.contentView().addSubview(&button);
+    UIScrollView row { { 0, 150, 100, 40 } };
+    row.setContentSize({ 300, 40 });
+    UIButton rowButton { { 10, 0, 80, 40 } };
+    rowButton.setTouchUpInside([&](UIButton&) { ++rowTaps; });
+    row.contentView().addSubview(&rowButton);
+    scrollView.contentView().addSubview(&row);
+    struct {
+        const char* what;
+        CGPoint from, to;
+        CGPoint offset, rowOffset;
+        int taps, rowTaps;
+    } rows[] = {
+        { "a still tap", { 50, 120 }, { 50, 120 }, { 0, 0 }, { 0, 0 }, 1, 0 },
+        { "a move within the slop", { 50, 120 }, { 53, 125 }, { 0, 0 }, { 0, 0 }, 1, 0 },
+        { "a drag up", { 50, 120 }, { 50, 60 }, { 0, 60 }, { 0, 0 }, 0, 0 },
+        { "sideways, where the page does not scroll: the button's", { 50, 120 }, { 85, 120 }, { 0, 0 }, { 0, 0 }, 1,
+            0 },
+        { "sideways on the row: the row's", { 50, 170 }, { 10, 170 }, { 0, 0 }, { 40, 0 }, 0, 0 },
+        { "up on the row: the page's", { 50, 170 }, { 50, 110 }, { 0, 60 }, { 0, 0 }, 0, 0 },
+        { "a still tap on the row", { 50, 170 }, { 50, 170 }, { 0, 0 }, { 0, 0 }, 0, 1 },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        scrollView.setContentOffset({ 0, 0 });
+        row.setContentOffset({ 0, 0 });
+        taps = rowTaps = 0;
+        drag(r.from, r.to);
+        EXPECT_EQ(r.offset, scrollView.contentOffset());
+        EXPECT_EQ(r.rowOffset, row.contentOffset());
+        EXPECT_EQ(r.taps, taps);
+        EXPECT_EQ(r.rowTaps, rowTaps);
+        EXPECT_FALSE(button.isHighlighted());
+        EXPECT_FALSE(rowButton.isHighlighted());
+        EXPECT_FALSE(scrollView.isDragging());
+    }
+    // While the page drags, the button under the touch shows no highlight.
+    scrollView.setContentOffset({ 0, 0 });
+    drag({ 50, 120 }, { 50, 80 }, false);
+    EXPECT_TRUE(scrollView.isDragging());
+    EXPECT_FALSE(button.isHighlighted());
+    UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 130 }, 0 } }, nullptr);
+    EXPECT_EQ(0, taps);
 }
 
 TEST_F(ScrollFixture, TheWheelScrollsTheScrollViewUnderThePointer)

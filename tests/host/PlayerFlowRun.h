@@ -1,21 +1,28 @@
-// The host over a game page that asks for the SDK and a login and may pay
-// after it, with the loopback platform API (the host's "platformBaseUrl")
-// answering the sign-in of "player8": what the host tests of a player's
-// flows share.
+// The host runs of the SDK's flows as a player goes, scripted with
+// PlayerScript against the loopback platform API (the host's
+// "platformBaseUrl"): a game page that asks for the SDK and a login and may
+// pay after it, the typed sign-in, and the user centre that the helper
+// button opens.
 #pragma once
 
 #include "host/HostApplication.h"
+#include "platform/uikit/UINavigationController.h"
 #include "plsdk/core/PlatformSettings.h"
+#include "plsdk/core/TSQHelperBtn.h"
+#include "plsdk/core/TSQWindowManager.h"
+#include "plsdk/pay/PLNewPayVC.h"
+#include "plsdk/ucenter/PLSuTabBarVC.h"
 #include "tests/host/PlayerScript.h"
 #include "tests/host/PlayerSignIn.h"
 #include "tests/host/SdkHostGame.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XTestInput.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,5 +110,63 @@ public:
     LogCapture capture;
     PlayerScript script;
 };
+
+// The user centre the helper button presented, or null.
+inline PLSuTabBarVC* shownUserCentre()
+{
+    UIViewController* screen = TSQWindowManager::topScreen();
+    return dynamic_cast<PLSuTabBarVC*>(screen);
+}
+
+template <typename Screen> Screen* tabRoot(size_t index)
+{
+    PLSuTabBarVC* tabs = shownUserCentre();
+    if (!tabs || index >= tabs->viewControllers().size())
+        return nullptr;
+    auto* container = dynamic_cast<UINavigationController*>(tabs->viewControllers()[index].get());
+    return container ? dynamic_cast<Screen*>(container->viewControllers().front().get()) : nullptr;
+}
+
+// Opens the user centre with the helper button, as it rests at its edge.
+inline void openUserCentre(PlayerScript& script)
+{
+    script.tapView("the helper button", [] { return &TSQHelperBtn::shared(); }).waitFor("the user centre", [] {
+        return shownUserCentre() != nullptr;
+    });
+}
+
+// An X display on Xvfb that takes XTest input, named in DISPLAY while it
+// lives, for a flow in a window; why there is none, when there is none.
+class XSession {
+public:
+    XSession()
+    {
+        if (!m_display.isRunning()) {
+            m_unavailable = "no X display for a window: " + m_display.failure();
+            return;
+        }
+        m_input = std::make_unique<XTestInput>(m_display.name());
+        if (!m_input->isAvailable()) {
+            m_unavailable = "the X server takes no XTest input";
+            return;
+        }
+        m_variable = std::make_unique<DisplayVariableScope>(m_display.name());
+    }
+
+    const std::string& unavailable() const { return m_unavailable; }
+    XTestInput& input() { return *m_input; }
+
+private:
+    XvfbDisplay m_display;
+    std::unique_ptr<XTestInput> m_input;
+    std::unique_ptr<DisplayVariableScope> m_variable;
+    std::string m_unavailable;
+};
+
+inline bool payCentreIsOnPlatformCoins()
+{
+    PLNewPayVC* screen = PLNewPayVC::openScreen();
+    return screen && screen->payStyle() == PLNewPayVC::PayStylePtb;
+}
 
 } // namespace vorel::test
