@@ -187,14 +187,10 @@ TEST_P(PayScreensDrawn, TheBarsFromTheirFirstFramesAndTheNoticeOverTheWholeWindo
         payAndCheckWhatIsDrawn(run.size, nullptr);
         return;
     }
-    XvfbDisplay display;
-    if (!display.isRunning())
-        GTEST_SKIP() << "no X display for a window: " << display.failure();
-    XTestInput input(display.name());
-    if (!input.isAvailable())
-        GTEST_SKIP() << "the X server takes no XTest input";
-    const DisplayVariableScope displayVariable(display.name());
-    payAndCheckWhatIsDrawn(run.size, &input);
+    XSession session;
+    if (!session.unavailable().empty())
+        GTEST_SKIP() << session.unavailable();
+    payAndCheckWhatIsDrawn(run.size, &session.input());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PayScreensDrawn,
