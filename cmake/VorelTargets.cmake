@@ -10,10 +10,10 @@ function(vorel_library target)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# vorel_test(<target> LABEL <area> SOURCES ... LIBS ...)
+# vorel_test(<target> LABEL <area> [REPEAT_SHARDS <n>] SOURCES ... LIBS ...)
 # A GoogleTest executable whose tests are registered with CTest under the area's label.
 function(vorel_test target)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;REPEAT_SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vorel_testsupport GTest::gmock GTest::gtest_main)
   # Sanitizer builds unload no library and give every allocation guard zones:
@@ -25,9 +25,21 @@ function(vorel_test target)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
   # The whole program once more, twice over in one process: state that one
-  # test leaves behind fails the next repetition.
-  add_test(NAME ${target}.repeat COMMAND ${target} --gtest_repeat=2 --gtest_brief=1)
-  set_tests_properties(${target}.repeat PROPERTIES LABELS "${ARG_LABEL};repeat" TIMEOUT 600)
+  # test leaves behind fails the next repetition. A large program repeats in
+  # shards, each its own process and entry, so that no entry's time grows with
+  # the program's size and a loaded machine still ends each within its limit.
+  if(NOT ARG_REPEAT_SHARDS)
+    add_test(NAME ${target}.repeat COMMAND ${target} --gtest_repeat=2 --gtest_brief=1)
+    set_tests_properties(${target}.repeat PROPERTIES LABELS "${ARG_LABEL};repeat" TIMEOUT 600)
+    return()
+  endif()
+  math(EXPR last "${ARG_REPEAT_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${target}.repeat.${index} COMMAND ${target} --gtest_repeat=2 --gtest_brief=1)
+    set_tests_properties(${target}.repeat.${index} PROPERTIES
+      LABELS "${ARG_LABEL};repeat" TIMEOUT 600
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_REPEAT_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # vorel_bench(<target> SOURCES ... LIBS ...)

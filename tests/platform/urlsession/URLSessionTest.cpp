@@ -314,17 +314,19 @@ TEST_F(URLSessionTest, ZeroOrNegativeTimeOutMeansTheDefault)
     }
 }
 
-// A byte every tenth of a second never trips the idle time-out; the total
-// one ends the task, once, and nothing arrives after.
+// A byte every 20 ms never trips the 2 s idle time-out, however late a loaded
+// machine sends it; the 3 s total one ends the task, once, and nothing
+// arrives after.
 TEST_F(URLSessionTest, ADripFailsAtTheTotalTimeOut)
 {
-    TestResponse drip = TestResponse::withBody(std::string(1000, 'd'));
+    TestResponse drip = TestResponse::withBody(std::string(5000, 'd'));
     drip.fault = TestResponse::Fault::TrickleAfter;
     drip.faultOffset = 2;
+    drip.trickleMilliseconds = 20;
     server.route("/drip", drip);
     server.route("/quick", TestResponse::withBody("quick"));
-    configuration.setTimeoutIntervalForRequest(0.5);
-    configuration.setTimeoutIntervalForResource(1.5);
+    configuration.setTimeoutIntervalForRequest(2);
+    configuration.setTimeoutIntervalForResource(3);
 
     DelegateLog quick = get("/quick");
     EXPECT_FALSE(quick.completions.at(0));
@@ -336,11 +338,12 @@ TEST_F(URLSessionTest, ADripFailsAtTheTotalTimeOut)
 
     ASSERT_EQ(log.completions.size(), 1u);
     EXPECT_EQ(codeOf(log), URLErrorCode::TimedOut);
-    EXPECT_GE(took, 1.5);
-    EXPECT_LT(took, 8.0);
+    EXPECT_GE(took, 3.0);
+    // The whole drip lasts 100 s: only a run that ignored the total time-out comes near it.
+    EXPECT_LT(took, 60.0);
     EXPECT_GT(log.body.size(), 5u) << "the drip moved data past the idle time-out";
-    EXPECT_LT(log.body.size(), 1000u);
-    // Three more drips' worth: the finished task gets no more calls.
+    EXPECT_LT(log.body.size(), 5000u);
+    // Many more drips' worth: the finished task gets no more calls.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     drain(queue);
     DelegateLog after = delegate->log();

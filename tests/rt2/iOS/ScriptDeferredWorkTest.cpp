@@ -146,6 +146,21 @@ protected:
         return true;
     }
 
+    // As frameUntil, but bounded by `maxFrames` rather than by time: for a
+    // wait on work the frames themselves do, which a loaded machine only slows.
+    static bool frameCountUntil(SteppedPlayer& player, const std::string& condition, int maxFrames,
+        const std::function<void()>& beforeEachFrame)
+    {
+        for (int frames = 0; !player.evalNumber("(" + condition + ") ? 1 : 0"); ++frames) {
+            if (frames == maxFrames)
+                return false;
+            beforeEachFrame();
+            player.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     // Tracks every row's promise, all made in one script, frames until each
     // has settled and checks what each settled with.
     static void expectSettlements(SteppedPlayer& player, const std::vector<Settlement>& rows)
@@ -267,10 +282,13 @@ function dropSome() {
 TEST_P(ScriptDeferredWork, TheCollectorsOwnTimersRunWhileThePageMakesGarbage)
 {
     // The page keeps what it makes for a while, so that it outlives young
-    // collections, then drops it. Between frames the engine's full-collection
-    // timer fires after a few seconds of this; its collection reaches WTF's
-    // memory-pressure handler, which needs WTF's main run loop: without one
-    // the player died there in about half of such runs.
+    // collections, then drops it. Between frames the engine's collection
+    // timers fire while it does; the full-collection timer's collection
+    // reaches WTF's memory-pressure handler, which needs WTF's main run loop:
+    // without one the player died there in about half of such runs. A
+    // dropped batch is finalized within a few batches (the page's own
+    // allocation forces full collections too), so the wait is counted in
+    // frames: each makes the same garbage however slow the machine is.
     auto player = play(R"HTML(
 var finalized = 0, kept = [];
 var registry = new FinalizationRegistry(function () { ++finalized; });
@@ -285,7 +303,10 @@ function makeGarbage() {
 )HTML" + std::string(idleLoop));
     EXPECT_EQ(&WTF::RunLoop::currentSingleton(), &WTF::RunLoop::mainSingleton())
         << "the engine's run loop is WTF's main one";
-    ASSERT_TRUE(frameUntil(*player, "finalized >= 40", [&player] { player->evalNumber("makeGarbage(), 0"); }))
+    // Ten batches take 200 frames, and their collections a few batches more;
+    // the limit is a hundred batches.
+    ASSERT_TRUE(
+        frameCountUntil(*player, "finalized >= 10", 2000, [&player] { player->evalNumber("makeGarbage(), 0"); }))
         << "dropped batches finalized: " << player->evalNumber("finalized");
 }
 
