@@ -296,8 +296,9 @@ CGRect CALayerStyle::shadowRect(CGRect bounds) const
 }
 
 // Hidden views, views too faint to paint and views under a map that cannot
-// be undone (ViewPainter passes them over) add nothing, and a view that clips ends the walk: marking a view visits no
-// more views than the next redraw paints.
+// be undone (ViewPainter passes them over) add nothing, and a view that clips
+// ends the walk: marking a view visits no more views than the next redraw
+// paints.
 CGRect UIView::paintedArea() const
 {
     VOREL_ASSERT_MAIN_THREAD();

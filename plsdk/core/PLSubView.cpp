@@ -294,9 +294,11 @@ void PLSubView::addSubNameWithName(const std::string& name)
             }
             // Over the key window, the login window the list is on: the
             // SDK's top window is the game's, under the login window.
+            const std::optional<std::string> reason = reply.IsObject() ? replyText(reply, "msg") : std::nullopt;
             if (UIWindow* key = UIApplication::sharedApplication().keyWindow())
-                TSQMessage::showMessageWithSuperView(
-                    reply.IsObject() ? replyText(reply, "msg") : std::nullopt, *key, PLSdkContext::current().runLoop());
+                TSQMessage::showMessageWithSuperView(reason, *key, PLSdkContext::current().runLoop());
+            else
+                TSQMessage::showMessage(reason);
         },
         [this, alive](const platform::URLError&) {
             if (alive)
