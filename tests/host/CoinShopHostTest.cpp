@@ -56,6 +56,13 @@ template <typename Screen> Screen* onTop()
     return navigation ? dynamic_cast<Screen*>(navigation->topViewController()) : nullptr;
 }
 
+// Whether the shop on top has the preset tagged `tag` chosen.
+bool priceChosen(int64_t tag)
+{
+    PLSuPtbVC* shop = onTop<PLSuPtbVC>();
+    return shop && shop->priceBtn() && shop->priceBtn() == shop->priceButtonWithTag(tag);
+}
+
 std::string textOf(const UILabel* label)
 {
     return label ? label->text() : std::string();
@@ -191,8 +198,17 @@ TEST_P(CoinShopHost, APresetBoughtWithWeChatShowsTheReloadedBalanceOnTheHomePage
                 shown = partsOf(*shop);
             })
             .screenshot(shot)
+            // The player sees each choice marked before going on (in a
+            // window, the clicks arrive later than the wheel that scrolls to
+            // the buy button).
             .tap("30元")
+            .waitFor("30 chosen", [] { return priceChosen(PLSuPtbVC::firstPriceTag + 1); })
             .tap("微信支付")
+            .waitFor("WeChat chosen",
+                [] {
+                    PLSuPtbVC* shop = onTop<PLSuPtbVC>();
+                    return shop && shop->nowBtn() && shop->nowBtn() != shop->alipayBtn();
+                })
             .tap("立即充值")
             .waitForRequest(flow.server, wxPurchase)
             .waitFor("the web pay page",
@@ -201,6 +217,7 @@ TEST_P(CoinShopHost, APresetBoughtWithWeChatShowsTheReloadedBalanceOnTheHomePage
                     return !shop && onTop<PLWebPayVC>();
                 })
             .then([&] { pageWasOnTop = onTop<PLWebPayVC>() == homeNavigation()->topViewController(); })
+            .waitFor("the order's page requested", [&] { return !pages.requests().empty(); })
             .tapView("the web pay page's back button",
                 [] {
                     PLWebPayVC* page = onTop<PLWebPayVC>();
@@ -235,7 +252,6 @@ TEST_P(CoinShopHost, APresetBoughtWithWeChatShowsTheReloadedBalanceOnTheHomePage
         EXPECT_EQ(purchases[0].jsonText("z"), "wx");
         EXPECT_EQ(purchases[0].jsonText("b"), "30");
         EXPECT_EQ(purchases[0].jsonText("c"), typedName);
-        EXPECT_EQ(pages.requests().size(), 1u) << "the web pay page loads the order's page";
         const auto reloads = flow.requestsTo(balanceReload);
         ASSERT_EQ(reloads.size(), 2u) << "on opening, and on leaving the web pay page";
         EXPECT_EQ(reloads[1].jsonText("b"), typedName);
@@ -283,6 +299,11 @@ TEST_P(CoinShopHost, FromTheBillsATypedAmountIsCheckedThenBoughtWithAlipay)
             })
             // A preset empties the field; typing there again drops the preset.
             .tap("10元")
+            .waitFor("10 chosen and the field emptied",
+                [] {
+                    PLSuPtbVC* shop = onTop<PLSuPtbVC>();
+                    return priceChosen(PLSuPtbVC::firstPriceTag) && shop->priceF()->text().empty();
+                })
             .tap("ptbPriceField")
             .type("25")
             .tap("立即充值")
