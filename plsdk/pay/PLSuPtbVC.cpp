@@ -315,12 +315,12 @@ void PLSuPtbVC::balanceDidLoad(const JsonValue& reply)
 const UILayoutConnectionTable& PLSuPtbVC::layoutConnections() const
 {
     static const UILayoutConnections<PLSuPtbVC> table {
-        { { "columnView", &PLSuPtbVC::m_columnView }, { "iconView", &PLSuPtbVC::m_iconView },
-            { "nameL", &PLSuPtbVC::m_nameL }, { "ptbL", &PLSuPtbVC::m_ptbL }, { "priceView", &PLSuPtbVC::m_priceView },
-            { "priceF", &PLSuPtbVC::m_priceF }, { "alipayBtn", &PLSuPtbVC::m_alipayBtn },
-            { "alipayIcon", &PLSuPtbVC::m_alipayIcon }, { "wxIcon", &PLSuPtbVC::m_wxIcon },
-            { "moneyView", &PLSuPtbVC::m_moneyView }, { "aliView", &PLSuPtbVC::m_aliView },
-            { "wxView", &PLSuPtbVC::m_wxView } },
+        { { "iconView", &PLSuPtbVC::m_iconView }, { "nameL", &PLSuPtbVC::m_nameL }, { "ptbL", &PLSuPtbVC::m_ptbL },
+            { "priceView", &PLSuPtbVC::m_priceView }, { "priceF", &PLSuPtbVC::m_priceF },
+            { "alipayBtn", &PLSuPtbVC::m_alipayBtn }, { "alipayIcon", &PLSuPtbVC::m_alipayIcon },
+            { "wxIcon", &PLSuPtbVC::m_wxIcon }, { "moneyView", &PLSuPtbVC::m_moneyView },
+            { "aliView", &PLSuPtbVC::m_aliView }, { "wxView", &PLSuPtbVC::m_wxView },
+            { "columnView", &PLSuPtbVC::m_columnView } },
         { { "doSelectedPriceBtn:", &PLSuPtbVC::doSelectedPriceBtn },
             { "payTypeBtnClick:", &PLSuPtbVC::payTypeBtnClick }, { "doPay", &PLSuPtbVC::doPay } }
     };

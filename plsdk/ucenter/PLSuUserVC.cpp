@@ -616,11 +616,11 @@ const UILayoutConnectionTable& PLSuUserVC::layoutConnections() const
             { "autoLoginBtn", &VC::m_autoLoginBtn } },
         { { "goBack", &VC::goBack }, { "doLogout", &VC::doLogout }, { "doCopy", &VC::doCopy },
             { "goToWebVc", &VC::goToWebVc }, { "goToCouponVc", &VC::goToCouponVc }, { "goToPtbVc", &VC::goToPtbVc },
-            { "goToRechargeVc", &VC::goToRechargeVc }, { "goToBillVc", &VC::goToBillVc },
-            { "goToStarsVc", &VC::goToStarsVc }, { "goToSubNameVC", &VC::goToSubNameVC },
-            { "showBangView", &VC::showBangView }, { "goToRz", &VC::goToRz }, { "showForgetView", &VC::showForgetView },
-            { "doAutoLoginBtnClick:", &VC::doAutoLoginBtnClick },
-            { "doShowOrHideSuspenBtn:", &VC::doShowOrHideSuspenBtn }, { "goToOtherVC:", &VC::goToOtherVC } },
+            { "goToBillVc", &VC::goToBillVc }, { "goToStarsVc", &VC::goToStarsVc },
+            { "goToSubNameVC", &VC::goToSubNameVC }, { "showBangView", &VC::showBangView }, { "goToRz", &VC::goToRz },
+            { "showForgetView", &VC::showForgetView }, { "doAutoLoginBtnClick:", &VC::doAutoLoginBtnClick },
+            { "doShowOrHideSuspenBtn:", &VC::doShowOrHideSuspenBtn }, { "goToOtherVC:", &VC::goToOtherVC },
+            { "goToRechargeVc", &VC::goToRechargeVc } },
         { { "payPicLeft", &VC::m_payPicLeft } }
     };
     return table;
