@@ -31,7 +31,7 @@ constexpr const char* balanceReload = "Ttbpay/getTTB";
 constexpr const char* wxPurchase = "Wxh5ptb/wxpay";
 constexpr const char* alipayPurchase = "Alipay/alipay";
 
-// 我的's record for the player: 120 coins; `money` for a later load.
+// 我的's record for the player, with `money` coins.
 std::string homeReply(const std::string& money)
 {
     return R"({"a":1,"c":{"uinfo":{"nicename":"逍遥","user_login":"player8","avatar":"","money":")" + money
@@ -189,8 +189,6 @@ TEST_P(CoinShopHost, APresetBoughtWithWeChatShowsTheReloadedBalanceOnTheHomePage
             .tap("PLSuUserVC.recharge")
             .waitFor("the shop", [] { return onTop<PLSuPtbVC>() != nullptr; })
             .waitForRequest(flow.server, balanceReload)
-            // Past the slide in, and the refused reload.
-            .pause(30)
             .then([&] {
                 PLSuPtbVC* shop = onTop<PLSuPtbVC>();
                 shopBalance = textOf(shop->ptbL());
@@ -287,7 +285,6 @@ TEST_P(CoinShopHost, FromTheBillsATypedAmountIsCheckedThenBoughtWithAlipay)
             .tap("PLSuBillVC.recharge")
             .waitFor("the shop", [] { return onTop<PLSuPtbVC>() != nullptr; })
             .waitForRequest(flow.server, balanceReload)
-            .pause(30)
             .tap("ptbPriceField")
             .type("abc")
             .tap("立即充值")
