@@ -1,6 +1,7 @@
 #include "plsdk/pay/PLSuPtbVC.h"
 
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewClassRegistry.h"
 #include "plsdk/core/NSMutableDictionaryHTTP.h"
 #include "plsdk/core/NetWorkManager.h"
@@ -27,15 +28,19 @@ constexpr UIColor plainBorder { 220 / 255.0f, 220 / 255.0f, 220 / 255.0f, 1 };
 constexpr const char* invalidAmountMessage = "请输入有效金额";
 constexpr const char* rechargedMessage = "充值成功";
 
-// The shop's background: a touch on it ends the typing of an amount.
-class PLSuPtbBackground final : public UIView {
+// Below the buy button.
+constexpr float contentBottomGap = 20;
+
+// The shop's background, which scrolls its column on a screen too low for
+// it: a touch on it ends the typing of an amount.
+class PLSuPtbBackground final : public UIScrollView {
 public:
     void touchesBegan(const std::vector<UITouch>& touches) override
     {
         UITextInputView* editing = UITextInputView::firstResponder();
         if (editing && editing->isDescendantOfView(this))
             editing->resignFirstResponder();
-        UIView::touchesBegan(touches);
+        UIScrollView::touchesBegan(touches);
     }
 };
 
@@ -66,6 +71,9 @@ void PLSuPtbVC::loadView()
     if (!registry.hasClass("PLSuPtbBackground"))
         registry.registerClass("PLSuPtbBackground", [] { return std::make_unique<PLSuPtbBackground>(); });
     m_layout = loadPayScene(*this, storyboardName, sceneIdentifier, this);
+    // The layout file puts the column on the scroll view itself, where it would not move.
+    if (auto* background = dynamic_cast<UIScrollView*>(viewIfLoaded()); background && m_columnView)
+        background->contentView().addSubview(m_columnView);
 }
 
 void PLSuPtbVC::viewDidLoad()
@@ -98,6 +106,11 @@ void PLSuPtbVC::initUI()
 
 void PLSuPtbVC::viewDidLayoutSubviews()
 {
+    // On a screen too low for the column, it scrolls down to the buy button.
+    if (auto* background = dynamic_cast<UIScrollView*>(viewIfLoaded()); background && m_columnView) {
+        const CGRect column = m_columnView->frame();
+        background->setContentSize({ background->bounds().width, column.y + column.height + contentBottomGap });
+    }
     if (m_isLayout)
         return;
     m_isLayout = true;
@@ -306,7 +319,8 @@ const UILayoutConnectionTable& PLSuPtbVC::layoutConnections() const
             { "priceView", &PLSuPtbVC::m_priceView }, { "priceF", &PLSuPtbVC::m_priceF },
             { "alipayBtn", &PLSuPtbVC::m_alipayBtn }, { "alipayIcon", &PLSuPtbVC::m_alipayIcon },
             { "wxIcon", &PLSuPtbVC::m_wxIcon }, { "moneyView", &PLSuPtbVC::m_moneyView },
-            { "aliView", &PLSuPtbVC::m_aliView }, { "wxView", &PLSuPtbVC::m_wxView } },
+            { "aliView", &PLSuPtbVC::m_aliView }, { "wxView", &PLSuPtbVC::m_wxView },
+            { "columnView", &PLSuPtbVC::m_columnView } },
         { { "doSelectedPriceBtn:", &PLSuPtbVC::doSelectedPriceBtn },
             { "payTypeBtnClick:", &PLSuPtbVC::payTypeBtnClick }, { "doPay", &PLSuPtbVC::doPay } }
     };

@@ -3,8 +3,9 @@
 // WeChat and buys coins; an Alipay purchase the app reports as "充值成功",
 // and leaving the WeChat pay page (back button or return to the game),
 // reload the coin balance ("Ttbpay/getTTB"). Its layout is the scene
-// "PLSuPtbVC" of the SDK bundle's storyboard "PLSuPtbVC"; the WeChat page is
-// pushed onto the shop's navigation container.
+// "PLSuPtbVC" of the SDK bundle's storyboard "PLSuPtbVC", a column that
+// scrolls on a low screen; the WeChat page is pushed onto the shop's
+// navigation container.
 // REQUIRES: the SDK's run-loop thread, with the SDK started.
 #pragma once
 
@@ -87,6 +88,8 @@ private:
     std::unique_ptr<UILayout> m_layout;
     JsonDocument m_dataDic { rapidjson::kObjectType };
     std::function<void(const std::string&)> m_doRefreshBlock;
+    // Holds the cards and the buy button.
+    UIView* m_columnView { nullptr };
     UIImageView* m_iconView { nullptr };
     UILabel* m_nameL { nullptr };
     UILabel* m_ptbL { nullptr };

@@ -2,6 +2,7 @@
 
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/core/UIColorExtension.h"
 #include "plsdk/ucenter/PLSuBillCell.h"
 #include "plsdk/ucenter/PLUcenterNibs.h"
 
@@ -109,7 +110,22 @@ void PLSuBillVC::initUI()
             m_bgView->addSubview(&menu());
     }
     tableView().setBackgroundColor({ 0, 0, 0, 0 });
+    addRechargeButton();
     startList();
+}
+
+void PLSuBillVC::addRechargeButton()
+{
+    if (!m_rechargeBlock)
+        return;
+    auto button = std::make_shared<UIButton>(CGRect { 0, 0, 50, 25 });
+    button->setIdentifier("PLSuBillVC.recharge");
+    button->setTitle("充值");
+    // As the bookings' bar button: the kit's bold for a medium weight.
+    button->setTitleFont(UIFont::boldSystemFontOfSize(14));
+    button->setTitleColor(UIColorExtension::colorWithHexString("#333333"));
+    button->setTouchUpInside([this](UIButton&) { m_rechargeBlock(); });
+    navigationItem().setRightBarButtonItem(UIBarButtonItem::withOwnedCustomView(std::move(button)));
 }
 
 void PLSuBillVC::viewWillLayoutSubviews()

@@ -1,7 +1,8 @@
 // PLSuBillVC: the player's records of platform coins, vouchers or star
 // coins, in an income and a spending tab, with a drop-down filter by record
 // source where the kind has one. The bar above the list comes from the scene
-// "PLSuBillVC" of the user centre's storyboard.
+// "PLSuBillVC" of the user centre's storyboard; an opener that sells the
+// coins gets a "充值" button in the navigation bar.
 // REQUIRES: the SDK's run-loop thread; the SDK started.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "plsdk/ucenter/PLSuDropMenu.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ public:
     void setIsPtb(bool value) { m_isPtb = value; }
     bool isStars() const { return m_isStars; }
     void setIsStars(bool value) { m_isStars = value; }
+    // Set by the opener before the view loads: a "充值" button in the bar runs it.
+    void setRechargeBlock(std::function<void()> block) { m_rechargeBlock = std::move(block); }
 
     UILabel* showL() const { return m_showL; }
     UIView* bgView() const { return m_bgView; }
@@ -59,6 +63,7 @@ public:
 
 private:
     void initUI();
+    void addRechargeButton();
     void showMenu(bool shown);
 
     bool m_isPtb { false };
@@ -72,6 +77,7 @@ private:
     int64_t m_flag { 0 };
     std::vector<std::string> m_menuArr;
     std::unique_ptr<PLSuDropMenu> m_menu;
+    std::function<void()> m_rechargeBlock;
 };
 
 } // namespace vorel

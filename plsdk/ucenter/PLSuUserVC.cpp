@@ -21,6 +21,7 @@
 #include "plsdk/core/UIImageViewExtension.h"
 #include "plsdk/core/UIViewExtension.h"
 #include "plsdk/core/ViewFromXib.h"
+#include "plsdk/pay/PLSuPtbVC.h"
 #include "plsdk/ucenter/PLScrollScene.h"
 #include "plsdk/ucenter/PLSuBangView.h"
 #include "plsdk/ucenter/PLSuBillVC.h"
@@ -400,7 +401,24 @@ void PLSuUserVC::goToPtbVc()
     VOREL_ASSERT_MAIN_THREAD();
     auto bills = std::make_shared<PLSuBillVC>();
     bills->setIsPtb(true);
+    bills->setRechargeBlock([weak = m_weakFactory.weakPtr()] {
+        if (PLSuUserVC* page = weak.get())
+            page->goToRechargeVc();
+    });
     push(std::move(bills));
+}
+
+void PLSuUserVC::goToRechargeVc()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    auto shop = std::make_shared<PLSuPtbVC>();
+    shop->setDataDic(m_home.user());
+    shop->setDoRefreshBlock([weak = m_weakFactory.weakPtr()](const std::string& balance) {
+        PLSuUserVC* page = weak.get();
+        if (page && page->m_ptbL)
+            page->m_ptbL->setText(balance);
+    });
+    push(std::move(shop));
 }
 
 void PLSuUserVC::goToBillVc()
@@ -601,7 +619,8 @@ const UILayoutConnectionTable& PLSuUserVC::layoutConnections() const
             { "goToBillVc", &VC::goToBillVc }, { "goToStarsVc", &VC::goToStarsVc },
             { "goToSubNameVC", &VC::goToSubNameVC }, { "showBangView", &VC::showBangView }, { "goToRz", &VC::goToRz },
             { "showForgetView", &VC::showForgetView }, { "doAutoLoginBtnClick:", &VC::doAutoLoginBtnClick },
-            { "doShowOrHideSuspenBtn:", &VC::doShowOrHideSuspenBtn }, { "goToOtherVC:", &VC::goToOtherVC } },
+            { "doShowOrHideSuspenBtn:", &VC::doShowOrHideSuspenBtn }, { "goToOtherVC:", &VC::goToOtherVC },
+            { "goToRechargeVc", &VC::goToRechargeVc } },
         { { "payPicLeft", &VC::m_payPicLeft } }
     };
     return table;

@@ -4,7 +4,8 @@
 // coupon summary, the unread-message count, the phone and real-name rows and
 // the switches, all from its home model (PLUserHome: one "sdkhome/index"
 // reply), loaded when the page loads and again on every return to it. It opens the bills, messages,
-// bookings, coupon and sub-account screens on its navigation container, and
+// bookings, coupon and sub-account screens and the platform-coin shop (from
+// its "充值" and from the coin bills' own) on its navigation container, and
 // shows the phone, real-name and reset-password dialogs on a dimming cover
 // that each dialog takes away when it closes; the real-name form's links open
 // in a web card over it. A refused or failed load is
@@ -113,6 +114,8 @@ public:
     void goToOtherVC(UIButton& sender);
     void goToCouponVc();
     void goToPtbVc();
+    // The platform-coin shop, handed the player's card; a balance it reloads shows here.
+    void goToRechargeVc();
     void goToBillVc();
     void goToStarsVc();
     void goToSubNameVC();

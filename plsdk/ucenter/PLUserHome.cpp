@@ -80,10 +80,15 @@ void PLUserHome::homeArrived(const JsonValue& reply)
     m_observer.homeDidLoad();
 }
 
-std::string PLUserHome::userText(const char* key) const
+const JsonValue& PLUserHome::user() const
 {
     VOREL_ASSERT_MAIN_THREAD();
-    return replyTextOrEmpty(objectAt(m_dic, "uinfo"), key);
+    return objectAt(m_dic, "uinfo");
+}
+
+std::string PLUserHome::userText(const char* key) const
+{
+    return replyTextOrEmpty(user(), key);
 }
 
 std::string PLUserHome::couponText(const char* key) const

@@ -40,6 +40,8 @@ public:
 
     // The payload "c" of the last home reply that succeeded (an empty object before).
     const JsonValue& dic() const { return m_dic; }
+    // The player's card ("uinfo"); an empty object before a reply.
+    const JsonValue& user() const;
     // A field of the player's card ("uinfo") or of the coupon summary ("coupon"); "" when missing.
     std::string userText(const char* key) const;
     std::string couponText(const char* key) const;

@@ -22,6 +22,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/pay/PLNewPayVC.h"
+#include "plsdk/pay/PLSuPtbVC.h"
 #include "plsdk/ucenter/PLSuBillVC.h"
 #include "plsdk/ucenter/PLSuCouponVC.h"
 #include "plsdk/ucenter/PLSuMyCouponVC.h"
@@ -95,6 +96,7 @@ public:
                 [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuCouponVC>(); } },
             { "my coupons", "", "我的抵扣券", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuMyCouponVC>(); } },
             { "bills", "", "代金券明细", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuBillVC>(); } },
+            { "coin shop", "", "平台币充值", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuPtbVC>(); } },
             { "messages", "", "消息中心", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLUserMsgVC>(); } },
             { "sub-accounts", "", "小号管理", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuSubNameVC>(); } },
         };
@@ -247,6 +249,7 @@ private:
         m_server.replyJson("Mynews/listnews", emptyPage);
         m_server.replyJson("Sdkhome/myxiaohao", emptyPage);
         m_server.replyJson("Sdkhome/bill", emptyPage);
+        m_server.replyJson("Ttbpay/getTTB", R"({"z":1,"b":"120"})");
     }
 
     PlatformApiServer m_server { std::string(PlatformSettings::defaultKeyAlphabet) };
