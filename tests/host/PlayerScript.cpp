@@ -137,12 +137,30 @@ PlayerScript& PlayerScript::tapPoint(std::string what, std::function<CGPoint()> 
 
 PlayerScript& PlayerScript::drag(std::string target, CGSize by)
 {
-    return add("drag " + target, defaultLimit, [this, target, by](std::string& seen) {
-        UIView* view = findShown(target);
-        seen = view ? "found" : "not shown";
-        const std::optional<CGPoint> point = view ? touchPoint(view, seen) : std::nullopt;
+    return dragView(
+        target, [target] { return findShown(target); }, by);
+}
+
+PlayerScript& PlayerScript::dragView(std::string what, std::function<UIView*()> find, CGSize by)
+{
+    return add("drag " + what, defaultLimit, [this, find = std::move(find), by](std::string& seen) {
+        UIView* view = find();
+        seen = view && view->window() ? "found" : "not shown";
+        const std::optional<CGPoint> point = view && view->window() ? touchPoint(view, seen) : std::nullopt;
         if (point)
             dragAt(*point, by);
+        return point.has_value();
+    });
+}
+
+PlayerScript& PlayerScript::wheelOver(std::string what, std::function<UIView*()> find, CGSize steps)
+{
+    return add("wheel over " + what, defaultLimit, [this, find = std::move(find), steps](std::string& seen) {
+        UIView* view = find();
+        seen = view && view->window() ? "found" : "not shown";
+        const std::optional<CGPoint> point = view && view->window() ? touchPoint(view, seen) : std::nullopt;
+        if (point)
+            UIApplication::sharedApplication().sendWheel(*point, steps, nullptr);
         return point.has_value();
     });
 }

@@ -4,8 +4,8 @@
 // button's title, a field's text or placeholder) in the shown windows,
 // topmost first, and tap it (turning the mouse wheel over its scroll view
 // until it is in view); type into the text view being edited; wait for a
-// request at the loopback platform API server; drag from a view; keep the
-// frame the host shows.
+// request at the loopback platform API server; drag from a view or turn the
+// wheel over it; keep the frame the host shows.
 // Headless, taps go down the host's touch path and typing to the view being
 // edited; with useX(), clicks and keys are X events to the host's window.
 // A step that cannot act within its limit ends the run, and failure() names
@@ -55,6 +55,11 @@ public:
     // Drags from the middle of the shown view whose identifier or text is
     // `target` by `by` points, in a few moves, and lifts there.
     PlayerScript& drag(std::string target, CGSize by);
+    // Drags from the middle of the view `find` gives, once it is shown.
+    PlayerScript& dragView(std::string what, std::function<UIView*()> find, CGSize by);
+    // Turns the mouse wheel by `steps` (positive: towards the top or the
+    // left) over the middle of the view `find` gives, once it is shown.
+    PlayerScript& wheelOver(std::string what, std::function<UIView*()> find, CGSize steps);
     // Types `text` into the text view being edited, once there is one (the
     // one tapped last, when the last tap was on a text view).
     PlayerScript& type(std::string text);

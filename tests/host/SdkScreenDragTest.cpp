@@ -1,7 +1,8 @@
-// Every SDK screen in a window of 960x540 and of 1280x720: each scroll view
-// that has more to show holds all it shows within the range a drag reaches,
-// and a drag that starts on whatever lies in the middle of it (a row, a
-// button, a label) moves it.
+// Every SDK screen in a window of 960x540, of 1280x720 and of 375x667: each
+// scroll view that has more to show holds all it shows within the range a
+// drag reaches, and a drag that starts on whatever lies in the middle of it
+// (a row, a button, a label, a list inside it) moves it, as does a wheel turn
+// there when it scrolls up and down.
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -109,6 +110,14 @@ void checkDragScrolls(UIScrollView& scroll)
     EXPECT_NE(before, scroll.contentOffset())
         << "a drag from " << hit->identifier() << " leaves " << scroll.identifier() << " where it was";
     application.sendTouches(UITouchPhase::Ended, { { 93, { start.x + by.width, start.y + by.height }, 0 } }, nullptr);
+    if (!vertical)
+        return;
+    // And a wheel turn over whatever lies there now, towards the end or back from it.
+    const CGPoint dragged = scroll.contentOffset();
+    const auto [wheelWindow, under] = application.hitTestWindows(start);
+    application.sendWheel(start, { 0, dragged.y < maximum.y - slop ? -1.0f : 1.0f }, nullptr);
+    EXPECT_NE(dragged, scroll.contentOffset()) << "a wheel turn over " << (under ? under->identifier() : "nothing")
+                                               << " leaves " << scroll.identifier() << " where it was";
 }
 
 class SdkScreenDrag : public testing::TestWithParam<CGSize> { };
@@ -132,7 +141,8 @@ TEST_P(SdkScreenDrag, EveryScrollingPageScrollsUnderADragFromWhatItShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoWindows, SdkScreenDrag, testing::Values(CGSize { 960, 540 }, CGSize { 1280, 720 }),
+INSTANTIATE_TEST_SUITE_P(ThreeWindows, SdkScreenDrag,
+    testing::Values(CGSize { 960, 540 }, CGSize { 1280, 720 }, CGSize { 375, 667 }),
     [](const testing::TestParamInfo<CGSize>& info) {
         return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
     });
