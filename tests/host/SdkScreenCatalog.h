@@ -179,7 +179,7 @@ public:
     PlatformApiServer& server() { return m_server; }
 
     // The user centre's tab bar while it shows; null otherwise.
-    const UIView* shownTabBar() const
+    UIView* shownTabBar()
     {
         auto* tabs = m_root ? dynamic_cast<UITabBarController*>(m_root->presentedViewController()) : nullptr;
         return tabs && !tabs->tabBar().isHidden() && tabs->tabBar().window() ? &tabs->tabBar() : nullptr;

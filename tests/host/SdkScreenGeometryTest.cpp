@@ -106,15 +106,16 @@ void checkNothingUnderTheTabBar(UIView& view, const UIView& tabBar)
     if (showsSomething(view) && view.frame().width > 0 && view.frame().height > 0) {
         const CGRect bar = tabBar.convertRectToWindow(tabBar.bounds());
         CGRect under;
-        if (std::optional<CGRect> part = shownPart(view, view.convertRectToWindow(view.bounds())))
+        if (std::optional<CGRect> part = shownPart(view, view.convertRectToWindow(view.bounds()))) {
             EXPECT_FALSE(intersectRects(*part, bar, under) && under.height > slop)
                 << view.identifier() << " at " << describe(*part) << " under the tab bar at " << describe(bar);
+        }
     }
     for (UIView* sub : view.subviews())
         checkNothingUnderTheTabBar(*sub, tabBar);
 }
 
-void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size, const UIView* tabBar)
+void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size, UIView* tabBar)
 {
     std::vector<Shown> shown;
     UIView* card = nullptr;

@@ -7,7 +7,8 @@
 // review's reward ribbon crosses its row's corner with its caption on it. On the
 // welfare tab, a drag and a wheel turn that start on the VIP rows or on the
 // gift rows move the page, and a still tap on a gift's "领取" below the fold
-// claims it. Over the pay centre, the coupon picker's box link lies on a
+// claims it. The message centre's short first page loads its next under a
+// wheel turn. Over the pay centre, the coupon picker's box link lies on a
 // band of its own: no pay row shows through beside or under its text.
 #include "platform/uikit/UIScrollView.h"
 #include "plsdk/pay/PLCouponsVC.h"
@@ -16,7 +17,9 @@
 #include "plsdk/ucenter/PLGiftVC.h"
 #include "plsdk/ucenter/PLPingVC.h"
 #include "plsdk/ucenter/PLSuStrategyVC.h"
+#include "plsdk/ucenter/PLSuUserVC.h"
 #include "plsdk/ucenter/PLSuWelfareVC.h"
+#include "plsdk/ucenter/PLUserMsgVC.h"
 #include "plsdk/ucenter/PLWelfareVC.h"
 #include "tests/host/PlayerFlowRun.h"
 
@@ -311,6 +314,37 @@ TEST(UcenterPagesHostWelfare, DragsAndWheelTurnsOnTheInnerRowsMoveThePageAndATap
     const auto claims = flow.requestsTo(PLGiftCell::claimPath);
     ASSERT_EQ(claims.size(), 1u);
     EXPECT_EQ(claims[0].jsonText("cardid"), "48");
+}
+
+// The message centre, reached from the home page, whose first page of two
+// messages fits the window: a wheel turn down over the list asks for the
+// second page, as a drag past its end does.
+TEST(UcenterPagesHostMessages, AWheelTurnPastTheEndOfAShortListLoadsItsNextPage)
+{
+    WithoutDisplay withoutDisplay;
+    FlowRun flow("", true);
+    flow.options.screenWidth = 960;
+    flow.options.screenHeight = 540;
+    flow.server.replyJson(PLUserMsgVC::listPath, R"({"a":1,"c":[
+        {"id":51,"status":"1","title":"新服开启","content":"今晚八点","addtime":"12-01","url":"http://127.0.0.1:9/m51"},
+        {"id":52,"status":"1","title":"维护公告","content":"明早","addtime":"12-02","url":"http://127.0.0.1:9/m52"}],
+        "nowpage":1,"allnum":2})");
+    flow.signIn();
+    openUserCentre(flow.script);
+    const auto messages = []() -> PLUserMsgVC* {
+        auto* home = tabRoot<PLSuUserVC>(0);
+        UINavigationController* navigation = home ? home->navigationController() : nullptr;
+        return navigation ? dynamic_cast<PLUserMsgVC*>(navigation->topViewController()) : nullptr;
+    };
+    flow.script.tap("PLSuUserVC.messages")
+        .waitFor("the first page", [&] { return messages() && messages()->messages().size() == 2; })
+        .pause(10)
+        .wheelOver("the messages", [&]() -> UIView* { return &messages()->tableView(); }, { 0, -1 })
+        .waitForRequest(flow.server, PLUserMsgVC::listPath, 2);
+    ASSERT_TRUE(flow.run());
+    const auto pages = flow.requestsTo(PLUserMsgVC::listPath);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].field("pagecode"), "2");
 }
 
 // The band-blue of the picker's link and white, and the blends of the two
