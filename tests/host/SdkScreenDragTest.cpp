@@ -133,7 +133,9 @@ TEST_P(SdkScreenDrag, EveryScrollingPageScrollsUnderADragFromWhatItShows)
             if (!window->isHidden())
                 collectScrollViews(*window, scrollViews);
         }
-        for (UIScrollView* scroll : scrollViews) {
+        // Inner ones first: a drag of a paging view around them turns them out of view.
+        for (auto inner = scrollViews.rbegin(); inner != scrollViews.rend(); ++inner) {
+            UIScrollView* scroll = *inner;
             SCOPED_TRACE(scroll->identifier());
             checkContentReachable(*scroll, scroll->contentView());
             checkDragScrolls(*scroll);
