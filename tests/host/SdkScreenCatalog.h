@@ -22,6 +22,7 @@
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/pay/PLNewPayVC.h"
+#include "plsdk/ucenter/PLPingVC.h"
 #include "plsdk/ucenter/PLSuBillVC.h"
 #include "plsdk/ucenter/PLSuCouponVC.h"
 #include "plsdk/ucenter/PLSuMyCouponVC.h"
@@ -93,6 +94,7 @@ public:
             { "servers", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(3); } },
             { "strategy", "", "攻略", [](SdkScreenCatalog& catalog) { catalog.openTab(3); } },
             { "reviews", "", "攻略", [](SdkScreenCatalog& catalog) { catalog.openReviews(); } },
+            { "replies", "", "", [](SdkScreenCatalog& catalog) { catalog.openReplies(); } },
             { "coupon centre", "", "抵扣券领取",
                 [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuCouponVC>(); } },
             { "my coupons", "", "我的抵扣券", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuMyCouponVC>(); } },
@@ -214,14 +216,24 @@ private:
         if (UIButton* button = welfare ? welfare->buttonOfPage(index) : nullptr)
             welfare->doBtnClick(*button);
     }
-    void openReviews()
+    PLPingVC* openReviews()
     {
         openTab(3);
         settle();
         PLSuTabBarVC* tabs = userCentre();
         auto* navigation = tabs ? dynamic_cast<UINavigationController*>(tabs->selectedViewController()) : nullptr;
-        if (auto* strategy = navigation ? dynamic_cast<PLSuStrategyVC*>(navigation->topViewController()) : nullptr)
-            strategy->doBtnClick(strategy->button(1));
+        auto* strategy = navigation ? dynamic_cast<PLSuStrategyVC*>(navigation->topViewController()) : nullptr;
+        if (!strategy)
+            return nullptr;
+        strategy->doBtnClick(strategy->button(1));
+        return dynamic_cast<PLPingVC*>(strategy->childViewControllers().at(1).get());
+    }
+    void openReplies()
+    {
+        PLPingVC* reviews = openReviews();
+        settle();
+        if (reviews && reviews->tableView().tableDelegate())
+            reviews->tableView().tableDelegate()->didSelectRowAtIndexPath(reviews->tableView(), { 0, 1 });
     }
     template <typename Page> void pushOnHome()
     {
@@ -269,6 +281,7 @@ private:
             {"id":71,"full_name":"阿明","createtime":"12-01","content":"好玩","good":3,"isgood":0,"level":1,"goldcoin":5},
             {"id":72,"full_name":"小红","createtime":"12-02","content":"画面精致，剧情丰富，每天登录都有新的活动。",
             "good":0,"isgood":1,"level":2,"goldcoin":8}],"now_page":1,"total_page":1}})");
+        m_server.replyJson("Sdkcomments/listscomments", R"({"a":1,"c":{"lists":[],"now_page":1,"total_page":1}})");
         m_server.replyJson("Sdkdetail/couponlists", R"({"a":1,"b":"","c":{"data":[
             {"cid":101,"gamename":"仙侠","coupon_money":"10","pay_money":"100","time":"12.01-12.31","is_get":"0"},
             {"cid":102,"gamename":"三国","coupon_money":"5","pay_money":"50","time":"12.01-12.31","is_get":"0"}]}})");

@@ -61,7 +61,13 @@ void checkContentReachable(UIScrollView& scroll, UIView& view)
     if (view.isHidden() || view.alpha() < 0.01f)
         return;
     if (&view != &scroll.contentView() && showsSomething(view) && view.frame().width > 0 && view.frame().height > 0) {
-        const CGRect rect = view.convertRectToWindow(view.bounds());
+        // What shows of it: a view that clips its subviews (a ribbon on a corner) cuts them.
+        CGRect rect = view.convertRectToWindow(view.bounds());
+        for (const UIView* up = view.superview(); up && up != &scroll.contentView(); up = up->superview()) {
+            CGRect cut;
+            if (up->layer().masksToBounds && intersectRects(rect, up->convertRectToWindow(up->bounds()), cut))
+                rect = cut;
+        }
         const CGRect content = scroll.contentView().convertRectToWindow(scroll.contentView().bounds());
         const CGPoint minimum = scroll.minimumContentOffset();
         const CGPoint maximum = scroll.maximumContentOffset();
