@@ -163,7 +163,8 @@ TEST(TextEntryHost, InAWindowATapOnARepliesCommentBoxFocusesItAndItsTypedTextIsS
 
     const auto sent = flow.requestsTo(PLPingRowViews::commitPath);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].jsonText("content"), "nicegame");
+    EXPECT_EQ(sent[0].field("content"), "nicegame");
+    EXPECT_EQ(sent[0].field("pid"), "71") << "a reply to the review";
 }
 
 TEST(TextEntryHost, InAWindowAMendedNameAndAPastedPasswordSignThePlayerIn)
