@@ -283,9 +283,10 @@ size_t UITextInputView::selectionEnd() const
 
 void UITextInputView::moveCaret(size_t position, bool extend)
 {
+    // Both ends are places in the text already.
     const size_t anchor = extend ? m_anchor : position;
     const size_t start = std::min(anchor, position);
-    setSelectedRange({ start, std::max(anchor, position) - start });
+    m_selection = { start, std::max(anchor, position) - start };
     m_anchor = anchor;
     placeLabel();
     selectionDidMove();

@@ -28,14 +28,6 @@ constexpr const char* oneReview = R"({"a":1,"c":{"lists":[{"id":71,"full_name":"
 constexpr const char* oneReply = R"({"a":1,"b":"","c":{"lists":[{"id":801,"full_name":"小李","createtime":"12-05",
     "content":"同意","vippic":"","paypic":{"pic":""}}],"now_page":1,"total_page":1}})";
 
-// The part of `view` on the screen, in screen points (one pixel a point).
-CGRect screenRect(UIView& view)
-{
-    const CGRect rect = view.convertRectToWindow(view.bounds());
-    const CGRect window = view.window() ? view.window()->frame() : CGRect {};
-    return { rect.x + window.x, rect.y + window.y, rect.width, rect.height };
-}
-
 // The caret's blue (the selection's tint is far lighter).
 bool isCaret(Rgb c)
 {
