@@ -63,6 +63,10 @@ public:
     // Types `text` into the text view being edited, once there is one (the
     // one tapped last, when the last tap was on a text view).
     PlayerScript& type(std::string text);
+    // In a window: presses the key of the X keysym `key` ("Left", "v") for
+    // the text view being edited, with the key `modifier` ("Control_L",
+    // "Shift_L") held when one is named.
+    PlayerScript& press(std::string key, std::string modifier = {});
     // Waits until the server received `count` requests to `path`.
     PlayerScript& waitForRequest(const PlatformApiServer& server, std::string path, size_t count = 1);
     // Keeps the frame the host shows a few ticks later in `into`.
@@ -95,6 +99,9 @@ private:
     // Where a touch on `view` lands (screen points) when it is in view and
     // takes the touch there; else turns the wheel towards it.
     std::optional<CGPoint> touchPoint(UIView* view, std::string& seen);
+    // Whether the text view tapped last (or any, when none was) is being
+    // edited; else why not, in `seen`.
+    bool isEditing(std::string& seen) const;
     // Drags (or drags the mouse) from `point` by `by`, in screen points.
     void dragAt(CGPoint point, CGSize by);
 
