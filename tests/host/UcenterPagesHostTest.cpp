@@ -70,6 +70,17 @@ CGRect inWindow(const UIView& view)
     return view.convertRectToWindow(view.bounds());
 }
 
+// `view`'s rectangle in the screen's points (its window may lie anywhere on it).
+CGRect onScreen(UIView& view)
+{
+    CGRect rect = inWindow(view);
+    if (UIWindow* window = view.window()) {
+        rect.x += window->frame().x;
+        rect.y += window->frame().y;
+    }
+    return rect;
+}
+
 std::string describe(CGRect r)
 {
     std::ostringstream out;
@@ -94,9 +105,9 @@ TEST_P(UcenterPagesHost, AReviewIsPostedFromTheCommentBarAboveTheTabBar)
     flow.script.tap("评论")
         .waitFor("the reviews", [] { return reviewsPage() && reviewsPage()->models().size() == 6; })
         .then([&] {
-            bar = inWindow(reviewsPage()->inputView());
-            tabBar = inWindow(shownUserCentre()->tabBar());
-            table = inWindow(reviewsPage()->tableView());
+            bar = onScreen(reviewsPage()->inputView());
+            tabBar = onScreen(shownUserCentre()->tabBar());
+            table = onScreen(reviewsPage()->tableView());
         })
         .tap("请输入评论内容")
         .type("这游戏真好玩")
@@ -108,8 +119,8 @@ TEST_P(UcenterPagesHost, AReviewIsPostedFromTheCommentBarAboveTheTabBar)
             })
         .pause(30)
         .then([&] {
-            barOverKeyboard = inWindow(reviewsPage()->inputView());
-            keyboard = inWindow(reviewsPage()->inputView().stickerKeyboard());
+            barOverKeyboard = onScreen(reviewsPage()->inputView());
+            keyboard = onScreen(reviewsPage()->inputView().stickerKeyboard());
         })
         .tapView("发送", [] { return &reviewsPage()->inputView().sendBtn(); })
         .waitForRequest(flow.server, "Sdkcomments/commit");
