@@ -133,8 +133,11 @@ void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size, UIView* ta
             views.pop_back();
             if (view->isHidden())
                 continue;
-            if (view->identifier() == PLRefreshViewController::footerIdentifier)
-                footers.push_back(view->convertRectToWindow(view->bounds()));
+            // As much of it as its list shows.
+            if (view->identifier() == PLRefreshViewController::footerIdentifier) {
+                if (std::optional<CGRect> part = shownPart(*view, view->convertRectToWindow(view->bounds())))
+                    footers.push_back(*part);
+            }
             views.insert(views.end(), view->subviews().begin(), view->subviews().end());
         }
         if (!screen.card.empty() && !card)
