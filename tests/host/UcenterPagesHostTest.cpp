@@ -65,6 +65,20 @@ std::string reviewsReply(int count, const std::string& author)
     return R"({"a":1,"c":{"lists":[)" + rows + R"(],"now_page":1,"total_page":1}})";
 }
 
+// The host's window at `size`.
+void sizeWindow(FlowRun& flow, CGSize size)
+{
+    flow.options.screenWidth = int(size.width);
+    flow.options.screenHeight = int(size.height);
+}
+
+// The strategy tab's replies: no articles, and `reviews` for every review page asked.
+void serveStrategy(FlowRun& flow, const std::string& reviews)
+{
+    flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
+    flow.server.replyJson(PLPingVC::listPath, reviews);
+}
+
 CGRect inWindow(const UIView& view)
 {
     return view.convertRectToWindow(view.bounds());
@@ -94,10 +108,8 @@ TEST_P(UcenterPagesHost, AReviewIsPostedFromTheCommentBarAboveTheTabBar)
 {
     WithoutDisplay withoutDisplay;
     FlowRun flow("", true);
-    flow.options.screenWidth = int(GetParam().width);
-    flow.options.screenHeight = int(GetParam().height);
-    flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
-    flow.server.replyJson(PLPingVC::listPath, reviewsReply(6, "玩家"));
+    sizeWindow(flow, GetParam());
+    serveStrategy(flow, reviewsReply(6, "玩家"));
     flow.server.replyJson("Sdkcomments/commit", R"({"a":1,"b":"评论成功"})");
     flow.signIn();
     openTab(flow.script, strategyTab);
@@ -142,11 +154,9 @@ TEST_P(UcenterPagesHost, ASortAfterTheListWasScrolledToItsEndShowsRowsAtOnce)
 {
     WithoutDisplay withoutDisplay;
     FlowRun flow("", true);
-    flow.options.screenWidth = int(GetParam().width);
-    flow.options.screenHeight = int(GetParam().height);
-    flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
+    sizeWindow(flow, GetParam());
     // By popularity on opening, then by time.
-    flow.server.replyJson(PLPingVC::listPath, reviewsReply(20, "热评"));
+    serveStrategy(flow, reviewsReply(20, "热评"));
     flow.server.replyJson(PLPingVC::listPath, reviewsReply(20, "新评"));
     flow.signIn();
     openTab(flow.script, strategyTab);
@@ -191,10 +201,8 @@ TEST(UcenterPagesHostRibbon, TheRewardRibbonCrossesTheRowsCornerWithItsCaptionOn
 {
     WithoutDisplay withoutDisplay;
     FlowRun flow("", true);
-    flow.options.screenWidth = 375;
-    flow.options.screenHeight = 667;
-    flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
-    flow.server.replyJson(PLPingVC::listPath, reviewsReply(3, "玩家"));
+    sizeWindow(flow, { 375, 667 });
+    serveStrategy(flow, reviewsReply(3, "玩家"));
     flow.signIn();
     openTab(flow.script, strategyTab);
     Screenshot shot;
@@ -253,8 +261,7 @@ TEST(UcenterPagesHostWelfare, DragsAndWheelTurnsOnTheInnerRowsMoveThePageAndATap
 {
     WithoutDisplay withoutDisplay;
     FlowRun flow("", true);
-    flow.options.screenWidth = 375;
-    flow.options.screenHeight = 667;
+    sizeWindow(flow, { 375, 667 });
     std::string levels, gifts;
     for (int i = 1; i <= 8; ++i) {
         levels += std::string(i > 1 ? "," : "") + R"({"item1":"VIP)" + std::to_string(i) + R"(","item2":")"
@@ -334,8 +341,7 @@ TEST(UcenterPagesHostMessages, AWheelTurnPastTheEndOfAShortListLoadsItsNextPage)
 {
     WithoutDisplay withoutDisplay;
     FlowRun flow("", true);
-    flow.options.screenWidth = 960;
-    flow.options.screenHeight = 540;
+    sizeWindow(flow, { 960, 540 });
     flow.server.replyJson(PLUserMsgVC::listPath, R"({"a":1,"c":[
         {"id":51,"status":"1","title":"新服开启","content":"今晚八点","addtime":"12-01","url":"http://127.0.0.1:9/m51"},
         {"id":52,"status":"1","title":"维护公告","content":"明早","addtime":"12-02","url":"http://127.0.0.1:9/m52"}],
@@ -377,8 +383,7 @@ TEST_P(CouponLinkHost, NoPayRowShowsBesideOrUnderThePickersBoxLink)
 {
     WithoutDisplay withoutDisplay;
     FlowRun flow("30.00", true);
-    flow.options.screenWidth = int(GetParam().width);
-    flow.options.screenHeight = int(GetParam().height);
+    sizeWindow(flow, GetParam());
     flow.server.replyJson("pay/getPayWayios",
         R"({"code":1,"ttb":"300","discount":"0.8","data":[{"z":1},{"z":2},{"z":3},{"z":4},{"z":5},{"z":6}]})");
     flow.server.replyJson("pay/getcoupons", R"({"code":1,"data":[{"gamename":"仙侠","cid":305,"coupon_name":"满减券",
