@@ -78,6 +78,8 @@ public:
     }
 
     bool isEmpty() const { return m_isEmpty; }
+    // A paragraph starts at `byte`: where a line without glyphs starts.
+    void startParagraph(size_t byte) { m_start = byte; }
 
     void add(const ShapedGlyph& glyph)
     {
@@ -90,6 +92,8 @@ public:
             m_descent = std::max(m_descent, glyph.face->descent());
             m_leading = std::max(m_leading, glyph.face->leading());
         }
+        if (m_isEmpty)
+            m_start = glyph.cluster;
         m_isEmpty = false;
         if (m_keepGlyphs)
             m_runs.back().glyphs.push_back({ glyph.index, m_pen + glyph.xOffset, glyph.yOffset });
@@ -103,7 +107,7 @@ public:
     {
         for (CTRun& run : m_runs)
             run.glyphs.shrink_to_fit();
-        CTLine line(std::move(m_runs), m_width, m_pen, m_ascent, m_descent, m_leading);
+        CTLine line(std::move(m_runs), m_width, m_pen, m_ascent, m_descent, m_leading, m_start);
         reset();
         return line;
     }
@@ -133,6 +137,7 @@ private:
     float m_ascent;
     float m_descent;
     float m_leading;
+    size_t m_start { 0 };
 };
 
 CTFramesetter::CTFramesetter(CTFont& font, std::string_view text, std::span<const size_t> attributeLengths,
@@ -276,6 +281,7 @@ bool CTFramesetter::layoutParagraph(
     // when it has none yet): a line cut at a break takes everything before
     // them, and they start the next line.
     std::vector<ShapedGlyph> pending;
+    builder.startParagraph(start);
     bool lineHasBreak = false;
     size_t previousCluster = SIZE_MAX;
     float pen = 0;

@@ -1,6 +1,7 @@
 // CTLine: one laid-out line of text: runs of shaped glyphs, each in one face
 // and one attribute run of the source text, positioned from the line's start,
-// with the line's typographic width and vertical metrics.
+// with the line's typographic width and vertical metrics, and where in the
+// source text it starts.
 #pragma once
 
 #include <cstddef>
@@ -28,13 +29,15 @@ struct CTRun {
 
 class CTLine {
 public:
-    CTLine(std::vector<CTRun> runs, float width, float advance, float ascent, float descent, float leading)
+    CTLine(std::vector<CTRun> runs, float width, float advance, float ascent, float descent, float leading,
+        size_t stringStart = 0)
         : m_runs(std::move(runs))
         , m_width(width)
         , m_advance(advance)
         , m_ascent(ascent)
         , m_descent(descent)
         , m_leading(leading)
+        , m_stringStart(stringStart)
     {
     }
 
@@ -47,6 +50,8 @@ public:
     float descent() const { return m_descent; }
     float leading() const { return m_leading; }
     float height() const { return m_ascent + m_descent + m_leading; }
+    // The byte offset in the source text of the line's first character.
+    size_t stringStart() const { return m_stringStart; }
 
 private:
     std::vector<CTRun> m_runs;
@@ -55,6 +60,7 @@ private:
     float m_ascent;
     float m_descent;
     float m_leading;
+    size_t m_stringStart;
 };
 
 } // namespace vorel

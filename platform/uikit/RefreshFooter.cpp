@@ -41,10 +41,24 @@ void RefreshFooter::contentOffsetDidChange(bool byUser)
     const float offset = view->contentOffset().y;
     const bool towardsEnd = offset > m_lastOffsetY;
     m_lastOffsetY = offset;
-    if (!byUser || !towardsEnd || isHidden() || state() != RefreshState::Idle)
+    if (byUser && towardsEnd)
+        beginRefreshingWhenInView();
+}
+
+void RefreshFooter::wheelDidTurnPastEnd()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    // A list whose content fits the view cannot move: the turn alone asks for more.
+    beginRefreshingWhenInView();
+}
+
+void RefreshFooter::beginRefreshingWhenInView()
+{
+    UIScrollView* view = scrollView();
+    if (!view || isHidden() || state() != RefreshState::Idle)
         return;
     // In view: the footer's top (right after the content) is above the view's bottom edge.
-    if (view->contentSize().height < offset + view->frame().height)
+    if (view->contentSize().height < view->contentOffset().y + view->frame().height)
         beginRefreshing();
 }
 

@@ -41,11 +41,11 @@ bool UIResponder::scrollWheel(CGSize steps)
     return next && next->scrollWheel(steps);
 }
 
-bool UIResponder::pressKey(UIKey key)
+bool UIResponder::pressKey(UIKey key, UIKeyModifierFlags modifiers)
 {
     VOREL_ASSERT_MAIN_THREAD();
     UIResponder* next = nextResponder();
-    return next && next->pressKey(key);
+    return next && next->pressKey(key, modifiers);
 }
 
 } // namespace vorel

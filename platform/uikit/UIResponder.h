@@ -11,12 +11,19 @@
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UITouch.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vorel {
 
 // The keys that reach responders (the others stay with the host).
-enum class UIKey { Return, Backspace, Escape };
+enum class UIKey { Return, Backspace, Escape, Delete, Left, Right, Up, Down, Home, End };
+
+// The modifier keys held down with a key (a bit set).
+enum UIKeyModifierFlags : uint32_t {
+    UIKeyModifierNone = 0,
+    UIKeyModifierShift = 1,
+};
 
 class UIResponder {
 public:
@@ -38,8 +45,9 @@ public:
     // The mouse wheel turned by `steps` (positive: towards the top or the
     // left). Whether a responder on the chain took the turn.
     virtual bool scrollWheel(CGSize steps);
-    // A key was pressed for the first responder. Whether one on the chain took it.
-    virtual bool pressKey(UIKey key);
+    // A key was pressed, with `modifiers` held, for the first responder.
+    // Whether one on the chain took it.
+    virtual bool pressKey(UIKey key, UIKeyModifierFlags modifiers = UIKeyModifierNone);
 
 protected:
     // `touches` in the coordinates of nextResponder().

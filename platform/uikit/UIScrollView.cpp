@@ -68,8 +68,16 @@ void UIScrollView::setContentSize(CGSize size)
     if (size == m_contentSize)
         return;
     m_contentSize = size;
-    placeContent();
     forEachAccessory([](UIScrollViewAccessory& accessory) { accessory.placeInScrollView(); });
+    // As the platform's: content that changed while nobody drags it leaves
+    // the offset in range, so a list that shrank still shows its end.
+    const CGPoint inRange = m_dragging ? m_contentOffset : clampedOffset(m_contentOffset);
+    if (inRange != m_contentOffset) {
+        m_contentOffset = inRange;
+        offsetDidChange(false);
+        return;
+    }
+    placeContent();
     visibleAreaDidChange();
 }
 
@@ -141,6 +149,13 @@ CGPoint UIScrollView::restingOffset(CGPoint offset) const
         return { pageOffset(offset.x, minimum.x, frame().width, 0, minimum.x, maximum.x),
             pageOffset(offset.y, minimum.y, frame().height, 0, minimum.y, maximum.y) };
     }
+    return clampedOffset(offset);
+}
+
+CGPoint UIScrollView::clampedOffset(CGPoint offset) const
+{
+    const CGPoint minimum = minimumContentOffset();
+    const CGPoint maximum = maximumContentOffset();
     return { std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y) };
 }
 
@@ -161,8 +176,17 @@ void UIScrollView::removeAccessory(UIScrollViewAccessory* accessory)
 bool UIScrollView::scrollWheel(CGSize steps)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    scrollByWheel(steps);
-    return true;
+    // As a drag: an axis this view does not scroll on goes to the scroll view around it.
+    const bool horizontal = m_scrollEnabled && scrollsHorizontally();
+    const bool vertical = m_scrollEnabled && scrollsVertically();
+    const CGSize own { horizontal ? steps.width : 0, vertical ? steps.height : 0 };
+    const CGSize passed { horizontal ? 0 : steps.width, vertical ? 0 : steps.height };
+    const bool taken = own.width != 0 || own.height != 0;
+    if (taken)
+        scrollByWheel(own);
+    if (passed.width == 0 && passed.height == 0)
+        return taken;
+    return UIView::scrollWheel(passed) || taken;
 }
 
 void UIScrollView::scrollByWheel(CGSize steps)
@@ -184,14 +208,19 @@ void UIScrollView::scrollByWheel(CGSize steps)
     }
     if (!scrollsHorizontally())
         target.x = m_contentOffset.x;
+    // A turn towards the end that the end stops, as a drag past it would pull the content.
+    const bool pastEnd = scrollsVertically() && !m_pagingEnabled && steps.height < 0
+        && m_contentOffset.y - steps.height * wheelStep > maximum.y;
     if (!scrollsVertically())
         target.y = m_contentOffset.y;
-    if (target == m_contentOffset)
-        return;
-    m_contentOffset = target;
-    offsetDidChange(true);
-    if (m_delegate)
-        m_delegate->scrollViewDidEndDecelerating(*this);
+    if (target != m_contentOffset) {
+        m_contentOffset = target;
+        offsetDidChange(true);
+        if (m_delegate)
+            m_delegate->scrollViewDidEndDecelerating(*this);
+    }
+    if (pastEnd)
+        forEachAccessory([](UIScrollViewAccessory& accessory) { accessory.wheelDidTurnPastEnd(); });
 }
 
 void UIScrollView::setFrame(CGRect frame)

@@ -11,8 +11,12 @@
 //
 // Accessories attach from outside (the pull-down header and the
 // auto-loading footer of a list): they follow the offset and the drags and
-// may take room in the insets. The view is the first scroll view a mouse
-// wheel turn meets on the responder chain, and takes the turn. A touch that
+// may take room in the insets. A mouse wheel turn goes to the first scroll
+// view it meets on the responder chain that scrolls on the turn's axis: a
+// view that does not scroll that way (its content fits and it does not
+// always bounce) leaves the turn to the one around it, as it leaves a drag;
+// a view that changes its content size outside a drag keeps its offset
+// within the ends. A touch that
 // went down on a subview which keeps it (a button, a field) comes to the view
 // once it moves as a drag of the view (UIApplication hands it over, and the
 // subview hears that it was cancelled).
@@ -49,6 +53,8 @@ public:
     virtual void contentOffsetDidChange(bool byUser) = 0;
     // A drag ended.
     virtual void dragDidEnd() { }
+    // The wheel turned towards the end of the content while it rests there.
+    virtual void wheelDidTurnPastEnd() { }
     // The content size or the view's size changed.
     virtual void placeInScrollView() = 0;
     // The room the accessory takes in the view's insets now.
@@ -116,7 +122,8 @@ public:
     // left, as SDL counts): the content moves within its ends, a paging view
     // by one page per turn.
     void scrollByWheel(CGSize steps);
-    // Scrolls by the turn (scrollByWheel()) and takes it.
+    // Scrolls by the turn on the axes the view scrolls on (scrollByWheel())
+    // and takes it; the turn on another axis goes on up the responder chain.
     bool scrollWheel(CGSize steps) override;
 
     // The offset held to the ends, and on a page boundary when paging.
@@ -137,6 +144,8 @@ protected:
 private:
     bool scrollsHorizontally() const;
     bool scrollsVertically() const;
+    // `offset` held to the ends.
+    CGPoint clampedOffset(CGPoint offset) const;
     // Ends a drag: tells the delegate and settles on `target`.
     void settle(CGPoint target);
     void placeContent();

@@ -27,7 +27,34 @@ CGRect UITextField::textRect() const
 {
     const CGRect box = bounds();
     const float inset = std::min(horizontalInset, box.width / 4);
-    return { inset, 0, box.width - 2 * inset, box.height };
+    return { inset, 0, std::max(box.width - 2 * inset - m_rightInset, 0.f), box.height };
+}
+
+void UITextField::setRightInset(float inset)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    m_rightInset = std::max(inset, 0.f);
+    placeLabel();
+}
+
+CGRect UITextField::labelFrame(CGSize area)
+{
+    const CGRect whole { 0, 0, area.width, area.height };
+    // The text's width with room for the caret after it.
+    const float width = label().sizeThatFits({ 0, 0 }).width + UITextSelectionView::caretWidth;
+    if (!isFirstResponder() || text().empty() || width <= area.width) {
+        m_scrollX = 0;
+        return whole;
+    }
+    label().setFrame({ 0, 0, width, area.height });
+    const CGRect caret = caretRectInLabel();
+    const float room = area.width - UITextSelectionView::caretWidth;
+    if (caret.x - m_scrollX > room)
+        m_scrollX = caret.x - room;
+    else if (caret.x - UITextSelectionView::caretWidth < m_scrollX)
+        m_scrollX = caret.x - UITextSelectionView::caretWidth;
+    m_scrollX = std::clamp(m_scrollX, 0.f, width - area.width);
+    return { -m_scrollX, 0, width, area.height };
 }
 
 void UITextField::pressReturn()
@@ -52,13 +79,6 @@ void UITextField::setPlaceholderColor(UIColor color)
     updateDisplay();
 }
 
-void UITextField::touchesEnded(const std::vector<UITouch>& touches)
-{
-    VOREL_ASSERT_MAIN_THREAD();
-    if (!touches.empty() && pointInside(touches.front().location))
-        becomeFirstResponder();
-}
-
 void UITextField::updateDisplay()
 {
     if (!text().empty() || m_placeholder.empty()) {
@@ -67,6 +87,7 @@ void UITextField::updateDisplay()
     }
     label().setText(m_placeholder);
     label().setTextColor(m_placeholderColor);
+    placeLabel();
 }
 
 float UITextField::fittingHeight() const

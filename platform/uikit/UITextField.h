@@ -1,7 +1,8 @@
 // UITextField: a one-line text input. Each change by the user posts
 // textDidChangeNotification (sender: the field) on the default notification
 // centre; the return key asks the delegate whether to return, and beginning
-// and ending editing tell it.
+// and ending editing tell it. While editing, a text wider than the field
+// scrolls sideways to keep the caret in view; otherwise its start shows.
 // REQUIRES: main thread only. The delegate outlives the field or is cleared.
 #pragma once
 
@@ -36,8 +37,9 @@ public:
     void setPlaceholder(std::string placeholder);
     UIColor placeholderColor() const { return m_placeholderColor; }
     void setPlaceholderColor(UIColor color);
-    // A touch that ends on the field makes it the first responder.
-    void touchesEnded(const std::vector<UITouch>& touches) override;
+    // Room kept free of text on the right, for views laid over the field there.
+    float rightInset() const { return m_rightInset; }
+    void setRightInset(float inset);
     void pressReturn() override;
     // The field's height for its font: one line plus a small inset.
     float fittingHeight() const;
@@ -51,11 +53,16 @@ protected:
     void updateDisplay() override;
     // Inset from the sides, so that text and placeholder keep off the border.
     CGRect textRect() const override;
+    // Sideways by the scroll that keeps the caret in the area while editing.
+    CGRect labelFrame(CGSize area) override;
 
 private:
     UITextFieldDelegate* m_delegate { nullptr };
     bool m_lastReturnAnswer { false };
     std::string m_placeholder;
+    float m_rightInset { 0 };
+    // How far the text is scrolled to the left.
+    float m_scrollX { 0 };
     UIColor m_placeholderColor { 0.78f, 0.78f, 0.8f, 1 };
 };
 

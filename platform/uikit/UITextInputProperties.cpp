@@ -26,6 +26,7 @@ const UIViewPropertyTable& uiTextFieldProperties()
         = UIViewPropertyTable::of<UITextField>("UITextField", &uiTextInputViewProperties(),
             {
                 Row::flag("secure", &UITextField::setSecureTextEntry),
+                Row::number("rightInset", &UITextField::setRightInset),
                 Row::text("placeholder", &UITextField::setPlaceholder, std::string()),
                 Row::text(
                     "text", [](UITextField& field, const std::string& text) { field.setText(text); }, std::string()),

@@ -2,7 +2,9 @@
 // through a label that drawViewTree draws (bullets for secure entry).
 #include "platform/uikit/UITextInputView.h"
 
+#include "platform/uikit/LabelTextPositions.h"
 #include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "rt2/base/MainThread.h"
 #include "rt2/base/Wtf8.h"
 
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <unicode/ubrk.h>
 #include <utility>
+#include <vector>
 
 namespace vorel {
 
@@ -17,38 +20,57 @@ UITextInputView* UITextInputView::s_firstResponder = nullptr;
 
 namespace {
 
-// Where the user-perceived character that ends at `end` starts (UTF-16 units).
-size_t characterStartBefore(const std::u16string& text, size_t end)
+// The boundaries between user-perceived characters of `text` (UTF-16 units),
+// its start and end included.
+std::vector<size_t> characterBoundaries(const std::u16string& text)
 {
-    if (end == 0)
-        return 0;
+    std::vector<size_t> boundaries { 0 };
     UErrorCode status = U_ZERO_ERROR;
     UBreakIterator* characters
         = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
-    int32_t start = int32_t(end) - 1;
     if (U_SUCCESS(status)) {
-        const int32_t boundary = ubrk_preceding(characters, int32_t(end));
-        if (boundary != UBRK_DONE)
-            start = boundary;
+        for (int32_t at = ubrk_next(characters); at != UBRK_DONE; at = ubrk_next(characters))
+            boundaries.push_back(size_t(at));
+    } else {
+        for (size_t at = 1; at <= text.size(); ++at)
+            boundaries.push_back(at);
     }
     ubrk_close(characters);
-    return size_t(std::max(start, 0));
+    if (boundaries.back() != text.size())
+        boundaries.push_back(text.size());
+    return boundaries;
+}
+
+// The character boundary before `at` (0 at the start) or after it (the end at the end).
+size_t boundaryBefore(const std::u16string& text, size_t at)
+{
+    const std::vector<size_t> boundaries = characterBoundaries(text);
+    auto before = std::lower_bound(boundaries.begin(), boundaries.end(), at);
+    return before == boundaries.begin() ? 0 : *(before - 1);
+}
+
+size_t boundaryAfter(const std::u16string& text, size_t at)
+{
+    const std::vector<size_t> boundaries = characterBoundaries(text);
+    auto after = std::upper_bound(boundaries.begin(), boundaries.end(), at);
+    return after == boundaries.end() ? text.size() : *after;
 }
 
 // The byte offset where the last user-perceived character of `text` starts.
 size_t lastCharacterStart(const std::string& text)
 {
     const std::u16string units = utf16FromWtf8(text);
-    const size_t start = characterStartBefore(units, units.size());
-    return wtf8FromUtf16(units.data(), start).size();
+    return wtf8FromUtf16(units.data(), boundaryBefore(units, units.size())).size();
 }
+
+constexpr std::string_view bullet = "\u2022";
 
 std::string bullets(const std::string& text)
 {
     std::string shown;
     for (unsigned char c : text) {
         if ((c & 0xC0) != 0x80)
-            shown += "\u2022";
+            shown += bullet;
     }
     return shown;
 }
@@ -57,10 +79,28 @@ std::string bullets(const std::string& text)
 
 UITextInputView::UITextInputView(CGRect frame)
     : UIView(frame)
+    , m_textArea(CGRect { 0, 0, frame.width, frame.height })
     , m_label(CGRect { 0, 0, frame.width, frame.height })
 {
+    // The text is cut at its area; touches belong to the view itself.
+    CALayerStyle clip = m_textArea.layer();
+    clip.masksToBounds = true;
+    m_textArea.setLayer(clip);
+    m_textArea.setUserInteractionEnabled(false);
     m_label.setFont(m_font);
-    addSubview(&m_label);
+    m_textArea.addSubview(&m_label);
+    m_textArea.addSubview(&m_selectionView);
+    addSubview(&m_textArea);
+}
+
+std::string UITextInputView::text() const
+{
+    if (m_markedText.empty())
+        return m_text;
+    const std::u16string units = utf16FromWtf8(m_text);
+    const size_t start = std::min(m_selection.location, units.size());
+    const size_t end = std::min(m_selection.end(), units.size());
+    return wtf8FromUtf16(units.data(), start) + m_markedText + wtf8FromUtf16(units.data() + end, units.size() - end);
 }
 
 UITextInputView::~UITextInputView()
@@ -76,6 +116,7 @@ void UITextInputView::setText(std::string_view text)
     m_text = std::string(text);
     m_markedText.clear();
     m_selection = { textLength(), 0 };
+    m_anchor = m_selection.location;
     textDidReplace(old, m_selection.location);
     updateDisplay();
 }
@@ -93,6 +134,8 @@ void UITextInputView::setSelectedRange(NSRange range)
     range.location = std::min(range.location, length);
     range.length = std::min(range.length, length - range.location);
     m_selection = range;
+    m_anchor = range.location;
+    placeLabel();
 }
 
 void UITextInputView::replaceRange(NSRange range, std::string_view text)
@@ -105,6 +148,7 @@ void UITextInputView::replaceRange(NSRange range, std::string_view text)
     units.replace(range.location, range.length, inserted);
     m_text = wtf8FromUtf16(units.data(), units.size());
     m_selection = { range.location + inserted.size(), 0 };
+    m_anchor = m_selection.location;
     textDidReplace(range, inserted.size());
     updateDisplay();
 }
@@ -151,12 +195,26 @@ void UITextInputView::deleteBackward()
     }
     if (m_selection.location == 0)
         return;
-    const size_t start = characterStartBefore(utf16FromWtf8(m_text), m_selection.location);
+    const size_t start = boundaryBefore(utf16FromWtf8(m_text), m_selection.location);
     replaceRange({ start, m_selection.location - start }, {});
     textDidChange();
 }
 
-bool UITextInputView::pressKey(UIKey key)
+void UITextInputView::deleteForward()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (!m_markedText.empty())
+        return;
+    NSRange range = m_selection;
+    if (!range.length)
+        range.length = boundaryAfter(utf16FromWtf8(m_text), range.location) - range.location;
+    if (!range.length)
+        return;
+    replaceRange(range, {});
+    textDidChange();
+}
+
+bool UITextInputView::pressKey(UIKey key, UIKeyModifierFlags modifiers)
 {
     VOREL_ASSERT_MAIN_THREAD();
     switch (key) {
@@ -166,9 +224,207 @@ bool UITextInputView::pressKey(UIKey key)
     case UIKey::Backspace:
         deleteBackward();
         return true;
+    case UIKey::Delete:
+        deleteForward();
+        return true;
+    case UIKey::Escape:
+        return UIView::pressKey(key, modifiers);
     default:
-        return UIView::pressKey(key);
+        break;
     }
+    // The input method keeps its keys while it composes.
+    if (!m_markedText.empty())
+        return true;
+    const bool extend = modifiers & UIKeyModifierShift;
+    if (const std::optional<size_t> position = positionAfterKey(key, extend))
+        moveCaret(*position, extend);
+    return true;
+}
+
+std::optional<size_t> UITextInputView::positionAfterKey(UIKey key, bool extend) const
+{
+    const size_t end = selectionEnd();
+    switch (key) {
+    case UIKey::Left:
+        if (m_selection.length && !extend)
+            return m_selection.location;
+        return boundaryBefore(utf16FromWtf8(m_text), end);
+    case UIKey::Right:
+        if (m_selection.length && !extend)
+            return m_selection.end();
+        return boundaryAfter(utf16FromWtf8(m_text), end);
+    case UIKey::Home:
+    case UIKey::End: {
+        // The ends of the caret's line as it is drawn.
+        const CGRect caret = caretRectInLabel();
+        const float far = 1e6f;
+        return closestPosition({ key == UIKey::Home ? -far : far, caret.y + caret.height / 2 });
+    }
+    case UIKey::Up:
+    case UIKey::Down: {
+        // The nearest place on the line above or below; past the first or
+        // last line, the text's start or end.
+        const CGRect caret = caretRectInLabel();
+        const float step = key == UIKey::Up ? -caret.height : caret.height;
+        const size_t position = closestPosition({ caret.x, caret.y + caret.height / 2 + step });
+        if (vorel::caretRectInLabel(m_label, shownOffset(position)).y == caret.y)
+            return key == UIKey::Up ? 0 : textLength();
+        return position;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+size_t UITextInputView::selectionEnd() const
+{
+    return m_anchor == m_selection.location ? m_selection.end() : m_selection.location;
+}
+
+void UITextInputView::moveCaret(size_t position, bool extend)
+{
+    // Both ends are places in the text already.
+    const size_t anchor = extend ? m_anchor : position;
+    const size_t start = std::min(anchor, position);
+    m_selection = { start, std::max(anchor, position) - start };
+    m_anchor = anchor;
+    placeLabel();
+    selectionDidMove();
+}
+
+void UITextInputView::selectAll()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    unmarkText();
+    setSelectedRange({ 0, textLength() });
+}
+
+std::string UITextInputView::plainTextForRange(NSRange range) const
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    const std::u16string units = utf16FromWtf8(text());
+    range.location = std::min(range.location, units.size());
+    range.length = std::min(range.length, units.size() - range.location);
+    return wtf8FromUtf16(units.data() + range.location, range.length);
+}
+
+void UITextInputView::copy()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    // A password never leaves its field.
+    if (m_secureTextEntry || !m_markedText.empty() || !m_selection.length)
+        return;
+    UIPasteboard::generalPasteboard().setString(plainTextForRange(m_selection));
+}
+
+void UITextInputView::cut()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (m_secureTextEntry || !m_markedText.empty() || !m_selection.length || !shouldChangeText(m_selection, {}))
+        return;
+    copy();
+    replaceRange(m_selection, {});
+    textDidChange();
+}
+
+void UITextInputView::paste()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    const std::optional<std::string> pasted = UIPasteboard::generalPasteboard().string();
+    if (!pasted || pasted->empty())
+        return;
+    unmarkText();
+    if (!shouldChangeText(m_selection, *pasted))
+        return;
+    insertText(*pasted);
+}
+
+void UITextInputView::touchesEnded(const std::vector<UITouch>& touches)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (touches.empty() || !pointInside(touches.front().location) || !becomeFirstResponder())
+        return;
+    unmarkText();
+    const CGPoint point = touches.front().location;
+    const CGRect area = m_textArea.frame();
+    const CGRect label = m_label.frame();
+    setSelectedRange({ closestPosition({ point.x - area.x - label.x, point.y - area.y - label.y }), 0 });
+}
+
+size_t UITextInputView::closestPosition(CGPoint point) const
+{
+    const std::vector<size_t> boundaries = characterBoundaries(utf16FromWtf8(m_text));
+    if (m_text.empty() || !m_markedText.empty())
+        return m_selection.location;
+    std::vector<size_t> offsets;
+    offsets.reserve(boundaries.size());
+    for (size_t boundary : boundaries)
+        offsets.push_back(shownOffset(boundary));
+    const size_t closest = closestOffsetInLabel(m_label, point, offsets);
+    return boundaries[size_t(std::lower_bound(offsets.begin(), offsets.end(), closest) - offsets.begin())];
+}
+
+size_t UITextInputView::shownOffset(size_t units) const
+{
+    const std::string shown = text();
+    const std::u16string all = utf16FromWtf8(shown);
+    const std::string before = wtf8FromUtf16(all.data(), std::min(units, all.size()));
+    return m_secureTextEntry ? bullets(before).size() : before.size();
+}
+
+CGRect UITextInputView::caretRectInLabel() const
+{
+    const size_t markedLength = utf16LengthOfWtf8(m_markedText);
+    const size_t position = markedLength ? m_selection.location + markedLength : selectionEnd();
+    if (text().empty()) {
+        // The label shows the placeholder, if anything: the caret stands where the text would start.
+        const CGRect box = m_label.bounds();
+        const float line = lineHeight();
+        const float x = textAlignment() == NSTextAlignment::Center ? box.width / 2
+            : textAlignment() == NSTextAlignment::Right            ? box.width
+                                                                   : 0;
+        return { x, (box.height - line) / 2, 0, line };
+    }
+    return vorel::caretRectInLabel(m_label, shownOffset(position));
+}
+
+std::optional<CGRect> UITextInputView::caretRect() const
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    std::optional<CGRect> caret = m_selectionView.caretRect();
+    if (caret) {
+        caret->x += m_textArea.frame().x + m_selectionView.frame().x;
+        caret->y += m_textArea.frame().y + m_selectionView.frame().y;
+    }
+    return caret;
+}
+
+void UITextInputView::placeLabel()
+{
+    const CGRect area = textRect();
+    m_textArea.setFrame(area);
+    const CGRect label = labelFrame({ area.width, area.height });
+    m_label.setFrame(label);
+    // A line taller: the caret after a final line break stands below the text.
+    m_selectionView.setFrame({ label.x, label.y, label.width, label.height + lineHeight() });
+    updateSelectionDisplay();
+}
+
+void UITextInputView::updateSelectionDisplay()
+{
+    if (!isFirstResponder()) {
+        m_selectionView.show(std::nullopt, {});
+        return;
+    }
+    const size_t markedLength = utf16LengthOfWtf8(m_markedText);
+    // The composition is marked as a selection is, with the caret after it.
+    const NSRange marked { m_selection.location, markedLength };
+    const NSRange range = markedLength ? marked : m_selection;
+    std::vector<CGRect> rects;
+    if (range.length)
+        rects = rangeRectsInLabel(m_label, shownOffset(range.location), shownOffset(range.end()));
+    const bool caretShown = markedLength || !m_selection.length;
+    m_selectionView.show(caretShown ? std::optional<CGRect>(caretRectInLabel()) : std::nullopt, std::move(rects));
 }
 
 bool UITextInputView::becomeFirstResponder()
@@ -184,9 +440,11 @@ bool UITextInputView::becomeFirstResponder()
         s_firstResponder = nullptr;
         previous->unmarkText();
         previous->textDidEndEditing();
+        previous->placeLabel();
     }
     s_firstResponder = this;
     textDidBeginEditing();
+    placeLabel();
     if (!previous)
         UIKeyboard::editingDidBegin(keyboardFrame());
     return true;
@@ -200,6 +458,7 @@ bool UITextInputView::resignFirstResponder()
     s_firstResponder = nullptr;
     unmarkText();
     textDidEndEditing();
+    placeLabel();
     if (!s_firstResponder)
         UIKeyboard::editingDidEnd();
     return true;
@@ -250,6 +509,7 @@ void UITextInputView::updateDisplay()
     const std::string shown = text();
     m_label.setText(m_secureTextEntry ? bullets(shown) : shown);
     m_label.setTextColor(m_textColor);
+    placeLabel();
 }
 
 } // namespace vorel

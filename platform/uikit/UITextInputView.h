@@ -7,13 +7,22 @@
 // The selection is a range of the committed text in UTF-16 units; setting a
 // text puts the caret at its end. Typing replaces the selection and leaves
 // the caret after what it typed; deleting removes the selection, else the
-// character (a whole composed sequence) before the caret.
+// character (a whole composed sequence) before the caret. The composition
+// stands in the selection's place.
+//
+// While the view edits, its caret (or its selection, and the composition) is
+// drawn over the text; a touch places the caret at the nearest character
+// boundary. The editing keys move the caret by whole composed characters, to
+// the line's ends and between lines, and select with Shift; the standard
+// edit actions select all, copy, cut and paste through the general
+// pasteboard (a secure view never copies or cuts).
 // REQUIRES: main thread only.
 #pragma once
 
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITextSelectionView.h"
 #include "platform/uikit/UIView.h"
 
 #include <cstddef>
@@ -38,8 +47,9 @@ class UITextInputView : public UIView {
 public:
     ~UITextInputView() override;
 
-    // The text with the marked text, as the platform shows it while composing.
-    std::string text() const { return m_text + m_markedText; }
+    // The text with the marked text in the selection's place, as the platform
+    // shows it while composing.
+    std::string text() const;
     // Replaces the whole text and ends a composition; no change notice (as
     // when a program sets it).
     void setText(std::string_view text);
@@ -49,7 +59,8 @@ public:
     // The committed text's length in UTF-16 units.
     size_t textLength() const;
     NSRange selectedRange() const { return m_selection; }
-    // Held within the committed text.
+    // Held within the committed text. The range's start stays put when Shift
+    // and a key move the selection's other end.
     void setSelectedRange(NSRange range);
     // Replaces `range` (held within the text) by `text` and puts the caret
     // after it; no change notice (as when a program edits).
@@ -65,10 +76,30 @@ public:
     // Removes the composition's last character, else the selection, else the
     // composed character before the caret.
     void deleteBackward();
+    // Removes the selection, else the composed character after the caret.
+    void deleteForward();
     // The return key.
     virtual void pressReturn() = 0;
-    // Return and Backspace, as pressReturn() and deleteBackward().
-    bool pressKey(UIKey key) override;
+    // Return and Backspace, as pressReturn() and deleteBackward(); Delete as
+    // deleteForward(); the arrows, Home and End move the caret (with Shift,
+    // the selection's end).
+    bool pressKey(UIKey key, UIKeyModifierFlags modifiers = UIKeyModifierNone) override;
+
+    // The standard edit actions. Copy and cut put the selected text on the
+    // general pasteboard (never from a secure view); cut and paste are edits
+    // by the user, which the view may refuse (shouldChangeText()).
+    void selectAll();
+    void copy();
+    void cut();
+    void paste();
+    // The text of `range` as it is copied.
+    virtual std::string plainTextForRange(NSRange range) const;
+
+    // A touch that ends on the view makes it first responder and places the
+    // caret where it ended.
+    void touchesEnded(const std::vector<UITouch>& touches) override;
+    // The caret where it is drawn (view coordinates), none while hidden.
+    std::optional<CGRect> caretRect() const;
 
     // At most one view is first responder at a time; becoming one makes the
     // previous one resign. Resigning ends editing (textDidEndEditing()).
@@ -108,6 +139,8 @@ protected:
 
     // The text changed by the user (typing, composing, deleting).
     virtual void textDidChange() = 0;
+    // Whether the user's edit replacing `range` by `text` may happen.
+    virtual bool shouldChangeText(NSRange, std::string_view) { return true; }
     // Whether editing may begin (asked before becoming first responder).
     virtual bool shouldBeginEditing() { return true; }
     // Where the keyboard shows while this view edits; none: a hardware keyboard.
@@ -117,23 +150,50 @@ protected:
     virtual void textDidEndEditing() = 0;
     // The view became first responder.
     virtual void textDidBeginEditing() { }
+    // The user moved the caret or the selection (keys, edits).
+    virtual void selectionDidMove() { }
     // The label's display of the text changed: subclasses lay it out.
     virtual void updateDisplay();
-    // Where the label draws the text, in bounds coordinates.
+    // The area the text shows in (and is cut at), in bounds coordinates.
     virtual CGRect textRect() const { return bounds(); }
-    // Puts the label at textRect().
-    void placeLabel() { m_label.setFrame(textRect()); }
+    // The label's frame in the text area of `area`'s size (the whole area by
+    // default); subclasses scroll the text in the area with it.
+    virtual CGRect labelFrame(CGSize area) { return { 0, 0, area.width, area.height }; }
+    // Puts the text area at textRect() and the label and what is drawn over
+    // it at labelFrame().
+    void placeLabel();
     UILabel& label() { return m_label; }
+    const UILabel& label() const { return m_label; }
+    // The caret (no wide) in the label's coordinates; where the selection's
+    // moving end is while a range is selected.
+    CGRect caretRectInLabel() const;
+    // The place in the text (UTF-16 units) nearest `point`, in the label's coordinates.
+    size_t closestPosition(CGPoint point) const;
 
 private:
     static UITextInputView* s_firstResponder;
 
+    // Where the selection's moving end is (the caret, when nothing is selected).
+    size_t selectionEnd() const;
+    // Moves the selection's moving end to `position`, or the caret there.
+    void moveCaret(size_t position, bool extend);
+    // The place `key` moves the caret or the selection's moving end to.
+    std::optional<size_t> positionAfterKey(UIKey key, bool extend) const;
+    // The byte offset in the label's text of `units` into text().
+    size_t shownOffset(size_t units) const;
+    // Draws the caret or selection while editing, none otherwise.
+    void updateSelectionDisplay();
+
     std::string m_text;
     std::string m_markedText;
     NSRange m_selection;
+    // The end of the selection that stays put.
+    size_t m_anchor { 0 };
     UIFont m_font { UIFont::systemFontOfSize(17) };
     UIColor m_textColor { 0, 0, 0, 1 };
+    UIView m_textArea;
     UILabel m_label;
+    UITextSelectionView m_selectionView;
     UIKeyboardType m_keyboardType { UIKeyboardType::Default };
     UIReturnKeyType m_returnKeyType { UIReturnKeyType::Default };
     bool m_secureTextEntry { false };

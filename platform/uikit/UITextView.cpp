@@ -4,6 +4,7 @@
 
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "rt2/base/MainThread.h"
 #include "rt2/base/Wtf8.h"
 
@@ -34,12 +35,80 @@ void UITextView::setContentOffsetY(float y)
     placeLabel();
 }
 
-CGRect UITextView::textRect() const
+CGRect UITextView::labelFrame(CGSize)
 {
     const UIEdgeInsets inset = m_textContainerInset;
     const float width = std::max(frame().width - inset.left - inset.right, 0.f);
     const float height = std::max(contentSize().height - inset.top - inset.bottom, 0.f);
     return { inset.left, inset.top - m_contentOffsetY, width, height };
+}
+
+float UITextView::maximumContentOffsetY() const
+{
+    return std::max(0.f, contentSize().height - frame().height);
+}
+
+void UITextView::scrollCaretToVisible()
+{
+    // With the container's insets around the line, as at the text's ends.
+    const CGRect caret = caretRectInLabel();
+    const float top = caret.y;
+    const float bottom = m_textContainerInset.top + caret.y + caret.height + m_textContainerInset.bottom;
+    if (bottom > m_contentOffsetY + frame().height)
+        setContentOffsetY(std::min(bottom - frame().height, maximumContentOffsetY()));
+    else if (top < m_contentOffsetY)
+        setContentOffsetY(std::max(0.f, top));
+}
+
+void UITextView::touchesBegan(const std::vector<UITouch>& touches)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (touches.empty())
+        return;
+    m_touchStart = touches.front().location;
+    m_touchStartOffsetY = m_contentOffsetY;
+    m_dragged = false;
+}
+
+void UITextView::touchesMoved(const std::vector<UITouch>& touches)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (touches.empty())
+        return;
+    // A touch that moves further than a tap's slack is a drag.
+    constexpr float slack = 6;
+    const float dy = touches.front().location.y - m_touchStart.y;
+    const float dx = touches.front().location.x - m_touchStart.x;
+    if (!m_dragged && dx * dx + dy * dy <= slack * slack)
+        return;
+    m_dragged = true;
+    const float offset = std::clamp(m_touchStartOffsetY - dy, 0.f, maximumContentOffsetY());
+    if (offset != m_contentOffsetY)
+        setContentOffsetY(offset);
+}
+
+void UITextView::touchesEnded(const std::vector<UITouch>& touches)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (!std::exchange(m_dragged, false))
+        UITextInputView::touchesEnded(touches);
+}
+
+void UITextView::touchesCancelled(const std::vector<UITouch>&)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    m_dragged = false;
+}
+
+bool UITextView::scrollWheel(CGSize steps)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    const float offset
+        = std::clamp(m_contentOffsetY - steps.height * UIScrollView::wheelStep, 0.f, maximumContentOffsetY());
+    if (offset == m_contentOffsetY)
+        return UITextInputView::scrollWheel(steps);
+    setContentOffsetY(offset);
+    return true;
 }
 
 void UITextView::pressReturn()
@@ -165,6 +234,11 @@ std::optional<CGRect> UITextView::keyboardFrame() const
     return CGRect { 0, screen.height - height, screen.width, height };
 }
 
+bool UITextView::shouldChangeText(NSRange range, std::string_view text)
+{
+    return !m_delegate || m_delegate->textViewShouldChangeTextInRange(*this, range, text);
+}
+
 bool UITextView::shouldBeginEditing()
 {
     return !m_delegate || m_delegate->textViewShouldBeginEditing(*this);
@@ -195,6 +269,8 @@ void UITextView::updateDisplay()
 
 void UITextView::textDidChange()
 {
+    if (isFirstResponder())
+        scrollCaretToVisible();
     if (m_delegate)
         m_delegate->textViewDidChange(*this);
 }

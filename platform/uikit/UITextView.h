@@ -7,7 +7,10 @@
 // emoji keyboard) may take the system keyboard's place: while the view edits
 // it is shown in a window of its own at the bottom of the screen. Its content height is the height of
 // the laid-out text plus the container's insets; scrolling is recorded as the
-// content offset.
+// content offset. The view takes its own touches: a drag or the wheel
+// scrolls a text taller than the view, a still tap makes it first responder
+// and places the caret; editing and the editing keys keep the caret's line
+// in view.
 // REQUIRES: main thread only. The delegate outlives the view or is cleared.
 #pragma once
 
@@ -59,9 +62,6 @@ public:
     // the caret after it; no change notice.
     void insertTextBackedRun(std::string_view shown, std::string backingText);
     const std::vector<UITextBackedRun>& textBackedRuns() const { return m_runs; }
-    // The text of `range` (held within the text) with every run that lies in
-    // it read as its backing text.
-    std::string plainTextForRange(NSRange range) const;
 
     // The view shown in the keyboard's place while editing; null: the system
     // keyboard. Borrowed: it outlives its time here or is cleared.
@@ -95,20 +95,34 @@ public:
     // Scrolls so that the line holding the end of the selection is visible.
     void scrollRangeToVisible(NSRange range);
 
+    void touchesBegan(const std::vector<UITouch>& touches) override;
+    void touchesMoved(const std::vector<UITouch>& touches) override;
+    void touchesEnded(const std::vector<UITouch>& touches) override;
+    void touchesCancelled(const std::vector<UITouch>& touches) override;
+    bool scrollWheel(CGSize steps) override;
+    // The text of `range` with every run that lies in it read as its backing text.
+    std::string plainTextForRange(NSRange range) const override;
+
 protected:
     void textDidChange() override;
     void textDidEndEditing() override;
     void textDidBeginEditing() override;
     bool shouldBeginEditing() override;
+    bool shouldChangeText(NSRange range, std::string_view text) override;
     std::optional<CGRect> keyboardFrame() const override;
     void textDidReplace(NSRange range, size_t length) override;
     void updateDisplay() override;
     // From the top, inside the container's insets, moved up by the offset.
-    CGRect textRect() const override;
+    CGRect labelFrame(CGSize area) override;
+    void selectionDidMove() override { scrollCaretToVisible(); }
 
 private:
     // Shows the input view in its window while editing, else drops the window.
     void placeInputView();
+    // The largest content offset: the content's height past the view's.
+    float maximumContentOffsetY() const;
+    // Scrolls by the least that shows the caret's line whole.
+    void scrollCaretToVisible();
 
     UITextViewDelegate* m_delegate { nullptr };
     std::string m_placeholder;
@@ -121,6 +135,10 @@ private:
     float m_lineSpacing { 0 };
     float m_paragraphSpacing { 0 };
     float m_contentOffsetY { 0 };
+    // The touch going on: where it began, and the offset then; whether it dragged.
+    CGPoint m_touchStart;
+    float m_touchStartOffsetY { 0 };
+    bool m_dragged { false };
     bool m_scrollsToTop { true };
 };
 

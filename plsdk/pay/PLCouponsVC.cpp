@@ -46,20 +46,23 @@ void PLCouponsVC::viewWillLayoutSubviews()
     constexpr float designWidth = 355;
     constexpr float designHeight = 420;
     constexpr float titleHeight = 44;
-    constexpr float buttonGap = 10;
-    constexpr float buttonHeight = 36;
+    constexpr float linkHeight = 44;
+    constexpr float margin = 10;
     const CGRect box = view()->bounds();
     CGRect card;
     // Clear of the window's sides by the list's margin at least (of a phone's corners held sideways).
     const float side = m_left ? m_left->constant : 10;
     card.width = std::max(0.f, std::min(designWidth, box.width - 2 * side));
-    card.height = std::max(titleHeight, std::min(designHeight, box.height - 2 * (buttonGap + buttonHeight + 10)));
+    card.height = std::max(titleHeight + linkHeight, std::min(designHeight, box.height - 2 * margin));
     card.x = std::round((box.width - card.width) / 2);
     card.y = std::round((box.height - card.height) / 2);
     m_couponsView->setFrame(card);
-    m_tableView->setFrame({ 0, titleHeight, card.width, card.height - titleHeight });
-    if (UIView* gameBox = view()->findViewByIdentifier("couponsGameBox"))
-        gameBox->setFrame({ card.x, card.y + card.height + buttonGap, card.width, buttonHeight });
+    // The box link is the card's last band, so the pay centre's rows never
+    // show through behind its text.
+    const float linkTop = card.height - linkHeight;
+    m_tableView->setFrame({ 0, titleHeight, card.width, linkTop - titleHeight });
+    if (m_gameBox)
+        m_gameBox->setFrame({ 0, linkTop, card.width, linkHeight });
 }
 
 void PLCouponsVC::viewDidLoad()
@@ -67,6 +70,8 @@ void PLCouponsVC::viewDidLoad()
     if (!m_tableView || !m_couponsView)
         return;
     m_couponsView->addSubview(m_tableView);
+    if (m_gameBox)
+        m_couponsView->addSubview(m_gameBox);
     // Clear of the rounded corners and the home indicator of a phone held sideways.
     if (m_left) {
         const CGRect screen = UIScreen::mainScreen().bounds();
@@ -177,7 +182,8 @@ void PLCouponsVC::close()
 const UILayoutConnectionTable& PLCouponsVC::layoutConnections() const
 {
     static const UILayoutConnections<PLCouponsVC> table { { { "couponsView", &PLCouponsVC::m_couponsView },
-                                                              { "tableView", &PLCouponsVC::m_tableView } },
+                                                              { "tableView", &PLCouponsVC::m_tableView },
+                                                              { "gameBoxBtn", &PLCouponsVC::m_gameBox } },
         { { "doCancel:", &PLCouponsVC::doCancel }, { "goToGameBox", &PLCouponsVC::goToGameBox } },
         { { "left", &PLCouponsVC::m_left } } };
     return table;

@@ -71,6 +71,8 @@ private:
     std::function<void(const PLCouponsModel&)> m_couponsBlock;
     UIView* m_couponsView { nullptr };
     UITableView* m_tableView { nullptr };
+    // The link to the game box, a band at the card's foot.
+    UIView* m_gameBox { nullptr };
     UILayoutConstraint* m_left { nullptr };
     std::vector<PLCouponsModel> m_dataSource;
     bool m_picked { false };

@@ -207,21 +207,13 @@ def thumb(liked):
 
 
 def level_badge(level):
-    """A level's badge: a gold (level 1: purple) corner ribbon with as many
-    white dots as the level, up to five."""
+    """A level's reward ribbon, flat (the review row turns it onto its
+    corner): a pale band of the level's colour (level 1: purple, else gold),
+    on which the caption in that colour reads."""
     def draw(width, height):
         colour = (97, 55, 231) if level == 1 else (230, 160, 77)
-        rows = []
-        for y in range(height):
-            row = []
-            for x in range(width):
-                along = (x + 0.5) / width - (y + 0.5) / height
-                band = 0.15 <= along <= 0.55
-                dots = any(math.hypot(x + 0.5 - width * (0.45 + i * 0.1), y + 0.5 - height * (0.1 + i * 0.1)) < width * 0.03
-                           for i in range(min(level, 5)))
-                row.append((255, 255, 255, 255) if band and dots else (*colour, 255) if band else (0, 0, 0, 0))
-            rows.append(row)
-        return rows
+        pale = tuple(int(255 + (c - 255) * 0.18) for c in colour)
+        return [[(*pale, 255)] * width for _ in range(height)]
     return draw
 
 
@@ -355,7 +347,7 @@ def main():
         "pl_tab_ping_topPic.png": (375, 44, review_banner),
         "pl_tab_ping_good0.png": (16, 16, thumb(False)),
         "pl_tab_ping_good1.png": (16, 16, thumb(True)),
-        **{"pl_tab_ping_gold%d.png" % level: (40, 40, level_badge(level)) for level in range(1, 7)},
+        **{"pl_tab_ping_gold%d.png" % level: (64, 14, level_badge(level)) for level in range(1, 7)},
         "pl_tab_noPic.png": (120, 95, empty_list),
         # The comment bar's toggle and the emoji keyboard's delete key.
         "pl_tab_emoji0.png": (24, 24, emoji_toggle(False)),

@@ -64,6 +64,9 @@ void PLGiftVC::initUI()
         registerNib(*m_tableView, PLUcenterNibs::nibPath(PLGiftCell::identifier), PLGiftCell::identifier,
             [] { return std::make_unique<PLGiftCell>(PLGiftCell::identifier); });
         m_tableView->setRowHeight(rowHeight);
+        // Sized to its rows inside the scrolling page: a drag or the wheel on
+        // the rows moves the page unless the rows themselves can scroll.
+        m_tableView->setAlwaysBounceVertical(false);
     }
     loadData();
 }

@@ -86,9 +86,18 @@ void PLPingTwoVC::viewDidAppear(bool animated)
     layOutPage();
 }
 
+void PLPingTwoVC::viewWillLayoutSubviews()
+{
+    PLPagedListVC::viewWillLayoutSubviews();
+    // Only a new size: a layout pass while the bar follows the keyboard leaves it there.
+    if (m_laidOutSize.width > 0 && view()->bounds().size() != m_laidOutSize)
+        layOutPage();
+}
+
 void PLPingTwoVC::layOutPage()
 {
     const CGRect box = view()->bounds();
+    m_laidOutSize = box.size();
     const bool bottomInset = UIBarMetrics::current().bottomGap > 0;
     const float bottomGap = bottomInset ? 34 : 0;
     const float top = bottomInset ? 88 : 64;

@@ -35,6 +35,8 @@ public:
     void viewDidLoad() override;
     // The page is laid out each time it comes on screen.
     void viewDidAppear(bool animated) override;
+    // And again when its size changes (a resized window).
+    void viewWillLayoutSubviews() override;
     void doCommitWithText(const std::string& text);
     void inputViewDidClickSendButton(PLInputView& bar);
 
@@ -47,6 +49,8 @@ private:
     std::unique_ptr<PLPingTwoHead> m_headView;
     PLInputViewDelegate m_inputDelegate;
     std::unique_ptr<PLInputView> m_inputView;
+    // The view's size at the last page layout.
+    CGSize m_laidOutSize;
     WeakPtrFactory<PLPingTwoVC> m_weakFactory { *this };
 };
 

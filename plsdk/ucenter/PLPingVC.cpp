@@ -116,9 +116,18 @@ void PLPingVC::viewDidAppear(bool animated)
     layOutPage();
 }
 
+void PLPingVC::viewWillLayoutSubviews()
+{
+    PLPagedListVC::viewWillLayoutSubviews();
+    // Only a new size: a layout pass while the bar follows the keyboard leaves it there.
+    if (m_laidOutSize.width > 0 && view()->bounds().size() != m_laidOutSize)
+        layOutPage();
+}
+
 void PLPingVC::layOutPage()
 {
     const CGRect box = view()->bounds();
+    m_laidOutSize = box.size();
     PLInputView& bar = inputView();
     const float barHeight = bar.heightThatFits();
     bar.setFrame({ 0, box.height - barHeight, box.width, barHeight });

@@ -44,6 +44,8 @@ public:
     void viewDidLoad() override;
     // The page is laid out each time it comes on screen.
     void viewDidAppear(bool animated) override;
+    // And again when its size changes (a resized window).
+    void viewWillLayoutSubviews() override;
     void goToRoleVC();
     void doCommitWithText(const std::string& text);
     void inputViewDidClickSendButton(PLInputView& bar);
@@ -68,6 +70,8 @@ private:
     PLSuDropMenu m_menu;
     PLInputViewDelegate m_inputDelegate;
     std::unique_ptr<PLInputView> m_inputView;
+    // The view's size at the last page layout.
+    CGSize m_laidOutSize;
     WeakPtrFactory<PLPingVC> m_weakFactory { *this };
 };
 

@@ -8,6 +8,8 @@
 #include "plsdk/ucenter/PLSuCouponModel.h"
 #include "plsdk/ucenter/PLSuMyCouponCell.h"
 
+#include <algorithm>
+
 namespace vorel {
 
 namespace {
@@ -45,6 +47,12 @@ PLSuMyCouponVC::PLSuMyCouponVC()
                 card.setModel(PLSuCouponModel::fromDictionary(dataSource()[row]));
                 card.setStatus(m_status);
             }),
+        // Below the bar and the strip, at each layout: the list follows a resized window.
+        .tableFrame =
+            [](const CGRect& box) {
+                const float top = UIBarMetrics::current().topBarHeight + stripHeight;
+                return CGRect { 0, top, box.width, std::max(0.f, box.height - top) };
+            },
     })
 {
     // Laid out in whole-screen positions, under the bars.
@@ -101,9 +109,6 @@ void PLSuMyCouponVC::initUI()
     m_status = "1";
     view()->addSubview(&topView());
     tableView().setBackgroundColor({ 245 / 255.f, 245 / 255.f, 245 / 255.f, 1 });
-    const float top = topView().frame().y + topView().frame().height;
-    const CGRect box = view()->bounds();
-    tableView().setFrame({ 0, top, box.width, box.height - top });
     startList();
 }
 

@@ -112,7 +112,8 @@ void PLSuStrategyVC::layOut()
     const float top = UIBarMetrics::current().bottomGap > 0 ? 109 : 85;
     m_topView.setFrame({ (box.width - switchWidth) / 2, top, switchWidth, switchHeight });
     const float pagesTop = top + switchHeight + 10;
-    const float pageHeight = std::max(0.f, box.height - pagesTop);
+    // The pages end at the tab bar's top, so nothing of theirs lies under it.
+    const float pageHeight = std::max(0.f, box.height - pagesTop - UIBarMetrics::current().tabBarHeight);
     m_scrollView.setFrame({ 0, pagesTop, box.width, pageHeight });
     m_scrollView.setContentSize({ box.width * float(childViewControllers().size()), pageHeight });
     if (const UIQueuingPageView* focused = m_scrollView.focusedPage())

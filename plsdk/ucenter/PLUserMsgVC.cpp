@@ -9,6 +9,8 @@
 #include "plsdk/core/TSQZamNetTool.h"
 #include "plsdk/ucenter/PLUserMsgCell.h"
 
+#include <algorithm>
+
 namespace vorel {
 
 PLUserMsgVC::PLUserMsgVC()
@@ -25,6 +27,12 @@ PLUserMsgVC::PLUserMsgVC()
                 if (row < m_messages.size())
                     message.setModel(m_messages[row]);
             }),
+        // Below the bar, at each layout: the list follows a resized window.
+        .tableFrame =
+            [](const CGRect& box) {
+                const float top = UIBarMetrics::current().topBarHeight;
+                return CGRect { 0, top, box.width, std::max(0.f, box.height - top) };
+            },
         // The messages follow the rows; those kept keep their read marks.
         .rowsChanged =
             [this](bool restart) {
@@ -50,9 +58,6 @@ void PLUserMsgVC::initUI()
 {
     navTitleL()->setText("消息中心");
     navTitleL()->sizeToFit();
-    const float top = UIBarMetrics::current().topBarHeight;
-    const CGRect box = view()->bounds();
-    tableView().setFrame({ 0, top, box.width, box.height - top });
     startList();
 }
 

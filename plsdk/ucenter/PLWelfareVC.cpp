@@ -79,6 +79,9 @@ void PLWelfareVC::initUI()
         registerNib(*m_tableView, PLUcenterNibs::nibPath(PLWelfareVipCell::identifier), PLWelfareVipCell::identifier,
             [] { return std::make_unique<PLWelfareVipCell>(PLWelfareVipCell::identifier); });
         m_tableView->setRowHeight(rowHeight);
+        // Sized to its rows inside the scrolling page: a drag or the wheel on
+        // the rows moves the page unless the rows themselves can scroll.
+        m_tableView->setAlwaysBounceVertical(false);
     }
     loadData();
 }

@@ -90,8 +90,12 @@ void VorelSingleLineEdit::textChanged()
     if (m_maxLength >= 0 && !hasMarkedText()) {
         const std::string current = text();
         const std::string cut = truncateToComposedCharacters(current, size_t(m_maxLength));
-        if (cut.size() != current.size())
+        if (cut.size() != current.size()) {
+            // The caret stays where the edit left it, within what is kept.
+            const size_t caret = selectedRange().location;
             UITextInputView::setText(cut);
+            setSelectedRange({ std::min(caret, textLength()), 0 });
+        }
     }
     m_owner.notifyTextChanged(text());
 }

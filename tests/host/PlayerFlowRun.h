@@ -7,6 +7,7 @@
 
 #include "host/HostApplication.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWindow.h"
 #include "plsdk/core/PlatformSettings.h"
 #include "plsdk/core/TSQHelperBtn.h"
 #include "plsdk/core/TSQWindowManager.h"
@@ -110,6 +111,15 @@ public:
     LogCapture capture;
     PlayerScript script;
 };
+
+// The part of `view` on the screen, in screen points (the host's frames and
+// windows have one pixel per point).
+inline CGRect screenRect(UIView& view)
+{
+    const CGRect rect = view.convertRectToWindow(view.bounds());
+    const CGRect window = view.window() ? view.window()->frame() : CGRect {};
+    return { rect.x + window.x, rect.y + window.y, rect.width, rect.height };
+}
 
 // The user centre the helper button presented, or null.
 inline PLSuTabBarVC* shownUserCentre()

@@ -137,12 +137,30 @@ PlayerScript& PlayerScript::tapPoint(std::string what, std::function<CGPoint()> 
 
 PlayerScript& PlayerScript::drag(std::string target, CGSize by)
 {
-    return add("drag " + target, defaultLimit, [this, target, by](std::string& seen) {
-        UIView* view = findShown(target);
-        seen = view ? "found" : "not shown";
-        const std::optional<CGPoint> point = view ? touchPoint(view, seen) : std::nullopt;
+    return dragView(
+        target, [target] { return findShown(target); }, by);
+}
+
+PlayerScript& PlayerScript::dragView(std::string what, std::function<UIView*()> find, CGSize by)
+{
+    return add("drag " + what, defaultLimit, [this, find = std::move(find), by](std::string& seen) {
+        UIView* view = find();
+        seen = view && view->window() ? "found" : "not shown";
+        const std::optional<CGPoint> point = view && view->window() ? touchPoint(view, seen) : std::nullopt;
         if (point)
             dragAt(*point, by);
+        return point.has_value();
+    });
+}
+
+PlayerScript& PlayerScript::wheelOver(std::string what, std::function<UIView*()> find, CGSize steps)
+{
+    return add("wheel over " + what, defaultLimit, [this, find = std::move(find), steps](std::string& seen) {
+        UIView* view = find();
+        seen = view && view->window() ? "found" : "not shown";
+        const std::optional<CGPoint> point = view && view->window() ? touchPoint(view, seen) : std::nullopt;
+        if (point)
+            UIApplication::sharedApplication().sendWheel(*point, steps, nullptr);
         return point.has_value();
     });
 }
@@ -212,16 +230,38 @@ std::optional<CGPoint> PlayerScript::touchPoint(UIView* view, std::string& seen)
     return point;
 }
 
+bool PlayerScript::isEditing(std::string& seen) const
+{
+    UITextInputView* field = UITextInputView::firstResponder();
+    // The field tapped last, once the tap has reached it (X events arrive
+    // over the next turns of the loop).
+    if (!field || (m_tappedField && field != m_tappedField) || (m_input && !SDL_IsTextInputActive())) {
+        seen = "the field is not being edited";
+        return false;
+    }
+    return true;
+}
+
+PlayerScript& PlayerScript::press(std::string key, std::string modifier)
+{
+    return add("press " + modifier + " " + key, defaultLimit, [this, key, modifier](std::string& seen) {
+        if (!m_input) {
+            seen = "keys are pressed in a window";
+            return false;
+        }
+        if (!isEditing(seen))
+            return false;
+        m_input->pressKeyWith(modifier.empty() ? nullptr : modifier.c_str(), key.c_str());
+        return true;
+    });
+}
+
 PlayerScript& PlayerScript::type(std::string text)
 {
     return add("type " + text, defaultLimit, [this, text](std::string& seen) {
         UITextInputView* field = UITextInputView::firstResponder();
-        // Into the field tapped last, once the tap has reached it (X events
-        // arrive over the next turns of the loop).
-        if (!field || (m_tappedField && field != m_tappedField) || (m_input && !SDL_IsTextInputActive())) {
-            seen = "the field is not being edited";
+        if (!isEditing(seen))
             return false;
-        }
         if (!m_input) {
             field->insertText(text);
             return true;

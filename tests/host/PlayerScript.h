@@ -4,8 +4,8 @@
 // button's title, a field's text or placeholder) in the shown windows,
 // topmost first, and tap it (turning the mouse wheel over its scroll view
 // until it is in view); type into the text view being edited; wait for a
-// request at the loopback platform API server; drag from a view; keep the
-// frame the host shows.
+// request at the loopback platform API server; drag from a view or turn the
+// wheel over it; keep the frame the host shows.
 // Headless, taps go down the host's touch path and typing to the view being
 // edited; with useX(), clicks and keys are X events to the host's window.
 // A step that cannot act within its limit ends the run, and failure() names
@@ -55,9 +55,18 @@ public:
     // Drags from the middle of the shown view whose identifier or text is
     // `target` by `by` points, in a few moves, and lifts there.
     PlayerScript& drag(std::string target, CGSize by);
+    // Drags from the middle of the view `find` gives, once it is shown.
+    PlayerScript& dragView(std::string what, std::function<UIView*()> find, CGSize by);
+    // Turns the mouse wheel by `steps` (positive: towards the top or the
+    // left) over the middle of the view `find` gives, once it is shown.
+    PlayerScript& wheelOver(std::string what, std::function<UIView*()> find, CGSize steps);
     // Types `text` into the text view being edited, once there is one (the
     // one tapped last, when the last tap was on a text view).
     PlayerScript& type(std::string text);
+    // In a window: presses the key of the X keysym `key` ("Left", "v") for
+    // the text view being edited, with the key `modifier` ("Control_L",
+    // "Shift_L") held when one is named.
+    PlayerScript& press(std::string key, std::string modifier = {});
     // Waits until the server received `count` requests to `path`.
     PlayerScript& waitForRequest(const PlatformApiServer& server, std::string path, size_t count = 1);
     // Keeps the frame the host shows a few ticks later in `into`.
@@ -90,6 +99,9 @@ private:
     // Where a touch on `view` lands (screen points) when it is in view and
     // takes the touch there; else turns the wheel towards it.
     std::optional<CGPoint> touchPoint(UIView* view, std::string& seen);
+    // Whether the text view tapped last (or any, when none was) is being
+    // edited; else why not, in `seen`.
+    bool isEditing(std::string& seen) const;
     // Drags (or drags the mouse) from `point` by `by`, in screen points.
     void dragAt(CGPoint point, CGSize by);
 

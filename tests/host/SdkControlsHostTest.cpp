@@ -24,15 +24,6 @@ namespace {
 
 constexpr const char* invalidNameToast = "请输入有效字符";
 
-// The part of `view` on the screen, in screen points (the headless host's
-// frames have one pixel per point).
-CGRect screenRect(UIView& view)
-{
-    const CGRect rect = view.convertRectToWindow(view.bounds());
-    const CGRect window = view.window() ? view.window()->frame() : CGRect {};
-    return { rect.x + window.x, rect.y + window.y, rect.width, rect.height };
-}
-
 // The pixels of `shot` inside `rect`, less `inset` on each side, for which `is` holds.
 int countPixels(const Screenshot& shot, CGRect rect, float inset, const std::function<bool(Rgb)>& is)
 {

@@ -23,9 +23,11 @@
 #include "plsdk/core/ShareVale.h"
 #include "plsdk/pay/PLNewPayVC.h"
 #include "plsdk/pay/PLSuPtbVC.h"
+#include "plsdk/ucenter/PLPingVC.h"
 #include "plsdk/ucenter/PLSuBillVC.h"
 #include "plsdk/ucenter/PLSuCouponVC.h"
 #include "plsdk/ucenter/PLSuMyCouponVC.h"
+#include "plsdk/ucenter/PLSuStrategyVC.h"
 #include "plsdk/ucenter/PLSuSubNameVC.h"
 #include "plsdk/ucenter/PLSuTabBarVC.h"
 #include "plsdk/ucenter/PLSuUserVC.h"
@@ -92,6 +94,8 @@ public:
             { "gifts", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(2); } },
             { "servers", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(3); } },
             { "strategy", "", "攻略", [](SdkScreenCatalog& catalog) { catalog.openTab(3); } },
+            { "reviews", "", "攻略", [](SdkScreenCatalog& catalog) { catalog.openReviews(); } },
+            { "replies", "", "", [](SdkScreenCatalog& catalog) { catalog.openReplies(); } },
             { "coupon centre", "", "抵扣券领取",
                 [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuCouponVC>(); } },
             { "my coupons", "", "我的抵扣券", [](SdkScreenCatalog& catalog) { catalog.pushOnHome<PLSuMyCouponVC>(); } },
@@ -178,6 +182,13 @@ public:
 
     PlatformApiServer& server() { return m_server; }
 
+    // The user centre's tab bar while it shows; null otherwise.
+    UIView* shownTabBar()
+    {
+        auto* tabs = m_root ? dynamic_cast<UITabBarController*>(m_root->presentedViewController()) : nullptr;
+        return tabs && !tabs->tabBar().isHidden() && tabs->tabBar().window() ? &tabs->tabBar() : nullptr;
+    }
+
 private:
     static PLLoginVC& openLogin()
     {
@@ -206,6 +217,25 @@ private:
         auto* welfare = navigation ? dynamic_cast<PLSuWelfareVC*>(navigation->topViewController()) : nullptr;
         if (UIButton* button = welfare ? welfare->buttonOfPage(index) : nullptr)
             welfare->doBtnClick(*button);
+    }
+    PLPingVC* openReviews()
+    {
+        openTab(3);
+        settle();
+        PLSuTabBarVC* tabs = userCentre();
+        auto* navigation = tabs ? dynamic_cast<UINavigationController*>(tabs->selectedViewController()) : nullptr;
+        auto* strategy = navigation ? dynamic_cast<PLSuStrategyVC*>(navigation->topViewController()) : nullptr;
+        if (!strategy)
+            return nullptr;
+        strategy->doBtnClick(strategy->button(1));
+        return dynamic_cast<PLPingVC*>(strategy->childViewControllers().at(1).get());
+    }
+    void openReplies()
+    {
+        PLPingVC* reviews = openReviews();
+        settle();
+        if (reviews && reviews->tableView().tableDelegate())
+            reviews->tableView().tableDelegate()->didSelectRowAtIndexPath(reviews->tableView(), { 0, 1 });
     }
     template <typename Page> void pushOnHome()
     {
@@ -237,16 +267,48 @@ private:
             "money":"120","djq":"5","starcoin":"30","ismobile":0,"id_card":0,"weidu":2},
             "coupon":{"money":"8","count":1}}})");
         m_server.replyJson("Sdkdetail/fuli", R"({"a":1,"b":"","c":{"fanli":"单日充值满100返10%",
-            "vipList":[{"item1":"VIP1","item2":"100"},{"item1":"VIP2","item2":"500"}],"box_content":"盒子福利"}})");
-        m_server.replyJson("Sdkdetail/gameActivity", R"({"lists":[],"now_page":1,"total_page":1})");
-        m_server.replyJson("Sdkdetail/card", "[]");
-        m_server.replyJson("Server/lists2", R"({"auto":false,"lists":[],"now_page":1,"total_page":1})");
-        m_server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
+            "vipList":[{"item1":"VIP1","item2":"100"},{"item1":"VIP2","item2":"500"},{"item1":"VIP3","item2":"1000"},
+            {"item1":"VIP4","item2":"2000"},{"item1":"VIP5","item2":"5000"},{"item1":"VIP6","item2":"10000"}],
+            "box_content":"盒子福利"}})");
+        // Longer lists than a window shows, each of a first page of two.
+        std::string activities, articles, servers, messages;
+        for (int row = 1; row <= 12; ++row) {
+            const std::string n = std::to_string(row);
+            const std::string comma = row > 1 ? "," : "";
+            activities += comma + R"({"flag":"热门","flag_color":"#FF0000","post_title":"双旦狂欢)" + n
+                + R"(","post_date":"2026-12-01","openurl":"http://127.0.0.1:9/a)" + n + R"("})";
+            articles += comma + R"({"post_title":"新手入门第)" + n
+                + R"(篇","post_date":"2026-12-01","openurl":"http://127.0.0.1:9/g)" + n + R"("})";
+            servers += comma + R"({"servername":"双线)" + n + R"(区","day":"12-01","hour":"10:00","status":"0"})";
+            messages += comma + R"({"id":)" + std::to_string(50 + row) + R"(,"status":"0","title":"新服开启)" + n
+                + R"(","content":"今晚八点开新服，登录即送元宝","addtime":"12-01","url":"http://127.0.0.1:9/m)" + n
+                + R"("})";
+        }
+        m_server.replyJson(
+            "Sdkdetail/gameActivity", R"({"lists":[)" + activities + R"(],"now_page":1,"total_page":2})");
+        // More gifts than a window shows.
+        std::string gifts;
+        for (int gift = 1; gift <= 8; ++gift)
+            gifts += std::string(gift > 1 ? "," : "") + R"({"id":)" + std::to_string(40 + gift) + R"(,"name":"礼包)"
+                + std::to_string(gift) + R"(","status":0,"content":"元宝x100","end_time":"2026-12-31"})";
+        m_server.replyJson("Sdkdetail/card", "[" + gifts + "]");
+        m_server.replyJson(
+            "Server/lists2", R"({"auto":false,"lists":[)" + servers + R"(],"now_page":1,"total_page":2})");
+        m_server.replyJson("Sdkdetail/gonglue", R"({"lists":[)" + articles + R"(],"now_page":1,"total_page":2})");
+        m_server.replyJson("Sdkcomments/get", R"({"a":1,"c":{"lists":[
+            {"id":71,"full_name":"阿明","createtime":"12-01","content":"好玩","good":3,"isgood":0,"level":1,"goldcoin":5},
+            {"id":72,"full_name":"小红","createtime":"12-02","content":"画面精致，剧情丰富，每天登录都有新的活动。",
+            "good":0,"isgood":1,"level":2,"goldcoin":8}],"now_page":1,"total_page":1}})");
+        m_server.replyJson("Sdkcomments/listscomments", R"({"a":1,"c":{"lists":[],"now_page":1,"total_page":1}})");
         m_server.replyJson("Sdkdetail/couponlists", R"({"a":1,"b":"","c":{"data":[
             {"cid":101,"gamename":"仙侠","coupon_money":"10","pay_money":"100","time":"12.01-12.31","is_get":"0"},
             {"cid":102,"gamename":"三国","coupon_money":"5","pay_money":"50","time":"12.01-12.31","is_get":"0"}]}})");
-        m_server.replyJson("Sdkhome/mycoupon", R"({"lists":[],"now_page":1,"total_page":1})");
-        m_server.replyJson("Mynews/listnews", emptyPage);
+        std::string coupons;
+        for (int row = 1; row <= 12; ++row)
+            coupons += std::string(row > 1 ? "," : "") + R"({"cid":)" + std::to_string(row)
+                + R"(,"gamename":"仙侠","coupon_money":"10","pay_money":"100","end_time":"2026-12-31"})";
+        m_server.replyJson("Sdkhome/mycoupon", R"({"lists":[)" + coupons + R"(],"now_page":1,"total_page":2})");
+        m_server.replyJson("Mynews/listnews", R"({"a":1,"c":[)" + messages + R"(],"nowpage":1,"allnum":2})");
         m_server.replyJson("Sdkhome/myxiaohao", emptyPage);
         m_server.replyJson("Sdkhome/bill", emptyPage);
         m_server.replyJson("Ttbpay/getTTB", R"({"z":1,"b":"120"})");

@@ -1,7 +1,8 @@
-// Every SDK screen in a window of 960x540 and of 1280x720: each scroll view
-// that has more to show holds all it shows within the range a drag reaches,
-// and a drag that starts on whatever lies in the middle of it (a row, a
-// button, a label) moves it.
+// Every SDK screen in a window of 960x540, of 1280x720 and of 375x667: each
+// scroll view that has more to show holds all it shows within the range a
+// drag reaches, and a drag that starts on whatever lies in the middle of it
+// (a row, a button, a label, a list inside it) moves it, as does a wheel turn
+// there when it scrolls up and down.
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -60,7 +61,13 @@ void checkContentReachable(UIScrollView& scroll, UIView& view)
     if (view.isHidden() || view.alpha() < 0.01f)
         return;
     if (&view != &scroll.contentView() && showsSomething(view) && view.frame().width > 0 && view.frame().height > 0) {
-        const CGRect rect = view.convertRectToWindow(view.bounds());
+        // What shows of it: a view that clips its subviews (a ribbon on a corner) cuts them.
+        CGRect rect = view.convertRectToWindow(view.bounds());
+        for (const UIView* up = view.superview(); up && up != &scroll.contentView(); up = up->superview()) {
+            CGRect cut;
+            if (up->layer().masksToBounds && intersectRects(rect, up->convertRectToWindow(up->bounds()), cut))
+                rect = cut;
+        }
         const CGRect content = scroll.contentView().convertRectToWindow(scroll.contentView().bounds());
         const CGPoint minimum = scroll.minimumContentOffset();
         const CGPoint maximum = scroll.maximumContentOffset();
@@ -109,6 +116,14 @@ void checkDragScrolls(UIScrollView& scroll)
     EXPECT_NE(before, scroll.contentOffset())
         << "a drag from " << hit->identifier() << " leaves " << scroll.identifier() << " where it was";
     application.sendTouches(UITouchPhase::Ended, { { 93, { start.x + by.width, start.y + by.height }, 0 } }, nullptr);
+    if (!vertical)
+        return;
+    // And a wheel turn over whatever lies there now, towards the end or back from it.
+    const CGPoint dragged = scroll.contentOffset();
+    const auto [wheelWindow, under] = application.hitTestWindows(start);
+    application.sendWheel(start, { 0, dragged.y < maximum.y - slop ? -1.0f : 1.0f }, nullptr);
+    EXPECT_NE(dragged, scroll.contentOffset()) << "a wheel turn over " << (under ? under->identifier() : "nothing")
+                                               << " leaves " << scroll.identifier() << " where it was";
 }
 
 class SdkScreenDrag : public testing::TestWithParam<CGSize> { };
@@ -124,7 +139,9 @@ TEST_P(SdkScreenDrag, EveryScrollingPageScrollsUnderADragFromWhatItShows)
             if (!window->isHidden())
                 collectScrollViews(*window, scrollViews);
         }
-        for (UIScrollView* scroll : scrollViews) {
+        // Inner ones first: a drag of a paging view around them turns them out of view.
+        for (auto inner = scrollViews.rbegin(); inner != scrollViews.rend(); ++inner) {
+            UIScrollView* scroll = *inner;
             SCOPED_TRACE(scroll->identifier());
             checkContentReachable(*scroll, scroll->contentView());
             checkDragScrolls(*scroll);
@@ -132,7 +149,8 @@ TEST_P(SdkScreenDrag, EveryScrollingPageScrollsUnderADragFromWhatItShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoWindows, SdkScreenDrag, testing::Values(CGSize { 960, 540 }, CGSize { 1280, 720 }),
+INSTANTIATE_TEST_SUITE_P(ThreeWindows, SdkScreenDrag,
+    testing::Values(CGSize { 960, 540 }, CGSize { 1280, 720 }, CGSize { 375, 667 }),
     [](const testing::TestParamInfo<CGSize>& info) {
         return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
     });

@@ -1,8 +1,8 @@
 // Every SDK screen, at each of the five window sizes and after a resize:
 // what it shows lies inside the window (a part a scroll view cuts scrolls
 // into view, so only the part it shows counts), a card stands in the middle
-// of the window with nothing in it cut at its sides, and a page is not
-// pinned to a side.
+// of the window with nothing in it cut at its sides, a page is not pinned
+// to a side, and nothing of a page lies under the user centre's tab bar.
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -98,7 +98,24 @@ void checkNothingCutAtTheSides(UIView& view)
         checkNothingCutAtTheSides(*sub);
 }
 
-void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size)
+// Nothing a page shows lies under the tab bar `tabBar` but the tab bar's own.
+void checkNothingUnderTheTabBar(UIView& view, const UIView& tabBar)
+{
+    if (&view == &tabBar || view.isHidden() || view.alpha() < 0.01f)
+        return;
+    if (showsSomething(view) && view.frame().width > 0 && view.frame().height > 0) {
+        const CGRect bar = tabBar.convertRectToWindow(tabBar.bounds());
+        CGRect under;
+        if (std::optional<CGRect> part = shownPart(view, view.convertRectToWindow(view.bounds()))) {
+            EXPECT_FALSE(intersectRects(*part, bar, under) && under.height > slop)
+                << view.identifier() << " at " << describe(*part) << " under the tab bar at " << describe(bar);
+        }
+    }
+    for (UIView* sub : view.subviews())
+        checkNothingUnderTheTabBar(*sub, tabBar);
+}
+
+void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size, UIView* tabBar)
 {
     std::vector<Shown> shown;
     UIView* card = nullptr;
@@ -108,14 +125,19 @@ void checkScreen(const SdkScreenCatalog::Screen& screen, CGSize size)
             continue;
         EXPECT_EQ((CGRect { 0, 0, size.width, size.height }), window->frame()) << window->identifier();
         collect(*window, shown);
+        if (tabBar && tabBar->window() == window)
+            checkNothingUnderTheTabBar(*window, *tabBar);
         std::vector<UIView*> views { window };
         while (!views.empty()) {
             UIView* view = views.back();
             views.pop_back();
             if (view->isHidden())
                 continue;
-            if (view->identifier() == PLRefreshViewController::footerIdentifier)
-                footers.push_back(view->convertRectToWindow(view->bounds()));
+            // As much of it as its list shows.
+            if (view->identifier() == PLRefreshViewController::footerIdentifier) {
+                if (std::optional<CGRect> part = shownPart(*view, view->convertRectToWindow(view->bounds())))
+                    footers.push_back(*part);
+            }
             views.insert(views.end(), view->subviews().begin(), view->subviews().end());
         }
         if (!screen.card.empty() && !card)
@@ -177,7 +199,7 @@ TEST_P(SdkScreenGeometry, EveryScreenLiesInsideTheWindowAndCardsAreCentred)
     for (const SdkScreenCatalog::Screen& screen : SdkScreenCatalog::screens()) {
         SCOPED_TRACE(screen.name);
         catalog.open(screen);
-        checkScreen(screen, size);
+        checkScreen(screen, size, catalog.shownTabBar());
     }
 }
 
@@ -192,7 +214,7 @@ TEST_P(SdkScreenGeometry, AScreenFollowsTheWindowWhenItIsResized)
         catalog.resize(first);
         catalog.open(screen);
         catalog.resize(size);
-        checkScreen(screen, size);
+        checkScreen(screen, size, catalog.shownTabBar());
     }
 }
 

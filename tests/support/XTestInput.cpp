@@ -2,8 +2,10 @@
 #include "tests/support/XTestInput.h"
 
 #include <SDL2/SDL.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace vorel::test {
 
@@ -60,12 +62,31 @@ void XTestInput::drag(SDL_Window* window, int x, int y, int dx, int dy, int step
 
 void XTestInput::pressKey(const char* name)
 {
+    pressKeyWith(nullptr, name);
+}
+
+void XTestInput::pressKeyWith(const char* modifier, const char* name)
+{
     if (!m_available)
         return;
-    const KeyCode code = XKeysymToKeycode(display(m_display), XStringToKeysym(name));
-    XTestFakeKeyEvent(display(m_display), code, True, CurrentTime);
-    XTestFakeKeyEvent(display(m_display), code, False, CurrentTime);
-    XFlush(display(m_display));
+    Display* d = display(m_display);
+    const KeySym symbol = XStringToKeysym(name);
+    const KeyCode code = XKeysymToKeycode(d, symbol);
+    // A keysym on the key's second level (an upper-case letter) takes Shift.
+    const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != symbol && XkbKeycodeToKeysym(d, code, 0, 1) == symbol;
+    KeyCode held[2] {};
+    size_t count = 0;
+    if (modifier)
+        held[count++] = XKeysymToKeycode(d, XStringToKeysym(modifier));
+    if (shifted)
+        held[count++] = XKeysymToKeycode(d, XK_Shift_L);
+    for (size_t i = 0; i < count; ++i)
+        XTestFakeKeyEvent(d, held[i], True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    for (size_t i = count; i > 0; --i)
+        XTestFakeKeyEvent(d, held[i - 1], False, CurrentTime);
+    XFlush(d);
 }
 
 } // namespace vorel::test

@@ -24,8 +24,11 @@ public:
     // A left-button drag of `window`'s content from (x, y) by (dx, dy), in
     // `steps` moves, released at the end.
     void drag(SDL_Window* window, int x, int y, int dx, int dy, int steps);
-    // Presses and releases the key of the keysym named `name` ("a", "BackSpace", "Return").
+    // Presses and releases the key of the keysym named `name` ("a", "X",
+    // "BackSpace", "Return"), with Shift when the keysym needs it.
     void pressKey(const char* name);
+    // The same while the key of the keysym `modifier` ("Control_L", "Shift_L") is held.
+    void pressKeyWith(const char* modifier, const char* name);
 
 private:
     void* m_display { nullptr };

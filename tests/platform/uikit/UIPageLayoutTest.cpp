@@ -158,12 +158,15 @@ TEST_F(UIPageLayoutTest, WindowsCoveringTheScreenFollowItsNewSize)
     covering.setRootViewController(nullptr);
 }
 
-// The frame of the label a text input draws with.
+// The frame of the label a text input draws with, in the input's coordinates.
 CGRect labelFrame(UIView& input)
 {
     for (UIView* sub : input.subviews()) {
         if (dynamic_cast<UILabel*>(sub))
             return sub->frame();
+        const CGRect inner = labelFrame(*sub);
+        if (inner.width > 0 || inner.height > 0)
+            return { sub->frame().x + inner.x, sub->frame().y + inner.y, inner.width, inner.height };
     }
     return {};
 }

@@ -59,7 +59,10 @@ public:
             Base::touchesBegan(touches);
     }
     bool scrollWheel(CGSize steps) override { return m_log.record(m_name, "wheel") || Base::scrollWheel(steps); }
-    bool pressKey(UIKey key) override { return m_log.record(m_name, keyName(key)) || Base::pressKey(key); }
+    bool pressKey(UIKey key, UIKeyModifierFlags modifiers) override
+    {
+        return m_log.record(m_name, keyName(key)) || Base::pressKey(key, modifiers);
+    }
 
 private:
     ChainLog& m_log;

@@ -2,7 +2,9 @@
 // application's hit-testing and the wheel over a window; the ends, bouncing,
 // paging, the delegate's calls, a drag that starts on a control (the scroll
 // view's) and a tap there (the control's), the clip at the bounds, and the pull-down
-// header and auto-loading footer.
+// header and auto-loading footer; a view that cannot move leaving the drag
+// and the wheel to the page around it, and content that changes under a kept
+// offset.
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/RefreshFooter.h"
 #include "platform/uikit/RefreshHeader.h"
@@ -228,6 +230,93 @@ TEST_F(ScrollFixture, TheWheelScrollsTheScrollViewUnderThePointer)
     EXPECT_FLOAT_EQ(800, scrollView.contentOffset().y);
 }
 
+TEST_F(ScrollFixture, AnInnerViewThatCannotMoveLeavesTheDragAndTheWheelToThePage)
+{
+    // A list in the page's content, under a button of its own.
+    auto& app = UIApplication::sharedApplication();
+    int taps = 0;
+    UIScrollView inner { { 0, 100, 100, 80 } };
+    UIButton button { { 10, 10, 80, 40 } };
+    button.setTouchUpInside([&](UIButton&) { ++taps; });
+    inner.contentView().addSubview(&button);
+    scrollView.contentView().addSubview(&inner);
+    struct {
+        const char* what;
+        CGSize content;
+        bool alwaysBounce, scrollEnabled;
+        // After a drag up by 60 and a wheel turn down by one step from the button.
+        CGPoint dragged, wheeled;
+        CGPoint innerDragged, innerWheeled;
+    } rows[] = {
+        { "rows that fit", { 100, 80 }, false, true, { 0, 60 }, { 0, UIScrollView::wheelStep }, {}, {} },
+        { "scrolling off", { 100, 400 }, false, false, { 0, 60 }, { 0, UIScrollView::wheelStep }, {}, {} },
+        { "sideways rows", { 300, 80 }, false, true, { 0, 60 }, { 0, UIScrollView::wheelStep }, {}, {} },
+        { "rows that scroll", { 100, 400 }, false, true, {}, {}, { 0, 60 }, { 0, UIScrollView::wheelStep } },
+        { "rows that fit and bounce", { 100, 80 }, true, true, {}, {}, {}, {} },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        inner.setContentSize(r.content);
+        inner.setAlwaysBounceVertical(r.alwaysBounce);
+        inner.setScrollEnabled(r.scrollEnabled);
+        scrollView.setContentOffset({});
+        inner.setContentOffset({});
+        taps = 0;
+        drag({ 50, 130 }, { 50, 70 });
+        EXPECT_EQ(r.dragged, scrollView.contentOffset());
+        EXPECT_EQ(r.innerDragged, inner.contentOffset());
+        scrollView.setContentOffset({});
+        inner.setContentOffset({});
+        // Over the button, in screen points.
+        EXPECT_TRUE(app.sendWheel({ 110, 180 }, { 0, -1 }, nullptr));
+        EXPECT_EQ(r.wheeled, scrollView.contentOffset());
+        EXPECT_EQ(r.innerWheeled, inner.contentOffset());
+        scrollView.setContentOffset({});
+        inner.setContentOffset({});
+        drag({ 50, 130 }, { 50, 130 });
+        EXPECT_EQ(1, taps) << "a still tap on the button";
+    }
+    // The sideways rows take a sideways turn; the page does not scroll that way.
+    inner.setContentSize({ 300, 80 });
+    inner.setAlwaysBounceVertical(false);
+    inner.setContentOffset({});
+    EXPECT_TRUE(app.sendWheel({ 110, 180 }, { -1, -1 }, nullptr));
+    EXPECT_EQ((CGPoint { UIScrollView::wheelStep, 0 }), inner.contentOffset());
+    EXPECT_EQ((CGPoint { 0, UIScrollView::wheelStep }), scrollView.contentOffset());
+}
+
+TEST_F(ScrollFixture, ContentThatChangesOutsideADragKeepsTheOffsetInRange)
+{
+    struct {
+        const char* what;
+        CGPoint offset;
+        float height;
+        bool dragging;
+        CGPoint kept;
+    } rows[] = {
+        { "shrunk below the offset", { 0, 700 }, 500, false, { 0, 300 } },
+        { "shrunk under the view", { 0, 700 }, 150, false, { 0, 0 } },
+        { "grown", { 0, 700 }, 1500, false, { 0, 700 } },
+        { "shrunk while dragged", { 0, 700 }, 500, true, { 0, 700 } },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        scrollView.setContentSize({ 100, 1000 });
+        scrollView.setContentOffset(r.offset);
+        if (r.dragging)
+            drag({ 50, 100 }, { 50, 100 - 2 * UIScrollView::dragSlop }, false);
+        const CGPoint before = scrollView.contentOffset();
+        delegate.calls.clear();
+        scrollView.setContentSize({ 100, r.height });
+        EXPECT_EQ(r.dragging ? before : r.kept, scrollView.contentOffset());
+        // What shows follows the offset, and the delegate hears of a move.
+        EXPECT_FLOAT_EQ(-scrollView.contentOffset().y, scrollView.contentView().frame().y);
+        EXPECT_EQ(scrollView.contentOffset() != before, !delegate.calls.empty());
+        if (r.dragging)
+            UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 130 }, 0 } }, nullptr);
+    }
+}
+
 TEST_F(ScrollFixture, TheContentIsDrawnMovedByTheOffsetAndCutAtTheBounds)
 {
     // Red content with a blue band at 300..320 that reaches past the view's sides.
@@ -338,6 +427,55 @@ TEST_F(ScrollFixture, TheFooterLoadsWhenScrolledToTheEndUntilThereIsNoMoreData)
     scrollView.setContentOffset({ 0, 1250 });
     drag({ 50, 180 }, { 50, 20 });
     EXPECT_EQ(3, loads);
+}
+
+TEST_F(ScrollFixture, AWheelTurnPastTheEndOfContentThatFitsLoadsMore)
+{
+    // A list whose first page fits the view, bouncing as lists do.
+    scrollView.setContentSize({ 100, 120 });
+    scrollView.setAlwaysBounceVertical(true);
+    auto& app = UIApplication::sharedApplication();
+    struct {
+        const char* what;
+        bool hidden;
+        RefreshState state;
+        float steps;
+        int loads;
+    } rows[] = {
+        { "towards the end", false, RefreshState::Idle, -1, 1 },
+        { "towards the top", false, RefreshState::Idle, 1, 0 },
+        { "a hidden footer", true, RefreshState::Idle, -1, 0 },
+        { "no more data", false, RefreshState::NoMoreData, -1, 0 },
+        { "a load running", false, RefreshState::Refreshing, -1, 0 },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        int loads = 0;
+        RefreshFooter footer;
+        footer.attach(&scrollView);
+        footer.setHidden(r.hidden);
+        if (r.state == RefreshState::NoMoreData)
+            footer.endRefreshingWithNoMoreData();
+        if (r.state == RefreshState::Refreshing)
+            footer.beginRefreshing();
+        footer.setRefreshingAction([&] { ++loads; });
+        EXPECT_TRUE(app.sendWheel({ 100, 100 }, { 0, r.steps }, nullptr));
+        EXPECT_EQ(r.loads, loads);
+        footer.attach(nullptr);
+    }
+    // Content a little longer than the view: the turn that reaches the end
+    // loads, and so does the next one once that load has ended.
+    scrollView.setContentSize({ 100, 230 });
+    int loads = 0;
+    RefreshFooter footer;
+    footer.setRefreshingAction([&] { ++loads; });
+    footer.attach(&scrollView);
+    app.sendWheel({ 100, 100 }, { 0, -3 }, nullptr);
+    EXPECT_EQ(1, loads);
+    footer.endRefreshing();
+    app.sendWheel({ 100, 100 }, { 0, -1 }, nullptr);
+    EXPECT_EQ(2, loads);
+    footer.attach(nullptr);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // rows sized by their content, reloads of everything or one row, header and
 // footer views, a tap that selects a row through the application's
 // hit-testing, the rows drawn and cut at the table's bounds, and rows a data
-// source hides or collapses showing nothing over their neighbours.
+// source hides or collapses showing nothing over their neighbours, and a
+// list reloaded after a scroll to its end showing rows.
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
@@ -179,6 +180,27 @@ TEST_F(TableFixture, ContentSizedRowsTakeTheHeightOfTheirContent)
     // height; rows not yet seen count with the estimate.
     EXPECT_FLOAT_EQ(325 + 93 * 30, table.contentSize().height);
     EXPECT_FLOAT_EQ(30, table.rectForRowAtIndexPath({ 0, 50 }).height);
+}
+
+TEST_F(TableFixture, AListReloadedAfterAScrollToItsEndShowsRowsAtOnce)
+{
+    table.setRowHeight(UITableView::automaticDimension);
+    table.setEstimatedRowHeight(30);
+    for (const int64_t count : { 100, 40 }) {
+        SCOPED_TRACE(count);
+        rows.counts = { 100 };
+        table.reloadData();
+        // To the end by the wheel, as the rows there are measured (taller than the estimate).
+        auto& app = UIApplication::sharedApplication();
+        for (int turn = 0; turn < 10; ++turn)
+            app.sendWheel({ 100, 100 }, { 0, -100 }, nullptr);
+        ASSERT_GT(table.contentOffset().y, float(count) * 30 - 200) << "past where the reloaded rows reach at first";
+        rows.counts = { count };
+        table.reloadData();
+        EXPECT_LE(table.contentOffset().y, table.maximumContentOffset().y);
+        // Rows fill the view: at least one taller row and one more.
+        EXPECT_GE(visibleTexts().size(), 2u);
+    }
 }
 
 TEST_F(TableFixture, HeaderAndFooterViewsAndInsetsFrameTheRows)

@@ -139,7 +139,11 @@ TEST(WindowBackingStore, DrawsTitlesAndPlaceholdersAndSecureTextAsBullets)
     UIWindowBackingStore::of(window).update(window, 1);
     EXPECT_GT(inked(), 0);
     // What the field draws is its label: bullets, never the text.
-    auto* shown = dynamic_cast<UILabel*>(field.subviews().at(0));
+    UILabel* shown = nullptr;
+    for (UIView* area : field.subviews()) {
+        for (UIView* inside : area->subviews())
+            shown = shown ? shown : dynamic_cast<UILabel*>(inside);
+    }
     ASSERT_TRUE(shown);
     EXPECT_EQ("\u2022\u2022\u2022\u2022\u2022\u2022", shown->text());
 }

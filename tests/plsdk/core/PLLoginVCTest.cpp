@@ -459,7 +459,11 @@ TEST_F(LoginWindowTest, ALongNoticeStartsUnderItsTitleAndScrollsInItsBox)
     EXPECT_GT(scroll->contentSize().height, box.height * 2) << "the whole text is in the content";
     EXPECT_EQ(textView->frame().height, scroll->contentSize().height);
     // The first line right under the title, not in the middle of the box.
-    const CGRect firstLine = textView->subviews().front()->convertRectToWindow({ 0, 0, 1, 1 });
+    UIView* label = textView;
+    while (label && !dynamic_cast<UILabel*>(label))
+        label = label->subviews().empty() ? nullptr : label->subviews().front();
+    ASSERT_TRUE(label);
+    const CGRect firstLine = label->convertRectToWindow({ 0, 0, 1, 1 });
     EXPECT_NEAR(box.y + textView->textContainerInset().top, firstLine.y, 1);
 
     EXPECT_TRUE(UIApplication::sharedApplication().sendWheel(

@@ -1,0 +1,397 @@
+// Editing in the kit's text fields and text views as a player with a
+// hardware keyboard meets it, through the kit's own entry points: touches
+// sent to the application's windows, and SDL's key and text events handed to
+// SDLTextInput. A tap places the caret, which is drawn in the focused input
+// only; the editing keys move it by whole characters and select with Shift;
+// the edit actions go through the general pasteboard, a secure field never
+// giving its text away; a long one-line text scrolls to keep the caret in
+// view; a text view scrolls under a drag and the wheel.
+#include "platform/uikit/NSStringDrawing.h"
+#include "platform/uikit/SDLTextInput.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextView.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/ViewTreeRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace vorel::test {
+namespace {
+
+const UIFont font = UIFont::systemFontOfSize(17);
+
+float widthOf(const std::string& text)
+{
+    return boundingRectWithSize(text, {}, font).width;
+}
+
+// One step of a player at the keyboard: "t:text" types text; else an SDL key
+// name, after "S-" with Shift or "C-" with Ctrl held.
+bool send(const std::string& step)
+{
+    SDL_Event event {};
+    if (step.starts_with("t:")) {
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, step.c_str() + 2, sizeof event.text.text - 1);
+        return SDLTextInput().handle(event);
+    }
+    event.type = SDL_KEYDOWN;
+    std::string name = step;
+    if (name.starts_with("S-") || name.starts_with("C-")) {
+        event.key.keysym.mod = name[0] == 'S' ? KMOD_LSHIFT : KMOD_LCTRL;
+        name = name.substr(2);
+    }
+    event.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
+    return SDLTextInput().handle(event);
+}
+
+// Whether `c` is the caret's blue.
+bool isCaret(const uint8_t* c)
+{
+    return c[2] > 200 && c[0] < 60 && c[1] > 90 && c[1] < 160;
+}
+
+class UITextEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UIScreen::mainScreen().reset();
+        window.setBackgroundColor({ 1, 1, 1, 1 });
+        for (UITextField* field : { &field, &other }) {
+            field->setFont(font);
+            window.addSubview(field);
+        }
+        textView.setFont(font);
+        window.addSubview(&textView);
+        window.makeKeyAndVisible();
+        UIPasteboard::generalPasteboard().setString("");
+    }
+    void TearDown() override
+    {
+        if (UITextInputView* editing = UITextInputView::firstResponder())
+            editing->resignFirstResponder();
+    }
+
+    void tap(CGPoint point)
+    {
+        UIApplication& application = UIApplication::sharedApplication();
+        application.sendTouches(UITouchPhase::Began, { { 5, point, 0 } }, nullptr);
+        application.sendTouches(UITouchPhase::Ended, { { 5, point, 0 } }, nullptr);
+    }
+
+    // The window drawn, RGBA.
+    std::vector<uint8_t> draw()
+    {
+        std::vector<uint8_t> rgba(size_t(width) * height * 4, 0);
+        drawViewTree(window, 1, rgba, width, height);
+        return rgba;
+    }
+
+    // The columns of `rect` (window points) holding caret pixels.
+    std::vector<int> caretColumns(const std::vector<uint8_t>& rgba, CGRect rect)
+    {
+        std::vector<int> columns;
+        for (int x = int(rect.x); x < int(rect.x + rect.width); ++x) {
+            for (int y = int(rect.y); y < int(rect.y + rect.height); ++y) {
+                if (isCaret(&rgba[(size_t(y) * width + size_t(x)) * 4])) {
+                    columns.push_back(x);
+                    break;
+                }
+            }
+        }
+        return columns;
+    }
+
+    static constexpr int width = 375;
+    static constexpr int height = 400;
+    UIWindow window { CGRect { 0, 0, width, height } };
+    UITextField field { CGRect { 20, 20, 300, 40 } };
+    UITextField other { CGRect { 20, 80, 300, 40 } };
+    UITextView textView { CGRect { 20, 150, 300, 100 } };
+};
+
+TEST_F(UITextEditingTest, ATapOnATextViewFocusesItAndPlacesTheCaretAtTheNearestBoundary)
+{
+    textView.setText("hello world");
+    field.becomeFirstResponder();
+    // The text view's text starts at its left edge, a line below its top inset.
+    const float line = textView.frame().y + 8 + font.lineHeight() / 2;
+    const float left = textView.frame().x;
+    const struct {
+        float x;
+        size_t caret;
+    } taps[] = {
+        { left + 1, 0 }, { left + widthOf("hel") + 1, 3 }, { left + widthOf("hello") - 1, 5 },
+        { left + widthOf("hello world") - 2, 11 }, { left + 290, 11 }, // past the line's end
+    };
+    for (const auto& row : taps) {
+        SCOPED_TRACE(row.x);
+        tap({ row.x, line });
+        EXPECT_TRUE(textView.isFirstResponder());
+        EXPECT_FALSE(field.isFirstResponder());
+        EXPECT_EQ(textView.selectedRange(), (NSRange { row.caret, 0 }));
+        const std::optional<CGRect> caret = textView.caretRect();
+        ASSERT_TRUE(caret.has_value());
+        const std::string before = textView.text().substr(0, row.caret);
+        EXPECT_NEAR(caret->x + caret->width / 2, widthOf(before), 2.5f);
+    }
+    // Typed text goes in at the caret.
+    tap({ left + widthOf("hello") - 1, line });
+    send("t:,");
+    EXPECT_EQ(textView.text(), "hello, world");
+}
+
+TEST_F(UITextEditingTest, ATallTextViewScrollsUnderADragAndTheWheelWithoutTakingTheFocus)
+{
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += (i ? "\nline " : "line ") + std::to_string(i);
+    textView.setText(lines);
+    ASSERT_GT(textView.contentSize().height, textView.frame().height + 100);
+    const float maximum = textView.contentSize().height - textView.frame().height;
+    UIApplication& application = UIApplication::sharedApplication();
+    const CGPoint start { 100, 230 };
+    application.sendTouches(UITouchPhase::Began, { { 6, start, 0 } }, nullptr);
+    for (float dy = -10; dy >= -60; dy -= 10)
+        application.sendTouches(UITouchPhase::Moved, { { 6, { start.x, start.y + dy }, 0 } }, nullptr);
+    application.sendTouches(UITouchPhase::Ended, { { 6, { start.x, start.y - 60 }, 0 } }, nullptr);
+    EXPECT_FLOAT_EQ(textView.contentOffsetY(), 60);
+    EXPECT_FALSE(textView.isFirstResponder()) << "a drag is no tap";
+    application.sendWheel({ 100, 200 }, { 0, -100 }, nullptr);
+    EXPECT_FLOAT_EQ(textView.contentOffsetY(), maximum) << "held at the text's end";
+    application.sendWheel({ 100, 200 }, { 0, 1 }, nullptr);
+    EXPECT_FLOAT_EQ(textView.contentOffsetY(), maximum - 40);
+
+    // Editing keeps the caret's line in view: the text's start, then its end.
+    tap({ 100, 200 });
+    ASSERT_TRUE(textView.isFirstResponder());
+    send("C-a");
+    send("Left");
+    EXPECT_EQ(textView.selectedRange(), (NSRange { 0, 0 }));
+    EXPECT_NEAR(textView.contentOffsetY(), 0, 1);
+    send("C-a");
+    send("Right");
+    send("t:!");
+    EXPECT_NEAR(textView.contentOffsetY(), textView.contentSize().height - textView.frame().height, 1);
+}
+
+TEST_F(UITextEditingTest, TheCaretIsDrawnInTheFocusedFieldOnlyAndFollowsTheKeys)
+{
+    field.setText("abcdef");
+    other.setText("abcdef");
+    EXPECT_TRUE(caretColumns(draw(), window.bounds()).empty()) << "nothing edits";
+    tap({ 100, 100 });
+    ASSERT_TRUE(other.isFirstResponder());
+    const CGRect first = field.frame();
+    const CGRect second = other.frame();
+    EXPECT_TRUE(caretColumns(draw(), first).empty());
+    // Each key moves the caret's pixels to the character boundary it names.
+    const struct {
+        const char* key;
+        const char* before;
+    } keys[] = { { "End", "abcdef" }, { "Left", "abcde" }, { "Left", "abcd" }, { "Home", "" }, { "Right", "a" },
+        { "End", "abcdef" } };
+    for (const auto& row : keys) {
+        SCOPED_TRACE(std::string(row.key) + " to after \"" + row.before + "\"");
+        EXPECT_TRUE(send(row.key)) << "the field takes the key";
+        const std::vector<int> columns = caretColumns(draw(), second);
+        ASSERT_FALSE(columns.empty());
+        const float expected = second.x + 8 + widthOf(row.before);
+        EXPECT_LE(std::abs(columns.front() - expected), 2.5f) << columns.front() << " for " << expected;
+        EXPECT_LE(columns.size(), 3u) << "a thin bar";
+    }
+}
+
+TEST_F(UITextEditingTest, EditingKeysMoveByWholeCharactersAndSelectWithShift)
+{
+    const struct Case {
+        std::vector<std::string> steps;
+        std::string text;
+        NSRange selection;
+    } cases[] = {
+        { { "t:hello", "Left", "Left", "t:X" }, "helXlo", { 4, 0 } },
+        // A thumb with its skin tone is one character (four units).
+        { { "t:a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+            "b",
+              "Left", "Left", "t:X" },
+            "aX\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+            "b",
+            { 2, 0 } },
+        { { "t:a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+            "b",
+              "Home", "Right", "Delete" },
+            "ab", { 1, 0 } },
+        { { "t:hello world", "Home", "Delete", "End", "Backspace" }, "ello worl", { 9, 0 } },
+        { { "t:hello", "S-Left", "S-Left", "S-Left", "t:p" }, "hep", { 3, 0 } },
+        { { "t:hello", "Home", "S-Right", "S-Right" }, "hello", { 0, 2 } },
+        { { "t:hello", "Home", "S-Right", "S-Right", "Right" }, "hello", { 2, 0 } },
+        { { "t:hello", "S-Left", "S-Left", "Left" }, "hello", { 3, 0 } },
+        { { "t:hello", "Left", "S-Home" }, "hello", { 0, 4 } },
+        { { "t:hello", "Home", "S-End", "Delete" }, "", { 0, 0 } },
+        { { "t:abc", "C-a", "t:x" }, "x", { 1, 0 } },
+        // The edit actions with the pasteboard.
+        { { "t:abc def", "S-Left", "S-Left", "S-Left", "C-c", "End", "C-v" }, "abc defdef", { 10, 0 } },
+        { { "t:abc def", "C-a", "C-x" }, "", { 0, 0 } },
+        { { "t:abc def", "C-a", "C-x", "t:<", "C-v", "C-v" }, "<abc defabc def", { 15, 0 } },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        field.setText("");
+        UIPasteboard::generalPasteboard().setString("");
+        tap({ 100, 40 });
+        ASSERT_TRUE(field.isFirstResponder());
+        for (const std::string& step : row.steps)
+            EXPECT_TRUE(send(step)) << step << ": the field takes it, so the game does not";
+        EXPECT_EQ(field.text(), row.text);
+        EXPECT_EQ(field.selectedRange(), row.selection);
+    }
+}
+
+TEST_F(UITextEditingTest, UpAndDownMoveBetweenTheLinesOfATextView)
+{
+    textView.setText("ab\ncd\nef");
+    tap({ 100, 200 });
+    ASSERT_TRUE(textView.isFirstResponder());
+    const struct {
+        const char* key;
+        size_t caret;
+    } keys[] = { { "End", 8 }, { "Up", 5 }, { "Up", 2 }, { "Up", 0 }, { "Down", 3 }, { "Right", 4 }, { "Down", 7 },
+        { "Down", 8 } };
+    for (const auto& row : keys) {
+        SCOPED_TRACE(row.key);
+        EXPECT_TRUE(send(row.key));
+        EXPECT_EQ(textView.selectedRange(), (NSRange { row.caret, 0 }));
+    }
+    send("S-Up");
+    EXPECT_EQ(textView.selectedRange(), (NSRange { 5, 3 }));
+}
+
+TEST_F(UITextEditingTest, TheCompositionShowsAtTheCaretWithTheCandidateWindowThere)
+{
+    tap({ 100, 40 });
+    send("t:ab");
+    send("Left");
+    SDLTextInput input;
+    input.sync();
+    ASSERT_TRUE(input.inputRect().has_value());
+    const float beforeB = field.frame().x + 8 + widthOf("a");
+    EXPECT_NEAR(input.inputRect()->x + 1, beforeB, 2.5f);
+    EXPECT_NEAR(input.inputRect()->y, field.frame().y + (field.frame().height - font.lineHeight()) / 2, 2.5f);
+
+    SDL_Event compose {};
+    compose.type = SDL_TEXTEDITING;
+    std::strcpy(compose.edit.text, "ni");
+    ASSERT_TRUE(input.handle(compose));
+    EXPECT_EQ(field.text(), "anib") << "composed at the caret";
+    input.sync();
+    EXPECT_NEAR(input.inputRect()->x + 1, field.frame().x + 8 + widthOf("ani"), 2.5f) << "after the composition";
+    send("t:\xE4\xBD\xA0");
+    EXPECT_EQ(field.text(),
+        "a\xE4\xBD\xA0"
+        "b");
+    EXPECT_EQ(field.selectedRange(), (NSRange { 2, 0 }));
+    field.resignFirstResponder();
+    input.sync();
+    EXPECT_FALSE(input.inputRect().has_value());
+}
+
+class RefusingDelegate final : public UITextViewDelegate {
+public:
+    bool textViewShouldChangeTextInRange(UITextView&, NSRange, std::string_view text) override
+    {
+        asked.push_back(std::string(text));
+        return false;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(UITextEditingTest, ASecureFieldNeverGivesItsTextAwayAndPastingAsksTheDelegate)
+{
+    field.setSecureTextEntry(true);
+    field.setText("secret");
+    tap({ 100, 40 });
+    UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
+    pasteboard.setString("kept");
+    for (const char* step : { "C-a", "C-c", "C-x" })
+        send(step);
+    EXPECT_EQ(pasteboard.string(), "kept");
+    EXPECT_EQ(field.text(), "secret") << "no cut either";
+    send("C-v");
+    EXPECT_EQ(field.text(), "kept") << "but a paste";
+
+    RefusingDelegate delegate;
+    textView.setDelegate(&delegate);
+    textView.setText("view");
+    tap({ 100, 200 });
+    send("C-v");
+    send("C-a");
+    send("C-x");
+    textView.setDelegate(nullptr);
+    EXPECT_EQ(delegate.asked, (std::vector<std::string> { "kept", "" }));
+    EXPECT_EQ(textView.text(), "view");
+    EXPECT_EQ(pasteboard.string(), "kept") << "a refused cut copies nothing";
+}
+
+TEST_F(UITextEditingTest, ALongFieldScrollsToTheCaretWhileEditingAndShowsItsStartOtherwise)
+{
+    tap({ 100, 40 });
+    const CGRect area { field.frame().x + 8, field.frame().y, field.frame().width - 16, field.frame().height };
+    // Left of where the caret stands after four digits.
+    const CGRect start { area.x + 4, area.y, 20, area.height };
+    send("t:0123");
+    const std::vector<uint8_t> shortText = draw();
+    for (int i = 4; i < 60; ++i) {
+        send("t:" + std::to_string(i % 10));
+        const std::optional<CGRect> caret = field.caretRect();
+        ASSERT_TRUE(caret.has_value());
+        EXPECT_GE(caret->x + field.frame().x, area.x);
+        EXPECT_LE(caret->x + caret->width + field.frame().x, area.x + area.width) << i;
+    }
+    const auto startPixels = [&](const std::vector<uint8_t>& rgba) {
+        std::vector<uint8_t> pixels;
+        for (int y = int(start.y); y < int(start.y + start.height); ++y) {
+            const size_t row = (size_t(y) * width + size_t(start.x)) * 4;
+            pixels.insert(pixels.end(), rgba.begin() + long(row), rgba.begin() + long(row + size_t(start.width) * 4));
+        }
+        return pixels;
+    };
+    EXPECT_NE(startPixels(draw()), startPixels(shortText)) << "scrolled to the end";
+    // Home scrolls back to the start; so does the end of editing.
+    send("Home");
+    EXPECT_EQ(startPixels(draw()), startPixels(shortText));
+    send("End");
+    EXPECT_NE(startPixels(draw()), startPixels(shortText));
+    field.resignFirstResponder();
+    EXPECT_EQ(startPixels(draw()), startPixels(shortText));
+}
+
+TEST_F(UITextEditingTest, AFieldsRightInsetKeepsItsTextOffTheRight)
+{
+    field.setTextColor({ 0, 0, 0, 1 });
+    field.setRightInset(60);
+    field.setText(std::string(40, 'W'));
+    const CGRect free { field.frame().x + field.frame().width - 60, field.frame().y, 60, field.frame().height };
+    for (bool editing : { false, true }) {
+        SCOPED_TRACE(editing);
+        if (editing)
+            tap({ 60, 40 });
+        const std::vector<uint8_t> rgba = draw();
+        int dark = 0;
+        for (int y = int(free.y); y < int(free.y + free.height); ++y) {
+            for (int x = int(free.x); x < int(free.x + free.width); ++x)
+                dark += rgba[(size_t(y) * width + size_t(x)) * 4] < 128;
+        }
+        EXPECT_EQ(dark, 0);
+    }
+}
+
+} // namespace
+} // namespace vorel::test
