@@ -1,9 +1,10 @@
 // SDLTextInput: the window's keyboard text for the first responder among the
 // text views: SDL_TEXTINPUT is typed text, SDL_TEXTEDITING the input method's
-// composition (marked text); Return, Backspace and Escape go up the responder
-// chain from the first responder, which takes Return as the return key and
-// Backspace as a deletion.
-// Ctrl+A, C, X and V are the edit actions select all, copy, cut and paste.
+// composition (marked text); Return, Backspace, Delete, Escape, the arrows,
+// Home and End (with Shift or not) go up the responder chain from the first
+// responder, which takes Return as the return key and the others as editing
+// keys. Ctrl+A, C, X and V are the edit actions select all, copy, cut and
+// paste. A key the first responder took goes no further (not to the pages).
 // SDL's text input is started while a text view is first responder and
 // stopped otherwise, and the input method's candidate window is put at the
 // caret (sync(), once per frame).

@@ -163,7 +163,6 @@ protected:
     // it at labelFrame().
     void placeLabel();
     UILabel& label() { return m_label; }
-    const UILabel& label() const { return m_label; }
     // The caret (no wide) in the label's coordinates; where the selection's
     // moving end is while a range is selected.
     CGRect caretRectInLabel() const;

@@ -289,32 +289,45 @@ TEST(TextEntryHost, InAWindowALongShownPasswordLeavesTheEyeButtonAsItWas)
     XSession x;
     if (!x.unavailable().empty())
         GTEST_SKIP() << x.unavailable();
-    FlowRun flow("", false);
-    flow.script.useX(x.input());
-    Screenshot before, after;
-    CGRect eye;
-    scriptLoginCard(flow.script);
-    flow.script.tap("randomTab")
-        .tap("randomEye")
-        .waitFor("the password shown",
-            [] { return shownField("randomPassword") && !shownField("randomPassword")->isSecureTextEntry(); })
-        .tap("randomPassword")
-        .press("a", "Control_L")
-        .press("BackSpace");
-    waitForLength(flow.script, "randomPassword", 0);
-    flow.script
-        .then([&] {
-            if (UIView* button = PlayerScript::findShown("randomEye"))
-                eye = screenRect(*button);
-        })
-        .screenshot(before)
-        .type("abcdefghijklmnopqrstuvwxyz");
-    waitForLength(flow.script, "randomPassword", 26);
-    flow.script.screenshot(after);
-    ASSERT_TRUE(flow.run());
+    const struct {
+        std::vector<const char*> opening; // what the player taps to reach the password
+        const char* field;
+        const char* eye;
+    } places[] = {
+        { { "randomTab" }, "randomPassword", "randomEye" }, // 一键注册
+        { { "账号登录", "pwdForget" }, "forgetPassword", "forgetEye" }, // 找回密码
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.field);
+        const char* field = place.field;
+        FlowRun flow("", false);
+        flow.script.useX(x.input());
+        Screenshot before, after;
+        CGRect eye;
+        scriptLoginCard(flow.script);
+        for (const char* opener : place.opening)
+            flow.script.tap(opener);
+        flow.script.tap(place.eye)
+            .waitFor(
+                "the password shown", [field] { return shownField(field) && !shownField(field)->isSecureTextEntry(); })
+            .tap(field)
+            .press("a", "Control_L")
+            .press("BackSpace");
+        waitForLength(flow.script, field, 0);
+        flow.script
+            .then([&] {
+                if (UIView* button = PlayerScript::findShown(place.eye))
+                    eye = screenRect(*button);
+            })
+            .screenshot(before)
+            .type("abcdefghijklmnopqrstuvwxyz");
+        waitForLength(flow.script, field, 26);
+        flow.script.screenshot(after);
+        ASSERT_TRUE(flow.run());
 
-    ASSERT_GT(eye.width, 0);
-    EXPECT_EQ(pixelsIn(before, eye), pixelsIn(after, eye));
+        ASSERT_GT(eye.width, 0);
+        EXPECT_EQ(pixelsIn(before, eye), pixelsIn(after, eye));
+    }
 }
 
 // A game page with one input box over its frames, which logs each value the

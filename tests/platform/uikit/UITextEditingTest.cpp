@@ -208,6 +208,27 @@ TEST_F(UITextEditingTest, TheCaretIsDrawnInTheFocusedFieldOnlyAndFollowsTheKeys)
         EXPECT_LE(std::abs(columns.front() - expected), 2.5f) << columns.front() << " for " << expected;
         EXPECT_LE(columns.size(), 3u) << "a thin bar";
     }
+    // A selection is tinted, and shows no caret.
+    send("S-Left");
+    send("S-Left");
+    const std::vector<uint8_t> selected = draw();
+    EXPECT_TRUE(caretColumns(selected, second).empty());
+    int tinted = 0;
+    int tintedOutside = 0;
+    const float from = second.x + 8 + widthOf("abcd");
+    const float to = second.x + 8 + widthOf("abcdef");
+    for (int y = int(second.y); y < int(second.y + second.height); ++y) {
+        for (int x = int(second.x); x < int(second.x + second.width); ++x) {
+            const uint8_t* c = &selected[(size_t(y) * width + size_t(x)) * 4];
+            const bool tint = c[2] > 240 && c[0] > 150 && c[0] < 230 && c[1] > c[0] + 10;
+            if (x > from + 1 && x < to - 1)
+                tinted += tint;
+            else if (x < from - 1 || x > to + 1)
+                tintedOutside += tint;
+        }
+    }
+    EXPECT_GT(tinted, 20) << "over \"ef\"";
+    EXPECT_EQ(tintedOutside, 0);
 }
 
 TEST_F(UITextEditingTest, EditingKeysMoveByWholeCharactersAndSelectWithShift)

@@ -4,6 +4,7 @@
 #include "PlayerViewsContext.h"
 
 #include "platform/uikit/SDLTextInput.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "rt2/bindings/JSString.h"
 #include "rt2/iOS/InputBoxImp.h"
 #include "rt2/iOS/VorelInputBoxIOS.h"
@@ -146,6 +147,47 @@ TEST_F(TextInputTest, MaxLengthCutsWithoutSplittingCharacters)
         if (c.marked)
             view.setMarkedText(c.marked);
         EXPECT_EQ(c.expected, view.text());
+        const std::string last = evalString("events.length ? events[events.length - 1] : ''");
+        EXPECT_EQ(std::string(c.mode == 3 ? "wx 2 " : "notify 1 ") + c.expected, last);
+        eval("vorel_native.textInput.hide()");
+        takeEvents();
+    }
+}
+
+// Ctrl+V in the game's boxes: the pasted text is cut at the maximum length
+// as typed text is, and the caret stays where the paste left it, within what
+// is kept.
+TEST_F(TextInputTest, APasteIsCutAtTheMaximumLengthAsTypingIs)
+{
+    const struct {
+        const char* name;
+        int mode;
+        const char* options;
+        const char* expected;
+        size_t caret;
+    } cases[] = {
+        { "field", 1, R"(,"maxLength":5)", "a1234", 5 },
+        { "field without a limit", 1, "", "a123456b", 7 },
+        { "bar", 3, R"({"maxLength":5})", "a1234", 5 },
+    };
+    SDLTextInput sdl;
+    const auto press = [&](SDL_Keycode code, uint16_t modifiers) {
+        SDL_Event event {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        event.key.keysym.mod = modifiers;
+        return sdl.handle(event);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(c.mode, 1, c.mode == 3 ? std::string(c.options) : field(c.options));
+        UITextInputView& view = c.mode == 3 ? bar().activeView() : *editing();
+        view.insertText("ab");
+        UIPasteboard::generalPasteboard().setString("123456");
+        EXPECT_TRUE(press(SDLK_LEFT, KMOD_NONE));
+        EXPECT_TRUE(press(SDLK_v, KMOD_LCTRL));
+        EXPECT_EQ(c.expected, view.text());
+        EXPECT_EQ((NSRange { c.caret, 0 }), view.selectedRange());
         const std::string last = evalString("events.length ? events[events.length - 1] : ''");
         EXPECT_EQ(std::string(c.mode == 3 ? "wx 2 " : "notify 1 ") + c.expected, last);
         eval("vorel_native.textInput.hide()");
