@@ -1,7 +1,9 @@
 // Collections for tests of what a page keeps and what it drops, in the real
-// player: the hand-over pins go after 5 presented frames, and the collector
-// scans the stack conservatively, so a stale pointer left there may keep a
-// dropped object for one more collection.
+// player: the hand-over pins go after 5 presented frames, each collection
+// first finishes the engine's queued compilations (which hold the values
+// their functions were entered with), and the collector scans the stack
+// conservatively, so a stale pointer left there may keep a dropped object for
+// one more collection.
 #pragma once
 
 #include "CollectGarbage.h"
