@@ -7,7 +7,6 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/webkit/SystemOpener.h"
-#include "plsdk/core/NetWorkManager.h"
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/pay/PLCouponsCell.h"
 #include "tests/plsdk/pay/PayTestSession.h"
@@ -43,14 +42,8 @@ protected:
         picker->setCouponsBlock([this](const PLCouponsModel& model) { picked.push_back(model.cid); });
         host->presentViewController(picker, true);
         ASSERT_TRUE(runUntil([&] { return couponRequests() == before + 1; }));
-        // A request of our own behind the picker's: once it is answered, so is the picker's.
-        bool answered = false;
-        const JsonDocument none(rapidjson::kObjectType);
-        NetWorkManager::sharedInstance().PostCouponURLParametersSuccessFailure(
-            "Ttbpay/getTTB", none, [&](const JsonValue&) { answered = true; },
-            [&](const platform::URLError&) { answered = true; });
-        ASSERT_TRUE(runUntil([&] { return answered; }));
-        runLoop.runUntilIdle();
+        // Requests may be answered in any order: wait for the SDK's own count.
+        settle();
         picker->view()->layoutIfNeeded();
     }
     size_t couponRequests()
