@@ -2,7 +2,9 @@
 // scroll view that has more to show holds all it shows within the range a
 // drag reaches, and a drag that starts on whatever lies in the middle of it
 // (a row, a button, a label, a list inside it) moves it, as does a wheel turn
-// there when it scrolls up and down.
+// there when it scrolls up and down. Every page, as opened and after a
+// resize, goes from its top to its end and back under the wheel turned
+// anywhere over it (over the lists in it too) and beside its column.
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -11,6 +13,7 @@
 #include "platform/uikit/UITextInputView.h"
 #include "tests/host/SdkScreenCatalog.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -85,6 +88,18 @@ void checkContentReachable(UIScrollView& scroll, UIView& view)
         checkContentReachable(scroll, *sub);
 }
 
+// The part of `scroll` its clipping superviews show, in the window's points.
+CGRect shownRect(UIScrollView& scroll)
+{
+    CGRect shown = scroll.convertRectToWindow(scroll.bounds());
+    for (UIView* up = scroll.superview(); up; up = up->superview()) {
+        CGRect cut;
+        if (up->layer().masksToBounds && intersectRects(shown, up->convertRectToWindow(up->bounds()), cut))
+            shown = cut;
+    }
+    return shown;
+}
+
 // A drag of 60 points from the middle of what `scroll` shows moves it.
 void checkDragScrolls(UIScrollView& scroll)
 {
@@ -93,12 +108,7 @@ void checkDragScrolls(UIScrollView& scroll)
     const bool vertical = maximum.y > minimum.y + slop;
     if (!scroll.isScrollEnabled() || (!vertical && maximum.x <= minimum.x + slop))
         return;
-    CGRect shown = scroll.convertRectToWindow(scroll.bounds());
-    for (UIView* up = scroll.superview(); up; up = up->superview()) {
-        CGRect cut;
-        if (up->layer().masksToBounds && intersectRects(shown, up->convertRectToWindow(up->bounds()), cut))
-            shown = cut;
-    }
+    const CGRect shown = shownRect(scroll);
     const CGPoint start { shown.x + shown.width / 2, shown.y + shown.height / 2 };
     auto& application = UIApplication::sharedApplication();
     const auto [window, hit] = application.hitTestWindows(start);
@@ -126,7 +136,102 @@ void checkDragScrolls(UIScrollView& scroll)
                                                << " leaves " << scroll.identifier() << " where it was";
 }
 
+bool scrollsUpAndDown(UIScrollView& scroll)
+{
+    return scroll.isScrollEnabled() && scroll.maximumContentOffset().y > scroll.minimumContentOffset().y + slop;
+}
+
+// Turns the wheel at `at` (window points) one step at a time, down or up,
+// until `scroll` rests at that end; false when it never gets there.
+bool wheelReachesEnd(UIScrollView& scroll, CGPoint at, bool down)
+{
+    // Past the longest list a screen shows, footers loading more included.
+    constexpr int mostTurns = 400;
+    for (int turn = 0; turn < mostTurns; ++turn) {
+        const float end = down ? scroll.maximumContentOffset().y : scroll.minimumContentOffset().y;
+        if (std::fabs(scroll.contentOffset().y - end) <= slop)
+            return true;
+        UIApplication::sharedApplication().sendWheel(at, { 0, down ? -1.0f : 1.0f }, nullptr);
+    }
+    return false;
+}
+
+// From anywhere over the page `scroll` (a scroll view that scrolls up and
+// down inside none that does), over the lists in it as over the rest, and,
+// when `besideToo`, from the window's sides beside it: turns of the wheel
+// take the page to its end and back to its top, as in a browser.
+void checkWheelReachesEveryPart(UIScrollView& scroll, bool besideToo)
+{
+    const CGRect shown = shownRect(scroll);
+    if (shown.width < 1 || shown.height < 1)
+        return;
+    auto& application = UIApplication::sharedApplication();
+    std::vector<CGPoint> points;
+    for (float across : { 0.1f, 0.5f, 0.9f }) {
+        for (float down : { 0.2f, 0.5f, 0.8f })
+            points.push_back({ shown.x + shown.width * across, shown.y + shown.height * down });
+    }
+    const float windowWidth = scroll.window()->bounds().width;
+    const float right = shown.x + shown.width;
+    const bool hasSides = besideToo && shown.x >= 20 && windowWidth - right >= 20;
+    for (float down : { 0.2f, 0.5f, 0.8f }) {
+        if (!hasSides)
+            break;
+        const float y = shown.y + shown.height * down;
+        points.push_back({ shown.x / 2, y });
+        points.push_back({ right + (windowWidth - right) / 2, y });
+    }
+    for (const CGPoint at : points) {
+        const auto [window, hit] = application.hitTestWindows(at);
+        const bool beside = at.x < shown.x || at.x >= right;
+        if (!hit || (!beside && !isWithin(hit, &scroll)))
+            continue; // covered: a bar, a button bar over the page
+        SCOPED_TRACE(testing::Message() << "from " << hit->identifier() << " at (" << at.x << ", " << at.y << ")");
+        EXPECT_TRUE(wheelReachesEnd(scroll, at, true))
+            << "the wheel leaves " << scroll.identifier() << " at " << scroll.contentOffset().y << " short of its end";
+        EXPECT_TRUE(wheelReachesEnd(scroll, at, false))
+            << "the wheel leaves " << scroll.identifier() << " at " << scroll.contentOffset().y << " short of its top";
+    }
+}
+
+bool isPage(UIScrollView& scroll)
+{
+    for (UIView* up = scroll.superview(); up; up = up->superview()) {
+        if (auto* around = dynamic_cast<UIScrollView*>(up); around && scrollsUpAndDown(*around))
+            return false;
+    }
+    return scrollsUpAndDown(scroll);
+}
+
 class SdkScreenDrag : public testing::TestWithParam<CGSize> { };
+
+// Opened at the window's size, and opened at another size and then resized.
+TEST_P(SdkScreenDrag, EveryPartOfAPageIsReachableByTheWheelFromAnywhereOverItAndBesideIt)
+{
+    const CGSize size = GetParam();
+    const CGSize other = size.width == 1280 ? CGSize { 960, 540 } : CGSize { 1280, 720 };
+    SdkScreenCatalog catalog(VOREL_HOST_BUNDLE, size);
+    for (bool resized : { false, true }) {
+        SCOPED_TRACE(resized ? "after a resize" : "as opened");
+        for (const SdkScreenCatalog::Screen& screen : SdkScreenCatalog::screens()) {
+            SCOPED_TRACE(screen.name);
+            catalog.resize(resized ? other : size);
+            catalog.open(screen);
+            if (resized)
+                catalog.resize(size);
+            std::vector<UIScrollView*> scrollViews;
+            for (UIWindow* window : UIApplication::sharedApplication().windows()) {
+                if (!window->isHidden())
+                    collectScrollViews(*window, scrollViews);
+            }
+            for (UIScrollView* scroll : scrollViews) {
+                SCOPED_TRACE(scroll->identifier());
+                if (isPage(*scroll))
+                    checkWheelReachesEveryPart(*scroll, screen.card.empty());
+            }
+        }
+    }
+}
 
 TEST_P(SdkScreenDrag, EveryScrollingPageScrollsUnderADragFromWhatItShows)
 {
