@@ -88,14 +88,18 @@ void checkContentReachable(UIScrollView& scroll, UIView& view)
         checkContentReachable(scroll, *sub);
 }
 
-// The part of `scroll` its clipping superviews show, in the window's points.
+// The part of `scroll` its clipping superviews show, in the window's
+// points; empty when they show none of it (a page a pager turned aside).
 CGRect shownRect(UIScrollView& scroll)
 {
     CGRect shown = scroll.convertRectToWindow(scroll.bounds());
     for (UIView* up = scroll.superview(); up; up = up->superview()) {
         CGRect cut;
-        if (up->layer().masksToBounds && intersectRects(shown, up->convertRectToWindow(up->bounds()), cut))
-            shown = cut;
+        if (!up->layer().masksToBounds)
+            continue;
+        if (!intersectRects(shown, up->convertRectToWindow(up->bounds()), cut))
+            return {};
+        shown = cut;
     }
     return shown;
 }
