@@ -68,6 +68,21 @@ protected:
             app.sendTouches(UITouchPhase::Ended, { at(to) }, nullptr);
     }
 
+    // Runs `change`: the offset is then `kept` (the one before while a drag
+    // goes on), what shows follows it, and the delegate hears of a move; the
+    // drag, if any, ends.
+    template <typename Change> void expectOffsetAfterChange(Change change, CGPoint kept, bool dragging)
+    {
+        const CGPoint before = scrollView.contentOffset();
+        delegate.calls.clear();
+        change();
+        EXPECT_EQ(dragging ? before : kept, scrollView.contentOffset());
+        EXPECT_FLOAT_EQ(-scrollView.contentOffset().y, scrollView.contentView().frame().y);
+        EXPECT_EQ(scrollView.contentOffset() != before, !delegate.calls.empty());
+        if (dragging)
+            UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 130 }, 0 } }, nullptr);
+    }
+
     UIWindow window { { 50, 30, 200, 300 } };
     UIScrollView scrollView { { 10, 20, 100, 200 } };
     UIView content { { 0, 0, 100, 1000 } };
@@ -365,15 +380,11 @@ TEST_F(ScrollFixture, AResizeOutsideADragBringsTheOffsetBackInRange)
         scrollView.setContentOffset(r.offset);
         if (r.dragging)
             drag({ 50, 100 }, { 50, 100 - 2 * UIScrollView::dragSlop }, false);
-        const CGPoint before = scrollView.contentOffset();
-        delegate.calls.clear();
-        scrollView.setFrame({ 10, 20, r.size.width, r.size.height });
-        EXPECT_EQ(r.dragging ? before : r.kept, scrollView.contentOffset());
-        // What shows follows the offset, and the delegate hears of a move.
-        EXPECT_FLOAT_EQ(-scrollView.contentOffset().y, scrollView.contentView().frame().y);
-        EXPECT_EQ(scrollView.contentOffset() != before, !delegate.calls.empty());
-        if (r.dragging)
-            UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 130 }, 0 } }, nullptr);
+        expectOffsetAfterChange(
+            [&] {
+                scrollView.setFrame({ 10, 20, r.size.width, r.size.height });
+            },
+            r.kept, r.dragging);
     }
 }
 
@@ -419,15 +430,7 @@ TEST_F(ScrollFixture, ContentThatChangesOutsideADragKeepsTheOffsetInRange)
         scrollView.setContentOffset(r.offset);
         if (r.dragging)
             drag({ 50, 100 }, { 50, 100 - 2 * UIScrollView::dragSlop }, false);
-        const CGPoint before = scrollView.contentOffset();
-        delegate.calls.clear();
-        scrollView.setContentSize({ 100, r.height });
-        EXPECT_EQ(r.dragging ? before : r.kept, scrollView.contentOffset());
-        // What shows follows the offset, and the delegate hears of a move.
-        EXPECT_FLOAT_EQ(-scrollView.contentOffset().y, scrollView.contentView().frame().y);
-        EXPECT_EQ(scrollView.contentOffset() != before, !delegate.calls.empty());
-        if (r.dragging)
-            UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 130 }, 0 } }, nullptr);
+        expectOffsetAfterChange([&] { scrollView.setContentSize({ 100, r.height }); }, r.kept, r.dragging);
     }
 }
 
