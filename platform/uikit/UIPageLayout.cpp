@@ -58,8 +58,10 @@ UIView* besideColumn(UIView& side, UIView& column, CGPoint point)
     const bool beside = at.x < box.x || at.x >= box.x + box.width;
     if (!beside || box.width < 1 || at.y < box.y || at.y >= box.y + box.height)
         return nullptr;
-    // Just inside the nearer edge, at the same height; when nothing there
-    // scrolls (a list inset from the edge), the column's middle.
+    // (Before, the sides took the wheel and drags and nothing moved; pinned
+    // by UIPageLayoutTest.TheSidesOfAPagesColumnScrollItAndTakeNoTap and the
+    // screen sweep.) Just inside the nearer edge, at the same height; when
+    // nothing there scrolls (a list inset from the edge), the column's middle.
     UIView* edgeHit = nullptr;
     for (const float x : { std::clamp(at.x, box.x + 0.5f, box.x + box.width - 0.5f), box.x + box.width / 2 }) {
         UIView* hit = column.hitTest(column.convertPointFromRoot({ x, at.y }));

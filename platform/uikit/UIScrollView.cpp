@@ -189,7 +189,7 @@ bool UIScrollView::scrollWheel(CGSize steps)
     // it does not scroll on, or an end it rests at that way) goes on to the
     // scroll view around it. (Before, only an axis it did not scroll on went
     // on, and a list at its top kept the turn that should have moved the page
-    // back up; pinned by UIScrollView.AWheelTurnAnInnerViewCannotFollowMovesThePage.)
+    // back up; pinned by ScrollFixture.AWheelTurnAnInnerViewCannotFollowMovesThePage.)
     const CGPoint before = m_contentOffset;
     scrollByWheel(steps);
     const CGSize passed { m_contentOffset.x != before.x ? 0 : steps.width,
@@ -245,7 +245,7 @@ void UIScrollView::setFrame(CGRect frame)
     forEachAccessory([](UIScrollViewAccessory& accessory) { accessory.placeInScrollView(); });
     // (Before, only a change of the content's size did: a page scrolled down
     // in a low window and then given a tall one kept its top out of reach;
-    // pinned by UIScrollView.AResizeOutsideADragBringsTheOffsetBackInRange.)
+    // pinned by ScrollFixture.AResizeOutsideADragBringsTheOffsetBackInRange.)
     if (keepOffsetInRange())
         return;
     visibleAreaDidChange();

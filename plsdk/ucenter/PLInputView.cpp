@@ -280,7 +280,7 @@ UIView* PLInputView::scrollStandIn(CGPoint point)
     // A touch outside still ends editing and does nothing else, but the same
     // drag, and the wheel while the caret shows, move the list under it.
     // (Before, the bar kept them and the list stood still; pinned by
-    // PingScrollingHost.WithTheCaretShownTheWheelScrollsTheReviews.)
+    // ScrollingHost.WithTheCommentBarsCaretShownTheWheelScrollsTheReviews.)
     const CGRect inRoot = convertRectToWindow({ point.x, point.y, 0, 0 });
     const std::vector<UIView*>& siblings = parent->subviews();
     const auto self = std::find(siblings.begin(), siblings.end(), this);

@@ -4,7 +4,8 @@
 // (a row, a button, a label, a list inside it) moves it, as does a wheel turn
 // there when it scrolls up and down. Every page, as opened and after a
 // resize, goes from its top to its end and back under the wheel turned
-// anywhere over it (over the lists in it too) and beside its column.
+// anywhere over it (over the lists in it too) and beside its column, and a
+// drag beside its column moves it.
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -104,6 +105,16 @@ CGRect shownRect(UIScrollView& scroll)
     return shown;
 }
 
+// A touch (93) down at `start` (window points), moved by `by` in four steps and held there.
+void touchAndMove(CGPoint start, CGSize by)
+{
+    auto& application = UIApplication::sharedApplication();
+    application.sendTouches(UITouchPhase::Began, { { 93, start, 0 } }, nullptr);
+    for (int step = 1; step <= 4; ++step)
+        application.sendTouches(UITouchPhase::Moved,
+            { { 93, { start.x + by.width * step / 4, start.y + by.height * step / 4 }, 0 } }, nullptr);
+}
+
 // A drag of 60 points from the middle of what `scroll` shows moves it.
 void checkDragScrolls(UIScrollView& scroll)
 {
@@ -123,10 +134,7 @@ void checkDragScrolls(UIScrollView& scroll)
     const CGPoint offset = scroll.contentOffset();
     const float towards = (vertical ? offset.y < maximum.y - slop : offset.x < maximum.x - slop) ? -60 : 60;
     const CGSize by = vertical ? CGSize { 0, towards } : CGSize { towards, 0 };
-    application.sendTouches(UITouchPhase::Began, { { 93, start, 0 } }, nullptr);
-    for (int step = 1; step <= 4; ++step)
-        application.sendTouches(UITouchPhase::Moved,
-            { { 93, { start.x + by.width * step / 4, start.y + by.height * step / 4 }, 0 } }, nullptr);
+    touchAndMove(start, by);
     EXPECT_NE(before, scroll.contentOffset())
         << "a drag from " << hit->identifier() << " leaves " << scroll.identifier() << " where it was";
     application.sendTouches(UITouchPhase::Ended, { { 93, { start.x + by.width, start.y + by.height }, 0 } }, nullptr);
@@ -195,6 +203,14 @@ void checkWheelReachesEveryPart(UIScrollView& scroll, bool besideToo)
             << "the wheel leaves " << scroll.identifier() << " at " << scroll.contentOffset().y << " short of its end";
         EXPECT_TRUE(wheelReachesEnd(scroll, at, false))
             << "the wheel leaves " << scroll.identifier() << " at " << scroll.contentOffset().y << " short of its top";
+        if (!beside)
+            continue;
+        // And a drag up from there, as from the page, back to its top after.
+        const float top = scroll.contentOffset().y;
+        touchAndMove(at, { 0, -60 });
+        application.sendTouches(UITouchPhase::Ended, { { 93, { at.x, at.y - 60 }, 0 } }, nullptr);
+        EXPECT_GT(scroll.contentOffset().y, top + slop) << "a drag beside the column leaves " << scroll.identifier();
+        wheelReachesEnd(scroll, at, false);
     }
 }
 
