@@ -33,6 +33,7 @@
 #include "plsdk/ucenter/PLSuUserVC.h"
 #include "plsdk/ucenter/PLSuWelfareVC.h"
 #include "plsdk/ucenter/PLUserMsgVC.h"
+#include "plsdk/ucenter/PLWelfareVC.h"
 #include "tests/plsdk/core/RunUntilAnswered.h"
 #include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
@@ -90,6 +91,14 @@ public:
                 } },
             { "home", "", "", [](SdkScreenCatalog& catalog) { catalog.openTab(0); } },
             { "welfare", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(0); } },
+            // The VIP table folded to four rows, which then scroll inside the page.
+            { "welfare, VIP folded", "", "福利",
+                [](SdkScreenCatalog& catalog) {
+                    catalog.openWelfarePage(0);
+                    catalog.settle();
+                    if (PLWelfareVC* vip = catalog.welfarePage(); vip && vip->vipBtn() && vip->vipBtn()->isSelected())
+                        vip->doVipBtnClick(*vip->vipBtn());
+                } },
             { "activities", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(1); } },
             { "gifts", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(2); } },
             { "servers", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(3); } },
@@ -217,6 +226,13 @@ private:
         auto* welfare = navigation ? dynamic_cast<PLSuWelfareVC*>(navigation->topViewController()) : nullptr;
         if (UIButton* button = welfare ? welfare->buttonOfPage(index) : nullptr)
             welfare->doBtnClick(*button);
+    }
+    PLWelfareVC* welfarePage()
+    {
+        PLSuTabBarVC* tabs = userCentre();
+        auto* navigation = tabs ? dynamic_cast<UINavigationController*>(tabs->selectedViewController()) : nullptr;
+        auto* welfare = navigation ? dynamic_cast<PLSuWelfareVC*>(navigation->topViewController()) : nullptr;
+        return welfare ? dynamic_cast<PLWelfareVC*>(welfare->childViewControllers().at(0).get()) : nullptr;
     }
     PLPingVC* openReviews()
     {

@@ -115,6 +115,18 @@ void touchAndMove(CGPoint start, CGSize by)
             { { 93, { start.x + by.width * step / 4, start.y + by.height * step / 4 }, 0 } }, nullptr);
 }
 
+// Whether `view` lies in a list inside `scroll` that scrolls that way itself
+// (a folded one), which takes a drag or a wheel turn there first.
+bool inListOfItsOwn(UIView& view, UIScrollView& scroll, bool vertical)
+{
+    for (UIView* up = &view; up && up != &scroll; up = up->superview()) {
+        auto* inner = dynamic_cast<UIScrollView*>(up);
+        if (inner && inner->isDragTranslation(vertical ? CGPoint { 0, 60 } : CGPoint { 60, 0 }))
+            return true;
+    }
+    return false;
+}
+
 // A drag of 60 points from the middle of what `scroll` shows moves it.
 void checkDragScrolls(UIScrollView& scroll)
 {
@@ -129,6 +141,8 @@ void checkDragScrolls(UIScrollView& scroll)
     const auto [window, hit] = application.hitTestWindows(start);
     if (!hit || !isWithin(hit, &scroll))
         return; // covered: another view's drag
+    if (inListOfItsOwn(*hit, scroll, vertical))
+        return; // the drag is the list's
     const CGPoint before = scroll.contentOffset();
     // Towards the end, or back from it when the view rests there.
     const CGPoint offset = scroll.contentOffset();
@@ -143,6 +157,8 @@ void checkDragScrolls(UIScrollView& scroll)
     // And a wheel turn over whatever lies there now, towards the end or back from it.
     const CGPoint dragged = scroll.contentOffset();
     const auto [wheelWindow, under] = application.hitTestWindows(start);
+    if (under && inListOfItsOwn(*under, scroll, true))
+        return; // the turn is the list's until it rests at its end (checkWheelReachesEveryPart)
     application.sendWheel(start, { 0, dragged.y < maximum.y - slop ? -1.0f : 1.0f }, nullptr);
     EXPECT_NE(dragged, scroll.contentOffset()) << "a wheel turn over " << (under ? under->identifier() : "nothing")
                                                << " leaves " << scroll.identifier() << " where it was";
