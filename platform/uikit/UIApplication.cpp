@@ -125,17 +125,6 @@ std::pair<UIWindow*, UIView*> UIApplication::hitTestWindows(CGPoint point) const
     return { nullptr, nullptr };
 }
 
-bool UIApplication::sendWheel(CGPoint point, CGSize steps, const UIWindow* passThrough)
-{
-    VOREL_ASSERT_MAIN_THREAD();
-    auto [window, view] = hitTestWindows(point);
-    if (!window || window == passThrough)
-        return false;
-    if (view)
-        view->scrollWheel(steps);
-    return true;
-}
-
 namespace {
 
 // `point` (screen points) in `view`'s bounds; a view in a window has the
@@ -146,13 +135,25 @@ CGPoint pointInView(UIView& view, CGPoint point)
     return view.convertPointFromRoot({ point.x - root.x, point.y - root.y });
 }
 
+// Where a wheel turn or a drag that landed on `hit` at `point` (screen
+// points) scrolls from: `hit`, or the stand-in that it or a view around it
+// names for the point (a page's margins name the page beside them).
+UIView& scrollOrigin(UIView& hit, CGPoint point)
+{
+    for (UIView* view = &hit; view; view = view->superview()) {
+        if (UIView* standIn = view->scrollStandIn(pointInView(*view, point)))
+            return *standIn;
+    }
+    return hit;
+}
+
 // The scroll view around `target` that takes the touch `touch` (down at
 // `start`, screen points) as its drag: the nearest one that does not follow
 // the touch yet and for which the move is a drag. None while a scroll view
 // that follows the touch (through the responder chain) drags it or will.
 UIScrollView* scrollViewTakingTouch(UIView& target, const UITouch& touch, CGPoint start)
 {
-    for (UIView* view = &target; view; view = view->superview()) {
+    for (UIView* view = &scrollOrigin(target, start); view; view = view->superview()) {
         auto* scroll = dynamic_cast<UIScrollView*>(view);
         if (!scroll)
             continue;
@@ -171,6 +172,17 @@ UIScrollView* scrollViewTakingTouch(UIView& target, const UITouch& touch, CGPoin
 }
 
 } // namespace
+
+bool UIApplication::sendWheel(CGPoint point, CGSize steps, const UIWindow* passThrough)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    auto [window, view] = hitTestWindows(point);
+    if (!window || window == passThrough)
+        return false;
+    if (view)
+        scrollOrigin(*view, point).scrollWheel(steps);
+    return true;
+}
 
 std::vector<UITouch> UIApplication::sendTouches(
     UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough)

@@ -88,7 +88,8 @@ public:
     // Delivers touches (positions in screen points) to the views: a new touch
     // goes to the view hit in the topmost window that takes it, and keeps
     // that view until it ends (positions converted to its bounds), unless it
-    // becomes a drag of a scroll view around that view: then the view hears
+    // becomes a drag of a scroll view around that view (or around the
+    // stand-in it names, UIView::scrollStandIn()): then the view hears
     // the touch cancelled and the scroll view follows it from where it went
     // down. Touches that land in `passThrough` (the game's window) or in no
     // window are returned, untouched, for the caller to deliver.
@@ -96,8 +97,9 @@ public:
         UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough);
 
     // Turns the mouse wheel by `steps` over `point` (screen points): the turn
-    // goes up the responder chain from the view hit there, and the nearest
-    // scroll view on the way scrolls. Returns
+    // goes up the responder chain from the view hit there (or from the
+    // stand-in it or a view around it names, UIView::scrollStandIn()), and
+    // the nearest scroll view on the way scrolls. Returns
     // false when the point lies in `passThrough` or in no window that takes it.
     bool sendWheel(CGPoint point, CGSize steps, const UIWindow* passThrough);
 

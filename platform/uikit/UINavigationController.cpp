@@ -68,6 +68,14 @@ void UINavigationController::viewWillLayoutSubviews()
     }
 }
 
+UIView* UINavigationController::scrollStandIn(CGPoint point)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    UIViewController* top = topViewController();
+    UIView* page = top ? top->viewIfLoaded() : nullptr;
+    return page && isViewLoaded() ? UIPageLayout::besideColumn(*view(), *page, point) : nullptr;
+}
+
 void UINavigationController::showTop(UIViewController* previous)
 {
     if (!isViewLoaded())

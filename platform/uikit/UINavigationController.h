@@ -1,6 +1,7 @@
 // UINavigationController: a stack of screens under a navigation bar. The top
 // screen's view fills the area below the bar (the whole view while the bar
-// is hidden) and its navigation item fills the bar; pushing and popping move
+// is hidden), a phone-wide column on a wider window whose sides scroll it,
+// and its navigation item fills the bar; pushing and popping move
 // the appearance callbacks along. The controllers of the stack are its
 // children.
 // REQUIRES: main thread only.
@@ -39,6 +40,8 @@ public:
 
     void loadView() override;
     void viewWillLayoutSubviews() override;
+    // Beside the top screen's column, the screen (UIPageLayout::besideColumn()).
+    UIView* scrollStandIn(CGPoint point) override;
 
 private:
     // Shows the top screen's view and item in place of `previous`'s.

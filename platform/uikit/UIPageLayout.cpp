@@ -48,6 +48,32 @@ CGRect column(CGRect box)
     return { box.x + std::round((box.width - width) / 2), box.y, width, box.height };
 }
 
+UIView* besideColumn(UIView& side, UIView& column, CGPoint point)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (column.isHidden() || !column.isDescendantOfView(&side))
+        return nullptr;
+    const CGRect box = column.convertRectToWindow(column.bounds());
+    const CGRect at = side.convertRectToWindow({ point.x, point.y, 0, 0 });
+    const bool beside = at.x < box.x || at.x >= box.x + box.width;
+    if (!beside || box.width < 1 || at.y < box.y || at.y >= box.y + box.height)
+        return nullptr;
+    // (Before, the sides took the wheel and drags and nothing moved; pinned
+    // by UIPageLayoutTest.TheSidesOfAPagesColumnScrollItAndTakeNoTap and the
+    // screen sweep.) Just inside the nearer edge, at the same height; when
+    // nothing there scrolls (a list inset from the edge), the column's middle.
+    UIView* edgeHit = nullptr;
+    for (const float x : { std::clamp(at.x, box.x + 0.5f, box.x + box.width - 0.5f), box.x + box.width / 2 }) {
+        UIView* hit = column.hitTest(column.convertPointFromRoot({ x, at.y }));
+        edgeHit = edgeHit ? edgeHit : hit;
+        for (UIView* view = hit; view; view = view == &column ? nullptr : view->superview()) {
+            if (dynamic_cast<UIScrollView*>(view))
+                return hit;
+        }
+    }
+    return edgeHit ? edgeHit : &column;
+}
+
 bool isDrawnForPhone(const UIView& view)
 {
     VOREL_ASSERT_MAIN_THREAD();

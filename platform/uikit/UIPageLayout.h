@@ -8,7 +8,8 @@
 //   spans the view or most of it follows the view's length, a part at an
 //   edge keeps to that edge, a card (a box in the middle, clear of the
 //   edges) stays in the middle, never above the view's top, and other parts
-//   keep their place from the top, as stacked content.
+//   keep their place from the top, as stacked content;
+// - the areas beside a page's column scroll the page (besideColumn()).
 // REQUIRES: main thread only.
 #pragma once
 
@@ -26,6 +27,14 @@ constexpr float minimumPageHeight = 480;
 
 // The column of `box`: as wide as a phone (or `box`, when narrower), centred, as high as `box`.
 CGRect column(CGRect box);
+// The areas beside a page's column belong to the page, as a web page's
+// margins do: for `point` (of `side`'s bounds) beside the column `column` (a
+// view in `side`'s tree) and within its height, the view of the column at
+// its nearest edge at that height (at its middle when nothing scrolls at the
+// edge: a list inset from it), whose scroll views a wheel turn or a drag
+// there moves (UIView::scrollStandIn()); null elsewhere. Taps there stay
+// `side`'s.
+UIView* besideColumn(UIView& side, UIView& column, CGPoint point);
 // Whether `view`, as a layout file made it, is a screen or page drawn for
 // the phone: as wide as it and as high as a page, and no scroll view.
 bool isDrawnForPhone(const UIView& view);

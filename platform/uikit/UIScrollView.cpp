@@ -69,16 +69,23 @@ void UIScrollView::setContentSize(CGSize size)
         return;
     m_contentSize = size;
     forEachAccessory([](UIScrollViewAccessory& accessory) { accessory.placeInScrollView(); });
-    // As the platform's: content that changed while nobody drags it leaves
-    // the offset in range, so a list that shrank still shows its end.
-    const CGPoint inRange = m_dragging ? m_contentOffset : clampedOffset(m_contentOffset);
-    if (inRange != m_contentOffset) {
-        m_contentOffset = inRange;
-        offsetDidChange(false);
+    if (keepOffsetInRange())
         return;
-    }
     placeContent();
     visibleAreaDidChange();
+}
+
+bool UIScrollView::keepOffsetInRange()
+{
+    // As the platform's: content or a view that changed size while nobody
+    // drags it leaves the offset in range, so a list that shrank still shows
+    // its end and a view made taller shows its top again.
+    const CGPoint inRange = m_dragging ? m_contentOffset : clampedOffset(m_contentOffset);
+    if (inRange == m_contentOffset)
+        return false;
+    m_contentOffset = inRange;
+    offsetDidChange(false);
+    return true;
 }
 
 void UIScrollView::setContentOffset(CGPoint offset)
@@ -176,17 +183,21 @@ void UIScrollView::removeAccessory(UIScrollViewAccessory* accessory)
 bool UIScrollView::scrollWheel(CGSize steps)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    // As a drag: an axis this view does not scroll on goes to the scroll view around it.
-    const bool horizontal = m_scrollEnabled && scrollsHorizontally();
-    const bool vertical = m_scrollEnabled && scrollsVertically();
-    const CGSize own { horizontal ? steps.width : 0, vertical ? steps.height : 0 };
-    const CGSize passed { horizontal ? 0 : steps.width, vertical ? 0 : steps.height };
-    const bool taken = own.width != 0 || own.height != 0;
-    if (taken)
-        scrollByWheel(own);
+    if (m_dragging && m_scrollEnabled)
+        return true;
+    // As a browser's: the part of the turn this view cannot follow (an axis
+    // it does not scroll on, or an end it rests at that way) goes on to the
+    // scroll view around it. (Before, only an axis it did not scroll on went
+    // on, and a list at its top kept the turn that should have moved the page
+    // back up; pinned by ScrollFixture.AWheelTurnAnInnerViewCannotFollowMovesThePage.)
+    const CGPoint before = m_contentOffset;
+    scrollByWheel(steps);
+    const CGSize passed { m_contentOffset.x != before.x ? 0 : steps.width,
+        m_contentOffset.y != before.y ? 0 : steps.height };
+    const bool moved = m_contentOffset != before;
     if (passed.width == 0 && passed.height == 0)
-        return taken;
-    return UIView::scrollWheel(passed) || taken;
+        return moved;
+    return UIView::scrollWheel(passed) || moved;
 }
 
 void UIScrollView::scrollByWheel(CGSize steps)
@@ -232,6 +243,11 @@ void UIScrollView::setFrame(CGRect frame)
         return;
     placeContent();
     forEachAccessory([](UIScrollViewAccessory& accessory) { accessory.placeInScrollView(); });
+    // (Before, only a change of the content's size did: a page scrolled down
+    // in a low window and then given a tall one kept its top out of reach;
+    // pinned by ScrollFixture.AResizeOutsideADragBringsTheOffsetBackInRange.)
+    if (keepOffsetInRange())
+        return;
     visibleAreaDidChange();
 }
 

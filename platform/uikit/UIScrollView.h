@@ -12,10 +12,10 @@
 // Accessories attach from outside (the pull-down header and the
 // auto-loading footer of a list): they follow the offset and the drags and
 // may take room in the insets. A mouse wheel turn goes to the first scroll
-// view it meets on the responder chain that scrolls on the turn's axis: a
-// view that does not scroll that way (its content fits and it does not
-// always bounce) leaves the turn to the one around it, as it leaves a drag;
-// a view that changes its content size outside a drag keeps its offset
+// view it meets on the responder chain, and chains as in a browser: the part
+// of the turn a view cannot follow (on an axis it does not scroll on, or
+// towards an end it rests at) goes on to the scroll view around it. A view
+// whose content size or own size changes outside a drag keeps its offset
 // within the ends. A touch that
 // went down on a subview which keeps it (a button, a field) comes to the view
 // once it moves as a drag of the view (UIApplication hands it over, and the
@@ -122,8 +122,9 @@ public:
     // left, as SDL counts): the content moves within its ends, a paging view
     // by one page per turn.
     void scrollByWheel(CGSize steps);
-    // Scrolls by the turn on the axes the view scrolls on (scrollByWheel())
-    // and takes it; the turn on another axis goes on up the responder chain.
+    // Scrolls by the turn (scrollByWheel()); the turn on an axis the view did
+    // not move on goes on up the responder chain. While a drag goes on the
+    // view keeps the turn.
     bool scrollWheel(CGSize steps) override;
 
     // The offset held to the ends, and on a page boundary when paging.
@@ -146,6 +147,9 @@ private:
     bool scrollsVertically() const;
     // `offset` held to the ends.
     CGPoint clampedOffset(CGPoint offset) const;
+    // Outside a drag, holds the offset to the ends; true when that moved it
+    // (the move told as by setContentOffset()).
+    bool keepOffsetInRange();
     // Ends a drag: tells the delegate and settles on `target`.
     void settle(CGPoint target);
     void placeContent();

@@ -397,6 +397,12 @@ UIResponder* UIView::nextResponder() const
     return m_superview;
 }
 
+UIView* UIView::scrollStandIn(CGPoint point)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    return m_viewDelegate ? m_viewDelegate->scrollStandIn(point) : nullptr;
+}
+
 std::vector<UITouch> UIView::touchesForNextResponder(const std::vector<UITouch>& touches) const
 {
     if (m_viewDelegate || !m_superview)

@@ -82,6 +82,8 @@ public:
     virtual ~UIViewBackingStore() = default;
 };
 
+class UIView;
+
 // The controller whose view a view is (UIViewController), as the view sees
 // it: the responder between the view and its superview, told around the
 // view's layout.
@@ -89,6 +91,8 @@ class UIViewDelegate : public UIResponder {
 public:
     virtual void viewLayoutWillRun() = 0;
     virtual void viewLayoutDidRun() = 0;
+    // The view's answer to UIView::scrollStandIn(); null by default.
+    virtual UIView* scrollStandIn(CGPoint) { return nullptr; }
 };
 
 class UIView : public UIResponder {
@@ -195,6 +199,12 @@ public:
 
     // Its controller when it is a controller's view, else its superview.
     UIResponder* nextResponder() const override;
+    // For a wheel turn or a drag at `point` (bounds coordinates) that lands
+    // on this view or on a view inside it: the view whose scroll views it
+    // moves instead, when the ground there belongs to another view (a page's
+    // margins belong to the page); null (the default, unless the view's
+    // controller names one): none.
+    virtual UIView* scrollStandIn(CGPoint point);
 
     // Draws what the view itself shows above its background, in bounds
     // coordinates of `cr` (scaled to the store's pixels); `scale` is the

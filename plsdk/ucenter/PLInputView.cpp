@@ -271,6 +271,26 @@ bool PLInputView::pointInside(CGPoint point) const
     return m_textView.isFirstResponder() || UIView::pointInside(point);
 }
 
+UIView* PLInputView::scrollStandIn(CGPoint point)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    UIView* parent = superview();
+    if (!parent || rectContainsPoint(bounds(), point))
+        return nullptr;
+    // A touch outside still ends editing and does nothing else, but the same
+    // drag, and the wheel while the caret shows, move the list under it.
+    // (Before, the bar kept them and the list stood still; pinned by
+    // ScrollingHost.WithTheCommentBarsCaretShownTheWheelScrollsTheReviews.)
+    const CGRect inRoot = convertRectToWindow({ point.x, point.y, 0, 0 });
+    const std::vector<UIView*>& siblings = parent->subviews();
+    const auto self = std::find(siblings.begin(), siblings.end(), this);
+    for (auto below = std::make_reverse_iterator(self); below != siblings.rend(); ++below) {
+        if (UIView* hit = (*below)->hitTest((*below)->convertPointFromRoot({ inRoot.x, inRoot.y })))
+            return hit;
+    }
+    return parent;
+}
+
 void PLInputView::touchesBegan(const std::vector<UITouch>& touches)
 {
     VOREL_ASSERT_MAIN_THREAD();

@@ -87,6 +87,9 @@ public:
     void setFrame(CGRect frame) override;
     void layoutSubviews() override;
     bool pointInside(CGPoint point) const override;
+    // Outside the bar: what lies under it, whose list a drag or the wheel
+    // there moves while the bar takes the touches to end editing.
+    UIView* scrollStandIn(CGPoint point) override;
     void touchesBegan(const std::vector<UITouch>& touches) override;
     void drawContent(cairo_t* cr, float scale) const override;
 

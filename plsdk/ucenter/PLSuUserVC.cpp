@@ -5,6 +5,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIAlertPresenters.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "plsdk/core/NSStringURLEncode.h"
 #include "plsdk/core/PLLoginRzView.h"
@@ -47,8 +48,6 @@ constexpr float vipPayPicLeft = 60;
 constexpr float plainPayPicLeft = 5;
 // Below the last card.
 constexpr float contentBottomGap = 20;
-// The scene's width: a phone's.
-constexpr float sceneWidth = 375;
 
 } // namespace
 
@@ -155,16 +154,23 @@ void PLSuUserVC::viewWillDisappear(bool)
 void PLSuUserVC::viewWillLayoutSubviews()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    // The scene is a column as wide as a phone: on a wider screen it stands
-    // in the middle under a header across the whole width. The scroll view
+    // The scene is a page's column (UIPageLayout): on a wider screen it
+    // stands in the middle under a header across the whole width, and the
+    // areas beside it scroll it (scrollStandIn()). The scroll view
     // takes the page's height, above the tab bar, so that the content
     // reaches logout on any screen.
     const CGRect box = view()->bounds();
-    const float column = std::min(box.width, sceneWidth);
     if (m_scrollView)
-        m_scrollView->setFrame({ (box.width - column) / 2, 0, column, box.height });
+        m_scrollView->setFrame(UIPageLayout::column(box));
     if (m_onePic)
         UIViewExtension::setWidth(*m_onePic, box.width);
+}
+
+UIView* PLSuUserVC::scrollStandIn(CGPoint point)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    UIView* page = viewIfLoaded();
+    return page && m_scrollView ? UIPageLayout::besideColumn(*page, *m_scrollView, point) : nullptr;
 }
 
 void PLSuUserVC::viewDidLayoutSubviews()

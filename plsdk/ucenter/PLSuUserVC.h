@@ -102,6 +102,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewWillLayoutSubviews() override;
+    // Beside the column of cards, the cards (UIPageLayout::besideColumn()).
+    UIView* scrollStandIn(CGPoint point) override;
     void viewDidLayoutSubviews() override;
     void loadData();
 

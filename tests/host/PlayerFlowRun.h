@@ -145,6 +145,19 @@ inline void openUserCentre(PlayerScript& script)
     });
 }
 
+// Opens the user centre by the helper button, then the tab `index` by its button.
+inline void openUserCentreTab(PlayerScript& script, size_t index)
+{
+    openUserCentre(script);
+    script
+        .tapView("the tab " + std::to_string(index),
+            [index]() -> UIView* {
+                PLSuTabBarVC* centre = shownUserCentre();
+                return centre ? centre->tabButtons().at(index).get() : nullptr;
+            })
+        .waitFor("the tab shown", [index] { return shownUserCentre() && shownUserCentre()->selectedIndex() == index; });
+}
+
 // An X display on Xvfb that takes XTest input, named in DISPLAY while it
 // lives, for a flow in a window; why there is none, when there is none.
 class XSession {

@@ -4,6 +4,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextInputView.h"
@@ -14,6 +15,7 @@
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace vorel::test {
 
@@ -160,8 +162,40 @@ PlayerScript& PlayerScript::wheelOver(std::string what, std::function<UIView*()>
         seen = view && view->window() ? "found" : "not shown";
         const std::optional<CGPoint> point = view && view->window() ? touchPoint(view, seen) : std::nullopt;
         if (point)
-            UIApplication::sharedApplication().sendWheel(*point, steps, nullptr);
+            wheelAtPoint(*point, steps);
         return point.has_value();
+    });
+}
+
+PlayerScript& PlayerScript::dragFrom(std::string what, std::function<CGPoint()> where, CGSize by)
+{
+    return add("drag from " + what, 1, [this, where = std::move(where), by](std::string&) {
+        dragAt(where(), by);
+        return true;
+    });
+}
+
+PlayerScript& PlayerScript::wheelAt(std::string what, std::function<CGPoint()> where, CGSize steps)
+{
+    return add("wheel at " + what, 1, [this, where = std::move(where), steps](std::string&) {
+        wheelAtPoint(where(), steps);
+        return true;
+    });
+}
+
+PlayerScript& PlayerScript::resizeWindow(CGSize size)
+{
+    auto asked = std::make_shared<bool>(false);
+    return add("resize the window", defaultLimit, [this, size, asked](std::string& seen) {
+        if (!m_input) {
+            seen = "windows are resized in a window";
+            return false;
+        }
+        if (!std::exchange(*asked, true))
+            m_input->resize(hostSdlWindow(), int(size.width), int(size.height));
+        const CGRect bounds = UIScreen::mainScreen().bounds();
+        seen = "the screen is " + std::to_string(int(bounds.width)) + "x" + std::to_string(int(bounds.height));
+        return bounds.width == size.width && bounds.height == size.height;
     });
 }
 
@@ -332,6 +366,15 @@ void PlayerScript::dragAt(CGPoint point, CGSize by)
         application.sendTouches(UITouchPhase::Moved, { { 92, at, 0 } }, nullptr);
     }
     application.sendTouches(UITouchPhase::Ended, { { 92, at, 0 } }, nullptr);
+}
+
+void PlayerScript::wheelAtPoint(CGPoint point, CGSize steps)
+{
+    if (m_input) {
+        m_input->wheel(hostSdlWindow(), int(point.x), int(point.y), int(steps.width), int(steps.height));
+        return;
+    }
+    UIApplication::sharedApplication().sendWheel(point, steps, nullptr);
 }
 
 void PlayerScript::tick()

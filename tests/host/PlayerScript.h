@@ -5,9 +5,10 @@
 // topmost first, and tap it (turning the mouse wheel over its scroll view
 // until it is in view); type into the text view being edited; wait for a
 // request at the loopback platform API server; drag from a view or turn the
-// wheel over it; keep the frame the host shows.
+// wheel over it or at a point; resize the window; keep the frame the host shows.
 // Headless, taps go down the host's touch path and typing to the view being
-// edited; with useX(), clicks and keys are X events to the host's window.
+// edited; with useX(), clicks, drags, wheel turns and keys are X events to
+// the host's window.
 // A step that cannot act within its limit ends the run, and failure() names
 // it; the run also ends once the last step is done.
 #pragma once
@@ -60,6 +61,15 @@ public:
     // Turns the mouse wheel by `steps` (positive: towards the top or the
     // left) over the middle of the view `find` gives, once it is shown.
     PlayerScript& wheelOver(std::string what, std::function<UIView*()> find, CGSize steps);
+    // Drags from the point `where` gives (in the screen's points) by `by`,
+    // whatever is there: beside a page's column, over a list under a bar.
+    PlayerScript& dragFrom(std::string what, std::function<CGPoint()> where, CGSize by);
+    // Turns the mouse wheel by `steps` at the point `where` gives (in the
+    // screen's points), whatever is there: beside a page's column.
+    PlayerScript& wheelAt(std::string what, std::function<CGPoint()> where, CGSize steps);
+    // In a window: resizes the host's window to `size` and waits until the
+    // screen has taken it.
+    PlayerScript& resizeWindow(CGSize size);
     // Types `text` into the text view being edited, once there is one (the
     // one tapped last, when the last tap was on a text view).
     PlayerScript& type(std::string text);
@@ -104,6 +114,8 @@ private:
     bool isEditing(std::string& seen) const;
     // Drags (or drags the mouse) from `point` by `by`, in screen points.
     void dragAt(CGPoint point, CGSize by);
+    // Turns the wheel (the mouse's, in a window) at `point`, in screen points.
+    void wheelAtPoint(CGPoint point, CGSize steps);
 
     std::vector<Step> m_steps;
     size_t m_next { 0 };

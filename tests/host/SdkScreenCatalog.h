@@ -33,6 +33,7 @@
 #include "plsdk/ucenter/PLSuUserVC.h"
 #include "plsdk/ucenter/PLSuWelfareVC.h"
 #include "plsdk/ucenter/PLUserMsgVC.h"
+#include "plsdk/ucenter/PLWelfareVC.h"
 #include "tests/plsdk/core/RunUntilAnswered.h"
 #include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
@@ -90,6 +91,14 @@ public:
                 } },
             { "home", "", "", [](SdkScreenCatalog& catalog) { catalog.openTab(0); } },
             { "welfare", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(0); } },
+            // The VIP table folded to four rows, which then scroll inside the page.
+            { "welfare, VIP folded", "", "福利",
+                [](SdkScreenCatalog& catalog) {
+                    catalog.openWelfarePage(0);
+                    catalog.settle();
+                    if (PLWelfareVC* vip = catalog.welfarePage(); vip && vip->vipBtn() && vip->vipBtn()->isSelected())
+                        vip->doVipBtnClick(*vip->vipBtn());
+                } },
             { "activities", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(1); } },
             { "gifts", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(2); } },
             { "servers", "", "福利", [](SdkScreenCatalog& catalog) { catalog.openWelfarePage(3); } },
@@ -218,6 +227,13 @@ private:
         if (UIButton* button = welfare ? welfare->buttonOfPage(index) : nullptr)
             welfare->doBtnClick(*button);
     }
+    PLWelfareVC* welfarePage()
+    {
+        PLSuTabBarVC* tabs = userCentre();
+        auto* navigation = tabs ? dynamic_cast<UINavigationController*>(tabs->selectedViewController()) : nullptr;
+        auto* welfare = navigation ? dynamic_cast<PLSuWelfareVC*>(navigation->topViewController()) : nullptr;
+        return welfare ? dynamic_cast<PLWelfareVC*>(welfare->childViewControllers().at(0).get()) : nullptr;
+    }
     PLPingVC* openReviews()
     {
         openTab(3);
@@ -248,7 +264,6 @@ private:
 
     void seedReplies()
     {
-        const std::string emptyPage = R"({"a":1,"c":{"lists":[],"now_page":1,"total_page":1}})";
         m_server.replyJson("login/oneRegister", R"({"z":1,"b":"player8"})");
         std::string notice;
         for (int line = 1; line <= 40; ++line)
@@ -299,7 +314,20 @@ private:
             {"id":71,"full_name":"阿明","createtime":"12-01","content":"好玩","good":3,"isgood":0,"level":1,"goldcoin":5},
             {"id":72,"full_name":"小红","createtime":"12-02","content":"画面精致，剧情丰富，每天登录都有新的活动。",
             "good":0,"isgood":1,"level":2,"goldcoin":8}],"now_page":1,"total_page":1}})");
-        m_server.replyJson("Sdkcomments/listscomments", R"({"a":1,"c":{"lists":[],"now_page":1,"total_page":1}})");
+        // Longer lists than a window shows: replies, bills and sub-accounts.
+        std::string replies, bills, subAccounts;
+        for (int row = 1; row <= 12; ++row) {
+            const std::string n = std::to_string(row);
+            const std::string comma = row > 1 ? "," : "";
+            replies += comma + R"({"id":)" + std::to_string(800 + row) + R"(,"full_name":"玩家)" + n
+                + R"(","createtime":"12-05","content":"同意楼主的看法，这个活动确实不错。"})";
+            bills += comma + R"({"time":"2026-12-0)" + std::to_string(row % 9 + 1) + R"( 10:00","remark":"充值)" + n
+                + R"(","money":")" + n + R"("})";
+            subAccounts += comma + R"({"username":"sub_)" + n + R"(","nickname":"小号)" + n
+                + R"(","rolename":"剑客","rolelevel":"52","zonename":"一区","lasttime":"0"})";
+        }
+        m_server.replyJson(
+            "Sdkcomments/listscomments", R"({"a":1,"c":{"lists":[)" + replies + R"(],"now_page":1,"total_page":2}})");
         m_server.replyJson("Sdkdetail/couponlists", R"({"a":1,"b":"","c":{"data":[
             {"cid":101,"gamename":"仙侠","coupon_money":"10","pay_money":"100","time":"12.01-12.31","is_get":"0"},
             {"cid":102,"gamename":"三国","coupon_money":"5","pay_money":"50","time":"12.01-12.31","is_get":"0"}]}})");
@@ -309,8 +337,9 @@ private:
                 + R"(,"gamename":"仙侠","coupon_money":"10","pay_money":"100","end_time":"2026-12-31"})";
         m_server.replyJson("Sdkhome/mycoupon", R"({"lists":[)" + coupons + R"(],"now_page":1,"total_page":2})");
         m_server.replyJson("Mynews/listnews", R"({"a":1,"c":[)" + messages + R"(],"nowpage":1,"allnum":2})");
-        m_server.replyJson("Sdkhome/myxiaohao", emptyPage);
-        m_server.replyJson("Sdkhome/bill", emptyPage);
+        m_server.replyJson("Sdkhome/myxiaohao", R"({"a":1,"c":[)" + subAccounts + "]}");
+        m_server.replyJson(
+            "Sdkhome/getdjqlog", R"({"a":1,"b":"","c":{"lists":[)" + bills + R"(],"now_page":1,"total_page":2}})");
         m_server.replyJson("Ttbpay/getTTB", R"({"z":1,"b":"120"})");
     }
 

@@ -33,19 +33,6 @@ namespace {
 constexpr size_t welfareTab = 1;
 constexpr size_t strategyTab = 3;
 
-// Opens the user centre by the helper button, then the tab `index` by its button.
-void openTab(PlayerScript& script, size_t index)
-{
-    openUserCentre(script);
-    script
-        .tapView("the tab " + std::to_string(index),
-            [index]() -> UIView* {
-                PLSuTabBarVC* centre = shownUserCentre();
-                return centre ? centre->tabButtons().at(index).get() : nullptr;
-            })
-        .waitFor("the tab shown", [index] { return shownUserCentre() && shownUserCentre()->selectedIndex() == index; });
-}
-
 PLPingVC* reviewsPage()
 {
     PLSuStrategyVC* strategy = tabRoot<PLSuStrategyVC>(strategyTab);
@@ -112,7 +99,7 @@ TEST_P(UcenterPagesHost, AReviewIsPostedFromTheCommentBarAboveTheTabBar)
     serveStrategy(flow, reviewsReply(6, "玩家"));
     flow.server.replyJson("Sdkcomments/commit", R"({"a":1,"b":"评论成功"})");
     flow.signIn();
-    openTab(flow.script, strategyTab);
+    openUserCentreTab(flow.script, strategyTab);
     CGRect bar {}, tabBar {}, table {}, barOverKeyboard {}, keyboard {};
     flow.script.tap("评论")
         .waitFor("the reviews", [] { return reviewsPage() && reviewsPage()->models().size() == 6; })
@@ -159,7 +146,7 @@ TEST_P(UcenterPagesHost, ASortAfterTheListWasScrolledToItsEndShowsRowsAtOnce)
     serveStrategy(flow, reviewsReply(20, "热评"));
     flow.server.replyJson(PLPingVC::listPath, reviewsReply(20, "新评"));
     flow.signIn();
-    openTab(flow.script, strategyTab);
+    openUserCentreTab(flow.script, strategyTab);
     const auto table = []() -> UIView* { return &reviewsPage()->tableView(); };
     float scrolled = 0;
     flow.script.tap("评论")
@@ -204,7 +191,7 @@ TEST(UcenterPagesHostRibbon, TheRewardRibbonCrossesTheRowsCornerWithItsCaptionOn
     sizeWindow(flow, { 375, 667 });
     serveStrategy(flow, reviewsReply(3, "玩家"));
     flow.signIn();
-    openTab(flow.script, strategyTab);
+    openUserCentreTab(flow.script, strategyTab);
     Screenshot shot;
     CGRect card {};
     flow.script.tap("评论")
@@ -274,7 +261,7 @@ TEST(UcenterPagesHostWelfare, DragsAndWheelTurnsOnTheInnerRowsMoveThePageAndATap
     flow.server.replyJson(PLGiftVC::listPath, "[" + gifts + "]");
     flow.server.replyJson(PLGiftCell::claimPath, R"({"a":1,"b":"领取成功"})");
     flow.signIn();
-    openTab(flow.script, welfareTab);
+    openUserCentreTab(flow.script, welfareTab);
 
     const auto welfare = [] { return tabRoot<PLSuWelfareVC>(welfareTab); };
     const auto page = [welfare](size_t index) -> PLWelfareVC* {

@@ -2,10 +2,12 @@
 #include "tests/support/XTestInput.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <cstdlib>
 
 namespace vorel::test {
 
@@ -58,6 +60,36 @@ void XTestInput::drag(SDL_Window* window, int x, int y, int dx, int dy, int step
         XTestFakeMotionEvent(d, -1, left + x + dx * step / steps, top + y + dy * step / steps, stepDelayMs);
     XTestFakeButtonEvent(d, 1, False, stepDelayMs);
     XFlush(d);
+}
+
+void XTestInput::wheel(SDL_Window* window, int x, int y, int stepsAcross, int stepsDown)
+{
+    if (!m_available || !window)
+        return;
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    Display* d = display(m_display);
+    XTestFakeMotionEvent(d, -1, left + x, top + y, CurrentTime);
+    // X's wheel buttons: 4 up, 5 down, 6 left, 7 right; one press and release per click.
+    const auto turn = [d](unsigned towards, unsigned away, int steps) {
+        for (int step = 0; step < std::abs(steps); ++step) {
+            XTestFakeButtonEvent(d, steps > 0 ? towards : away, True, CurrentTime);
+            XTestFakeButtonEvent(d, steps > 0 ? towards : away, False, CurrentTime);
+        }
+    };
+    turn(4, 5, stepsDown);
+    turn(6, 7, stepsAcross);
+    XFlush(d);
+}
+
+void XTestInput::resize(SDL_Window* window, int width, int height)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!m_available || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XResizeWindow(display(m_display), info.info.x11.window, unsigned(width), unsigned(height));
+    XFlush(display(m_display));
 }
 
 void XTestInput::pressKey(const char* name)

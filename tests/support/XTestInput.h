@@ -1,5 +1,5 @@
 // Input as the X server's own, through the XTest extension: clicks at a
-// point of an SDL window and key presses, for tests that drive a window the
+// point of an SDL window, drags, wheel turns, key presses and a resize, for tests that drive a window the
 // way a person would.
 #pragma once
 
@@ -24,6 +24,13 @@ public:
     // A left-button drag of `window`'s content from (x, y) by (dx, dy), in
     // `steps` moves, released at the end.
     void drag(SDL_Window* window, int x, int y, int dx, int dy, int steps);
+    // Turns the mouse wheel over (x, y) of `window`'s content by `steps`
+    // clicks (positive: towards the top or the left, as SDL counts): the
+    // wheel's buttons 4 to 7.
+    void wheel(SDL_Window* window, int x, int y, int stepsAcross, int stepsDown);
+    // Resizes `window` to `width` × `height`, as a window manager does for
+    // its user (the window hears it from the X server).
+    void resize(SDL_Window* window, int width, int height);
     // Presses and releases the key of the keysym named `name` ("a", "X",
     // "BackSpace", "Return"), with Shift when the keysym needs it.
     void pressKey(const char* name);

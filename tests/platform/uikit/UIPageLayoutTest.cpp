@@ -1,15 +1,18 @@
 // Screens drawn for a phone, laid out for any window: a layout file's screen
 // keeps its cards in the middle and its bars on their edges at every size and
 // through resizes back and forth; a navigation controller stands its pages
-// as a phone-wide column under a bar across the window; windows that cover
+// as a phone-wide column under a bar across the window, whose sides scroll
+// the page and take no tap; windows that cover
 // the screen follow its new size; text keeps off a field's border and starts
 // at the top of a text view; a stretched picture's parts meet without a seam.
 #include "platform/uikit/UIPageLayout.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILayout.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
@@ -141,6 +144,60 @@ TEST_F(UIPageLayoutTest, ANavigationControllerStandsItsPageAsAColumnUnderABarAcr
         navigation.view()->layoutIfNeeded();
         EXPECT_EQ((CGRect { 0, 64, size.width, size.height - 64 }), wide->view()->frame());
     }
+}
+
+// A page in a window of 960 x 540: a scroll view over 2000 points of content
+// fills its column, with a button along the column's left edge.
+TEST_F(UIPageLayoutTest, TheSidesOfAPagesColumnScrollItAndTakeNoTap)
+{
+    UIApplication& app = UIApplication::sharedApplication();
+    UIScreen::mainScreen().setBounds({ 0, 0, 960, 540 });
+    auto page = std::make_shared<UIViewController>();
+    UINavigationController navigation(page);
+    UIWindow window(CGRect { 0, 0, 960, 540 });
+    window.setRootViewController(&navigation);
+    window.makeKeyAndVisible();
+    navigation.view()->layoutIfNeeded();
+    UIScrollView scroll(page->view()->bounds());
+    scroll.setContentSize({ 375, 2000 });
+    int taps = 0;
+    UIButton button(CGRect { 0, 0, 100, 2000 });
+    button.setTouchUpInside([&](UIButton&) { ++taps; });
+    scroll.contentView().addSubview(&button);
+    page->view()->addSubview(&scroll);
+    const float step = UIScrollView::wheelStep;
+    struct {
+        const char* what;
+        CGPoint at;
+        CGSize turn;
+        float offset;
+    } turns[] = {
+        { "on the left", { 100, 300 }, { 0, -1 }, step },
+        { "on the right", { 900, 300 }, { 0, -2 }, 3 * step },
+        { "in the column", { 480, 300 }, { 0, 1 }, 2 * step },
+        { "beside the bar", { 100, 30 }, { 0, 1 }, 2 * step },
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.what);
+        EXPECT_TRUE(app.sendWheel(t.at, t.turn, nullptr));
+        EXPECT_FLOAT_EQ(t.offset, scroll.contentOffset().y);
+    }
+    // A drag beside the column moves it; a tap there reaches no button at its edge.
+    const auto touch = [&](UITouchPhase phase, CGPoint at) { app.sendTouches(phase, { { 5, at, 0 } }, nullptr); };
+    touch(UITouchPhase::Began, { 100, 300 });
+    for (int y = 290; y >= 240; y -= 10)
+        touch(UITouchPhase::Moved, { 100, float(y) });
+    touch(UITouchPhase::Ended, { 100, 240 });
+    EXPECT_FLOAT_EQ(2 * step + 60, scroll.contentOffset().y);
+    touch(UITouchPhase::Began, { 100, 300 });
+    touch(UITouchPhase::Ended, { 100, 300 });
+    EXPECT_EQ(0, taps);
+    EXPECT_FLOAT_EQ(2 * step + 60, scroll.contentOffset().y);
+    // The button itself still takes its taps.
+    touch(UITouchPhase::Began, { 300, 300 });
+    touch(UITouchPhase::Ended, { 300, 300 });
+    EXPECT_EQ(1, taps);
+    window.setRootViewController(nullptr);
 }
 
 TEST_F(UIPageLayoutTest, WindowsCoveringTheScreenFollowItsNewSize)

@@ -3,13 +3,15 @@
 // paging, the delegate's calls, a drag that starts on a control (the scroll
 // view's) and a tap there (the control's), the clip at the bounds, and the pull-down
 // header and auto-loading footer; a view that cannot move leaving the drag
-// and the wheel to the page around it, and content that changes under a kept
-// offset.
+// and the wheel to the page around it, a wheel turn a list at its end cannot
+// follow moving the page, and content or a view that changes size under a
+// kept offset.
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/RefreshFooter.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowBackingStore.h"
 
@@ -64,6 +66,21 @@ protected:
         }
         if (lift)
             app.sendTouches(UITouchPhase::Ended, { at(to) }, nullptr);
+    }
+
+    // Runs `change`: the offset is then `kept` (the one before while a drag
+    // goes on), what shows follows it, and the delegate hears of a move; the
+    // drag, if any, ends.
+    template <typename Change> void expectOffsetAfterChange(Change change, CGPoint kept, bool dragging)
+    {
+        const CGPoint before = scrollView.contentOffset();
+        delegate.calls.clear();
+        change();
+        EXPECT_EQ(dragging ? before : kept, scrollView.contentOffset());
+        EXPECT_FLOAT_EQ(-scrollView.contentOffset().y, scrollView.contentView().frame().y);
+        EXPECT_EQ(scrollView.contentOffset() != before, !delegate.calls.empty());
+        if (dragging)
+            UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 130 }, 0 } }, nullptr);
     }
 
     UIWindow window { { 50, 30, 200, 300 } };
@@ -252,7 +269,8 @@ TEST_F(ScrollFixture, AnInnerViewThatCannotMoveLeavesTheDragAndTheWheelToThePage
         { "scrolling off", { 100, 400 }, false, false, { 0, 60 }, { 0, UIScrollView::wheelStep }, {}, {} },
         { "sideways rows", { 300, 80 }, false, true, { 0, 60 }, { 0, UIScrollView::wheelStep }, {}, {} },
         { "rows that scroll", { 100, 400 }, false, true, {}, {}, { 0, 60 }, { 0, UIScrollView::wheelStep } },
-        { "rows that fit and bounce", { 100, 80 }, true, true, {}, {}, {}, {} },
+        // Its content fits: the list rests at both ends, and the turn goes on to the page.
+        { "rows that fit and bounce", { 100, 80 }, true, true, {}, { 0, UIScrollView::wheelStep }, {}, {} },
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -285,6 +303,113 @@ TEST_F(ScrollFixture, AnInnerViewThatCannotMoveLeavesTheDragAndTheWheelToThePage
     EXPECT_EQ((CGPoint { 0, UIScrollView::wheelStep }), scrollView.contentOffset());
 }
 
+TEST_F(ScrollFixture, AWheelTurnAnInnerViewCannotFollowMovesThePage)
+{
+    // A list in the page's content, the page scrolled so that it shows whole;
+    // the page scrolls both ways.
+    auto& app = UIApplication::sharedApplication();
+    UIScrollView inner { { 0, 100, 100, 80 } };
+    scrollView.contentView().addSubview(&inner);
+    scrollView.setContentSize({ 300, 1000 });
+    constexpr float step = UIScrollView::wheelStep;
+    struct {
+        const char* what;
+        CGSize content;
+        CGPoint innerAt;
+        CGSize turn;
+        CGPoint innerAfter, pageAfter;
+    } rows[] = {
+        { "at its top, turned up", { 100, 400 }, {}, { 0, 1 }, {}, { 0, 50 - step } },
+        { "at its top, turned down", { 100, 400 }, {}, { 0, -1 }, { 0, step }, { 0, 50 } },
+        { "at its bottom, turned down", { 100, 400 }, { 0, 320 }, { 0, -1 }, { 0, 320 }, { 0, 50 + step } },
+        { "at its bottom, turned up", { 100, 400 }, { 0, 320 }, { 0, 1 }, { 0, 320 - step }, { 0, 50 } },
+        { "in the middle, turned up", { 100, 400 }, { 0, 160 }, { 0, 1 }, { 0, 160 - step }, { 0, 50 } },
+        { "in the middle, turned down", { 100, 400 }, { 0, 160 }, { 0, -1 }, { 0, 160 + step }, { 0, 50 } },
+        // More than the page has above it: the page stops at its top.
+        { "at its top, turned far up", { 100, 400 }, {}, { 0, 5 }, {}, {} },
+        { "sideways at its right end, turned right", { 300, 80 }, { 200, 0 }, { -1, 0 }, { 200, 0 }, { step, 50 } },
+        { "sideways at its left end, turned right", { 300, 80 }, {}, { -1, 0 }, { step, 0 }, { 0, 50 } },
+        // Each axis on its own: the list follows across, the page down.
+        { "sideways at its left end, turned right and down", { 300, 80 }, {}, { -1, -1 }, { step, 0 },
+            { 0, 50 + step } },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        inner.setContentSize(r.content);
+        inner.setContentOffset(r.innerAt);
+        scrollView.setContentOffset({ 0, 50 });
+        // Over the list, in screen points.
+        EXPECT_TRUE(app.sendWheel({ 110, 140 }, r.turn, nullptr));
+        EXPECT_EQ(r.innerAfter, inner.contentOffset());
+        EXPECT_EQ(r.pageAfter, scrollView.contentOffset());
+    }
+    // A list at its end with a footer: the turn still asks for more, and moves the page.
+    int loads = 0;
+    RefreshFooter footer;
+    footer.setRefreshingAction([&] { ++loads; });
+    inner.setContentSize({ 100, 400 });
+    footer.attach(&inner);
+    inner.setContentOffset(inner.maximumContentOffset());
+    scrollView.setContentOffset({ 0, 50 });
+    app.sendWheel({ 110, 140 }, { 0, -1 }, nullptr);
+    EXPECT_EQ(1, loads);
+    EXPECT_EQ((CGPoint { 0, 50 + step }), scrollView.contentOffset());
+    footer.attach(nullptr);
+}
+
+TEST_F(ScrollFixture, AResizeOutsideADragBringsTheOffsetBackInRange)
+{
+    struct {
+        const char* what;
+        CGPoint offset;
+        CGSize size;
+        bool dragging;
+        CGPoint kept;
+    } rows[] = {
+        { "made taller", { 0, 700 }, { 100, 400 }, false, { 0, 600 } },
+        { "made taller than the content", { 0, 700 }, { 100, 1200 }, false, { 0, 0 } },
+        { "made taller, the offset still in range", { 0, 300 }, { 100, 400 }, false, { 0, 300 } },
+        { "made lower", { 0, 700 }, { 100, 100 }, false, { 0, 700 } },
+        { "made wider than sideways content", { 150, 0 }, { 300, 200 }, false, { 0, 0 } },
+        { "made taller while dragged", { 0, 700 }, { 100, 400 }, true, { 0, 700 } },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        scrollView.setFrame({ 10, 20, 100, 200 });
+        scrollView.setContentSize({ 250, 1000 });
+        scrollView.setContentOffset(r.offset);
+        if (r.dragging)
+            drag({ 50, 100 }, { 50, 100 - 2 * UIScrollView::dragSlop }, false);
+        expectOffsetAfterChange(
+            [&] {
+                scrollView.setFrame({ 10, 20, r.size.width, r.size.height });
+            },
+            r.kept, r.dragging);
+    }
+}
+
+TEST(UIScrollViewResize, ATableMadeTallerAtItsEndShowsRowsDownToItsLast)
+{
+    struct Rows : UITableViewDataSource {
+        int64_t numberOfRowsInSection(UITableView&, int64_t) override { return 30; }
+        UITableViewCell* cellForRowAtIndexPath(UITableView& table, NSIndexPath) override
+        {
+            return table.dequeueReusableCellWithIdentifier("row");
+        }
+    } rows;
+    UITableView table { { 0, 0, 100, 200 } };
+    table.setDataSource(&rows);
+    table.reloadData();
+    table.layoutSubviews();
+    table.setContentOffset(table.maximumContentOffset());
+    table.setFrame({ 0, 0, 100, 600 });
+    EXPECT_FLOAT_EQ(30 * UITableView::defaultRowHeight - 600, table.contentOffset().y);
+    const std::vector<NSIndexPath> shown = table.indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(29, shown.back().row);
+    EXPECT_LE(shown.front().row, 30 - int64_t(600 / UITableView::defaultRowHeight));
+}
+
 TEST_F(ScrollFixture, ContentThatChangesOutsideADragKeepsTheOffsetInRange)
 {
     struct {
@@ -305,15 +430,7 @@ TEST_F(ScrollFixture, ContentThatChangesOutsideADragKeepsTheOffsetInRange)
         scrollView.setContentOffset(r.offset);
         if (r.dragging)
             drag({ 50, 100 }, { 50, 100 - 2 * UIScrollView::dragSlop }, false);
-        const CGPoint before = scrollView.contentOffset();
-        delegate.calls.clear();
-        scrollView.setContentSize({ 100, r.height });
-        EXPECT_EQ(r.dragging ? before : r.kept, scrollView.contentOffset());
-        // What shows follows the offset, and the delegate hears of a move.
-        EXPECT_FLOAT_EQ(-scrollView.contentOffset().y, scrollView.contentView().frame().y);
-        EXPECT_EQ(scrollView.contentOffset() != before, !delegate.calls.empty());
-        if (r.dragging)
-            UIApplication::sharedApplication().sendTouches(UITouchPhase::Ended, { { 7, { 110, 130 }, 0 } }, nullptr);
+        expectOffsetAfterChange([&] { scrollView.setContentSize({ 100, r.height }); }, r.kept, r.dragging);
     }
 }
 
