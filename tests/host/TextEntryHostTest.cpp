@@ -106,13 +106,11 @@ PLPingTwoVC* repliesPage()
     return navigation ? dynamic_cast<PLPingTwoVC*>(navigation->topViewController()) : nullptr;
 }
 
-// Signed in, the user centre's 攻略 tab, its reviews, and the first review's replies.
-void openReplies(FlowRun& flow)
+// Signed in, the user centre's 攻略 tab and its reviews.
+void openReviews(FlowRun& flow)
 {
     flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
     flow.server.replyJson(PLPingVC::listPath, oneReview);
-    flow.server.replyJson(PLPingTwoVC::listPath, oneReply);
-    flow.server.replyJson(PLPingRowViews::commitPath, R"({"a":1,"b":"回复成功"})");
     flow.signIn();
     openUserCentre(flow.script);
     flow.script
@@ -123,7 +121,16 @@ void openReplies(FlowRun& flow)
             })
         .waitFor("the strategy tab", [] { return strategyTab() != nullptr; })
         .tap("评论")
-        .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); })
+        .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); });
+}
+
+// The reviews, and the first review's replies.
+void openReplies(FlowRun& flow)
+{
+    flow.server.replyJson(PLPingTwoVC::listPath, oneReply);
+    flow.server.replyJson(PLPingRowViews::commitPath, R"({"a":1,"b":"回复成功"})");
+    openReviews(flow);
+    flow.script
         .tapView("the first review",
             []() -> UIView* {
                 PLPingVC* reviews = reviewsPage();
@@ -336,28 +343,41 @@ TEST(TextEntryHost, InAWindowALongShownPasswordLeavesTheEyeButtonAsItWas)
     }
 }
 
-// A game page with one input box over its frames, which logs each value the
-// box gives it; the box is focused as the page starts.
-void writeInputBoxPage(const std::filesystem::path& folder)
+// A game page (its console tagged `tag`) with one `element` ("input" or
+// "textarea") over its frames, 300 by `height` at (40, 40) in a 20px font,
+// focused as the page starts; `onInput` runs at each change, with the
+// element as `box`.
+void writeFieldPage(const std::filesystem::path& folder, const std::string& tag, const std::string& element, int height,
+    const std::string& onInput)
 {
-    writeGreenGamePage(folder, "boxgame");
+    writeGreenGamePage(folder, tag);
     writeFile(folder / "index.html",
         "<!DOCTYPE html><html><body><script src=\"game.js\"></script><script src=\"box.js\"></script>"
         "</body></html>");
-    writeFile(folder / "box.js", R"JS(
+    writeFile(folder / "box.js",
+        R"JS(
 window.addEventListener('load', function () {
-    var box = document.createElement('input');
+    var box = document.createElement(')JS"
+            + element + R"JS(');
     box.style.position = 'absolute';
     box.style.left = '40px';
     box.style.top = '40px';
     box.style.width = '300px';
-    box.style.height = '40px';
+    box.style.height = ')JS"
+            + std::to_string(height) + R"JS(px';
     box.style.fontSize = '20px';
     document.body.appendChild(box);
-    box.addEventListener('input', function () { console.log('the box holds [' + box.value + ']'); });
+    box.addEventListener('input', function () { )JS"
+            + onInput + R"JS( });
     box.focus();
 });
 )JS");
+}
+
+// The game's input box logs each value it gives.
+void writeInputBoxPage(const std::filesystem::path& folder)
+{
+    writeFieldPage(folder, "boxgame", "input", 40, "console.log('the box holds [' + box.value + ']');");
 }
 
 TEST(TextEntryHost, InAWindowTheKeysEditAGamePagesInputBox)
@@ -379,33 +399,13 @@ TEST(TextEntryHost, InAWindowTheKeysEditAGamePagesInputBox)
     ASSERT_TRUE(flow.run());
 }
 
-// A game page with one text area over its frames, which logs its lines'
-// count, first and last line at each change; the area is focused as the
-// page starts.
+// The game's text area logs its lines' count, first and last line at each change.
 void writeTextAreaPage(const std::filesystem::path& folder)
 {
-    writeGreenGamePage(folder, "areagame");
-    writeFile(folder / "index.html",
-        "<!DOCTYPE html><html><body><script src=\"game.js\"></script><script src=\"area.js\"></script>"
-        "</body></html>");
-    writeFile(folder / "area.js", R"JS(
-window.addEventListener('load', function () {
-    var area = document.createElement('textarea');
-    area.style.position = 'absolute';
-    area.style.left = '40px';
-    area.style.top = '40px';
-    area.style.width = '300px';
-    area.style.height = '150px';
-    area.style.fontSize = '20px';
-    document.body.appendChild(area);
-    area.addEventListener('input', function () {
-        var lines = area.value.split('\n');
-        console.log('the area: ' + lines.length + ' lines, first [' + lines[0] + '], last ['
-            + lines[lines.length - 1] + ']');
-    });
-    area.focus();
-});
-)JS");
+    writeFieldPage(folder, "areagame", "textarea", 150,
+        "var lines = box.value.split('\\n');"
+        " console.log('the area: ' + lines.length + ' lines, first [' + lines[0] + '], last ['"
+        " + lines[lines.length - 1] + ']');");
 }
 
 // Pixels inside `rect` dark in one of `before` and `after` and not in the
@@ -563,10 +563,7 @@ TEST(TextEntryHost, InAWindowTheCommentBarShowsEachOfItsLinesAndItsCaretAfterALo
         GTEST_SKIP() << x.unavailable();
     FlowRun flow("", false);
     flow.script.useX(x.input());
-    flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
-    flow.server.replyJson(PLPingVC::listPath, oneReview);
-    flow.signIn();
-    openUserCentre(flow.script);
+    openReviews(flow);
     // No dotted letter: each line's ink is one band of rows.
     std::string words;
     while (words.size() < 400)
@@ -579,16 +576,7 @@ TEST(TextEntryHost, InAWindowTheCommentBarShowsEachOfItsLinesAndItsCaretAfterALo
     PLInputView* bar = nullptr;
     Screenshot shots[5];
     CGRect boxes[5];
-    flow.script
-        .tapView("the tab 攻略",
-            []() -> UIView* {
-                PLSuTabBarVC* centre = shownUserCentre();
-                return centre ? centre->tabButtons().at(3).get() : nullptr;
-            })
-        .waitFor("the strategy tab", [] { return strategyTab() != nullptr; })
-        .tap("评论")
-        .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); })
-        .tapView("the comment box", []() -> UIView* { return &reviewsPage()->inputView().textView(); })
+    flow.script.tapView("the comment box", []() -> UIView* { return &reviewsPage()->inputView().textView(); })
         .then([&] { bar = &reviewsPage()->inputView(); });
     // Two, three and four lines, each once the bar has grown to it.
     for (unsigned lines = 2; lines <= 4; ++lines) {
