@@ -237,7 +237,9 @@ void UITextView::scrollRangeToVisible(NSRange range)
     measure.setNumberOfLines(0);
     measure.setText(plainTextForRange({ 0, range.end() }) + " ");
     // The range's last line ends where the text up to its end does, as the
-    // label draws it (a whole number of rounded-up lines drifted below it).
+    // label draws it; counted in lines of a rounded-up height with the
+    // spacing between them, it drifted below the drawn line, by a line every
+    // few in a long text.
     const float bottom = measure.sizeThatFits({ width, 0 }).height;
     scrollLineToVisible(std::max(0.f, bottom - font().lineHeight()), bottom);
 }
