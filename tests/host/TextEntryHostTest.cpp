@@ -474,42 +474,49 @@ TEST(TextEntryHost, InAWindowAGamesTextAreaDrawsTheLineBeingTypedWithTheCaretsLi
     XSession x;
     if (!x.unavailable().empty())
         GTEST_SKIP() << x.unavailable();
-    FlowRun flow("", false);
-    writeTextAreaPage(flow.dir.path() / "page");
-    flow.script.useX(x.input());
-    const char* steps[] = { "fifth", "eighth", "M" };
-    Screenshot before[std::size(steps)], after[std::size(steps)];
-    EditedLine at[std::size(steps)];
-    flow.script.waitFor("the game", [&] { return flow.capture.text().find("areagame: drawing") != std::string::npos; });
-    // Four lines, then the fifth typed.
-    for (int i = 1; i <= 4; ++i)
-        flow.script.type("line" + std::to_string(i)).press("Return");
-    waitForArea(flow, 5, "");
-    flow.script.screenshot(before[0]).type(steps[0]);
-    waitForArea(flow, 5, steps[0]);
-    flow.script.then([&] { at[0] = editedLine("VorelMultiLineEdit"); }).screenshot(after[0]);
-    // The eighth, past the area's height.
-    for (int i = 6; i <= 7; ++i)
-        flow.script.press("Return").type("line" + std::to_string(i));
-    flow.script.press("Return");
-    waitForArea(flow, 8, "");
-    flow.script.screenshot(before[1]).type(steps[1]);
-    waitForArea(flow, 8, steps[1]);
-    flow.script.then([&] { at[1] = editedLine("VorelMultiLineEdit"); }).screenshot(after[1]);
-    // Up to the first line, far above the last, and a letter there.
-    for (int i = 0; i < 8; ++i)
-        flow.script.press("Up");
-    flow.script.waitFor("the caret at the start", [] {
-        auto* view = dynamic_cast<UITextView*>(PlayerScript::findShown("VorelMultiLineEdit"));
-        return view && view->selectedRange() == NSRange { 0, 0 };
-    });
-    flow.script.screenshot(before[2]).type(steps[2]);
-    waitForArea(flow, 8, steps[1], "Mline1");
-    flow.script.then([&] { at[2] = editedLine("VorelMultiLineEdit"); }).screenshot(after[2]);
-    ASSERT_TRUE(flow.run());
+    // The host's own window, and one at 960x540.
+    for (const CGSize screen : { CGSize {}, CGSize { 960, 540 } }) {
+        SCOPED_TRACE(screen.width);
+        FlowRun flow("", false);
+        flow.options.screenWidth = int(screen.width);
+        flow.options.screenHeight = int(screen.height);
+        writeTextAreaPage(flow.dir.path() / "page");
+        flow.script.useX(x.input());
+        const char* steps[] = { "fifth", "eighth", "M" };
+        Screenshot before[std::size(steps)], after[std::size(steps)];
+        EditedLine at[std::size(steps)];
+        flow.script.waitFor(
+            "the game", [&] { return flow.capture.text().find("areagame: drawing") != std::string::npos; });
+        // Four lines, then the fifth typed.
+        for (int i = 1; i <= 4; ++i)
+            flow.script.type("line" + std::to_string(i)).press("Return");
+        waitForArea(flow, 5, "");
+        flow.script.screenshot(before[0]).type(steps[0]);
+        waitForArea(flow, 5, steps[0]);
+        flow.script.then([&] { at[0] = editedLine("VorelMultiLineEdit"); }).screenshot(after[0]);
+        // The eighth, past the area's height.
+        for (int i = 6; i <= 7; ++i)
+            flow.script.press("Return").type("line" + std::to_string(i));
+        flow.script.press("Return");
+        waitForArea(flow, 8, "");
+        flow.script.screenshot(before[1]).type(steps[1]);
+        waitForArea(flow, 8, steps[1]);
+        flow.script.then([&] { at[1] = editedLine("VorelMultiLineEdit"); }).screenshot(after[1]);
+        // Up to the first line, far above the last, and a letter there.
+        for (int i = 0; i < 8; ++i)
+            flow.script.press("Up");
+        flow.script.waitFor("the caret at the start", [] {
+            auto* view = dynamic_cast<UITextView*>(PlayerScript::findShown("VorelMultiLineEdit"));
+            return view && view->selectedRange() == NSRange { 0, 0 };
+        });
+        flow.script.screenshot(before[2]).type(steps[2]);
+        waitForArea(flow, 8, steps[1], "Mline1");
+        flow.script.then([&] { at[2] = editedLine("VorelMultiLineEdit"); }).screenshot(after[2]);
+        ASSERT_TRUE(flow.run());
 
-    for (size_t i = 0; i < std::size(steps); ++i)
-        expectTypedLineShown(steps[i], before[i], after[i], at[i]);
+        for (size_t i = 0; i < std::size(steps); ++i)
+            expectTypedLineShown(steps[i], before[i], after[i], at[i]);
+    }
 }
 
 TEST(TextEntryHost, InAWindowAGamesTextAreaDrawsTheLineTypedAfterALongPaste)
