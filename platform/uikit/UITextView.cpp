@@ -35,11 +35,20 @@ void UITextView::setContentOffsetY(float y)
     placeLabel();
 }
 
+// The label was as tall as the content: its lines, centred in that height,
+// stood lower than the content placed them, by half the open line after a
+// final line break and by half the line spacing it adds, so that the last
+// lines fell out of the label (a negative spacing shortened it) or below the
+// offset that was meant to show them. Now the label is as tall as its own
+// lines, and the offset is held in range at every placing, a change of the
+// view's size included. Pinned by UITextEditingTest.ATextViewShowsTheCaretsLineAtTheEndAndInTheMiddle
+// and UITextEditingTest.ATextViewResizedKeepsItsOffsetInRange.
 CGRect UITextView::labelFrame(CGSize)
 {
     const UIEdgeInsets inset = m_textContainerInset;
     const float width = std::max(frame().width - inset.left - inset.right, 0.f);
-    const float height = std::max(contentSize().height - inset.top - inset.bottom, 0.f);
+    const float height = std::max(label().sizeThatFits({ width, 0 }).height, lineHeight());
+    m_contentOffsetY = std::clamp(m_contentOffsetY, 0.f, maximumContentOffsetY());
     return { inset.left, inset.top - m_contentOffsetY, width, height };
 }
 
@@ -48,14 +57,26 @@ float UITextView::maximumContentOffsetY() const
     return std::max(0.f, contentSize().height - frame().height);
 }
 
+void UITextView::setFrame(CGRect frame)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    UITextInputView::setFrame(frame);
+    if (isFirstResponder())
+        scrollCaretToVisible();
+}
+
 void UITextView::scrollCaretToVisible()
 {
-    // With the container's insets around the line, as at the text's ends.
     const CGRect caret = caretRectInLabel();
-    const float top = caret.y;
-    const float bottom = m_textContainerInset.top + caret.y + caret.height + m_textContainerInset.bottom;
-    if (bottom > m_contentOffsetY + frame().height)
-        setContentOffsetY(std::min(bottom - frame().height, maximumContentOffsetY()));
+    scrollLineToVisible(caret.y, caret.y + caret.height);
+}
+
+void UITextView::scrollLineToVisible(float top, float bottom)
+{
+    // With the container's insets around the line, as at the text's ends.
+    const float end = m_textContainerInset.top + bottom + m_textContainerInset.bottom;
+    if (end > m_contentOffsetY + frame().height)
+        setContentOffsetY(std::min(end - frame().height, maximumContentOffsetY()));
     else if (top < m_contentOffsetY)
         setContentOffsetY(std::max(0.f, top));
 }
@@ -194,10 +215,10 @@ CGSize UITextView::contentSize() const
     measure.setFont(font());
     measure.setNumberOfLines(0);
     measure.setText(shown.empty() || shown.back() == '\n' ? shown + " " : shown);
-    const CGSize fitted = measure.sizeThatFits({ std::max(width, 1.f), 0 });
-    // The label stacks lines without spacing; the text's line spacing goes between them.
-    const float lines = std::max(1.f, std::round(fitted.height / std::max(font().lineHeight(), 1.f)));
-    const float textHeight = std::max(fitted.height, lineHeight()) + (lines - 1) * m_lineSpacing;
+    // The lines as the label draws them, without spacing: the content held a
+    // line spacing the label does not draw, and the offset that showed its end
+    // showed blank space below the text.
+    const float textHeight = std::max(measure.sizeThatFits({ std::max(width, 1.f), 0 }).height, lineHeight());
     return { frame().width, std::ceil(textHeight + m_textContainerInset.top + m_textContainerInset.bottom) };
 }
 
@@ -215,14 +236,12 @@ void UITextView::scrollRangeToVisible(NSRange range)
     measure.setFont(font());
     measure.setNumberOfLines(0);
     measure.setText(plainTextForRange({ 0, range.end() }) + " ");
-    const float lines
-        = std::max(1.f, std::round(measure.sizeThatFits({ width, 0 }).height / std::max(font().lineHeight(), 1.f)));
-    const float lineBottom = m_textContainerInset.top + lines * lineHeight() + (lines - 1) * m_lineSpacing;
-    const float lineTop = lineBottom - lineHeight();
-    if (lineBottom > m_contentOffsetY + frame().height)
-        setContentOffsetY(lineBottom - frame().height);
-    else if (lineTop < m_contentOffsetY)
-        setContentOffsetY(std::max(0.f, lineTop));
+    // The range's last line ends where the text up to its end does, as the
+    // label draws it; counted in lines of a rounded-up height with the
+    // spacing between them, it drifted below the drawn line, by a line every
+    // few in a long text.
+    const float bottom = measure.sizeThatFits({ width, 0 }).height;
+    scrollLineToVisible(std::max(0.f, bottom - font().lineHeight()), bottom);
 }
 
 std::optional<CGRect> UITextView::keyboardFrame() const

@@ -7,10 +7,12 @@
 // emoji keyboard) may take the system keyboard's place: while the view edits
 // it is shown in a window of its own at the bottom of the screen. Its content height is the height of
 // the laid-out text plus the container's insets; scrolling is recorded as the
-// content offset. The view takes its own touches: a drag or the wheel
-// scrolls a text taller than the view, a still tap makes it first responder
-// and places the caret; editing and the editing keys keep the caret's line
-// in view.
+// content offset, held between 0 and the content's height past the view's
+// whenever the view's size, its text or its font changes. The view takes its
+// own touches: a drag or the wheel scrolls a text taller than the view, a
+// still tap makes it first responder and places the caret; editing, the
+// editing keys and a change of the view's size keep the caret's line in
+// view.
 // REQUIRES: main thread only. The delegate outlives the view or is cleared.
 #pragma once
 
@@ -80,13 +82,17 @@ public:
         placeLabel();
     }
     // Spacing between lines and paragraphs kept with the text's attributes.
+    // The kit's labels draw no spacing between lines, so it is left out of
+    // the layout, and the content is the lines as they are drawn.
     float lineSpacing() const { return m_lineSpacing; }
     float paragraphSpacing() const { return m_paragraphSpacing; }
     void setSpacing(float lineSpacing, float paragraphSpacing);
     bool scrollsToTop() const { return m_scrollsToTop; }
     void setScrollsToTop(bool scrolls) { m_scrollsToTop = scrolls; }
 
-    // The size of the text laid out at the view's width, with the container insets.
+    // The size of the text laid out at the view's width, with the container
+    // insets: every line as it is drawn, and the caret's line after a final
+    // line break.
     CGSize contentSize() const;
     float contentOffsetY() const { return m_contentOffsetY; }
     void setContentOffsetY(float y);
@@ -94,6 +100,10 @@ public:
     void scrollToEnd();
     // Scrolls so that the line holding the end of the selection is visible.
     void scrollRangeToVisible(NSRange range);
+
+    // Brings the offset back within the new size's range and, while editing,
+    // keeps the caret's line in view.
+    void setFrame(CGRect frame) override;
 
     void touchesBegan(const std::vector<UITouch>& touches) override;
     void touchesMoved(const std::vector<UITouch>& touches) override;
@@ -112,7 +122,8 @@ protected:
     std::optional<CGRect> keyboardFrame() const override;
     void textDidReplace(NSRange range, size_t length) override;
     void updateDisplay() override;
-    // From the top, inside the container's insets, moved up by the offset.
+    // From the top, inside the container's insets, moved up by the offset;
+    // holds the offset in range.
     CGRect labelFrame(CGSize area) override;
     void selectionDidMove() override { scrollCaretToVisible(); }
 
@@ -123,6 +134,9 @@ private:
     float maximumContentOffsetY() const;
     // Scrolls by the least that shows the caret's line whole.
     void scrollCaretToVisible();
+    // Scrolls by the least that shows the line from `top` to `bottom` (the
+    // label's coordinates) whole, with the container's insets around it.
+    void scrollLineToVisible(float top, float bottom);
 
     UITextViewDelegate* m_delegate { nullptr };
     std::string m_placeholder;

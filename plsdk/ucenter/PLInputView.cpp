@@ -118,8 +118,13 @@ float PLInputView::heightThatFits() const
     VOREL_ASSERT_MAIN_THREAD();
     if (m_keepsPreModeTextViewWillEdited)
         return collapsedHeight;
-    const float text = std::clamp(m_textView.contentSize().height, heightWithLine(1), heightWithLine(4));
-    return text + 2 * textMargin;
+    // The kit's text view draws its lines without the spacing between them,
+    // and its content holds them alone: the text's height with the spacing is
+    // that of as many lines.
+    const UIEdgeInsets inset = m_textView.textContainerInset();
+    const float content = m_textView.contentSize().height - inset.top - inset.bottom;
+    const float lines = std::clamp(std::round(content / std::max(textFont().lineHeight(), 1.f)), 1.f, 4.f);
+    return heightWithLine(unsigned(lines)) + 2 * textMargin;
 }
 
 std::string PLInputView::plainText() const

@@ -27,9 +27,19 @@ void VorelMultiLineEdit::startEditWithXYWidthHeightTextSizeTextColorMaxLengthRet
     setTextColor(textColor);
     setAutocorrection(false);
     setReturnKeyType(UIReturnKeyType::Default);
-    // Pulls the first line up to where the page's textarea draws it.
+    // Kept as UIKit's view takes them; the kit's text view applies neither.
+    // The insets pull the text over UIKit's line padding (which the kit
+    // lacks) and shrink the offset's range by 100 at the end, where the kit
+    // holds every offset in range: applied, they would hide the last lines.
+    // TextKit takes a negative spacing as none, and the kit's labels draw
+    // none; counted, it made the content shorter than the lines, and the
+    // last of them went undrawn (pinned by
+    // TextEntryHost.InAWindowAGamesTextAreaDrawsTheLineBeingTypedWithTheCaretsLineInView).
     setContentInset({ -(textSize / 5 + 8), -5, -100, 0 });
     setSpacing(-textSize / 5, -textSize / 5);
+    // The caret stands at the end of the text the page gave: its line shows
+    // at once, as UIKit's text view shows its caret when editing begins.
+    scrollToLastLine();
 }
 
 void VorelMultiLineEdit::setTextAlignment(int32_t alignment)
@@ -72,7 +82,12 @@ void VorelMultiLineEdit::textViewDidChange(UITextView&)
 {
     VOREL_ASSERT_MAIN_THREAD();
     m_owner.notifyTextChanged(text());
-    scrollToLastLine();
+    // The last line at the bottom, while the caret is at the end. Before, it
+    // was there after every change, and an edit above the last lines
+    // scrolled its own line out of view; now the text view has shown the
+    // caret's line (pinned by the same test).
+    if (selectedRange().end() >= textLength())
+        scrollToLastLine();
 }
 
 void VorelMultiLineEdit::scrollToLastLine()

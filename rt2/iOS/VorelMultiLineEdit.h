@@ -1,6 +1,7 @@
 // VorelMultiLineEdit: the multi-line native view laid over the page's
 // textarea element. Every change goes to the script as "notify"(1, text)
-// with no length limit, and the view keeps its last line in sight.
+// with no length limit, and the view keeps its last line in sight while the
+// caret is at the end, else the caret's line.
 // REQUIRES: main thread only. The input box owns the view and outlives it.
 #pragma once
 

@@ -5,8 +5,11 @@
 // keys and a password pasted from the desktop's clipboard sign the player
 // in; the caret shows in the focused field and follows the keys and a
 // click; a long name scrolls so that each key shows at the field's right
-// end; a long shown password stays clear of the eye button; and a game
-// page's input box gets what the keys made of its text.
+// end; a long shown password stays clear of the eye button; a game page's
+// input box gets what the keys made of its text; a game page's text area
+// draws the line being typed, in the middle and after a long paste, with the
+// caret's line in view; and the reviews' comment bar shows each of its lines
+// as it grows to four, and its text and caret after a long paste.
 #include "plsdk/ucenter/PLInputView.h"
 #include "plsdk/ucenter/PLPingCell.h"
 #include "plsdk/ucenter/PLPingRowViews.h"
@@ -14,8 +17,11 @@
 #include "plsdk/ucenter/PLPingVC.h"
 #include "plsdk/ucenter/PLSuStrategyVC.h"
 #include "tests/host/PlayerFlowRun.h"
+#include "tests/support/XTestInput.h"
 
 #include <SDL2/SDL.h>
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -100,13 +106,11 @@ PLPingTwoVC* repliesPage()
     return navigation ? dynamic_cast<PLPingTwoVC*>(navigation->topViewController()) : nullptr;
 }
 
-// Signed in, the user centre's 攻略 tab, its reviews, and the first review's replies.
-void openReplies(FlowRun& flow)
+// Signed in, the user centre's 攻略 tab and its reviews.
+void openReviews(FlowRun& flow)
 {
     flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
     flow.server.replyJson(PLPingVC::listPath, oneReview);
-    flow.server.replyJson(PLPingTwoVC::listPath, oneReply);
-    flow.server.replyJson(PLPingRowViews::commitPath, R"({"a":1,"b":"回复成功"})");
     flow.signIn();
     openUserCentre(flow.script);
     flow.script
@@ -117,7 +121,16 @@ void openReplies(FlowRun& flow)
             })
         .waitFor("the strategy tab", [] { return strategyTab() != nullptr; })
         .tap("评论")
-        .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); })
+        .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); });
+}
+
+// The reviews, and the first review's replies.
+void openReplies(FlowRun& flow)
+{
+    flow.server.replyJson(PLPingTwoVC::listPath, oneReply);
+    flow.server.replyJson(PLPingRowViews::commitPath, R"({"a":1,"b":"回复成功"})");
+    openReviews(flow);
+    flow.script
         .tapView("the first review",
             []() -> UIView* {
                 PLPingVC* reviews = reviewsPage();
@@ -330,28 +343,41 @@ TEST(TextEntryHost, InAWindowALongShownPasswordLeavesTheEyeButtonAsItWas)
     }
 }
 
-// A game page with one input box over its frames, which logs each value the
-// box gives it; the box is focused as the page starts.
-void writeInputBoxPage(const std::filesystem::path& folder)
+// A game page (its console tagged `tag`) with one `element` ("input" or
+// "textarea") over its frames, 300 by `height` at (40, 40) in a 20px font,
+// focused as the page starts; `onInput` runs at each change, with the
+// element as `box`.
+void writeFieldPage(const std::filesystem::path& folder, const std::string& tag, const std::string& element, int height,
+    const std::string& onInput)
 {
-    writeGreenGamePage(folder, "boxgame");
+    writeGreenGamePage(folder, tag);
     writeFile(folder / "index.html",
         "<!DOCTYPE html><html><body><script src=\"game.js\"></script><script src=\"box.js\"></script>"
         "</body></html>");
-    writeFile(folder / "box.js", R"JS(
+    writeFile(folder / "box.js",
+        R"JS(
 window.addEventListener('load', function () {
-    var box = document.createElement('input');
+    var box = document.createElement(')JS"
+            + element + R"JS(');
     box.style.position = 'absolute';
     box.style.left = '40px';
     box.style.top = '40px';
     box.style.width = '300px';
-    box.style.height = '40px';
+    box.style.height = ')JS"
+            + std::to_string(height) + R"JS(px';
     box.style.fontSize = '20px';
     document.body.appendChild(box);
-    box.addEventListener('input', function () { console.log('the box holds [' + box.value + ']'); });
+    box.addEventListener('input', function () { )JS"
+            + onInput + R"JS( });
     box.focus();
 });
 )JS");
+}
+
+// The game's input box logs each value it gives.
+void writeInputBoxPage(const std::filesystem::path& folder)
+{
+    writeFieldPage(folder, "boxgame", "input", 40, "console.log('the box holds [' + box.value + ']');");
 }
 
 TEST(TextEntryHost, InAWindowTheKeysEditAGamePagesInputBox)
@@ -371,6 +397,224 @@ TEST(TextEntryHost, InAWindowTheKeysEditAGamePagesInputBox)
         .waitFor(
             "the page told", [&] { return flow.capture.text().find("the box holds [helXlo]") != std::string::npos; });
     ASSERT_TRUE(flow.run());
+}
+
+// The game's text area logs its lines' count, first and last line at each change.
+void writeTextAreaPage(const std::filesystem::path& folder)
+{
+    writeFieldPage(folder, "areagame", "textarea", 150,
+        "var lines = box.value.split('\\n');"
+        " console.log('the area: ' + lines.length + ' lines, first [' + lines[0] + '], last ['"
+        " + lines[lines.length - 1] + ']');");
+}
+
+// Pixels inside `rect` dark in one of `before` and `after` and not in the
+// other: the ink of what was typed (the caret's blue, even blended with the
+// background, is not dark).
+int inkChanged(const Screenshot& before, const Screenshot& after, CGRect rect)
+{
+    int changed = 0;
+    for (int y = int(std::ceil(rect.y)); y < int(rect.y + rect.height); ++y) {
+        for (int x = int(std::ceil(rect.x)); x < int(rect.x + rect.width); ++x)
+            changed += isInk(before, x, y, 80) != isInk(after, x, y, 80);
+    }
+    return changed;
+}
+
+// The text view being edited, with its place and its caret's on the screen.
+struct EditedLine {
+    CGRect view;
+    CGRect caret;
+};
+
+EditedLine editedLine(const char* identifier)
+{
+    auto* view = dynamic_cast<UITextView*>(PlayerScript::findShown(identifier));
+    if (!view || !view->caretRect())
+        return {};
+    const CGRect area = screenRect(*view);
+    const CGRect caret = *view->caretRect();
+    return { area, { area.x + caret.x, area.y + caret.y, caret.width, caret.height } };
+}
+
+// What typing `step` into the area changed is drawn inside it, on the
+// caret's line, and the caret shows there.
+void expectTypedLineShown(const char* step, const Screenshot& before, const Screenshot& after, const EditedLine& at)
+{
+    SCOPED_TRACE(step);
+    ASSERT_GT(at.view.height, 0) << "no text view";
+    EXPECT_GE(at.caret.y, at.view.y - 0.5f) << "the caret's line above the view";
+    EXPECT_LE(at.caret.y + at.caret.height, at.view.y + at.view.height + 0.5f) << "the caret's line below the view";
+    const float top = std::max(at.caret.y, at.view.y);
+    const float bottom = std::min(at.caret.y + at.caret.height, at.view.y + at.view.height);
+    EXPECT_GT(inkChanged(before, after, { at.view.x, top, at.view.width, bottom - top }), 20)
+        << "no typed ink on the caret's line";
+    EXPECT_FALSE(caretColumns(after, at.view).empty()) << "no caret in the view";
+}
+
+// Waits for the area's report of `lines` lines with `last` last and, when
+// given, `first` first.
+void waitForArea(FlowRun& flow, int lines, const std::string& last, const std::string& first = {})
+{
+    const std::string start = "the area: " + std::to_string(lines) + " lines, first [" + first;
+    const std::string end = "], last [" + last + "]";
+    flow.script.waitFor(start + "..." + end, [&flow, start, end] {
+        const std::string text = flow.capture.text();
+        for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            if (line.ends_with(end))
+                return true;
+        }
+        return false;
+    });
+}
+
+TEST(TextEntryHost, InAWindowAGamesTextAreaDrawsTheLineBeingTypedWithTheCaretsLineInView)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    // The host's own window, and one at 960x540.
+    for (const CGSize screen : { CGSize {}, CGSize { 960, 540 } }) {
+        SCOPED_TRACE(screen.width);
+        FlowRun flow("", false);
+        flow.options.screenWidth = int(screen.width);
+        flow.options.screenHeight = int(screen.height);
+        writeTextAreaPage(flow.dir.path() / "page");
+        flow.script.useX(x.input());
+        const char* steps[] = { "fifth", "eighth", "M" };
+        Screenshot before[std::size(steps)], after[std::size(steps)];
+        EditedLine at[std::size(steps)];
+        flow.script.waitFor(
+            "the game", [&] { return flow.capture.text().find("areagame: drawing") != std::string::npos; });
+        // Four lines, then the fifth typed.
+        for (int i = 1; i <= 4; ++i)
+            flow.script.type("line" + std::to_string(i)).press("Return");
+        waitForArea(flow, 5, "");
+        flow.script.screenshot(before[0]).type(steps[0]);
+        waitForArea(flow, 5, steps[0]);
+        flow.script.then([&] { at[0] = editedLine("VorelMultiLineEdit"); }).screenshot(after[0]);
+        // The eighth, past the area's height.
+        for (int i = 6; i <= 7; ++i)
+            flow.script.press("Return").type("line" + std::to_string(i));
+        flow.script.press("Return");
+        waitForArea(flow, 8, "");
+        flow.script.screenshot(before[1]).type(steps[1]);
+        waitForArea(flow, 8, steps[1]);
+        flow.script.then([&] { at[1] = editedLine("VorelMultiLineEdit"); }).screenshot(after[1]);
+        // Up to the first line, far above the last, and a letter there.
+        for (int i = 0; i < 8; ++i)
+            flow.script.press("Up");
+        flow.script.waitFor("the caret at the start", [] {
+            auto* view = dynamic_cast<UITextView*>(PlayerScript::findShown("VorelMultiLineEdit"));
+            return view && view->selectedRange() == NSRange { 0, 0 };
+        });
+        flow.script.screenshot(before[2]).type(steps[2]);
+        waitForArea(flow, 8, steps[1], "Mline1");
+        flow.script.then([&] { at[2] = editedLine("VorelMultiLineEdit"); }).screenshot(after[2]);
+        ASSERT_TRUE(flow.run());
+
+        for (size_t i = 0; i < std::size(steps); ++i)
+            expectTypedLineShown(steps[i], before[i], after[i], at[i]);
+    }
+}
+
+TEST(TextEntryHost, InAWindowAGamesTextAreaDrawsTheLineTypedAfterALongPaste)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    writeTextAreaPage(flow.dir.path() / "page");
+    flow.script.useX(x.input());
+    // "0000" to "1999", a line each: 9,999 characters.
+    std::string pasted;
+    for (int i = 0; i < 2000; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", i);
+        pasted += std::string(i ? "\n" : "") + number;
+    }
+    Screenshot before, after;
+    EditedLine at;
+    flow.script.waitFor("the game", [&] { return flow.capture.text().find("areagame: drawing") != std::string::npos; })
+        .then([&] { SDL_SetClipboardText(pasted.c_str()); })
+        .press("v", "Control_L");
+    waitForArea(flow, 2000, "1999");
+    flow.script.press("Return");
+    waitForArea(flow, 2001, "");
+    flow.script.screenshot(before).type("end");
+    waitForArea(flow, 2001, "end");
+    flow.script.then([&] { at = editedLine("VorelMultiLineEdit"); }).screenshot(after);
+    ASSERT_TRUE(flow.run());
+
+    expectTypedLineShown("end", before, after, at);
+}
+
+// Whether `done` holds; else presses the X key of `text`'s next character
+// once the bar's text has taken the last one (`typed` counts those pressed).
+bool typedUntil(XTestInput& input, PLInputView& bar, const std::string& text, size_t& typed, bool done)
+{
+    if (done)
+        return true;
+    if (bar.textView().textLength() == typed && typed < text.size()) {
+        const char c = text[typed++];
+        input.pressKey(c == ' ' ? "space" : std::string(1, c).c_str());
+    }
+    return false;
+}
+
+TEST(TextEntryHost, InAWindowTheCommentBarShowsEachOfItsLinesAndItsCaretAfterALongPaste)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.script.useX(x.input());
+    openReviews(flow);
+    // No dotted letter: each line's ink is one band of rows.
+    std::string words;
+    while (words.size() < 400)
+        words += "lorem dolor amet sed ";
+    std::string pasted;
+    while (pasted.size() < 1000)
+        pasted += "pasted words ";
+    pasted.resize(1000);
+    size_t typed = 0;
+    PLInputView* bar = nullptr;
+    Screenshot shots[5];
+    CGRect boxes[5];
+    flow.script.tapView("the comment box", []() -> UIView* { return &reviewsPage()->inputView().textView(); })
+        .then([&] { bar = &reviewsPage()->inputView(); });
+    // Two, three and four lines, each once the bar has grown to it.
+    for (unsigned lines = 2; lines <= 4; ++lines) {
+        flow.script
+            .waitFor("the bar at " + std::to_string(lines) + " lines",
+                [&, lines] {
+                    return bar
+                        && typedUntil(
+                            x.input(), *bar, words, typed, bar->heightThatFits() == bar->heightWithLine(lines) + 25);
+                })
+            .waitFor(
+                "the bar grown", [&, lines] { return bar->textView().frame().height == bar->heightWithLine(lines); })
+            .then([&, lines] { boxes[lines] = screenRect(bar->textView()); })
+            .screenshot(shots[lines]);
+    }
+    flow.script.then([&] { SDL_SetClipboardText(pasted.c_str()); })
+        .press("a", "Control_L")
+        .press("v", "Control_L")
+        .waitFor("the pasted text", [&] { return bar->textView().textLength() == pasted.size(); })
+        .then([&] { boxes[0] = screenRect(bar->textView()); })
+        .screenshot(shots[0]);
+    ASSERT_TRUE(flow.run());
+
+    for (int lines = 2; lines <= 4; ++lines) {
+        SCOPED_TRACE(lines);
+        EXPECT_EQ(inkLines(shots[lines], boxes[lines], 150), lines);
+    }
+    // The paste: text and the caret inside the bar's box.
+    SCOPED_TRACE("pasted");
+    EXPECT_GE(inkLines(shots[0], boxes[0], 150), 3);
+    EXPECT_FALSE(caretColumns(shots[0], boxes[0]).empty()) << "no caret";
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 // only; the editing keys move it by whole characters and select with Shift;
 // the edit actions go through the general pasteboard, a secure field never
 // giving its text away; a long one-line text scrolls to keep the caret in
-// view; a text view scrolls under a drag and the wheel.
+// view; a text view scrolls under a drag and the wheel, draws the line being
+// typed where its caret shows it, and keeps its offset in range when resized.
 #include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/SDLTextInput.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
@@ -411,6 +413,100 @@ TEST_F(UITextEditingTest, AFieldsRightInsetKeepsItsTextOffTheRight)
                 dark += rgba[(size_t(y) * width + size_t(x)) * 4] < 128;
         }
         EXPECT_EQ(dark, 0);
+    }
+}
+
+// Pixels of `before` and `after` (RGBA, `width` wide) inside `rect` dark in
+// one and not in the other: the ink of what was typed (the caret's blue,
+// even blended with the background, is not dark).
+int inkChanged(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, int width, CGRect rect)
+{
+    const auto dark = [](const uint8_t* c) { return c[0] < 80 && c[1] < 80 && c[2] < 80; };
+    int changed = 0;
+    for (int y = int(std::ceil(rect.y)); y < int(rect.y + rect.height); ++y) {
+        for (int x = int(std::ceil(rect.x)); x < int(rect.x + rect.width); ++x) {
+            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            changed += dark(&before[at]) != dark(&after[at]);
+        }
+    }
+    return changed;
+}
+
+TEST_F(UITextEditingTest, ATextViewShowsTheCaretsLineAtTheEndAndInTheMiddle)
+{
+    // The spacing as the game's text area (negative) and the comment bar set it.
+    for (const float spacing : { 0.f, 5.f, -17.f / 5 }) {
+        SCOPED_TRACE(spacing);
+        textView.setText("");
+        textView.setSpacing(spacing, spacing);
+        tap({ 100, 200 });
+        ASSERT_TRUE(textView.isFirstResponder());
+        const CGRect view = textView.frame();
+        // What `step` changes is drawn inside the view, on the caret's line,
+        // and the caret stands inside the view.
+        const auto expectShown = [&](const std::string& step) {
+            SCOPED_TRACE(step);
+            const std::vector<uint8_t> before = draw();
+            send(step);
+            const std::vector<uint8_t> after = draw();
+            const std::optional<CGRect> caret = textView.caretRect();
+            ASSERT_TRUE(caret.has_value());
+            EXPECT_GE(caret->y, 0);
+            EXPECT_LE(caret->y + caret->height, view.height);
+            const CGRect line { view.x, view.y + std::max(caret->y, 0.f), view.width,
+                std::min(caret->y + caret->height, view.height) - std::max(caret->y, 0.f) };
+            EXPECT_GT(inkChanged(before, after, width, line), 20) << "the typed ink on the caret's line";
+            EXPECT_EQ(inkChanged(before, after, width, view), inkChanged(before, after, width, window.bounds()))
+                << "nothing drawn outside the view";
+        };
+        for (int i = 1; i <= 8; ++i) {
+            if (i > 1)
+                send("Return");
+            expectShown("t:line " + std::to_string(i));
+        }
+        for (int i = 0; i < 6; ++i)
+            send("Up");
+        expectShown("t:M");
+        EXPECT_EQ(textView.text().substr(0, 14), "line 1\nline 2M");
+        textView.resignFirstResponder();
+    }
+}
+
+TEST_F(UITextEditingTest, ATextViewResizedKeepsItsOffsetInRange)
+{
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += (i ? "\nline " : "line ") + std::to_string(i);
+    const struct {
+        float smaller, larger;
+        bool editing;
+    } cases[] = { { 40, 100, false }, { 40, 400, false }, { 60, 120, true } };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::to_string(row.smaller) + " then " + std::to_string(row.larger));
+        textView.setText(lines);
+        textView.setFrame({ 20, 150, 300, row.smaller });
+        if (row.editing) {
+            tap({ 100, 170 });
+            send("C-a");
+            send("Right");
+        }
+        UIApplication::sharedApplication().sendWheel({ 100, 160 }, { 0, -100 }, nullptr);
+        ASSERT_FLOAT_EQ(textView.contentOffsetY(), textView.contentSize().height - row.smaller) << "at the end";
+        textView.setFrame({ 20, 150, 300, row.larger });
+        const float maximum = std::max(0.f, textView.contentSize().height - row.larger);
+        EXPECT_FLOAT_EQ(textView.contentOffsetY(), maximum);
+        // The wheel moves it at once, as the range it is in allows.
+        UIApplication::sharedApplication().sendWheel({ 100, 160 }, { 0, 1 }, nullptr);
+        EXPECT_FLOAT_EQ(textView.contentOffsetY(), std::max(0.f, maximum - UIScrollView::wheelStep));
+        if (row.editing) {
+            // Smaller again while editing, the caret's line stays in view.
+            textView.setFrame({ 20, 150, 300, row.smaller });
+            const std::optional<CGRect> caret = textView.caretRect();
+            ASSERT_TRUE(caret.has_value());
+            EXPECT_GE(caret->y, 0);
+            EXPECT_LE(caret->y + caret->height, row.smaller);
+            textView.resignFirstResponder();
+        }
     }
 }
 
