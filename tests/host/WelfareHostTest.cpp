@@ -181,7 +181,7 @@ TEST(WelfareHost, AGiftsLongNameEndsInAnEllipsisAndAShortOneShowsWhole)
     PLGiftVC* giftPage = nullptr;
     CGRect names[2];
     Screenshot shot;
-    const auto nameLabel = [&](size_t row) -> UILabel* {
+    const auto nameLabel = [&](int64_t row) -> UILabel* {
         auto* cell = dynamic_cast<PLGiftCell*>(giftPage->tableView()->cellForRowAtIndexPath({ 0, row }));
         return cell ? cell->nameL() : nullptr;
     };
@@ -206,7 +206,7 @@ TEST(WelfareHost, AGiftsLongNameEndsInAnEllipsisAndAShortOneShowsWhole)
             })
         .then([&] {
             sdk.window().layoutIfNeeded();
-            for (size_t row = 0; row < 2; ++row)
+            for (int64_t row = 0; row < 2; ++row)
                 names[row] = nameLabel(row)->convertRectToWindow(nameLabel(row)->bounds());
         })
         .screenshot(shot);
