@@ -69,6 +69,30 @@ struct CTFramesetter::ShapedGlyph {
     float xOffset;
     float yOffset;
     bool isSpace;
+
+    // Shapes what `buffer` holds in `face` and hands each glyph, standing
+    // for the text at `clusterOf`(its HarfBuzz cluster), to `glyph` in
+    // order; a false answer stops (and so does this, with false).
+    template <typename Cluster, typename Consumer>
+    static bool shape(hb_buffer_t* buffer, CTFontFace* face, size_t attribute, Cluster&& clusterOf,
+        std::string_view text, Consumer&& glyph)
+    {
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(face->harfBuzzFont(), buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            const UChar32 c = text.empty() ? 0 : characterAt(text, infos[i].cluster);
+            const ShapedGlyph shaped { face, attribute, infos[i].codepoint, clusterOf(infos[i].cluster),
+                float(positions[i].x_advance) / fixedPointScale + face->syntheticAdvance(),
+                float(positions[i].x_offset) / fixedPointScale, float(positions[i].y_offset) / fixedPointScale,
+                c >= 0 && u_isWhitespace(c) };
+            if (!glyph(shaped))
+                return false;
+        }
+        return true;
+    }
 };
 
 // One line as its glyphs arrive, in order: its runs (only when the glyphs are
@@ -188,21 +212,8 @@ void CTFramesetter::shapeParagraph(size_t start, size_t end, const std::vector<b
             return true;
         hb_buffer_clear_contents(buffer.get());
         hb_buffer_add_utf8(buffer.get(), paragraph.data(), length, unsigned(from), to - from);
-        hb_buffer_guess_segment_properties(buffer.get());
-        hb_shape(face->harfBuzzFont(), buffer.get(), nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
-        for (unsigned i = 0; i < count; ++i) {
-            const UChar32 c = characterAt(paragraph, infos[i].cluster);
-            const ShapedGlyph shaped { face, attribute, infos[i].codepoint, start + infos[i].cluster,
-                float(positions[i].x_advance) / fixedPointScale + face->syntheticAdvance(),
-                float(positions[i].x_offset) / fixedPointScale, float(positions[i].y_offset) / fixedPointScale,
-                c >= 0 && u_isWhitespace(c) };
-            if (!glyph(shaped))
-                return false;
-        }
-        return true;
+        return ShapedGlyph::shape(
+            buffer.get(), face, attribute, [&](uint32_t cluster) { return start + cluster; }, paragraph, glyph);
     };
 
     // Runs of one face and one attribute. Each character takes the first face
@@ -386,16 +397,12 @@ std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeEllipsis(size_t attr
         return glyphs;
     HarfBuzzBuffer buffer(hb_buffer_create());
     hb_buffer_add_utf32(buffer.get(), &ellipsis, 1, 0, 1);
-    hb_buffer_guess_segment_properties(buffer.get());
-    hb_shape(face->harfBuzzFont(), buffer.get(), nullptr, 0);
-    unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
-    for (unsigned i = 0; i < count; ++i) {
-        glyphs.push_back({ face, attribute, infos[i].codepoint, cluster,
-            float(positions[i].x_advance) / fixedPointScale + face->syntheticAdvance(),
-            float(positions[i].x_offset) / fixedPointScale, float(positions[i].y_offset) / fixedPointScale, false });
-    }
+    ShapedGlyph::shape(
+        buffer.get(), face, attribute, [&](uint32_t) { return cluster; }, {},
+        [&](const ShapedGlyph& glyph) {
+            glyphs.push_back(glyph);
+            return true;
+        });
     return glyphs;
 }
 

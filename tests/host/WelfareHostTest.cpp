@@ -37,6 +37,22 @@
 namespace vorel::test {
 namespace {
 
+// Runs `application` with `script`, its messages kept in `dir`/"messages.txt";
+// the exit code, with the messages in `messages`.
+int runScript(PlayerScript& script, HostApplication& application, const TempDir& dir, std::string& messages)
+{
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* output = std::fopen(outputPath.c_str(), "w");
+    if (!output) {
+        messages = "no messages file";
+        return -1;
+    }
+    const int exitCode = script.run(application, output);
+    std::fclose(output);
+    messages = readFile(outputPath);
+    return exitCode;
+}
+
 TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
 {
     TempDir dir;
@@ -79,11 +95,8 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
         .waitFor(
             "the gift page", [&] { return giftPage->dataSource().IsArray() && giftPage->dataSource().Size() >= 2; })
         .pause(15);
-    const auto outputPath = dir.path() / "welfare.txt";
-    FILE* output = std::fopen(outputPath.c_str(), "w");
-    ASSERT_TRUE(output);
-    const int exitCode = script.run(application, output);
-    std::fclose(output);
+    std::string messages;
+    const int exitCode = runScript(script, application, dir, messages);
     const bool giftLoaded = giftPage && giftPage->isViewLoaded();
     const std::string selected = welfare && welfare->nowBtn() ? welfare->nowBtn()->title() : "";
     welfare.reset();
@@ -92,7 +105,7 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
     PLSdkContext::stop();
     PLSDKResources::setApplicationBundle({});
 
-    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(0, exitCode) << messages;
     EXPECT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
     EXPECT_TRUE(giftLoaded);
     EXPECT_EQ("礼包", selected);
@@ -210,14 +223,11 @@ TEST(WelfareHost, AGiftsLongNameEndsInAnEllipsisAndAShortOneShowsWhole)
                 names[row] = nameLabel(row)->convertRectToWindow(nameLabel(row)->bounds());
         })
         .screenshot(shot);
-    const auto outputPath = dir.path() / "gifts.txt";
-    FILE* output = std::fopen(outputPath.c_str(), "w");
-    ASSERT_TRUE(output);
-    const int exitCode = script.run(application, output);
-    std::fclose(output);
+    std::string messages;
+    const int exitCode = runScript(script, application, dir, messages);
     sdk.close();
 
-    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(0, exitCode) << messages;
     ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
     ASSERT_GT(shot.width, 0);
     ASSERT_GT(names[0].width, 100);
@@ -272,14 +282,11 @@ TEST(WelfareHost, TheFoldedWelfareTextShowsThreeLines)
             unfolded = textRect();
         })
         .screenshot(unfoldedShot);
-    const auto outputPath = dir.path() / "fuli.txt";
-    FILE* output = std::fopen(outputPath.c_str(), "w");
-    ASSERT_TRUE(output);
-    const int exitCode = script.run(application, output);
-    std::fclose(output);
+    std::string messages;
+    const int exitCode = runScript(script, application, dir, messages);
     sdk.close();
 
-    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(0, exitCode) << messages;
     ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
     ASSERT_GT(foldedShot.width, 0);
     EXPECT_EQ(3, inkLines(foldedShot, folded)) << "folded: the first three lines";
