@@ -457,7 +457,7 @@ std::optional<CTLine> CTFramesetter::createTruncatedLine(
                 tail.pop_front();
             }
         }
-        // Cut at the end, what lies past the width is never shown.
+        // Truncated at its end, the piece shows nothing past the width: shaping stops there.
         stopped = !keepsEnd && ink > width;
         return !stopped;
     });

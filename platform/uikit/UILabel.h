@@ -67,7 +67,8 @@ public:
     void setFont(UIFont font);
     NSTextAlignment textAlignment() const { return m_textAlignment; }
     void setTextAlignment(NSTextAlignment alignment);
-    // 0: as many lines as the text needs; 1: one line, never wrapped.
+    // 0: as many lines as the text needs; 1: one line, laid out unwrapped
+    // (a wrapping line break mode shows what wraps within the width).
     int32_t numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(int32_t lines);
     // Truncating tail unless set.
@@ -86,13 +87,14 @@ public:
 
     // The text laid out in `font` (this label's font at some scale), wrapped
     // within `width` in the font's units (a one-line label is not wrapped),
-    // between words or, when wrapping by characters, characters; a run's attribute is the index of
-    // its run in attributedText(), and a run with a font of its own is laid
-    // out in that font at its size in points. These are the whole lines,
-    // never truncated. The lines are kept, with the
+    // between words or, when wrapping by characters, characters; a run's
+    // attribute is the index of its run in attributedText(), and a run with a
+    // font of its own is laid out in that font at its size in points. These
+    // are the whole lines, never truncated. The lines are kept, with the
     // fonts (whose faces they borrow), and returned again while `font`, the
-    // width and the label's text, number of lines and line break mode stay the same. The
-    // reference stays valid until the next call or the next change of the label.
+    // width and the label's text, number of lines and line break mode stay
+    // the same. The reference stays valid until the next call or the next
+    // change of the label.
     // REQUIRES: `font` is not null.
     const std::vector<CTLine>& layoutLines(const std::shared_ptr<CTFont>& font, float width) const;
     // The lines drawn in a box of `size` (in the font's units): the first of
