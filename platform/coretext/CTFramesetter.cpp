@@ -10,6 +10,10 @@
 // shaped in pieces of a few kilobytes, the breaker keeps only the glyphs
 // since the line's last break opportunity, and measuring keeps no glyphs at
 // all. Pinned by CTFramesetterTest.LongTextIsLaidOutInBoundedMemory.
+//
+// A truncated line streams the same way: it holds the glyphs of the piece's
+// first width and of its last, never the whole piece, so that a one-line
+// label of a long server text costs no more than a line.
 #include "platform/coretext/CTFramesetter.h"
 
 #include "platform/coretext/CTFont.h"
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -64,6 +69,30 @@ struct CTFramesetter::ShapedGlyph {
     float xOffset;
     float yOffset;
     bool isSpace;
+
+    // Shapes what `buffer` holds in `face` and hands each glyph, standing
+    // for the text at `clusterOf`(its HarfBuzz cluster), to `glyph` in
+    // order; a false answer stops (and so does this, with false).
+    template <typename Cluster, typename Consumer>
+    static bool shape(hb_buffer_t* buffer, CTFontFace* face, size_t attribute, Cluster&& clusterOf,
+        std::string_view text, Consumer&& glyph)
+    {
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(face->harfBuzzFont(), buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            const UChar32 c = text.empty() ? 0 : characterAt(text, infos[i].cluster);
+            const ShapedGlyph shaped { face, attribute, infos[i].codepoint, clusterOf(infos[i].cluster),
+                float(positions[i].x_advance) / fixedPointScale + face->syntheticAdvance(),
+                float(positions[i].x_offset) / fixedPointScale, float(positions[i].y_offset) / fixedPointScale,
+                c >= 0 && u_isWhitespace(c) };
+            if (!glyph(shaped))
+                return false;
+        }
+        return true;
+    }
 };
 
 // One line as its glyphs arrive, in order: its runs (only when the glyphs are
@@ -183,21 +212,8 @@ void CTFramesetter::shapeParagraph(size_t start, size_t end, const std::vector<b
             return true;
         hb_buffer_clear_contents(buffer.get());
         hb_buffer_add_utf8(buffer.get(), paragraph.data(), length, unsigned(from), to - from);
-        hb_buffer_guess_segment_properties(buffer.get());
-        hb_shape(face->harfBuzzFont(), buffer.get(), nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
-        for (unsigned i = 0; i < count; ++i) {
-            const UChar32 c = characterAt(paragraph, infos[i].cluster);
-            const ShapedGlyph shaped { face, attribute, infos[i].codepoint, start + infos[i].cluster,
-                float(positions[i].x_advance) / fixedPointScale + face->syntheticAdvance(),
-                float(positions[i].x_offset) / fixedPointScale, float(positions[i].y_offset) / fixedPointScale,
-                c >= 0 && u_isWhitespace(c) };
-            if (!glyph(shaped))
-                return false;
-        }
-        return true;
+        return ShapedGlyph::shape(
+            buffer.get(), face, attribute, [&](uint32_t cluster) { return start + cluster; }, paragraph, glyph);
     };
 
     // Runs of one face and one attribute. Each character takes the first face
@@ -254,13 +270,14 @@ void CTFramesetter::shapeParagraph(size_t start, size_t end, const std::vector<b
     shape(runFace, runAttribute, runStart, length);
 }
 
-std::vector<bool> CTFramesetter::breakOpportunities() const
+std::vector<bool> CTFramesetter::breakOpportunities(CTLineWrapping wrapping) const
 {
     std::vector<bool> breaks(m_text.size() + 1, false);
     UErrorCode status = U_ZERO_ERROR;
     icu::LocalUTextPointer text(utext_openUTF8(nullptr, m_text.data(), int64_t(m_text.size()), &status));
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> iterator(wrapping == CTLineWrapping::Characters
+            ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
+            : icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !iterator)
         return breaks;
     iterator->setText(text.getAlias(), status);
@@ -331,11 +348,12 @@ bool CTFramesetter::layoutParagraph(
     return line(builder.finish());
 }
 
-template <typename LineDone> void CTFramesetter::layout(float width, bool keepGlyphs, LineDone&& line) const
+template <typename LineDone>
+void CTFramesetter::layout(float width, CTLineWrapping wrapping, bool keepGlyphs, LineDone&& line) const
 {
     if (!m_font.primaryFace())
         return;
-    const std::vector<bool> breaks = width > 0 ? breakOpportunities() : std::vector<bool>();
+    const std::vector<bool> breaks = width > 0 ? breakOpportunities(wrapping) : std::vector<bool>();
     LineBuilder builder(m_font, keepGlyphs);
     for (size_t start = 0; start < m_text.size();) {
         const size_t newline = m_text.find('\n', start);
@@ -346,11 +364,11 @@ template <typename LineDone> void CTFramesetter::layout(float width, bool keepGl
     }
 }
 
-std::vector<CTLine> CTFramesetter::createLines(float width, size_t maxLines) const
+std::vector<CTLine> CTFramesetter::createLines(float width, size_t maxLines, CTLineWrapping wrapping) const
 {
     VOREL_ASSERT_MAIN_THREAD();
     std::vector<CTLine> lines;
-    layout(width, true, [&](CTLine&& line) {
+    layout(width, wrapping, true, [&](CTLine&& line) {
         lines.push_back(std::move(line));
         return !maxLines || lines.size() < maxLines;
     });
@@ -370,12 +388,206 @@ CTLine CTFramesetter::createLine() const
     return builder.finish();
 }
 
+std::vector<CTFramesetter::ShapedGlyph> CTFramesetter::shapeEllipsis(size_t attribute, size_t cluster) const
+{
+    constexpr uint32_t ellipsis = 0x2026;
+    std::vector<ShapedGlyph> glyphs;
+    CTFontFace* face = fontOf(attribute).faceForCharacter(char32_t(ellipsis));
+    if (!face)
+        return glyphs;
+    HarfBuzzBuffer buffer(hb_buffer_create());
+    hb_buffer_add_utf32(buffer.get(), &ellipsis, 1, 0, 1);
+    ShapedGlyph::shape(
+        buffer.get(), face, attribute, [&](uint32_t) { return cluster; }, {},
+        [&](const ShapedGlyph& glyph) {
+            glyphs.push_back(glyph);
+            return true;
+        });
+    return glyphs;
+}
+
+std::optional<CTLine> CTFramesetter::createTruncatedLine(
+    size_t start, size_t end, float width, CTLineTruncation truncation, bool textFollows) const
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    end = std::min(end, m_text.size());
+    start = std::min(start, end);
+    LineBuilder builder(m_font, true);
+    builder.startParagraph(start);
+    if (!m_font.primaryFace() || !(width > 0))
+        return builder.finish();
+
+    // A glyph held, with its place among the piece's glyphs and whether it
+    // starts a cluster (a cut may fall before it only then).
+    struct Held {
+        ShapedGlyph glyph;
+        size_t index;
+        bool startsCluster;
+    };
+    const bool keepsEnd = truncation != CTLineTruncation::End;
+    // The first glyphs, up to the first that ends past the width.
+    std::vector<Held> head;
+    float headPen = 0;
+    // The last glyphs, as few as reach the width back from the end (its
+    // trailing white space aside): older ones are dropped as glyphs come.
+    std::deque<Held> tail;
+    float tailPen = 0;
+    float tailSpaces = 0;
+    size_t count = 0;
+    float pen = 0;
+    float ink = 0; // the pen after the last glyph that is not white space
+    size_t previousCluster = SIZE_MAX;
+    bool stopped = false;
+    shapeParagraph(start, end, nullptr, [&](const ShapedGlyph& glyph) {
+        const Held held { glyph, count++, glyph.cluster != previousCluster };
+        previousCluster = glyph.cluster;
+        pen += glyph.advance;
+        if (!glyph.isSpace)
+            ink = pen;
+        if (headPen <= width) {
+            head.push_back(held);
+            headPen += glyph.advance;
+        }
+        if (keepsEnd) {
+            tail.push_back(held);
+            tailPen += glyph.advance;
+            tailSpaces = glyph.isSpace ? tailSpaces + glyph.advance : 0;
+            while (tailPen - tailSpaces - tail.front().glyph.advance > width) {
+                tailPen -= tail.front().glyph.advance;
+                tail.pop_front();
+            }
+        }
+        // Truncated at its end, the piece shows nothing past the width: shaping stops there.
+        stopped = !keepsEnd && ink > width;
+        return !stopped;
+    });
+    const bool fits = ink <= width;
+    if (fits && !textFollows)
+        return std::nullopt;
+    // The piece shows whole; what follows it goes unseen, so the ellipsis ends it.
+    if (fits)
+        truncation = CTLineTruncation::End;
+
+    // A cut falls between whole characters: between clusters, where ICU finds a
+    // grapheme boundary (HarfBuzz keeps most characters' clusters whole; the
+    // check holds for any).
+    UErrorCode status = U_ZERO_ERROR;
+    icu::LocalUTextPointer text(utext_openUTF8(nullptr, m_text.data(), int64_t(m_text.size()), &status));
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_SUCCESS(status) && characters)
+        characters->setText(text.getAlias(), status);
+    const bool checksCharacters = U_SUCCESS(status) && characters;
+    auto mayCutBefore = [&](const Held& held) {
+        return held.index == 0
+            || (held.startsCluster && (!checksCharacters || characters->isBoundary(int32_t(held.glyph.cluster))));
+    };
+
+    size_t tailEnd = tail.size();
+    while (tailEnd > 0 && tail[tailEnd - 1].glyph.isSpace)
+        --tailEnd;
+    // How many of the head's glyphs to keep within `budget`, white space at the cut dropped.
+    auto keepHead = [&](float budget) {
+        size_t keep = 0;
+        float advance = 0;
+        for (size_t i = 0; i <= head.size() && advance <= budget; ++i) {
+            if (i == head.size() ? !stopped && head.size() == count : mayCutBefore(head[i]))
+                keep = i;
+            if (i < head.size())
+                advance += head[i].glyph.advance;
+        }
+        while (keep > 0 && head[keep - 1].glyph.isSpace)
+            --keep;
+        return keep;
+    };
+    // Where in the tail the glyphs kept within `budget` start (tailEnd: none),
+    // none of them before glyph `after` of the piece.
+    auto keepTail = [&](float budget, size_t after) {
+        size_t from = tailEnd;
+        float advance = 0;
+        for (size_t k = tailEnd; k-- > 0;) {
+            advance += tail[k].glyph.advance;
+            if (advance > budget || tail[k].index < after)
+                break;
+            if (mayCutBefore(tail[k]))
+                from = k;
+        }
+        while (from < tailEnd && tail[from].glyph.isSpace)
+            ++from;
+        return from;
+    };
+    struct Cut {
+        size_t headKeep { 0 };
+        size_t tailFrom { 0 };
+    };
+    auto cutWithin = [&](float room) {
+        Cut cut { 0, tailEnd };
+        if (room < 0)
+            return cut;
+        if (truncation == CTLineTruncation::End) {
+            cut.headKeep = keepHead(room);
+        } else if (truncation == CTLineTruncation::Start) {
+            cut.tailFrom = keepTail(room, 0);
+        } else {
+            cut.headKeep = keepHead(room / 2);
+            float headWidth = 0;
+            for (size_t i = 0; i < cut.headKeep; ++i)
+                headWidth += head[i].glyph.advance;
+            cut.tailFrom = keepTail(room - headWidth, cut.headKeep);
+        }
+        return cut;
+    };
+    auto advanceOf = [](const std::vector<ShapedGlyph>& glyphs) {
+        float advance = 0;
+        for (const ShapedGlyph& glyph : glyphs)
+            advance += glyph.advance;
+        return advance;
+    };
+    // The text beside the ellipsis: before it, else after it, else the piece's first.
+    auto besideEllipsis = [&](const Cut& cut) {
+        if (cut.headKeep > 0)
+            return head[cut.headKeep - 1].glyph.attribute;
+        if (cut.tailFrom < tailEnd)
+            return tail[cut.tailFrom].glyph.attribute;
+        return head.empty() ? attributeAt(start) : head.front().glyph.attribute;
+    };
+
+    // The ellipsis takes the font of the text beside the cut, which the
+    // ellipsis's width moves: cut for the piece's first font, then once more
+    // when the font beside the cut has a wider ellipsis.
+    size_t attribute = attributeAt(start);
+    std::vector<ShapedGlyph> ellipsis = shapeEllipsis(attribute, start);
+    Cut cut = cutWithin(width - advanceOf(ellipsis));
+    if (const size_t beside = besideEllipsis(cut); beside != attribute) {
+        const float assumed = advanceOf(ellipsis);
+        attribute = beside;
+        ellipsis = shapeEllipsis(attribute, start);
+        if (advanceOf(ellipsis) > assumed)
+            cut = cutWithin(width - advanceOf(ellipsis));
+    }
+    if (ellipsis.empty() || advanceOf(ellipsis) > width)
+        return builder.finish();
+    // The ellipsis stands for the first character it leaves out.
+    const size_t leftOut = truncation == CTLineTruncation::Start ? start
+        : cut.headKeep < head.size()                             ? head[cut.headKeep].glyph.cluster
+                                                                 : end;
+    for (size_t i = 0; i < cut.headKeep; ++i)
+        builder.add(head[i].glyph);
+    for (ShapedGlyph& glyph : ellipsis) {
+        glyph.cluster = leftOut;
+        builder.add(glyph);
+    }
+    for (size_t k = cut.tailFrom; k < tailEnd; ++k)
+        builder.add(tail[k].glyph);
+    return builder.finish();
+}
+
 CTFrameSize CTFramesetter::suggestFrameSize(float width, size_t maxLines) const
 {
     VOREL_ASSERT_MAIN_THREAD();
     CTFrameSize size;
     size_t count = 0;
-    layout(width, false, [&](CTLine&& line) {
+    layout(width, CTLineWrapping::Words, false, [&](CTLine&& line) {
         size.width = std::max(size.width, line.typographicWidth());
         size.height += line.height();
         return !maxLines || ++count < maxLines;

@@ -12,6 +12,9 @@ namespace vorel {
 
 class CTFontFace;
 
+// Where a truncated line leaves its text out (CTFramesetter::createTruncatedLine).
+enum class CTLineTruncation { Start, End, Middle };
+
 struct CTGlyph {
     uint32_t index { 0 };
     // The glyph's origin: x from the line's start, y up from the baseline.

@@ -9,7 +9,7 @@ namespace vorel {
 
 // frame, id, tag, alpha, hidden, backgroundColor, cornerRadius, borderWidth, borderColor, clipsToBounds.
 const UIViewPropertyTable& uiViewProperties();
-// font, textAlignment, lines, textColor, text.
+// font, textAlignment, lines, lineBreakMode, textColor, text.
 const UIViewPropertyTable& uiLabelProperties();
 // font, textAlignment, textColor (text fields and text views).
 const UIViewPropertyTable& uiTextInputViewProperties();

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cairo.h>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace vorel {
 
@@ -71,28 +73,135 @@ void UILabel::setNumberOfLines(int32_t lines)
     setNeedsDisplay();
 }
 
+void UILabel::setLineBreakMode(NSLineBreakMode mode)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    if (mode == m_lineBreakMode)
+        return;
+    m_lineBreakMode = mode;
+    invalidateLayout();
+    setNeedsDisplay();
+}
+
+namespace {
+
+// Compared as bits, so that a NaN size finds its layout again.
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool wraps(NSLineBreakMode mode)
+{
+    return mode == NSLineBreakMode::ByWordWrapping || mode == NSLineBreakMode::ByCharWrapping;
+}
+
+CTLineWrapping wrappingOf(NSLineBreakMode mode)
+{
+    return mode == NSLineBreakMode::ByCharWrapping ? CTLineWrapping::Characters : CTLineWrapping::Words;
+}
+
+std::optional<CTLineTruncation> truncationOf(NSLineBreakMode mode)
+{
+    switch (mode) {
+    case NSLineBreakMode::ByTruncatingHead:
+        return CTLineTruncation::Start;
+    case NSLineBreakMode::ByTruncatingTail:
+        return CTLineTruncation::End;
+    case NSLineBreakMode::ByTruncatingMiddle:
+        return CTLineTruncation::Middle;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The byte length of each attribute run, and its own font (null: the
+// label's), as the framesetter takes them.
+std::vector<size_t> runLengths(const AttributedText& text)
+{
+    std::vector<size_t> lengths;
+    lengths.reserve(text.runs().size());
+    for (const auto& run : text.runs())
+        lengths.push_back(run.text.size());
+    return lengths;
+}
+
+std::vector<CTFont*> borrowed(const std::vector<std::shared_ptr<CTFont>>& fonts)
+{
+    std::vector<CTFont*> raw;
+    raw.reserve(fonts.size());
+    for (const auto& font : fonts)
+        raw.push_back(font.get());
+    return raw;
+}
+
+} // namespace
+
 const std::vector<CTLine>& UILabel::layoutLines(const std::shared_ptr<CTFont>& font, float width) const
 {
     VOREL_ASSERT_MAIN_THREAD();
     const float wrapWidth = m_numberOfLines == 1 ? 0 : width;
-    // Compared as bits, so that a NaN width finds its layout again.
-    if (m_layout && m_layout->font == font
-        && std::bit_cast<uint32_t>(m_layout->wrapWidth) == std::bit_cast<uint32_t>(wrapWidth))
+    if (m_layout && m_layout->font == font && sameBits(m_layout->wrapWidth, wrapWidth))
         return m_layout->lines;
     const std::string text = m_text.string();
-    std::vector<size_t> lengths;
+    const std::vector<size_t> lengths = runLengths(m_text);
     std::vector<std::shared_ptr<CTFont>> runFonts;
-    std::vector<CTFont*> fonts;
-    lengths.reserve(m_text.runs().size());
-    for (const auto& run : m_text.runs()) {
-        lengths.push_back(run.text.size());
+    for (const auto& run : m_text.runs())
         runFonts.push_back(run.font ? run.font->ctFont() : nullptr);
-        fonts.push_back(runFonts.back().get());
-    }
+    const std::vector<CTFont*> fonts = borrowed(runFonts);
     const size_t maxLines = m_numberOfLines > 0 ? size_t(m_numberOfLines) : 0;
-    auto lines = CTFramesetter(*font, text, lengths, fonts).createLines(wrapWidth, maxLines);
-    m_layout = Layout { font, std::move(runFonts), wrapWidth, std::move(lines) };
+    auto lines
+        = CTFramesetter(*font, text, lengths, fonts).createLines(wrapWidth, maxLines, wrappingOf(m_lineBreakMode));
+    m_layout = Layout { font, std::move(runFonts), wrapWidth, std::move(lines), std::nullopt };
     return m_layout->lines;
+}
+
+std::span<const CTLine> UILabel::shownLines(const std::shared_ptr<CTFont>& font, CGSize size) const
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    const std::vector<CTLine>& lines = layoutLines(font, size.width);
+    auto span = [&](const Layout::Shown& shown) {
+        return shown.remade.empty() ? std::span<const CTLine>(lines.data(), shown.count)
+                                    : std::span<const CTLine>(shown.remade);
+    };
+    if (m_layout->shown && sameBits(m_layout->shown->size.width, size.width)
+        && sameBits(m_layout->shown->size.height, size.height))
+        return span(*m_layout->shown);
+    Layout::Shown shown { size, 0, {} };
+    float height = 0;
+    for (; shown.count < lines.size() && (!shown.count || height + lines[shown.count].height() <= size.height);
+         ++shown.count)
+        height += lines[shown.count].height();
+    if (shown.count) {
+        if (std::optional<CTLine> last = remakeLastLine(*font, lines[shown.count - 1], size.width)) {
+            shown.remade.assign(lines.begin(), lines.begin() + std::ptrdiff_t(shown.count - 1));
+            shown.remade.push_back(std::move(*last));
+        }
+    }
+    m_layout->shown = std::move(shown);
+    return span(*m_layout->shown);
+}
+
+std::optional<CTLine> UILabel::remakeLastLine(CTFont& font, const CTLine& last, float width) const
+{
+    const std::optional<CTLineTruncation> truncation = truncationOf(m_lineBreakMode);
+    const bool wrapsOneLine = m_numberOfLines == 1 && wraps(m_lineBreakMode);
+    if (!truncation && !(wrapsOneLine && last.typographicWidth() > width))
+        return std::nullopt;
+    const std::string text = m_text.string();
+    const std::vector<size_t> lengths = runLengths(m_text);
+    const std::vector<CTFont*> fonts = borrowed(m_layout->runFonts);
+    const CTFramesetter framesetter(font, text, lengths, fonts);
+    if (!truncation) {
+        std::vector<CTLine> wrapped = framesetter.createLines(width, 1, wrappingOf(m_lineBreakMode));
+        return wrapped.empty() ? std::nullopt : std::optional<CTLine>(std::move(wrapped.front()));
+    }
+    // The last line shown takes the rest of its paragraph, and says when a
+    // paragraph after it goes unseen.
+    const size_t start = last.stringStart();
+    const size_t newline = text.find('\n', start);
+    const size_t end = newline == std::string::npos ? text.size() : newline;
+    return framesetter.createTruncatedLine(start, end, width, *truncation, end + 1 < text.size());
 }
 
 CGSize UILabel::sizeThatFits(CGSize size) const
@@ -128,18 +237,16 @@ void UILabel::drawContent(cairo_t* cr, float scale) const
     const auto glyphFont = m_font.ctFont(scale);
     if (!layoutFont || !glyphFont)
         return;
-    const std::vector<CTLine>& lines = layoutLines(layoutFont, box.width);
+    const std::span<const CTLine> lines = shownLines(layoutFont, { box.width, box.height });
     float textHeight = 0;
-    size_t shown = 0;
-    for (; shown < lines.size() && (!shown || textHeight + lines[shown].height() <= box.height); ++shown)
-        textHeight += lines[shown].height();
+    for (const CTLine& line : lines)
+        textHeight += line.height();
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, box.width, box.height);
     cairo_clip(cr);
     const auto& runs = m_text.runs();
     float top = (box.height - textHeight) / 2;
-    for (size_t i = 0; i < shown; ++i) {
-        const CTLine& line = lines[i];
+    for (const CTLine& line : lines) {
         float left = 0;
         if (m_textAlignment == NSTextAlignment::Center)
             left = (box.width - line.typographicWidth()) / 2;

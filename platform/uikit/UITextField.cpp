@@ -20,6 +20,7 @@ UITextField::UITextField(CGRect frame)
     : UITextInputView(frame)
 {
     label().setNumberOfLines(1);
+    label().setLineBreakMode(NSLineBreakMode::ByClipping); // the text scrolls in the field, never truncated
     placeLabel();
 }
 

@@ -19,6 +19,7 @@ UITextView::UITextView(CGRect frame)
     : UITextInputView(frame)
 {
     label().setNumberOfLines(0);
+    label().setLineBreakMode(NSLineBreakMode::ByWordWrapping); // every line shows: the view scrolls
     // The text starts at the top and scrolls: what lies outside is cut.
     CALayerStyle style = layer();
     style.masksToBounds = true;

@@ -18,8 +18,9 @@ FPSLog::FPSLog(std::shared_ptr<FPSBoardView> view, float textSize, int32_t offse
 {
     VOREL_ASSERT_MAIN_THREAD();
     m_label->setBackgroundColor({ 0, 0, 0, 0.5f });
-    // Any number of lines, wrapped at words (as every multi-line label wraps).
+    // Any number of lines, wrapped at words.
     m_label->setNumberOfLines(0);
+    m_label->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
     m_label->setFont(UIFont::systemFontOfSize(textSize));
     m_label->setText({});
     m_view->addLabel(m_label);

@@ -79,7 +79,8 @@ public:
             { "pay centre", "", "充值中心",
                 [](SdkScreenCatalog&) {
                     PLNewPayVC::loadToPayVCWithroleidServiceIDAliPayMoneyCpExtendProductNameProductDescSuccessFaild(
-                        "role-7", "s3", "6.00", "cp-order-1", "元宝", "60元宝", nullptr, nullptr);
+                        "role-7", "s3", "6.00", "cp-order-1", "元宝（首充双倍，限时加赠坐骑与专属称号）", "60元宝",
+                        nullptr, nullptr);
                 } },
             { "coupon picker", "couponsCard", "",
                 [](SdkScreenCatalog& catalog) {
@@ -274,44 +275,59 @@ private:
             R"({"code":1,"msg":"","ttb":"120","djq":"5","xingbi":"30","discount":"0.8",
             "data":[{"z":2},{"z":1},{"z":3},{"z":4},{"z":5},{"z":6},{"z":10}]})");
         m_server.replyJson("pay/getcoupons", R"({"code":1,"data":[
-            {"gamename":"仙侠","cid":305,"coupon_name":"满减券","pay_money":30,"coupon_money":"5",
+            {"gamename":"仙侠","cid":305,"coupon_name":"满减券·仙侠奇缘九天揽月专享","pay_money":30,"coupon_money":"5",
             "av_time":"2024-01-01至2030-12-31","av":"1","gid":"12"},
             {"gamename":"","cid":"306","coupon_name":"通用券A","pay_money":"100","coupon_money":20,
             "av_time":"2027-01-31","av":"0","gid":"0"}]})");
-        m_server.replyJson(PLSuUserVC::homePath, R"({"a":1,"c":{"uinfo":{"nicename":"逍遥","user_login":"player8",
+        m_server.replyJson(PLSuUserVC::homePath,
+            R"({"a":1,"c":{"uinfo":{"nicename":"逍遥子醉卧长安城头看尽人间繁华","user_login":"player8",
             "money":"120","djq":"5","starcoin":"30","ismobile":0,"id_card":0,"weidu":2},
             "coupon":{"money":"8","count":1}}})");
-        m_server.replyJson("Sdkdetail/fuli", R"({"a":1,"b":"","c":{"fanli":"单日充值满100返10%",
+        m_server.replyJson("Sdkdetail/fuli",
+            R"({"a":1,"b":"","c":{"fanli":"单日充值满100返10%，满500返15%，满1000返20%，满5000返25%，返利以元宝形式在次日发放至角色邮箱，请在七日内领取",
             "vipList":[{"item1":"VIP1","item2":"100"},{"item1":"VIP2","item2":"500"},{"item1":"VIP3","item2":"1000"},
             {"item1":"VIP4","item2":"2000"},{"item1":"VIP5","item2":"5000"},{"item1":"VIP6","item2":"10000"}],
-            "box_content":"盒子福利"}})");
-        // Longer lists than a window shows, each of a first page of two.
+            "box_content":"盒子福利：每日登录领取元宝礼包，连续七天登录送坐骑，累计充值送限定称号，周末双倍经验，邀请好友得钻石"}})");
+        // Longer lists than a window shows, each of a first page of two; the
+        // first row of each with names longer than their labels.
         std::string activities, articles, servers, messages;
         for (int row = 1; row <= 12; ++row) {
             const std::string n = std::to_string(row);
             const std::string comma = row > 1 ? "," : "";
-            activities += comma + R"({"flag":"热门","flag_color":"#FF0000","post_title":"双旦狂欢)" + n
+            const bool longNames = row == 1;
+            activities += comma + R"({"flag":")" + (longNames ? "限时预约" : "热门")
+                + R"(","flag_color":"#FF0000","post_title":"双旦狂欢)" + n
+                + (longNames ? "：全服登录送限定时装与坐骑，活动期间充值返利翻倍" : "")
                 + R"(","post_date":"2026-12-01","openurl":"http://127.0.0.1:9/a)" + n + R"("})";
             articles += comma + R"({"post_title":"新手入门第)" + n
-                + R"(篇","post_date":"2026-12-01","openurl":"http://127.0.0.1:9/g)" + n + R"("})";
-            servers += comma + R"({"servername":"双线)" + n + R"(区","day":"12-01","hour":"10:00","status":"0"})";
+                + (longNames ? "篇：从创建角色到跨服争霸的全部玩法与养成路线详解" : "篇")
+                + R"(","post_date":"2026-12-01","openurl":"http://127.0.0.1:9/g)" + n + R"("})";
+            servers += comma + R"({"servername":"双线)" + n + (longNames ? "区·烽火连城长夜未央" : "区")
+                + R"(","day":"12-01","hour":"10:00","status":"0"})";
             messages += comma + R"({"id":)" + std::to_string(50 + row) + R"(,"status":"0","title":"新服开启)" + n
-                + R"(","content":"今晚八点开新服，登录即送元宝","addtime":"12-01","url":"http://127.0.0.1:9/m)" + n
-                + R"("})";
+                + (longNames ? "：烽火连城服今晚八点火爆开启" : "") + R"(","content":"今晚八点开新服，登录即送元宝)"
+                + (longNames ? "，首充双倍返利，七日登录再送限定坐骑与专属称号，更有全服排行奖励等你来拿" : "")
+                + R"(","addtime":"12-01","url":"http://127.0.0.1:9/m)" + n + R"("})";
         }
         m_server.replyJson(
             "Sdkdetail/gameActivity", R"({"lists":[)" + activities + R"(],"now_page":1,"total_page":2})");
-        // More gifts than a window shows.
+        // More gifts than a window shows, the first with a name of forty
+        // characters and a description of more than two lines.
         std::string gifts;
         for (int gift = 1; gift <= 8; ++gift)
             gifts += std::string(gift > 1 ? "," : "") + R"({"id":)" + std::to_string(40 + gift) + R"(,"name":"礼包)"
-                + std::to_string(gift) + R"(","status":0,"content":"元宝x100","end_time":"2026-12-31"})";
+                + std::to_string(gift)
+                + (gift == 1 ? "：新服开启限时豪华至尊礼包内含元宝金币坐骑时装宝石经验丹强化石" : "")
+                + R"(","status":0,"content":"元宝x100","excerpt":")"
+                + (gift == 1 ? "元宝x100、金币x5000、坐骑“踏雪”七天、时装“流云”七天、宝石袋x3、经验丹x10、强化石x20"
+                             : "元宝x100")
+                + R"(","end_time":"2026-12-31"})";
         m_server.replyJson("Sdkdetail/card", "[" + gifts + "]");
         m_server.replyJson(
             "Server/lists2", R"({"auto":false,"lists":[)" + servers + R"(],"now_page":1,"total_page":2})");
         m_server.replyJson("Sdkdetail/gonglue", R"({"lists":[)" + articles + R"(],"now_page":1,"total_page":2})");
         m_server.replyJson("Sdkcomments/get", R"({"a":1,"c":{"lists":[
-            {"id":71,"full_name":"阿明","createtime":"12-01","content":"好玩","good":3,"isgood":0,"level":1,"goldcoin":5},
+            {"id":71,"full_name":"阿明是一位从开服玩到现在的老玩家","createtime":"12-01","content":"好玩","good":3,"isgood":0,"level":1,"goldcoin":5},
             {"id":72,"full_name":"小红","createtime":"12-02","content":"画面精致，剧情丰富，每天登录都有新的活动。",
             "good":0,"isgood":1,"level":2,"goldcoin":8}],"now_page":1,"total_page":1}})");
         // Longer lists than a window shows: replies, bills and sub-accounts.
@@ -329,12 +345,13 @@ private:
         m_server.replyJson(
             "Sdkcomments/listscomments", R"({"a":1,"c":{"lists":[)" + replies + R"(],"now_page":1,"total_page":2}})");
         m_server.replyJson("Sdkdetail/couponlists", R"({"a":1,"b":"","c":{"data":[
-            {"cid":101,"gamename":"仙侠","coupon_money":"10","pay_money":"100","time":"12.01-12.31","is_get":"0"},
+            {"cid":101,"gamename":"仙侠奇缘之九天揽月","coupon_money":"10","pay_money":"100","time":"12.01-12.31","is_get":"0"},
             {"cid":102,"gamename":"三国","coupon_money":"5","pay_money":"50","time":"12.01-12.31","is_get":"0"}]}})");
         std::string coupons;
         for (int row = 1; row <= 12; ++row)
-            coupons += std::string(row > 1 ? "," : "") + R"({"cid":)" + std::to_string(row)
-                + R"(,"gamename":"仙侠","coupon_money":"10","pay_money":"100","end_time":"2026-12-31"})";
+            coupons += std::string(row > 1 ? "," : "") + R"({"cid":)" + std::to_string(row) + R"(,"gamename":")"
+                + (row == 1 ? "仙侠奇缘之九天揽月" : "仙侠")
+                + R"(","coupon_money":"10","pay_money":"100","end_time":"2026-12-31"})";
         m_server.replyJson("Sdkhome/mycoupon", R"({"lists":[)" + coupons + R"(],"now_page":1,"total_page":2})");
         m_server.replyJson("Mynews/listnews", R"({"a":1,"c":[)" + messages + R"(],"nowpage":1,"allnum":2})");
         m_server.replyJson("Sdkhome/myxiaohao", R"({"a":1,"c":[)" + subAccounts + "]}");

@@ -7,7 +7,8 @@
 //
 // On a tall upright phone, a welfare text of five lines shows its first three
 // folded, counted in the screenshot as bands of text, and all five once
-// "展开全部" is tapped.
+// "展开全部" is tapped. A gift's name of forty characters ends in "…" at its
+// label's end, seen in the screenshot as three dots; a short name shows whole.
 #include "host/HostApplication.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WallClock.h"
@@ -18,6 +19,7 @@
 #include "plsdk/core/PLSDKResources.h"
 #include "plsdk/core/PLSdkContext.h"
 #include "plsdk/core/ShareVale.h"
+#include "plsdk/ucenter/PLGiftCell.h"
 #include "plsdk/ucenter/PLGiftVC.h"
 #include "plsdk/ucenter/PLSuWelfareVC.h"
 #include "plsdk/ucenter/PLWelfareVC.h"
@@ -28,10 +30,28 @@
 #include "tests/support/PlatformApiServer.h"
 #include "tests/support/TempDir.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace vorel::test {
 namespace {
+
+// Runs `application` with `script`, its messages kept in `dir`/"messages.txt";
+// the exit code, with the messages in `messages`.
+int runScript(PlayerScript& script, HostApplication& application, const TempDir& dir, std::string& messages)
+{
+    const auto outputPath = dir.path() / "messages.txt";
+    FILE* output = std::fopen(outputPath.c_str(), "w");
+    if (!output) {
+        messages = "no messages file";
+        return -1;
+    }
+    const int exitCode = script.run(application, output);
+    std::fclose(output);
+    messages = readFile(outputPath);
+    return exitCode;
+}
 
 TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
 {
@@ -75,11 +95,8 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
         .waitFor(
             "the gift page", [&] { return giftPage->dataSource().IsArray() && giftPage->dataSource().Size() >= 2; })
         .pause(15);
-    const auto outputPath = dir.path() / "welfare.txt";
-    FILE* output = std::fopen(outputPath.c_str(), "w");
-    ASSERT_TRUE(output);
-    const int exitCode = script.run(application, output);
-    std::fclose(output);
+    std::string messages;
+    const int exitCode = runScript(script, application, dir, messages);
     const bool giftLoaded = giftPage && giftPage->isViewLoaded();
     const std::string selected = welfare && welfare->nowBtn() ? welfare->nowBtn()->title() : "";
     welfare.reset();
@@ -88,7 +105,7 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
     PLSdkContext::stop();
     PLSDKResources::setApplicationBundle({});
 
-    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(0, exitCode) << messages;
     EXPECT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
     EXPECT_TRUE(giftLoaded);
     EXPECT_EQ("礼包", selected);
@@ -104,6 +121,119 @@ TEST(WelfareHost, TheGiftPageLoadsOnceWhenItsButtonIsTapped)
     EXPECT_TRUE(gift.r < 130 && gift.g < 90 && gift.b > 200) << gift.r << ", " << gift.g << ", " << gift.b;
     const Rgb plain = pixel(*shot, { welfareButton.x, welfareButton.y + 12 });
     EXPECT_TRUE(plain.r > 230 && plain.g > 230 && plain.b > 230) << plain.r << ", " << plain.g << ", " << plain.b;
+}
+
+// The bands of columns with ink in `rect` of the screenshot, left to right,
+// each with the rows its ink spans.
+std::vector<CGRect> inkColumns(const Screenshot& shot, CGRect rect, int below)
+{
+    std::vector<CGRect> bands;
+    bool inBand = false;
+    for (int x = int(rect.x); x < int(rect.x + rect.width); ++x) {
+        int top = INT_MAX, bottom = -1;
+        for (int y = int(rect.y); y < int(rect.y + rect.height); ++y) {
+            if (isInk(shot, x, y, below)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (bottom < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand)
+            bands.push_back({ float(x), float(top), 0, 0 });
+        CGRect& band = bands.back();
+        const float bandBottom = std::max(band.y + band.height, float(bottom + 1));
+        band.y = std::min(band.y, float(top));
+        band.height = bandBottom - band.y;
+        band.width = float(x + 1) - band.x;
+        inBand = true;
+    }
+    return bands;
+}
+
+// Whether the text in `rect` ends in an ellipsis near the rectangle's right
+// end: its last three bands of ink are dots, low and small beside the
+// text's height, on one line.
+bool endsInEllipsis(const Screenshot& shot, CGRect rect)
+{
+    const std::vector<CGRect> bands = inkColumns(shot, rect, 170);
+    const CGRect text = inkBox(shot, rect, 170);
+    if (bands.size() < 4 || text.height < 8 || bands.back().x + bands.back().width < rect.x + rect.width - 24)
+        return false;
+    for (size_t i = bands.size() - 3; i < bands.size(); ++i) {
+        const CGRect& dot = bands[i];
+        if (dot.height > text.height / 3 || dot.width > text.height / 3 || dot.y < text.y + text.height / 2
+            || std::abs(dot.y - bands.back().y) > 1)
+            return false;
+    }
+    return true;
+}
+
+TEST(WelfareHost, AGiftsLongNameEndsInAnEllipsisAndAShortOneShowsWhole)
+{
+    TempDir dir;
+    HostOptions options = sdkHostOptions(dir, "gifthost", false);
+    options.screenWidth = 375;
+    options.screenHeight = 667;
+
+    PlatformApiServer server { std::string(PlatformSettings::defaultKeyAlphabet) };
+    server.replyJson(PLWelfareVC::welfarePath, R"({"a":1,"c":{"fanli":"满100返10%","box_content":"每日登录有礼",
+        "vipList":[{"item1":"VIP1","item2":"100"}]}})");
+    const std::string longName = "新服开启限时豪华至尊礼包内含元宝金币坐骑时装宝石经验丹强化石与神秘宝箱每日都可领";
+    ASSERT_EQ(40u, longName.size() / 3);
+    server.replyJson(PLGiftVC::listPath,
+        R"([{"id":1,"name":")" + longName
+            + R"(","status":0,"end_time":"2026-12-31"},{"id":2,"name":"新手礼包","status":0,"end_time":"2026-12-31"}])");
+    const std::unique_ptr<WallClock> wallClock = WallClock::createSystem();
+    HostApplication application(options);
+    LogCapture capture;
+    SdkNavigationInHost sdk;
+    PLSuWelfareVC* welfare = nullptr;
+    PLGiftVC* giftPage = nullptr;
+    CGRect names[2];
+    Screenshot shot;
+    const auto nameLabel = [&](int64_t row) -> UILabel* {
+        auto* cell = dynamic_cast<PLGiftCell*>(giftPage->tableView()->cellForRowAtIndexPath({ 0, row }));
+        return cell ? cell->nameL() : nullptr;
+    };
+
+    PlayerScript script;
+    script.waitFor("the game", [&] { return capture.text().find("gifthost: drawing") != std::string::npos; })
+        .then([&] {
+            sdk.open(*wallClock, dir, server.baseURL(), [&] {
+                ShareVale::sharedInstance().setGameID("g42");
+                auto tab = std::make_shared<PLSuWelfareVC>();
+                welfare = tab.get();
+                return std::make_shared<PLNavigationController>(tab);
+            });
+            giftPage = dynamic_cast<PLGiftVC*>(welfare->childViewControllers().at(2).get());
+        })
+        .waitForRequest(server, PLWelfareVC::welfarePath)
+        .tapView("礼包", [&] { return welfare->buttonOfPage(2); })
+        .waitFor("the gift rows",
+            [&] {
+                return giftPage->tableView() && giftPage->tableView()->numberOfRowsInSection(0) == 2 && nameLabel(0)
+                    && nameLabel(1) && nameLabel(0)->text() == longName;
+            })
+        .then([&] {
+            sdk.window().layoutIfNeeded();
+            for (int64_t row = 0; row < 2; ++row)
+                names[row] = nameLabel(row)->convertRectToWindow(nameLabel(row)->bounds());
+        })
+        .screenshot(shot);
+    std::string messages;
+    const int exitCode = runScript(script, application, dir, messages);
+    sdk.close();
+
+    EXPECT_EQ(0, exitCode) << messages;
+    ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
+    ASSERT_GT(shot.width, 0);
+    ASSERT_GT(names[0].width, 100);
+    EXPECT_TRUE(endsInEllipsis(shot, names[0])) << "the long name ends in \"…\"";
+    EXPECT_FALSE(endsInEllipsis(shot, names[1])) << "the short name shows whole";
+    EXPECT_GT(inkBox(shot, names[1], 170).width, 40) << "the short name is drawn";
 }
 
 TEST(WelfareHost, TheFoldedWelfareTextShowsThreeLines)
@@ -152,14 +282,11 @@ TEST(WelfareHost, TheFoldedWelfareTextShowsThreeLines)
             unfolded = textRect();
         })
         .screenshot(unfoldedShot);
-    const auto outputPath = dir.path() / "fuli.txt";
-    FILE* output = std::fopen(outputPath.c_str(), "w");
-    ASSERT_TRUE(output);
-    const int exitCode = script.run(application, output);
-    std::fclose(output);
+    std::string messages;
+    const int exitCode = runScript(script, application, dir, messages);
     sdk.close();
 
-    EXPECT_EQ(0, exitCode) << readFile(outputPath);
+    EXPECT_EQ(0, exitCode) << messages;
     ASSERT_TRUE(script.finished()) << script.failure() << "\n" << capture.text();
     ASSERT_GT(foldedShot.width, 0);
     EXPECT_EQ(3, inkLines(foldedShot, folded)) << "folded: the first three lines";

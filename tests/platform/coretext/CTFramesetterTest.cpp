@@ -1,14 +1,17 @@
 // Line layout with real fonts: sizes that grow with the text and the font
 // size, line breaks, wrapping at words and between CJK characters, attribute
-// runs and fallback faces in the glyph runs; a long text in bounded memory.
+// runs and fallback faces in the glyph runs; a long text in bounded memory;
+// lines truncated for an ellipsis between whole characters.
 #include "platform/coretext/CTFramesetter.h"
 #include "platform/coretext/CTFontManager.h"
 #include "tests/support/PeakResidentMemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -279,6 +282,184 @@ TEST_F(CTFramesetterTest, EmojiAdvancesScaleWithTheFontSize)
         // The line holds the emoji: at least the text font's height.
         EXPECT_GE(line.height(), font(size).lineHeight());
         EXPECT_LT(line.height(), size * 1.6f);
+    }
+}
+
+} // namespace
+} // namespace vorel
+
+namespace vorel {
+namespace {
+
+// A glyph as a line holds it: its face and its index there.
+using FaceGlyph = std::pair<const CTFontFace*, uint32_t>;
+
+std::vector<FaceGlyph> glyphsOf(const CTLine& line)
+{
+    std::vector<FaceGlyph> glyphs;
+    for (const CTRun& run : line.runs()) {
+        for (const CTGlyph& glyph : run.glyphs)
+            glyphs.emplace_back(run.face, glyph.index);
+    }
+    return glyphs;
+}
+
+// Truncated at every width from the ellipsis's to the text's, a line keeps
+// whole characters (emoji sequences, flags, accented letters, CJK): its
+// glyphs besides the ellipsis are those of a start (truncated at the end), an
+// end (at the start) or both (in the middle) of the text cut between
+// characters, as many as fit beside the ellipsis, and the line fits the width.
+TEST_F(CTFramesetterTest, TruncatedLinesKeepWholeCharactersBesideTheEllipsis)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> characters;
+    };
+    const Row rows[] = {
+        { "Latin", { "T", "r", "u", "n", "c", "a", "t", "e", "d", "W", "o", "r", "d", "s" } },
+        { "CJK", { "礼", "包", "名", "称", "非", "常", "长", "的", "一", "个", "礼", "包" } },
+        { "emoji sequences",
+            { "a", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "b", "\U0001F44D\U0001F3FD", "\U0001F1E8\U0001F1F3",
+                "c", "\U0001F468\u200D\U0001F469\u200D\U0001F467" } },
+        // Joined emoji the colour font has no glyph for: several glyphs, one character.
+        { "emoji joined without a glyph of their own",
+            { "\U0001F44D\u200D\U0001F44E", "a", "\U0001F600\u200D\U0001F4A5", "\U0001F44D\u200D\U0001F44E", "b",
+                "\U0001F600\u200D\U0001F4A5" } },
+        { "accented letters", { "e\u0301", "a\u0300", "o\u0302", "u\u0308", "e\u0301", "i\u0301" } },
+        // Marks without a precomposed letter: a glyph each, one character with their base.
+        { "stacked marks", { "x\u0301", "q\u0323\u0301", "w\u0308", "z\u0302\u0323", "x\u0301", "q\u0323\u0301" } },
+    };
+    CTFont& f = font(20);
+    CTFontFace* ellipsisFace = f.faceForCharacter(U'\u2026');
+    ASSERT_NE(nullptr, ellipsisFace);
+    const FaceGlyph ellipsis { ellipsisFace, ellipsisFace->glyphForCharacter(U'\u2026') };
+    const float ellipsisWidth = CTFramesetter(f, "\u2026").createLine().advanceWidth();
+    ASSERT_GT(ellipsisWidth, 5);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t n = row.characters.size();
+        // The glyphs and widths of the text's first and last k characters.
+        std::vector<std::vector<FaceGlyph>> heads(n + 1), tails(n + 1);
+        std::vector<float> headWidths(n + 1), tailWidths(n + 1);
+        for (size_t k = 0; k <= n; ++k) {
+            std::string head, tail;
+            for (size_t i = 0; i < k; ++i) {
+                head += row.characters[i];
+                tail += row.characters[n - k + i];
+            }
+            const CTLine headLine = CTFramesetter(f, head).createLine();
+            const CTLine tailLine = CTFramesetter(f, tail).createLine();
+            heads[k] = glyphsOf(headLine);
+            tails[k] = glyphsOf(tailLine);
+            headWidths[k] = headLine.typographicWidth();
+            tailWidths[k] = tailLine.typographicWidth();
+        }
+        const std::string text = [&] {
+            std::string all;
+            for (const std::string& c : row.characters)
+                all += c;
+            return all;
+        }();
+        const float textWidth = headWidths[n];
+        const CTFramesetter setter(f, text);
+        // Kerning at the cut moves a width by less than this.
+        constexpr float slack = 0.6f;
+        for (float width = ellipsisWidth; width < textWidth - 0.5f; width += 1.5f) {
+            for (CTLineTruncation truncation :
+                { CTLineTruncation::End, CTLineTruncation::Start, CTLineTruncation::Middle }) {
+                SCOPED_TRACE(testing::Message() << "width " << width << ", truncation " << int(truncation));
+                const std::optional<CTLine> line = setter.createTruncatedLine(0, text.size(), width, truncation);
+                ASSERT_TRUE(line);
+                EXPECT_LE(line->typographicWidth(), width + 0.01f);
+                const std::vector<FaceGlyph> glyphs = glyphsOf(*line);
+                const auto at = std::find(glyphs.begin(), glyphs.end(), ellipsis);
+                ASSERT_NE(glyphs.end(), at) << "an ellipsis";
+                EXPECT_EQ(glyphs.end(), std::find(at + 1, glyphs.end(), ellipsis)) << "one ellipsis";
+                const std::vector<FaceGlyph> before(glyphs.begin(), at), after(at + 1, glyphs.end());
+                const auto head = std::find(heads.begin(), heads.end(), before);
+                const auto tail = std::find(tails.begin(), tails.end(), after);
+                ASSERT_NE(heads.end(), head) << "the glyphs before the ellipsis start the text at a character";
+                ASSERT_NE(tails.end(), tail) << "the glyphs after the ellipsis end the text at a character";
+                const size_t kept = size_t(head - heads.begin());
+                const size_t keptAtEnd = size_t(tail - tails.begin());
+                EXPECT_LT(kept + keptAtEnd, n) << "something is left out";
+                const float room = width - ellipsisWidth;
+                if (truncation == CTLineTruncation::End) {
+                    EXPECT_EQ(0u, keptAtEnd);
+                    EXPECT_GT(headWidths[kept + 1], room - slack) << "one more character would not fit";
+                } else if (truncation == CTLineTruncation::Start) {
+                    EXPECT_EQ(0u, kept);
+                    EXPECT_GT(tailWidths[keptAtEnd + 1], room - slack) << "one more character would not fit";
+                } else if (room > 2 * (textWidth / float(n)) * 3) {
+                    EXPECT_GT(kept, 0u) << "the text's start is kept";
+                    EXPECT_GT(keptAtEnd, 0u) << "the text's end is kept";
+                }
+            }
+        }
+        // Text that fits is not truncated, unless text after it goes unseen:
+        // then the ellipsis ends it, whatever the truncation.
+        for (CTLineTruncation truncation :
+            { CTLineTruncation::End, CTLineTruncation::Start, CTLineTruncation::Middle }) {
+            SCOPED_TRACE(int(truncation));
+            EXPECT_FALSE(setter.createTruncatedLine(0, text.size(), textWidth + 0.5f, truncation));
+            const std::optional<CTLine> followed
+                = setter.createTruncatedLine(0, text.size(), textWidth + ellipsisWidth + 0.5f, truncation, true);
+            ASSERT_TRUE(followed);
+            std::vector<FaceGlyph> expected = heads[n];
+            expected.push_back(ellipsis);
+            EXPECT_EQ(expected, glyphsOf(*followed));
+            // Narrower than the ellipsis: nothing is shown, not a part of a glyph.
+            const std::optional<CTLine> narrow
+                = setter.createTruncatedLine(0, text.size(), ellipsisWidth / 2, truncation);
+            ASSERT_TRUE(narrow);
+            EXPECT_TRUE(glyphsOf(*narrow).empty());
+        }
+    }
+}
+
+// The ellipsis drops the white space beside it, and stands for the text of a
+// piece of a larger text: a line after the first is truncated where it starts.
+TEST_F(CTFramesetterTest, TruncationDropsWhiteSpaceAtTheCutAndKeepsThePiecesStart)
+{
+    CTFont& f = font(16);
+    const std::string text = "first line\nsecond words here";
+    const size_t second = text.find('\n') + 1;
+    const float wordWidth = CTFramesetter(f, "second").createLine().typographicWidth();
+    const float spaceWidth = CTFramesetter(f, "second ").createLine().advanceWidth() - wordWidth;
+    const float ellipsisWidth = CTFramesetter(f, "\u2026").createLine().advanceWidth();
+    // Room for "second" and its space beside the ellipsis, not for the "w" after them.
+    const float width = wordWidth + spaceWidth + ellipsisWidth + 1;
+    const std::optional<CTLine> line
+        = CTFramesetter(f, text).createTruncatedLine(second, text.size(), width, CTLineTruncation::End);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(second, line->stringStart());
+    std::vector<FaceGlyph> expected = glyphsOf(CTFramesetter(f, "second\u2026").createLine());
+    EXPECT_EQ(expected, glyphsOf(*line)) << "no space before the ellipsis";
+}
+
+// A long text truncated to one line (a server's message of a megabyte in a
+// one-line label) holds no more than a line's glyphs from either end.
+TEST_F(CTFramesetterTest, LongTextIsTruncatedInBoundedMemory)
+{
+    CTFont& f = font(16);
+    const std::string word = "warning 帧率 ";
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += word;
+    (void)CTFramesetter(f, word).createTruncatedLine(0, word.size(), 30, CTLineTruncation::Middle);
+    for (CTLineTruncation truncation : { CTLineTruncation::End, CTLineTruncation::Start, CTLineTruncation::Middle }) {
+        SCOPED_TRACE(int(truncation));
+        if (!test::resetPeakResidentBytes())
+            GTEST_SKIP() << "the peak resident memory cannot be reset here";
+        const size_t before = test::peakResidentBytes();
+        const std::optional<CTLine> line = CTFramesetter(f, text).createTruncatedLine(0, text.size(), 335, truncation);
+        const double grown = double(test::peakResidentBytes() - before);
+        if (test::peakIsTheCodes) {
+            EXPECT_LT(grown / double(text.size()), 1.0) << grown / 1e6 << " MB for " << text.size() / 1e6 << " MB";
+        }
+        ASSERT_TRUE(line);
+        EXPECT_LE(line->typographicWidth(), 335);
+        EXPECT_GT(line->typographicWidth(), 300);
     }
 }
 

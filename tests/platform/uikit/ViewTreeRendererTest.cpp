@@ -117,6 +117,8 @@ TEST(ViewTreeRenderer, TextInItsColourOnlyInsideTheLabelsFrame)
     container.addSubview(&label);
     label.setFont(UIFont::systemFontOfSize(14));
     label.setTextColor({ 0, 1, 0, 1 });
+    // Clipped, not truncated: the text runs to the frame's edge.
+    label.setLineBreakMode(NSLineBreakMode::ByClipping);
     label.setText("FPS: 60 / 60 Draw: 123456789");
 
     Frame frame(200, 120);
@@ -376,6 +378,12 @@ TEST(ViewTreeRenderer, RedrawingAnUnchangedLabelAllocatesNothingAndDrawsTheSame)
                 label.setText("v1.2.3 build 4567");
             },
             2 },
+        { "a long name truncated at its tail and its last line",
+            [](UILabel& label) {
+                label.setNumberOfLines(2);
+                label.setText("礼包名称非常非常长的一个礼包，领取后在游戏内的邮件中查收，有效期内可用");
+            },
+            1 },
         { "a family name too long to be stored inline",
             [](UILabel& label) {
                 label.setFont({ "A Family Nobody Has Installed", 13, true });
@@ -460,6 +468,14 @@ TEST(ViewTreeRenderer, AChangedLabelDrawsAsALabelMadeWithTheChange)
             },
             1, true },
         { "centred", [](UILabel& label) { label.setTextAlignment(NSTextAlignment::Center); }, 1, true },
+        { "one line truncated at its head",
+            [](UILabel& label) {
+                label.setNumberOfLines(1);
+                label.setLineBreakMode(NSLineBreakMode::ByTruncatingHead);
+            },
+            1, true },
+        { "wrapped between characters", [](UILabel& label) { label.setLineBreakMode(NSLineBreakMode::ByCharWrapping); },
+            1, true },
         { "drawn at twice the scale", [](UILabel&) {}, 2, true },
         { "the font manager dropped its fonts",
             [](UILabel&) {
