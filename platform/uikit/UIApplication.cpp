@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextInputView.h"
 #include "platform/uikit/UIView.h"
 #include "rt2/base/MainThread.h"
 
@@ -184,7 +185,9 @@ std::vector<UITouch> UIApplication::sendTouches(
     for (const UITouch& touch : touches) {
         if (phase == UITouchPhase::Began) {
             auto [window, view] = hitTestWindows(touch.location);
-            if (window == passThrough)
+            // But for the text input editing there: the game's box lies over
+            // the game's view and takes its own touches, as on the platform.
+            if (window == passThrough && !(view && view == UITextInputView::firstResponder()))
                 view = nullptr;
             m_touchTargets[touch.identifier] = { view ? std::optional(view->weakPtr()) : std::nullopt, touch.location };
         }
