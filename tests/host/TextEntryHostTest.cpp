@@ -409,7 +409,6 @@ TEST(TextEntryHost, InAWindowTheKeysEditAGamePagesInputBox)
     ASSERT_TRUE(flow.run());
 }
 
-
 // A box with maxlength 10 that is full keeps its text when a key or a paste
 // comes with the caret inside it; a paste fills the room left, what follows
 // the caret stays, and the caret goes after the paste, as in a browser.
@@ -467,9 +466,8 @@ TEST(TextEntryHost, InAWindowAPasteIntoAGameBoxIsOneLineOfValidText)
         .press("a", "Control_L")
         .then([] { SDL_SetClipboardText("x\xED\xA0\x80y"); })
         .press("v", "Control_L")
-        .waitFor("the surrogate's bytes as U+FFFD", [&] {
-            return flow.capture.text().find("] units 78,fffd,fffd,fffd,79") != std::string::npos;
-        });
+        .waitFor("the surrogate's bytes as U+FFFD",
+            [&] { return flow.capture.text().find("] units 78,fffd,fffd,fffd,79") != std::string::npos; });
     ASSERT_TRUE(flow.run());
 }
 
@@ -503,9 +501,11 @@ TEST(TextEntryHost, InAWindowAClickInAFocusedGameBoxPlacesTheCaretAndKeepsEditin
         .type("X")
         .waitFor("X where the click was", boxHolds(flow, "heXllo"))
         // A click on the game itself: the game hears it, and the box ends.
-        .tapPoint("the game beside the box", [] { return CGPoint { 600, 400 }; })
-        .waitFor("the game touched",
-            [&] { return flow.capture.text().find("the game touched") != std::string::npos; });
+        .tapPoint("the game beside the box",
+            [] {
+                return CGPoint { 600, 400 };
+            })
+        .waitFor("the game touched", [&] { return flow.capture.text().find("the game touched") != std::string::npos; });
     ASSERT_TRUE(flow.run());
 
     const std::string log = flow.capture.text();

@@ -421,7 +421,8 @@ TEST_F(UITextEditingTest, TypedComposedAndPastedTextIsValidUtf8)
     UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (UITextInputView* input : { static_cast<UITextInputView*>(&field), static_cast<UITextInputView*>(&textView) }) {
+        for (UITextInputView* input :
+            { static_cast<UITextInputView*>(&field), static_cast<UITextInputView*>(&textView) }) {
             input->setText("");
             input->becomeFirstResponder();
             pasteboard.setString(c.bytes);
