@@ -491,10 +491,12 @@ TEST(TextEntryHost, InAWindowAClickInAFocusedGameBoxPlacesTheCaretAndKeepsEditin
         .press("Left")
         .waitFor("the caret between he and llo",
             [&] {
+                // The keys come as X events: the caret is there once they are all in.
+                UITextInputView* editing = UITextInputView::firstResponder();
                 const std::optional<CGPoint> caret = caretOnScreen();
                 if (caret)
                     between = *caret;
-                return caret.has_value();
+                return caret && editing->selectedRange() == NSRange { 2, 0 };
             })
         .press("End")
         .tapPoint("between he and llo", [&] { return between; })
