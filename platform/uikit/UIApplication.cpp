@@ -2,7 +2,6 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIScrollView.h"
-#include "platform/uikit/UITextInputView.h"
 #include "platform/uikit/UIView.h"
 #include "rt2/base/MainThread.h"
 
@@ -174,7 +173,7 @@ UIScrollView* scrollViewTakingTouch(UIView& target, const UITouch& touch, CGPoin
 } // namespace
 
 std::vector<UITouch> UIApplication::sendTouches(
-    UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough)
+    UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough, const UIView* takesOwn)
 {
     VOREL_ASSERT_MAIN_THREAD();
     std::vector<UITouch> passed;
@@ -185,9 +184,7 @@ std::vector<UITouch> UIApplication::sendTouches(
     for (const UITouch& touch : touches) {
         if (phase == UITouchPhase::Began) {
             auto [window, view] = hitTestWindows(touch.location);
-            // But for the text input editing there: the game's box lies over
-            // the game's view and takes its own touches, as on the platform.
-            if (window == passThrough && !(view && view == UITextInputView::firstResponder()))
+            if (window == passThrough && view != takesOwn)
                 view = nullptr;
             m_touchTargets[touch.identifier] = { view ? std::optional(view->weakPtr()) : std::nullopt, touch.location };
         }

@@ -443,16 +443,19 @@ TEST_F(UITextEditingTest, TypedComposedAndPastedTextIsValidUtf8)
 }
 
 // In the game's window, which passes its touches on to the game, a touch on
-// the text input being edited there is the input's: it places the caret and
-// is not passed on. A touch anywhere else there is passed on.
+// the text input being edited there (named by the caller) is the input's: it
+// places the caret and is not passed on. A touch anywhere else there is
+// passed on.
 TEST_F(UITextEditingTest, ATouchOnTheInputEditingInAPassThroughWindowIsTheInputs)
 {
     field.setText("abcdef");
     field.becomeFirstResponder();
     UIApplication& application = UIApplication::sharedApplication();
     const auto touch = [&](CGPoint point) {
-        std::vector<UITouch> passed = application.sendTouches(UITouchPhase::Began, { { 5, point, 0 } }, &window);
-        const std::vector<UITouch> ended = application.sendTouches(UITouchPhase::Ended, { { 5, point, 0 } }, &window);
+        std::vector<UITouch> passed
+            = application.sendTouches(UITouchPhase::Began, { { 5, point, 0 } }, &window, &field);
+        const std::vector<UITouch> ended
+            = application.sendTouches(UITouchPhase::Ended, { { 5, point, 0 } }, &window, &field);
         passed.insert(passed.end(), ended.begin(), ended.end());
         return passed.size();
     };
