@@ -38,6 +38,15 @@ protected:
         return R"({"x":10,"y":20,"w":100,"h":30,"font_size":16,"font_color":16711680,"text":"")" + extra + "}";
     }
     UITextInputView* editing() { return box().editing() ? &box().editing()->editView() : nullptr; }
+    // A key of the player's keyboard, through SDL's event, with `modifiers` held.
+    static bool key(SDL_Keycode code, uint16_t modifiers)
+    {
+        SDL_Event event {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        event.key.keysym.mod = modifiers;
+        return SDLTextInput().handle(event);
+    }
 };
 
 TEST_F(TextInputTest, ScriptObjectIsTheContextsInputAndTheClassCannotBeConstructed)
@@ -171,22 +180,14 @@ TEST_F(TextInputTest, APasteIsCutAtTheMaximumLengthAsTypingIs)
         { "field without a limit", 1, "", "a123456b", 7 },
         { "bar", 3, R"({"maxLength":5})", "a123b", 4 },
     };
-    SDLTextInput sdl;
-    const auto press = [&](SDL_Keycode code, uint16_t modifiers) {
-        SDL_Event event {};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = code;
-        event.key.keysym.mod = modifiers;
-        return sdl.handle(event);
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         show(c.mode, 1, c.mode == 3 ? std::string(c.options) : field(c.options));
         UITextInputView& view = c.mode == 3 ? bar().activeView() : *editing();
         view.insertText("ab");
         UIPasteboard::generalPasteboard().setString("123456");
-        EXPECT_TRUE(press(SDLK_LEFT, KMOD_NONE));
-        EXPECT_TRUE(press(SDLK_v, KMOD_LCTRL));
+        EXPECT_TRUE(key(SDLK_LEFT, KMOD_NONE));
+        EXPECT_TRUE(key(SDLK_v, KMOD_LCTRL));
         EXPECT_EQ(c.expected, view.text());
         EXPECT_EQ((NSRange { c.caret, 0 }), view.selectedRange());
         const std::string last = evalString("events.length ? events[events.length - 1] : ''");
@@ -233,20 +234,12 @@ TEST_F(TextInputTest, AMaximumLengthNeverRemovesWhatIsThere)
         { "a committed composition fills the room left", "0123456", 3, { "ime:XYZW" }, "0123XYZ456", 7 },
         { "with the caret at the end, the old cut", "0123456", 0, { "t:ABCDE" }, "0123456ABC", 10 },
     };
-    SDLTextInput sdl;
-    const auto key = [&](SDL_Keycode code, uint16_t modifiers) {
-        SDL_Event event {};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = code;
-        event.key.keysym.mod = modifiers;
-        return sdl.handle(event);
-    };
-    const auto text = [&](uint32_t type, const std::string& typed) {
+    const auto text = [](uint32_t type, const std::string& typed) {
         SDL_Event event {};
         event.type = type;
         char* into = type == SDL_TEXTINPUT ? event.text.text : event.edit.text;
         std::strncpy(into, typed.c_str(), SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
-        return sdl.handle(event);
+        return SDLTextInput().handle(event);
     };
     for (const auto& box : boxes) {
         for (const auto& c : cases) {
