@@ -1,12 +1,14 @@
 // Touches go first to the application's windows above the game's (the SDK's
-// screens, alerts), to the view each new touch hits there; the rest are the
-// GL view's, which fills the game's window on the desktop. The wheel scrolls
-// the scroll view under the pointer in those windows.
+// screens, alerts), to the view each new touch hits there, and to the text
+// input being edited in the game's window; the rest are the GL view's, which
+// fills the game's window on the desktop. The wheel scrolls the scroll view
+// under the pointer in those windows.
 #include "host/WindowViewEvents.h"
 
 #include "platform/uikit/SDLInputTranslator.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextInputView.h"
 #include "platform/uikit/UIWindow.h"
 #include "rt2/base/MainThread.h"
 #include "rt2/iOS/UIKitPlayerPlatform.h"
@@ -17,8 +19,10 @@ namespace {
 
 void touch(const SDLViewEvent& event, UIKitPlayerPlatform& platform)
 {
-    const std::vector<UITouch> passed
-        = UIApplication::sharedApplication().sendTouches(event.phase, event.touches, &platform.window());
+    // The game's box being edited lies over the game's view and takes its
+    // own touches, as on the platform: a click in it places its caret.
+    const std::vector<UITouch> passed = UIApplication::sharedApplication().sendTouches(
+        event.phase, event.touches, &platform.window(), UITextInputView::firstResponder());
     VorelRTRootView* rootView = platform.rootViewObject();
     if (!rootView || passed.empty())
         return;

@@ -2,7 +2,8 @@
 // screen's bounds and the frame of the window and its root view, followed by
 // a layout pass and new drawable storage for the GL view (through the GL
 // view, a change of both sides is the game's "onResize"); touches, in the
-// window's points, go to the GL view in its own coordinates.
+// window's points, go to the GL view in its own coordinates, but for those
+// on the game's box being edited, which are the box's.
 // REQUIRES: main thread only.
 #pragma once
 

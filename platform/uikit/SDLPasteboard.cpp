@@ -1,5 +1,6 @@
 #include "platform/uikit/SDLPasteboard.h"
 #include "rt2/base/MainThread.h"
+#include "rt2/base/ValidUtf8.h"
 
 #include <SDL2/SDL.h>
 #include <memory>
@@ -19,7 +20,8 @@ std::optional<std::string> SDLPasteboard::string() const
     std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), SDL_free);
     if (!text || !*text)
         return std::nullopt;
-    return std::string(text.get());
+    // Whatever another program left there: held to valid UTF-8.
+    return validUtf8(text.get());
 }
 
 void SDLPasteboard::setString(const std::string& text)

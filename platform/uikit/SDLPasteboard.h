@@ -1,5 +1,6 @@
 // SDLPasteboard: the general pasteboard while the window is open: SDL's
-// clipboard (the desktop's).
+// clipboard (the desktop's). Its text is read as valid UTF-8: each
+// ill-formed sequence another program left there becomes U+FFFD.
 // REQUIRES: main thread only, SDL's video subsystem initialised.
 #pragma once
 

@@ -185,7 +185,7 @@ bool UIApplication::sendWheel(CGPoint point, CGSize steps, const UIWindow* passT
 }
 
 std::vector<UITouch> UIApplication::sendTouches(
-    UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough)
+    UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough, const UIView* takesOwn)
 {
     VOREL_ASSERT_MAIN_THREAD();
     std::vector<UITouch> passed;
@@ -196,7 +196,7 @@ std::vector<UITouch> UIApplication::sendTouches(
     for (const UITouch& touch : touches) {
         if (phase == UITouchPhase::Began) {
             auto [window, view] = hitTestWindows(touch.location);
-            if (window == passThrough)
+            if (window == passThrough && view != takesOwn)
                 view = nullptr;
             m_touchTargets[touch.identifier] = { view ? std::optional(view->weakPtr()) : std::nullopt, touch.location };
         }

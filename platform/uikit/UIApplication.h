@@ -92,9 +92,11 @@ public:
     // stand-in it names, UIView::scrollStandIn()): then the view hears
     // the touch cancelled and the scroll view follows it from where it went
     // down. Touches that land in `passThrough` (the game's window) or in no
-    // window are returned, untouched, for the caller to deliver.
-    std::vector<UITouch> sendTouches(
-        UITouchPhase phase, const std::vector<UITouch>& touches, const UIWindow* passThrough);
+    // window are returned, untouched, for the caller to deliver; but for the
+    // touches on `takesOwn` (a view in `passThrough` that takes its own, as
+    // the text input editing over the game does), which go to it.
+    std::vector<UITouch> sendTouches(UITouchPhase phase, const std::vector<UITouch>& touches,
+        const UIWindow* passThrough, const UIView* takesOwn = nullptr);
 
     // Turns the mouse wheel by `steps` over `point` (screen points): the turn
     // goes up the responder chain from the view hit there (or from the

@@ -14,6 +14,45 @@ namespace {
 constexpr float verticalInset = 4; // above and below the line
 constexpr float horizontalInset = 8; // between the border and the text
 
+// CR LF before CR, so that the pair is one break; U+2028 and U+2029 too,
+// which would break the field's one line as they do a label's.
+constexpr std::string_view lineBreaks[] = { "\r\n", "\n", "\r", "\u2028", "\u2029" };
+
+// The length of the line break at the start of `text`, 0 when there is none.
+size_t lineBreakLength(std::string_view text)
+{
+    for (std::string_view lineBreak : lineBreaks) {
+        if (text.starts_with(lineBreak))
+            return lineBreak.size();
+    }
+    return 0;
+}
+
+// `text` on one line: without the line breaks that end it, the others spaces.
+std::string oneLine(std::string_view text)
+{
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (std::string_view lineBreak : lineBreaks) {
+            if (text.ends_with(lineBreak)) {
+                text.remove_suffix(lineBreak.size());
+                trimmed = true;
+            }
+        }
+    }
+    std::string line;
+    line.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        if (const size_t length = lineBreakLength(text.substr(at))) {
+            line += ' ';
+            at += length;
+        } else {
+            line += text[at++];
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 UITextField::UITextField(CGRect frame)
@@ -100,6 +139,12 @@ float UITextField::fittingHeight() const
 void UITextField::textDidChange()
 {
     NotificationCenter::defaultCenter().post(textDidChangeNotification, this);
+}
+
+bool UITextField::shouldChangeText(NSRange range, std::string& text)
+{
+    text = oneLine(text);
+    return !m_delegate || m_delegate->textFieldShouldChangeCharactersInRange(*this, range, text);
 }
 
 void UITextField::textDidBeginEditing()

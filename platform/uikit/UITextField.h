@@ -1,7 +1,9 @@
 // UITextField: a one-line text input. Each change by the user posts
 // textDidChangeNotification (sender: the field) on the default notification
 // centre; the return key asks the delegate whether to return, and beginning
-// and ending editing tell it. While editing, a text wider than the field
+// and ending editing tell it. As a browser's text input does, the field
+// drops the line breaks that end a typed or pasted text and makes the others
+// spaces (a line break could not show on its one line). While editing, a text wider than the field
 // scrolls sideways to keep the caret in view; otherwise its start shows.
 // REQUIRES: main thread only. The delegate outlives the field or is cleared.
 #pragma once
@@ -22,6 +24,13 @@ public:
     // happens here: the field stays first responder unless the delegate resigns it).
     virtual bool textFieldShouldReturn(UITextField&) { return true; }
     virtual void textFieldDidBeginEditing(UITextField&) { }
+    // Whether the user's edit replacing `range` by `replacement` (its line
+    // breaks made spaces already) may happen; the delegate may shorten
+    // `replacement` first (a length limit).
+    virtual bool textFieldShouldChangeCharactersInRange(UITextField&, NSRange, std::string& /*replacement*/)
+    {
+        return true;
+    }
     virtual void textFieldDidEndEditing(UITextField&) { }
 };
 
@@ -48,6 +57,7 @@ public:
 
 protected:
     void textDidChange() override;
+    bool shouldChangeText(NSRange range, std::string& text) override;
     void textDidBeginEditing() override;
     void textDidEndEditing() override;
     void updateDisplay() override;

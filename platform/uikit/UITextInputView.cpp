@@ -6,6 +6,7 @@
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "rt2/base/MainThread.h"
+#include "rt2/base/ValidUtf8.h"
 #include "rt2/base/Wtf8.h"
 
 #include <algorithm>
@@ -156,15 +157,31 @@ void UITextInputView::replaceRange(NSRange range, std::string_view text)
 void UITextInputView::insertText(std::string_view text)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    const bool composing = !m_markedText.empty();
     m_markedText.clear();
-    replaceRange(m_selection, text);
+    if (!replaceByUser(m_selection, std::string(text)) && composing) {
+        // The composition went, though nothing took its place.
+        updateDisplay();
+        textDidChange();
+    }
+}
+
+bool UITextInputView::replaceByUser(NSRange range, std::string text)
+{
+    // Text from outside the program (the keyboard, the input method, the
+    // clipboard) is not trusted to be valid.
+    text = validUtf8(text);
+    if (!shouldChangeText(range, text) || (text.empty() && !range.length))
+        return false;
+    replaceRange(range, text);
     textDidChange();
+    return true;
 }
 
 void UITextInputView::setMarkedText(std::string_view text)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    m_markedText = std::string(text);
+    m_markedText = validUtf8(text);
     updateDisplay();
     textDidChange();
 }
@@ -175,8 +192,10 @@ void UITextInputView::unmarkText()
     if (m_markedText.empty())
         return;
     const std::string marked = std::exchange(m_markedText, {});
-    replaceRange(m_selection, marked);
-    textDidChange();
+    if (!replaceByUser(m_selection, marked)) {
+        updateDisplay();
+        textDidChange();
+    }
 }
 
 void UITextInputView::deleteBackward()
@@ -320,10 +339,11 @@ void UITextInputView::copy()
 void UITextInputView::cut()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (m_secureTextEntry || !m_markedText.empty() || !m_selection.length || !shouldChangeText(m_selection, {}))
+    std::string none;
+    if (m_secureTextEntry || !m_markedText.empty() || !m_selection.length || !shouldChangeText(m_selection, none))
         return;
     copy();
-    replaceRange(m_selection, {});
+    replaceRange(m_selection, none);
     textDidChange();
 }
 
@@ -334,9 +354,7 @@ void UITextInputView::paste()
     if (!pasted || pasted->empty())
         return;
     unmarkText();
-    if (!shouldChangeText(m_selection, *pasted))
-        return;
-    insertText(*pasted);
+    replaceByUser(m_selection, *pasted);
 }
 
 void UITextInputView::touchesEnded(const std::vector<UITouch>& touches)

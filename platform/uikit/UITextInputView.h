@@ -67,7 +67,11 @@ public:
     void replaceRange(NSRange range, std::string_view text);
 
     // What the user does: each posts the change notice (textDidChange()).
-    // Commits the marked text, if any, and replaces the selection by `text`.
+    // Typed, pasted and composed text is held to valid UTF-8 (each ill-formed
+    // sequence becomes U+FFFD), and an edit that adds and removes nothing
+    // posts no notice.
+    // Commits the marked text, if any, and replaces the selection by `text`,
+    // as the view lets it (shouldChangeText()).
     void insertText(std::string_view text);
     // Sets the composition (empty: cancels it).
     void setMarkedText(std::string_view text);
@@ -139,8 +143,10 @@ protected:
 
     // The text changed by the user (typing, composing, deleting).
     virtual void textDidChange() = 0;
-    // Whether the user's edit replacing `range` by `text` may happen.
-    virtual bool shouldChangeText(NSRange, std::string_view) { return true; }
+    // Whether the user's edit replacing `range` by `text` (typing, a paste,
+    // a committed composition, a cut) may happen; a view may first change or
+    // shorten `text` (a one-line field's line breaks, a length limit).
+    virtual bool shouldChangeText(NSRange, std::string& /*text*/) { return true; }
     // Whether editing may begin (asked before becoming first responder).
     virtual bool shouldBeginEditing() { return true; }
     // Where the keyboard shows while this view edits; none: a hardware keyboard.
@@ -172,6 +178,9 @@ protected:
 private:
     static UITextInputView* s_firstResponder;
 
+    // The user's edit: `range` replaced by `text` as shouldChangeText() lets
+    // it, with the change notice; false when nothing changed.
+    bool replaceByUser(NSRange range, std::string text);
     // Where the selection's moving end is (the caret, when nothing is selected).
     size_t selectionEnd() const;
     // Moves the selection's moving end to `position`, or the caret there.

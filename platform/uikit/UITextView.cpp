@@ -254,7 +254,7 @@ std::optional<CGRect> UITextView::keyboardFrame() const
     return CGRect { 0, screen.height - height, screen.width, height };
 }
 
-bool UITextView::shouldChangeText(NSRange range, std::string_view text)
+bool UITextView::shouldChangeText(NSRange range, std::string& text)
 {
     return !m_delegate || m_delegate->textViewShouldChangeTextInRange(*this, range, text);
 }

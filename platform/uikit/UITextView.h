@@ -118,7 +118,7 @@ protected:
     void textDidEndEditing() override;
     void textDidBeginEditing() override;
     bool shouldBeginEditing() override;
-    bool shouldChangeText(NSRange range, std::string_view text) override;
+    bool shouldChangeText(NSRange range, std::string& text) override;
     std::optional<CGRect> keyboardFrame() const override;
     void textDidReplace(NSRange range, size_t length) override;
     void updateDisplay() override;

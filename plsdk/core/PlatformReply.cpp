@@ -1,5 +1,7 @@
 #include "plsdk/core/PlatformReply.h"
 
+#include "rt2/base/ValidUtf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -50,83 +52,10 @@ std::optional<platform::URLError> platformReplyFailure(
     return std::nullopt;
 }
 
-namespace {
-
-// The number of bytes of the valid UTF-8 sequence at `bytes[0, size)`, or 0
-// with `invalid` set to the length of its longest valid start (at least 1).
-size_t validSequenceLength(const unsigned char* bytes, size_t size, size_t& invalid)
-{
-    const unsigned char lead = bytes[0];
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        invalid = 1;
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const bool fits = i < size && bytes[i] >= (i == 1 ? low : 0x80) && bytes[i] <= (i == 1 ? high : 0xBF);
-        if (!fits) {
-            invalid = i;
-            return 0;
-        }
-    }
-    return length;
-}
-
-// Whether `text` needs validUtf8WithoutNul (most texts do not).
-bool needsCleaning(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        if (bytes[i] == 0)
-            return true;
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t invalid = 0;
-        const size_t length = validSequenceLength(bytes + i, text.size() - i, invalid);
-        if (!length)
-            return true;
-        i += length;
-    }
-    return false;
-}
-
-} // namespace
-
 std::string validUtf8WithoutNul(std::string_view text)
 {
-    std::string clean;
-    clean.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        if (bytes[i] < 0x80) {
-            if (bytes[i])
-                clean += char(bytes[i]);
-            ++i;
-            continue;
-        }
-        size_t invalid = 0;
-        if (const size_t length = validSequenceLength(bytes + i, text.size() - i, invalid)) {
-            clean.append(text.substr(i, length));
-            i += length;
-        } else {
-            clean += "\xEF\xBF\xBD";
-            i += invalid;
-        }
-    }
+    std::string clean = validUtf8(text);
+    std::erase(clean, '\0');
     return clean;
 }
 
@@ -138,7 +67,7 @@ std::optional<platform::URLError> cleanPlatformReply(JsonDocument& reply)
         if (text.GetStringLength() > maxReplyTextBytes)
             return false;
         const std::string_view bytes(text.GetString(), text.GetStringLength());
-        if (needsCleaning(bytes)) {
+        if (bytes.find('\0') != std::string_view::npos || !isValidUtf8(bytes)) {
             const std::string valid = validUtf8WithoutNul(bytes);
             text.SetString(valid.data(), rapidjson::SizeType(valid.size()), allocator);
         }

@@ -6,6 +6,9 @@
 // the UTF-8 bytes, so the prefix returned is a byte-exact prefix of the input.
 #include "rt2/base/Unicode.h"
 
+#include "rt2/base/Wtf8.h"
+
+#include <algorithm>
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
@@ -245,6 +248,24 @@ std::string truncateToComposedCharacters(std::string_view text, size_t maxUnits)
     if (boundary == UBRK_DONE)
         boundary = 0;
     return std::string(text.substr(0, size_t(boundary)));
+}
+
+std::string insertionWithinLength(
+    std::string_view text, size_t location, size_t length, std::string_view inserted, size_t maxUnits)
+{
+    const std::u16string units = utf16FromWtf8(text);
+    location = std::min(location, units.size());
+    length = std::min(length, units.size() - location);
+    const size_t kept = units.size() - length;
+    if (kept >= maxUnits)
+        return {};
+    if (utf16LengthOfWtf8(inserted) <= maxUnits - kept)
+        return std::string(inserted);
+    // Cut with the text before it, so that a mark never comes apart from the
+    // letter it follows.
+    const std::string before = wtf8FromUtf16(units.data(), location);
+    const std::string cut = truncateToComposedCharacters(before + std::string(inserted), location + maxUnits - kept);
+    return cut.size() > before.size() ? cut.substr(before.size()) : std::string();
 }
 
 } // namespace vorel

@@ -45,5 +45,13 @@ std::unique_ptr<char16_t[]> utf8ToUtf16(const char* text, ptrdiff_t n, size_t* o
 // sequence (an emoji, a letter with combining marks). `text` is UTF-8; the
 // count is in UTF-16 units, as script strings count.
 std::string truncateToComposedCharacters(std::string_view text, size_t maxUnits);
+// What of an edit fits a length limit: the longest start of `inserted` that,
+// put in place of UTF-16 units [location, location + length) of `text`, keeps
+// the text within `maxUnits` units, cut without splitting a composed character
+// sequence (read together with the text before it). All of `inserted` when it
+// fits; nothing when the rest of the text fills `maxUnits` (the rest is never
+// cut). `text` is WTF-8, `inserted` UTF-8; a range past the end is held to it.
+std::string insertionWithinLength(
+    std::string_view text, size_t location, size_t length, std::string_view inserted, size_t maxUnits);
 
 } // namespace vorel

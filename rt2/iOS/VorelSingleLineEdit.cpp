@@ -85,18 +85,17 @@ void VorelSingleLineEdit::didMoveToSuperview()
         stopObserving();
 }
 
+bool VorelSingleLineEdit::shouldChangeText(NSRange range, std::string& text)
+{
+    if (!UITextField::shouldChangeText(range, text))
+        return false;
+    if (m_maxLength >= 0)
+        text = insertionWithinLength(this->text(), range.location, range.length, text, size_t(m_maxLength));
+    return true;
+}
+
 void VorelSingleLineEdit::textChanged()
 {
-    if (m_maxLength >= 0 && !hasMarkedText()) {
-        const std::string current = text();
-        const std::string cut = truncateToComposedCharacters(current, size_t(m_maxLength));
-        if (cut.size() != current.size()) {
-            // The caret stays where the edit left it, within what is kept.
-            const size_t caret = selectedRange().location;
-            UITextInputView::setText(cut);
-            setSelectedRange({ std::min(caret, textLength()), 0 });
-        }
-    }
     m_owner.notifyTextChanged(text());
 }
 

@@ -1,7 +1,9 @@
 // VorelSingleLineEdit: the one-line native field laid over the page's input
-// element. Each change is cut to the field's maximum length (never inside a
-// composed character, and not while the input method composes) and sent to
-// the script as "notify"(1, text); the return key ends editing.
+// element. An edit fills at most the room the field's maximum length leaves:
+// what is there stays, what is typed or pasted is cut (never inside a
+// composed character), and a composition is not cut while it lasts. Each
+// change is sent to the script as "notify"(1, text); the return key ends
+// editing.
 // REQUIRES: main thread only. The input box owns the field and outlives it.
 #pragma once
 
@@ -32,6 +34,9 @@ public:
 
     bool textFieldShouldReturn(UITextField&) override;
     void didMoveToSuperview() override;
+
+protected:
+    bool shouldChangeText(NSRange range, std::string& text) override;
 
 private:
     void textChanged();

@@ -199,15 +199,39 @@ void VorelWXKeyboard::textFieldDidEndEditing(UITextField&)
     hide();
 }
 
+bool VorelWXKeyboard::textFieldShouldChangeCharactersInRange(UITextField&, NSRange range, std::string& replacement)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    replacement = fitted(m_textField, range, replacement);
+    return true;
+}
+
+bool VorelWXKeyboard::textViewShouldChangeTextInRange(UITextView& view, NSRange range, std::string_view text)
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    const std::string part = fitted(view, range, text);
+    if (part.size() == text.size())
+        return true;
+    // The platform's way to shorten a text view's edit: refuse it and make
+    // the shorter one.
+    if (!part.empty() || range.length) {
+        view.replaceRange(range, part);
+        textViewDidChange(view);
+    }
+    return false;
+}
+
+std::string VorelWXKeyboard::fitted(UITextInputView& view, NSRange range, std::string_view text) const
+{
+    if (m_maxLength < 1)
+        return std::string(text);
+    return insertionWithinLength(view.text(), range.location, range.length, text, size_t(m_maxLength));
+}
+
 void VorelWXKeyboard::textViewDidChange(UITextView&)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    std::string current = m_textView.text();
-    const std::string shortened = cut(current);
-    if (shortened.size() != current.size() && !m_textView.hasMarkedText()) {
-        m_textView.setText(shortened);
-        current = shortened;
-    }
+    const std::string current = m_textView.text();
     if (current != m_text)
         send(2, current);
     m_text = current;
@@ -216,14 +240,8 @@ void VorelWXKeyboard::textViewDidChange(UITextView&)
 
 void VorelWXKeyboard::textFieldChanged()
 {
-    std::string current = m_textField.text();
-    const std::string shortened = cut(current);
-    if (shortened.size() != current.size() && !m_textField.hasMarkedText()) {
-        m_textField.setText(shortened);
-        current = shortened;
-    }
-    m_text = current;
-    send(2, current);
+    m_text = m_textField.text();
+    send(2, m_text);
 }
 
 void VorelWXKeyboard::onButtonSend()

@@ -3,7 +3,8 @@
 // docked on top of the on-screen keyboard (at the screen's bottom when the
 // keyboard is a hardware, floating or undocked one). It reports to the script
 // through "wxnotify": 1 shown (keyboard top), 2 text changed, 3 confirmed,
-// 4 editing ended (the bar then hides).
+// 4 editing ended (the bar then hides). An edit fills at most the room the
+// maximum length leaves (0: no limit): what is there stays.
 // REQUIRES: main thread only. The text input owns the bar and outlives it.
 #pragma once
 
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vorel {
 
@@ -60,7 +62,9 @@ public:
 
     bool textFieldShouldReturn(UITextField&) override;
     void textFieldDidEndEditing(UITextField&) override;
+    bool textFieldShouldChangeCharactersInRange(UITextField&, NSRange range, std::string& replacement) override;
     void textViewDidChange(UITextView&) override;
+    bool textViewShouldChangeTextInRange(UITextView& view, NSRange range, std::string_view text) override;
 
 private:
     void keyboardFrameChanged(CGRect keyboard);
@@ -68,6 +72,8 @@ private:
     void onButtonSend();
     void resize();
     std::string cut(const std::string& text) const;
+    // What of the user's edit of `view` fits the maximum length.
+    std::string fitted(UITextInputView& view, NSRange range, std::string_view text) const;
     void send(int32_t code, const std::string& text);
     void send(int32_t code, int32_t value);
 

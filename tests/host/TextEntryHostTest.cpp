@@ -9,7 +9,11 @@
 // input box gets what the keys made of its text; a game page's text area
 // draws the line being typed, in the middle and after a long paste, with the
 // caret's line in view; and the reviews' comment bar shows each of its lines
-// as it grows to four, and its text and caret after a long paste.
+// as it grows to four, and its text and caret after a long paste. At the
+// edges: a full box keeps its text and a paste fills the room left; a paste
+// is one line of valid UTF-8 in a one-line field (a password copied with its
+// line end signs in); a click in the focused game box places its caret and
+// is not the game's.
 #include "plsdk/ucenter/PLInputView.h"
 #include "plsdk/ucenter/PLPingCell.h"
 #include "plsdk/ucenter/PLPingRowViews.h"
@@ -22,7 +26,9 @@
 #include <SDL2/SDL.h>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -348,14 +354,13 @@ TEST(TextEntryHost, InAWindowALongShownPasswordLeavesTheEyeButtonAsItWas)
 // focused as the page starts; `onInput` runs at each change, with the
 // element as `box`.
 void writeFieldPage(const std::filesystem::path& folder, const std::string& tag, const std::string& element, int height,
-    const std::string& onInput)
+    const std::string& onInput, int maxLength = -1)
 {
     writeGreenGamePage(folder, tag);
     writeFile(folder / "index.html",
         "<!DOCTYPE html><html><body><script src=\"game.js\"></script><script src=\"box.js\"></script>"
         "</body></html>");
-    writeFile(folder / "box.js",
-        R"JS(
+    writeFile(folder / "box.js", "var MAX_LENGTH = " + std::to_string(maxLength) + ";\n" + R"JS(
 window.addEventListener('load', function () {
     var box = document.createElement(')JS"
             + element + R"JS(');
@@ -366,18 +371,47 @@ window.addEventListener('load', function () {
     box.style.height = ')JS"
             + std::to_string(height) + R"JS(px';
     box.style.fontSize = '20px';
+    if (MAX_LENGTH >= 0)
+        box.maxLength = MAX_LENGTH;
     document.body.appendChild(box);
     box.addEventListener('input', function () { )JS"
             + onInput + R"JS( });
+    box.addEventListener('blur', function () { console.log('the box blurred'); });
+    document.getElementsByTagName('canvas')[0].addEventListener('touchstart', function () {
+        console.log('the game touched');
+    });
     box.focus();
 });
 )JS");
 }
 
-// The game's input box logs each value it gives.
-void writeInputBoxPage(const std::filesystem::path& folder)
+// The game's input box logs each value it gives (with its UTF-16 units), its
+// blur and the game's touches; `maxLength` when one is given.
+void writeInputBoxPage(const std::filesystem::path& folder, int maxLength = -1)
 {
-    writeFieldPage(folder, "boxgame", "input", 40, "console.log('the box holds [' + box.value + ']');");
+    writeFieldPage(folder, "boxgame", "input", 40,
+        "var units = [];"
+        " for (var i = 0; i < box.value.length; ++i) units.push(box.value.charCodeAt(i).toString(16));"
+        " console.log('the box holds [' + box.value + '] units ' + units.join(','));",
+        maxLength);
+}
+
+// A step's condition: the page was told the box holds `value`.
+std::function<bool()> boxHolds(const FlowRun& flow, const std::string& value)
+{
+    return [&flow, value] { return flow.capture.text().find("the box holds [" + value + "]") != std::string::npos; };
+}
+
+// The caret of the field being edited, in screen points; none while none shows.
+std::optional<CGPoint> caretOnScreen()
+{
+    UITextInputView* editing = UITextInputView::firstResponder();
+    const std::optional<CGRect> caret = editing ? editing->caretRect() : std::nullopt;
+    if (!caret)
+        return std::nullopt;
+    const CGRect inWindow = editing->convertRectToWindow(*caret);
+    const CGRect window = editing->window() ? editing->window()->frame() : CGRect {};
+    return CGPoint { inWindow.x + window.x + inWindow.width / 2, inWindow.y + window.y + inWindow.height / 2 };
 }
 
 TEST(TextEntryHost, InAWindowTheKeysEditAGamePagesInputBox)
@@ -615,6 +649,152 @@ TEST(TextEntryHost, InAWindowTheCommentBarShowsEachOfItsLinesAndItsCaretAfterALo
     SCOPED_TRACE("pasted");
     EXPECT_GE(inkLines(shots[0], boxes[0], 150), 3);
     EXPECT_FALSE(caretColumns(shots[0], boxes[0]).empty()) << "no caret";
+}
+
+// A box with maxlength 10 that is full keeps its text when a key or a paste
+// comes with the caret inside it; a paste fills the room left, what follows
+// the caret stays, and the caret goes after the paste, as in a browser.
+TEST(TextEntryHost, InAWindowAFullGameBoxKeepsItsTextAndAPasteFillsTheRoomLeft)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    writeInputBoxPage(flow.dir.path() / "page", 10);
+    flow.script.useX(x.input());
+    flow.script.waitFor("the game", [&] { return flow.capture.text().find("boxgame: drawing") != std::string::npos; })
+        .type("0123456789")
+        .waitFor("the box full", boxHolds(flow, "0123456789"));
+    for (int i = 0; i < 5; ++i)
+        flow.script.press("Left");
+    flow.script.type("X")
+        .then([] { SDL_SetClipboardText("ABCDEFGHIJKLMNOPQRST"); })
+        .press("v", "Control_L")
+        // Only a change is told: Backspace shows what the key and the paste left.
+        .press("BackSpace")
+        .waitFor("the 4 deleted, nothing else changed", boxHolds(flow, "012356789"))
+        .press("a", "Control_L")
+        .press("BackSpace")
+        .waitFor("the box emptied", boxHolds(flow, ""))
+        .type("01234")
+        .waitFor("01234", boxHolds(flow, "01234"))
+        .press("Left")
+        .press("Left")
+        .press("v", "Control_L")
+        .waitFor("the paste in its room", boxHolds(flow, "012ABCDE34"))
+        .press("BackSpace")
+        .waitFor("the caret after E", boxHolds(flow, "012ABCD34"))
+        .type("Y")
+        .waitFor("Y in E's place", boxHolds(flow, "012ABCDY34"));
+    ASSERT_TRUE(flow.run());
+    EXPECT_EQ(flow.capture.text().find("[01234X"), std::string::npos) << "the key into the full box";
+}
+
+// A paste into the game's box is one line of valid text: its line breaks
+// become spaces and the one that ends it goes, and bytes that are no UTF-8
+// (an encoded surrogate) reach the game as U+FFFD.
+TEST(TextEntryHost, InAWindowAPasteIntoAGameBoxIsOneLineOfValidText)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    writeInputBoxPage(flow.dir.path() / "page");
+    flow.script.useX(x.input());
+    flow.script.waitFor("the game", [&] { return flow.capture.text().find("boxgame: drawing") != std::string::npos; })
+        .then([] { SDL_SetClipboardText("a\r\nb\nc\n"); })
+        .press("v", "Control_L")
+        .waitFor("one line", boxHolds(flow, "a b c"))
+        .press("a", "Control_L")
+        .then([] { SDL_SetClipboardText("x\xED\xA0\x80y"); })
+        .press("v", "Control_L")
+        .waitFor("the surrogate's bytes as U+FFFD",
+            [&] { return flow.capture.text().find("] units 78,fffd,fffd,fffd,79") != std::string::npos; });
+    ASSERT_TRUE(flow.run());
+}
+
+// A click in the middle of the focused box's text places the caret there:
+// the box keeps editing (no blur) and the game hears nothing of the click,
+// as on the platform, where the box lies over the game's view.
+TEST(TextEntryHost, InAWindowAClickInAFocusedGameBoxPlacesTheCaretAndKeepsEditing)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    writeInputBoxPage(flow.dir.path() / "page");
+    flow.script.useX(x.input());
+    CGPoint between;
+    flow.script.waitFor("the game", [&] { return flow.capture.text().find("boxgame: drawing") != std::string::npos; })
+        .type("hello")
+        .waitFor("hello", boxHolds(flow, "hello"))
+        .press("Left")
+        .press("Left")
+        .press("Left")
+        .waitFor("the caret between he and llo",
+            [&] {
+                // The keys come as X events: the caret is there once they are all in.
+                UITextInputView* editing = UITextInputView::firstResponder();
+                const std::optional<CGPoint> caret = caretOnScreen();
+                if (caret)
+                    between = *caret;
+                return caret && editing->selectedRange() == NSRange { 2, 0 };
+            })
+        .press("End")
+        .tapPoint("between he and llo", [&] { return between; })
+        .type("X")
+        .waitFor("X where the click was", boxHolds(flow, "heXllo"))
+        // A click on the game itself: the game hears it, and the box ends.
+        .tapPoint("the game beside the box",
+            [] {
+                return CGPoint { 600, 400 };
+            })
+        .waitFor("the game touched", [&] { return flow.capture.text().find("the game touched") != std::string::npos; });
+    ASSERT_TRUE(flow.run());
+
+    const std::string log = flow.capture.text();
+    const size_t edited = log.find("[heXllo]");
+    ASSERT_NE(edited, std::string::npos);
+    EXPECT_GT(log.find("the game touched"), edited) << "the click in the box reached the game";
+    EXPECT_GT(log.find("the box blurred"), edited) << "the click in the box ended its editing";
+}
+
+// A password copied with its line end, and a name with its CR LF, pasted on
+// the sign-in card: the line ends go, the field shows and sends the password
+// alone, and the player is signed in.
+TEST(TextEntryHost, InAWindowANameAndPasswordCopiedWithTheirLineEndsSignThePlayerIn)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.script.useX(x.input());
+    scriptLoginCard(flow.script);
+    flow.script.tap("账号登录")
+        .tap("pwdName")
+        .then([] { SDL_SetClipboardText((std::string(typedName) + "\r\n").c_str()); })
+        .press("v", "Control_L")
+        .waitFor("the name pasted", [] { return shownField("pwdName") && shownField("pwdName")->textLength() > 0; })
+        .tap("pwdPassword")
+        .then([] { SDL_SetClipboardText((std::string(typedPassword) + "\n").c_str()); })
+        .press("v", "Control_L")
+        .waitFor("the password pasted",
+            [] { return shownField("pwdPassword") && shownField("pwdPassword")->textLength() > 0; })
+        .then([] {
+            EXPECT_EQ(shownField("pwdName")->text(), typedName);
+            EXPECT_EQ(shownField("pwdPassword")->text(), typedPassword);
+        })
+        .tap("pwdLogin")
+        .waitForRequest(flow.server, "login/dologin")
+        .tap("subName")
+        .waitFor("the game signed in",
+            [&] { return flow.capture.text().find("Signed in as player8x1") != std::string::npos; });
+    ASSERT_TRUE(flow.run());
+
+    const auto login = flow.requestsTo("login/dologin");
+    ASSERT_EQ(login.size(), 1u);
+    EXPECT_EQ(login[0].jsonText("z"), typedName);
+    EXPECT_EQ(login[0].jsonText("b"), typedPassword);
 }
 
 } // namespace

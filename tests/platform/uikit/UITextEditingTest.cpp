@@ -363,6 +363,112 @@ TEST_F(UITextEditingTest, ASecureFieldNeverGivesItsTextAwayAndPastingAsksTheDele
     EXPECT_EQ(pasteboard.string(), "kept") << "a refused cut copies nothing";
 }
 
+// A one-line field cannot show a line break: as a browser's text input does,
+// a paste drops the breaks that end it and makes the others spaces (a CR LF
+// pair one space), in a secure field too; a text view keeps them.
+TEST_F(UITextEditingTest, APasteIntoAOneLineFieldMakesItsLineBreaksSpaces)
+{
+    const struct {
+        const char* pasted;
+        const char* line;
+    } cases[] = {
+        { "pass\n", "pass" },
+        { "a\nb\nc", "a b c" },
+        { "a\r\nb\rc\r\n\n", "a b c" },
+        { "a\xE2\x80\xA8"
+          "b\xE2\x80\xA9",
+            "a b" },
+        { "\nfirst", " first" },
+        { "\r\n", "" },
+    };
+    UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
+    for (const bool secure : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(secure ? "secure " : "") + c.pasted);
+            field.setSecureTextEntry(secure);
+            field.setText("");
+            tap({ 100, 40 });
+            pasteboard.setString(c.pasted);
+            send("C-v");
+            EXPECT_EQ(field.text(), c.line);
+        }
+    }
+    tap({ 100, 200 });
+    pasteboard.setString("a\nb\r\nc\n");
+    send("C-v");
+    EXPECT_EQ(textView.text(), "a\nb\r\nc\n");
+}
+
+// What the keyboard, the input method and the clipboard give comes from
+// outside the program: each ill-formed UTF-8 sequence in it (an encoded
+// surrogate included) becomes U+FFFD, as the Unicode standard's decoders do,
+// before the field or view takes it.
+TEST_F(UITextEditingTest, TypedComposedAndPastedTextIsValidUtf8)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string valid;
+    } cases[] = {
+        { "an encoded surrogate", "\xED\xA0\x80", fffd + fffd + fffd },
+        { "a pair encoded apart", "a\xED\xA0\xBD\xED\xB8\x80", "a" + fffd + fffd + fffd + fffd + fffd + fffd },
+        { "a stray continuation byte", "a\x80z", "a" + fffd + "z" },
+        { "an overlong slash", "\xC0\xAF", fffd + fffd },
+        { "a cut-off sequence", "\xE4\xB8z", fffd + "z" },
+        { "past U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd },
+        { "F5 and FF", "\xF5\xFF", fffd + fffd },
+        { "valid text", "a\xE4\xB8\xAD\xF0\x9F\x98\x80", "a\xE4\xB8\xAD\xF0\x9F\x98\x80" },
+    };
+    UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (UITextInputView* input :
+            { static_cast<UITextInputView*>(&field), static_cast<UITextInputView*>(&textView) }) {
+            input->setText("");
+            input->becomeFirstResponder();
+            pasteboard.setString(c.bytes);
+            send("C-v");
+            EXPECT_EQ(input->text(), c.valid) << "pasted";
+            input->setText("");
+            send("t:" + c.bytes);
+            EXPECT_EQ(input->text(), c.valid) << "typed";
+            SDL_Event composing {};
+            composing.type = SDL_TEXTEDITING;
+            std::strncpy(composing.edit.text, c.bytes.c_str(), sizeof composing.edit.text - 1);
+            SDLTextInput().handle(composing);
+            EXPECT_EQ(input->markedText(), c.valid) << "composed";
+            input->unmarkText();
+            EXPECT_EQ(input->text(), c.valid + c.valid) << "committed";
+        }
+    }
+}
+
+// In the game's window, which passes its touches on to the game, a touch on
+// the text input being edited there (named by the caller) is the input's: it
+// places the caret and is not passed on. A touch anywhere else there is
+// passed on.
+TEST_F(UITextEditingTest, ATouchOnTheInputEditingInAPassThroughWindowIsTheInputs)
+{
+    field.setText("abcdef");
+    field.becomeFirstResponder();
+    UIApplication& application = UIApplication::sharedApplication();
+    const auto touch = [&](CGPoint point) {
+        std::vector<UITouch> passed
+            = application.sendTouches(UITouchPhase::Began, { { 5, point, 0 } }, &window, &field);
+        const std::vector<UITouch> ended
+            = application.sendTouches(UITouchPhase::Ended, { { 5, point, 0 } }, &window, &field);
+        passed.insert(passed.end(), ended.begin(), ended.end());
+        return passed.size();
+    };
+    EXPECT_EQ(touch({ 20 + 8 + widthOf("abc"), 40 }), 0u);
+    EXPECT_EQ(field.selectedRange(), (NSRange { 3, 0 })) << "the caret where the touch ended";
+    EXPECT_TRUE(field.isFirstResponder());
+    EXPECT_EQ(touch({ 100, 100 }), 2u) << "the other field, not editing, is the game's";
+    EXPECT_TRUE(field.isFirstResponder());
+    EXPECT_EQ(touch({ 350, 350 }), 2u);
+}
+
 TEST_F(UITextEditingTest, ALongFieldScrollsToTheCaretWhileEditingAndShowsItsStartOtherwise)
 {
     tap({ 100, 40 });

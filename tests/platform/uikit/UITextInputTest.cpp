@@ -223,7 +223,7 @@ TEST_F(UITextInputTest, ReturnAsksTheDelegateAndPlaceholderShowsWhenEmpty)
     view.setEnablesReturnKeyAutomatically(true);
     view.pressReturn();
     EXPECT_TRUE(delegate.asked.empty()) << "the Return key is off while the text is empty";
-    view.insertText("a");
+    view.setText("a");
     view.pressReturn();
     EXPECT_EQ(delegate.asked, (std::vector<std::string> { "\n" }));
     EXPECT_EQ(view.text(), "a");

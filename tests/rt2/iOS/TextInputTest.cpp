@@ -38,6 +38,15 @@ protected:
         return R"({"x":10,"y":20,"w":100,"h":30,"font_size":16,"font_color":16711680,"text":"")" + extra + "}";
     }
     UITextInputView* editing() { return box().editing() ? &box().editing()->editView() : nullptr; }
+    // A key of the player's keyboard, through SDL's event, with `modifiers` held.
+    static bool key(SDL_Keycode code, uint16_t modifiers)
+    {
+        SDL_Event event {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        event.key.keysym.mod = modifiers;
+        return SDLTextInput().handle(event);
+    }
 };
 
 TEST_F(TextInputTest, ScriptObjectIsTheContextsInputAndTheClassCannotBeConstructed)
@@ -148,15 +157,16 @@ TEST_F(TextInputTest, MaxLengthCutsWithoutSplittingCharacters)
             view.setMarkedText(c.marked);
         EXPECT_EQ(c.expected, view.text());
         const std::string last = evalString("events.length ? events[events.length - 1] : ''");
-        EXPECT_EQ(std::string(c.mode == 3 ? "wx 2 " : "notify 1 ") + c.expected, last);
+        // An edit that adds nothing sends nothing.
+        EXPECT_EQ(*c.expected ? std::string(c.mode == 3 ? "wx 2 " : "notify 1 ") + c.expected : "", last);
         eval("vorel_native.textInput.hide()");
         takeEvents();
     }
 }
 
-// Ctrl+V in the game's boxes: the pasted text is cut at the maximum length
-// as typed text is, and the caret stays where the paste left it, within what
-// is kept.
+// Ctrl+V in the game's boxes: the pasted text fills the room the maximum
+// length leaves, as typed text does, what follows the caret stays, and the
+// caret goes after what was pasted.
 TEST_F(TextInputTest, APasteIsCutAtTheMaximumLengthAsTypingIs)
 {
     const struct {
@@ -166,17 +176,9 @@ TEST_F(TextInputTest, APasteIsCutAtTheMaximumLengthAsTypingIs)
         const char* expected;
         size_t caret;
     } cases[] = {
-        { "field", 1, R"(,"maxLength":5)", "a1234", 5 },
+        { "field", 1, R"(,"maxLength":5)", "a123b", 4 },
         { "field without a limit", 1, "", "a123456b", 7 },
-        { "bar", 3, R"({"maxLength":5})", "a1234", 5 },
-    };
-    SDLTextInput sdl;
-    const auto press = [&](SDL_Keycode code, uint16_t modifiers) {
-        SDL_Event event {};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = code;
-        event.key.keysym.mod = modifiers;
-        return sdl.handle(event);
+        { "bar", 3, R"({"maxLength":5})", "a123b", 4 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,14 +186,99 @@ TEST_F(TextInputTest, APasteIsCutAtTheMaximumLengthAsTypingIs)
         UITextInputView& view = c.mode == 3 ? bar().activeView() : *editing();
         view.insertText("ab");
         UIPasteboard::generalPasteboard().setString("123456");
-        EXPECT_TRUE(press(SDLK_LEFT, KMOD_NONE));
-        EXPECT_TRUE(press(SDLK_v, KMOD_LCTRL));
+        EXPECT_TRUE(key(SDLK_LEFT, KMOD_NONE));
+        EXPECT_TRUE(key(SDLK_v, KMOD_LCTRL));
         EXPECT_EQ(c.expected, view.text());
         EXPECT_EQ((NSRange { c.caret, 0 }), view.selectedRange());
         const std::string last = evalString("events.length ? events[events.length - 1] : ''");
         EXPECT_EQ(std::string(c.mode == 3 ? "wx 2 " : "notify 1 ") + c.expected, last);
         eval("vorel_native.textInput.hide()");
         takeEvents();
+    }
+}
+
+// A full box keeps its text: a key or a paste with the caret inside it
+// changes nothing and tells the script nothing; a paste fills the room left,
+// whole characters only, and the caret goes after it, in the one-line field
+// and in the bar (one line and several), through the SDL events a player's
+// keyboard makes.
+TEST_F(TextInputTest, AMaximumLengthNeverRemovesWhatIsThere)
+{
+    const struct {
+        const char* name;
+        const char* options; // maxLength 10
+        int mode;
+    } boxes[] = {
+        { "field", R"(,"maxLength":10)", 1 },
+        { "bar", R"({"maxLength":10})", 3 },
+        { "multi-line bar", R"({"maxLength":10,"multiple":true})", 3 },
+    };
+    const struct {
+        const char* name;
+        const char* start; // typed first
+        int lefts; // then Left pressed this often
+        std::vector<std::string> steps; // "t:" typed, "v:" pasted, "ime:" composed then committed, "sel"
+                                        // Shift+Left twice, "bs" Backspace
+        const char* expected;
+        size_t caret;
+    } cases[] = {
+        { "a key into a full box", "0123456789", 5, { "t:X" }, "0123456789", 5 },
+        { "a paste into a full box", "0123456789", 5, { "v:ABCDEFGHIJKLMNOPQRST" }, "0123456789", 5 },
+        { "a paste fills the room left", "01234", 2, { "v:ABCDEFGHIJKLMNOPQRST" }, "012ABCDE34", 8 },
+        { "then a key lands after it", "01234", 2, { "v:ABCDEFGH", "bs", "t:Y" }, "012ABCDY34", 8 },
+        { "a paste over a selection takes its room", "0123456789", 5, { "sel", "v:ABC" }, "012AB56789", 5 },
+        { "a composed character is never cut", "0123456", 0, { "v:ab\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" }, "0123456ab",
+            9 },
+        { "a mark joins the letter before it", "01234567e", 0, { "v:\xCC\x81x" }, "01234567e\xCC\x81", 10 },
+        { "a letter is never cut from its mark", "012345678", 0, { "v:e\xCC\x81" }, "012345678", 9 },
+        { "a committed composition fills the room left", "0123456", 3, { "ime:XYZW" }, "0123XYZ456", 7 },
+        { "with the caret at the end, the old cut", "0123456", 0, { "t:ABCDE" }, "0123456ABC", 10 },
+    };
+    const auto text = [](uint32_t type, const std::string& typed) {
+        SDL_Event event {};
+        event.type = type;
+        char* into = type == SDL_TEXTINPUT ? event.text.text : event.edit.text;
+        std::strncpy(into, typed.c_str(), SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+        return SDLTextInput().handle(event);
+    };
+    for (const auto& box : boxes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(box.name) + ": " + c.name);
+            show(box.mode, 1, box.mode == 3 ? std::string(box.options) : field(box.options));
+            UITextInputView& view = box.mode == 3 ? bar().activeView() : *editing();
+            ASSERT_TRUE(text(SDL_TEXTINPUT, c.start));
+            for (int i = 0; i < c.lefts; ++i)
+                key(SDLK_LEFT, KMOD_NONE);
+            takeEvents();
+            std::string last;
+            for (const std::string& step : c.steps) {
+                if (step.starts_with("t:")) {
+                    text(SDL_TEXTINPUT, step.substr(2));
+                } else if (step.starts_with("v:")) {
+                    UIPasteboard::generalPasteboard().setString(step.substr(2));
+                    key(SDLK_v, KMOD_LCTRL);
+                } else if (step == "sel") {
+                    key(SDLK_LEFT, KMOD_LSHIFT);
+                    key(SDLK_LEFT, KMOD_LSHIFT);
+                } else if (step.starts_with("ime:")) {
+                    text(SDL_TEXTEDITING, step.substr(4));
+                    EXPECT_EQ(step.substr(4), view.markedText()) << "a composition is not cut while it lasts";
+                    text(SDL_TEXTINPUT, step.substr(4));
+                } else if (step == "bs") {
+                    key(SDLK_BACKSPACE, KMOD_NONE);
+                }
+            }
+            EXPECT_EQ(c.expected, view.text());
+            EXPECT_EQ((NSRange { c.caret, 0 }), view.selectedRange());
+            const std::string events = takeEvents();
+            const std::string prefix = box.mode == 3 ? "wx 2 " : "notify 1 ";
+            if (c.expected == std::string(c.start))
+                EXPECT_EQ("", events) << "nothing changed, nothing is told";
+            else
+                EXPECT_TRUE(events.ends_with(prefix + c.expected)) << events;
+            eval("vorel_native.textInput.hide()");
+            takeEvents();
+        }
     }
 }
 
