@@ -29,7 +29,7 @@ std::string wordsText(size_t characters)
     size_t length = 0;
     for (size_t i = 0; length < characters; ++i) {
         text += words[i % std::size(words)];
-        length = utf16LengthOfWtf8(text);
+        length += utf16LengthOfWtf8(words[i % std::size(words)]);
     }
     return text;
 }

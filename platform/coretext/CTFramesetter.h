@@ -6,7 +6,7 @@
 // characters), breaking inside a word only when it alone is wider than the
 // line. Text is laid out left to right; right-to-left scripts are shaped but
 // not reordered. Layout holds no more than a piece of the text's glyphs at a
-// time besides the lines it returns (12 bytes a glyph), and measuring keeps
+// time besides the lines it returns (16 bytes a glyph), and measuring keeps
 // none, so a long text costs a few bytes a character.
 // REQUIRES: main thread only.
 #pragma once
@@ -46,6 +46,10 @@ public:
     // The widest line and the lines' total height for the same layout.
     CTFrameSize suggestFrameSize(float width, size_t maxLines = 0) const;
 
+    // The bytes of text every framesetter has shaped so far: what a caret's
+    // move or an edit cost in layout, which tests of that cost read.
+    static size_t shapedByteCount() { return s_shapedBytes; }
+
 private:
     class LineBuilder;
     struct ShapedGlyph;
@@ -67,6 +71,8 @@ private:
     bool layoutParagraph(size_t start, size_t end, float width, const std::vector<bool>* breaks, LineBuilder& builder,
         LineDone&& line) const;
     template <typename LineDone> void layout(float width, bool keepGlyphs, LineDone&& line) const;
+
+    static size_t s_shapedBytes;
 
     CTFont& m_font;
     std::string_view m_text;

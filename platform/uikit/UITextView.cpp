@@ -2,6 +2,7 @@
 // editing; its content size is measured through the label's layout.
 #include "platform/uikit/UITextView.h"
 
+#include "platform/coretext/CTFont.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
@@ -189,12 +190,26 @@ CGSize UITextView::contentSize() const
     VOREL_ASSERT_MAIN_THREAD();
     const float width = frame().width - m_textContainerInset.left - m_textContainerInset.right;
     const std::string shown = text();
-    // An empty text and a text ending in a line break still hold a line for the caret.
-    UILabel measure({ 0, 0, std::max(width, 1.f), 0 });
-    measure.setFont(font());
-    measure.setNumberOfLines(0);
-    measure.setText(shown.empty() || shown.back() == '\n' ? shown + " " : shown);
-    const CGSize fitted = measure.sizeThatFits({ std::max(width, 1.f), 0 });
+    const std::shared_ptr<CTFont> ctFont = font().ctFont();
+    CGSize fitted;
+    if (ctFont && !shown.empty() && label().text() == shown) {
+        // The label's own layout, which drawing and the caret use too: a label
+        // made here laid the whole text out again at each call, several times an edit.
+        float height = 0;
+        for (const CTLine& line : label().layoutLines(ctFont, std::max(width, 1.f)))
+            height += line.height();
+        // A text ending in a line break still holds a line for the caret.
+        if (shown.back() == '\n')
+            height += ctFont->lineHeight();
+        fitted.height = std::ceil(height);
+    } else {
+        // An empty text still holds a line for the caret.
+        UILabel measure({ 0, 0, std::max(width, 1.f), 0 });
+        measure.setFont(font());
+        measure.setNumberOfLines(0);
+        measure.setText(shown.empty() || shown.back() == '\n' ? shown + " " : shown);
+        fitted = measure.sizeThatFits({ std::max(width, 1.f), 0 });
+    }
     // The label stacks lines without spacing; the text's line spacing goes between them.
     const float lines = std::max(1.f, std::round(fitted.height / std::max(font().lineHeight(), 1.f)));
     const float textHeight = std::max(fitted.height, lineHeight()) + (lines - 1) * m_lineSpacing;

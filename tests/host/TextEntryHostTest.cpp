@@ -5,8 +5,9 @@
 // keys and a password pasted from the desktop's clipboard sign the player
 // in; the caret shows in the focused field and follows the keys and a
 // click; a long name scrolls so that each key shows at the field's right
-// end; a long shown password stays clear of the eye button; and a game
-// page's input box gets what the keys made of its text.
+// end; a long shown password stays clear of the eye button; End on the
+// comment box's wrapped first line leaves the caret at that line's end; and a
+// game page's input box gets what the keys made of its text.
 #include "plsdk/ucenter/PLInputView.h"
 #include "plsdk/ucenter/PLPingCell.h"
 #include "plsdk/ucenter/PLPingRowViews.h"
@@ -14,6 +15,7 @@
 #include "plsdk/ucenter/PLPingVC.h"
 #include "plsdk/ucenter/PLSuStrategyVC.h"
 #include "tests/host/PlayerFlowRun.h"
+#include "tests/support/WrappedWords.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -328,6 +330,61 @@ TEST(TextEntryHost, InAWindowALongShownPasswordLeavesTheEyeButtonAsItWas)
         ASSERT_GT(eye.width, 0);
         EXPECT_EQ(pixelsIn(before, eye), pixelsIn(after, eye));
     }
+}
+
+TEST(TextEntryHost, InAWindowEndTwiceOnTheCommentBoxsWrappedFirstLineThenAKeyTypesAtThatLinesEnd)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.script.useX(x.input());
+    const std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+    const auto box = []() -> UITextView* {
+        PLPingTwoVC* replies = repliesPage();
+        return replies ? &replies->inputView().textView() : nullptr;
+    };
+    Screenshot atEnd;
+    CGRect area;
+    float line = 0;
+    std::vector<size_t> starts;
+    float inkEnd = 0; // where the first line's last word ends
+    std::string typed;
+    openReplies(flow);
+    flow.script.tapView("the comment box", box)
+        .type(text)
+        .waitFor("the typed text in the box",
+            [&text] { return repliesPage() && repliesPage()->inputView().plainText() == text; })
+        // To the text's start, then to its first line's end, twice.
+        .press("a", "Control_L")
+        .press("Left")
+        .press("End")
+        .press("End")
+        .then([&] {
+            area = screenRect(*box());
+            line = box()->font().lineHeight();
+            starts = wrappedLineStarts(text, box()->bounds().width, box()->font());
+            if (starts.size() > 1)
+                inkEnd = area.x + boundingRectWithSize(text.substr(0, starts[1] - 1), {}, box()->font()).width;
+        })
+        .screenshot(atEnd)
+        .type("X")
+        .waitFor("the key in the box",
+            [] { return repliesPage() && repliesPage()->inputView().plainText().find('X') != std::string::npos; })
+        .then([&] { typed = repliesPage()->inputView().plainText(); });
+    ASSERT_TRUE(flow.run());
+
+    ASSERT_GE(starts.size(), 2u) << "the text wraps";
+    const size_t wrap = starts[1];
+    EXPECT_EQ(typed, text.substr(0, wrap) + "X" + text.substr(wrap)) << "at the first line's end";
+    // The caret's pixels at the first line's end, none on the second line.
+    const CGRect first { area.x, area.y, area.width, line };
+    const CGRect second { area.x, area.y + line, area.width, line };
+    const std::vector<int> columns = caretColumns(atEnd, first);
+    ASSERT_FALSE(columns.empty()) << "no caret on the first line";
+    EXPECT_GE(columns.front(), inkEnd - 2);
+    EXPECT_LE(columns.front(), inkEnd + 12) << "past the line's last word, within its space";
+    EXPECT_TRUE(caretColumns(atEnd, second).empty());
 }
 
 // A game page with one input box over its frames, which logs each value the
