@@ -18,6 +18,7 @@
 #include "tests/support/WrappedWords.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -350,16 +351,26 @@ TEST(TextEntryHost, InAWindowEndTwiceOnTheCommentBoxsWrappedFirstLineThenAKeyTyp
     std::vector<size_t> starts;
     float inkEnd = 0; // where the first line's last word ends
     std::string typed;
+    NSRange atEndRange;
     openReplies(flow);
-    flow.script.tapView("the comment box", box)
-        .type(text)
+    flow.script.tapView("the comment box", box);
+    // Word by word: the space is a key of its own name.
+    for (size_t word = 0; word < text.size();) {
+        const size_t end = std::min(text.find(' ', word), text.size());
+        flow.script.type(text.substr(word, end - word));
+        if (end < text.size())
+            flow.script.press("space");
+        word = end + 1;
+    }
+    flow.script
         .waitFor("the typed text in the box",
             [&text] { return repliesPage() && repliesPage()->inputView().plainText() == text; })
-        // To the text's start, then to its first line's end, twice.
-        .press("a", "Control_L")
-        .press("Left")
-        .press("End")
-        .press("End")
+        // The bar grown to its lines and laid out: its layout sets the caret again.
+        .waitFor("the bar at rest",
+            [] {
+                PLInputView& bar = repliesPage()->inputView();
+                return bar.frame().height == bar.heightThatFits() && !bar.needsLayout();
+            })
         .then([&] {
             area = screenRect(*box());
             line = box()->font().lineHeight();
@@ -367,7 +378,25 @@ TEST(TextEntryHost, InAWindowEndTwiceOnTheCommentBoxsWrappedFirstLineThenAKeyTyp
             if (starts.size() > 1)
                 inkEnd = area.x + boundingRectWithSize(text.substr(0, starts[1] - 1), {}, box()->font()).width;
         })
+        // To the text's start, then to its first line's end, twice.
+        .press("a", "Control_L")
+        .waitFor("all selected",
+            [&] {
+                return box()->selectedRange() == NSRange { 0, text.size() };
+            })
+        .press("Left")
+        .waitFor("the caret at the start",
+            [&] {
+                return box()->selectedRange() == NSRange { 0, 0 };
+            })
+        .press("End")
+        .waitFor("the caret at the wrap",
+            [&] {
+                return starts.size() > 1 && box()->selectedRange() == NSRange { starts[1], 0 };
+            })
+        .press("End")
         .screenshot(atEnd)
+        .then([&] { atEndRange = box()->selectedRange(); })
         .type("X")
         .waitFor("the key in the box",
             [] { return repliesPage() && repliesPage()->inputView().plainText().find('X') != std::string::npos; })
@@ -376,6 +405,7 @@ TEST(TextEntryHost, InAWindowEndTwiceOnTheCommentBoxsWrappedFirstLineThenAKeyTyp
 
     ASSERT_GE(starts.size(), 2u) << "the text wraps";
     const size_t wrap = starts[1];
+    EXPECT_EQ(atEndRange, (NSRange { wrap, 0 }));
     EXPECT_EQ(typed, text.substr(0, wrap) + "X" + text.substr(wrap)) << "at the first line's end";
     // The caret's pixels at the first line's end, none on the second line.
     const CGRect first { area.x, area.y, area.width, line };
