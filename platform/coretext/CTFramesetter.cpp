@@ -60,6 +60,8 @@ bool presentsAsEmoji(UChar32 c, UChar32 next)
 
 } // namespace
 
+size_t CTFramesetter::s_shapedBytes = 0;
+
 struct CTFramesetter::ShapedGlyph {
     CTFontFace* face;
     size_t attribute;
@@ -125,7 +127,8 @@ public:
             m_start = glyph.cluster;
         m_isEmpty = false;
         if (m_keepGlyphs)
-            m_runs.back().glyphs.push_back({ glyph.index, m_pen + glyph.xOffset, glyph.yOffset });
+            m_runs.back().glyphs.push_back(
+                { glyph.index, m_pen + glyph.xOffset, glyph.yOffset, uint32_t(glyph.cluster) });
         m_pen += glyph.advance;
         if (!glyph.isSpace)
             m_width = m_pen;
@@ -210,6 +213,7 @@ void CTFramesetter::shapeParagraph(size_t start, size_t end, const std::vector<b
     auto shape = [&](CTFontFace* face, size_t attribute, int32_t from, int32_t to) {
         if (!face || from == to)
             return true;
+        s_shapedBytes += size_t(to - from);
         hb_buffer_clear_contents(buffer.get());
         hb_buffer_add_utf8(buffer.get(), paragraph.data(), length, unsigned(from), to - from);
         return ShapedGlyph::shape(

@@ -7,8 +7,9 @@
 // line, or at any character boundary when wrapping by characters. A line
 // that does not fit can be truncated: whole characters are left out at its
 // start, end or middle for an ellipsis. Text is laid out left to right;
-// right-to-left scripts are shaped but not reordered. Layout holds no more than a piece of the text's glyphs at a
-// time besides the lines it returns (12 bytes a glyph), and measuring keeps
+// right-to-left scripts are shaped but not reordered. Layout holds no more
+// than a piece of the text's glyphs at a time besides the lines it returns
+// (16 bytes a glyph), and measuring keeps
 // none, so a long text costs a few bytes a character.
 // REQUIRES: main thread only.
 #pragma once
@@ -67,6 +68,10 @@ public:
     // The widest line and the lines' total height for the same layout.
     CTFrameSize suggestFrameSize(float width, size_t maxLines = 0) const;
 
+    // The bytes of text every framesetter has shaped so far: what a caret's
+    // move or an edit cost in layout, which tests of that cost read.
+    static size_t shapedByteCount() { return s_shapedBytes; }
+
 private:
     class LineBuilder;
     struct ShapedGlyph;
@@ -92,6 +97,8 @@ private:
         LineDone&& line) const;
     template <typename LineDone>
     void layout(float width, CTLineWrapping wrapping, bool keepGlyphs, LineDone&& line) const;
+
+    static size_t s_shapedBytes;
 
     CTFont& m_font;
     std::string_view m_text;

@@ -20,6 +20,9 @@ struct CTGlyph {
     // The glyph's origin: x from the line's start, y up from the baseline.
     float x { 0 };
     float y { 0 };
+    // The byte offset in the source text of the characters it shows (its
+    // cluster's first), so that places in the text are found on the line.
+    uint32_t cluster { 0 };
 };
 
 struct CTRun {

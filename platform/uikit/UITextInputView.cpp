@@ -1,5 +1,12 @@
 // The editing model shared by text fields and text views, and its display
 // through a label that drawViewTree draws (bullets for secure entry).
+//
+// Places in the text are UTF-16 units; the label's are bytes of what it
+// shows. An action maps between them once, where it used to convert the
+// whole text again for each character boundary (Home, End and a tap took
+// seconds at 10,000 characters), and the keys step by one character with
+// ICU instead of finding every boundary of the text. Pinned by
+// UITextEditingTest.MovingTheCaretShapesNothingAndAnEditShapesTheTextOnce.
 #include "platform/uikit/UITextInputView.h"
 
 #include "platform/uikit/LabelTextPositions.h"
@@ -11,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unicode/localpointer.h>
 #include <unicode/ubrk.h>
 #include <utility>
 #include <vector>
@@ -21,56 +29,76 @@ UITextInputView* UITextInputView::s_firstResponder = nullptr;
 
 namespace {
 
-// The boundaries between user-perceived characters of `text` (UTF-16 units),
-// its start and end included.
-std::vector<size_t> characterBoundaries(const std::u16string& text)
-{
-    std::vector<size_t> boundaries { 0 };
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* characters
-        = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
-    if (U_SUCCESS(status)) {
-        for (int32_t at = ubrk_next(characters); at != UBRK_DONE; at = ubrk_next(characters))
-            boundaries.push_back(size_t(at));
-    } else {
-        for (size_t at = 1; at <= text.size(); ++at)
-            boundaries.push_back(at);
+// The boundaries between user-perceived characters of a text (UTF-16
+// units) around a place, found one step at a time; each unit is one where ICU
+// fails.
+class CharacterBoundaries {
+public:
+    explicit CharacterBoundaries(const std::u16string& text)
+        : m_length(text.size())
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_characters.adoptInstead(
+            ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status));
+        if (U_FAILURE(status))
+            m_characters.adoptInstead(nullptr);
     }
-    ubrk_close(characters);
-    if (boundaries.back() != text.size())
-        boundaries.push_back(text.size());
-    return boundaries;
-}
 
-// The character boundary before `at` (0 at the start) or after it (the end at the end).
-size_t boundaryBefore(const std::u16string& text, size_t at)
-{
-    const std::vector<size_t> boundaries = characterBoundaries(text);
-    auto before = std::lower_bound(boundaries.begin(), boundaries.end(), at);
-    return before == boundaries.begin() ? 0 : *(before - 1);
-}
+    // The boundary before `at` (0 at the start).
+    size_t before(size_t at) const
+    {
+        at = std::min(at, m_length);
+        if (!at)
+            return 0;
+        if (!m_characters.isValid())
+            return at - 1;
+        const int32_t found = ubrk_preceding(m_characters.getAlias(), int32_t(at));
+        return found == UBRK_DONE ? 0 : size_t(found);
+    }
+    // The boundary after `at` (the end at the end).
+    size_t after(size_t at) const
+    {
+        if (at >= m_length)
+            return m_length;
+        if (!m_characters.isValid())
+            return at + 1;
+        const int32_t found = ubrk_following(m_characters.getAlias(), int32_t(at));
+        return found == UBRK_DONE ? m_length : size_t(found);
+    }
+    // `at` when it is a boundary, else the one before it.
+    size_t atOrBefore(size_t at) const
+    {
+        at = std::min(at, m_length);
+        if (!m_characters.isValid() || ubrk_isBoundary(m_characters.getAlias(), int32_t(at)))
+            return at;
+        return before(at);
+    }
 
-size_t boundaryAfter(const std::u16string& text, size_t at)
-{
-    const std::vector<size_t> boundaries = characterBoundaries(text);
-    auto after = std::upper_bound(boundaries.begin(), boundaries.end(), at);
-    return after == boundaries.end() ? text.size() : *after;
-}
+private:
+    size_t m_length;
+    icu::LocalUBreakIteratorPointer m_characters;
+};
 
 // The byte offset where the last user-perceived character of `text` starts.
 size_t lastCharacterStart(const std::string& text)
 {
     const std::u16string units = utf16FromWtf8(text);
-    return wtf8FromUtf16(units.data(), boundaryBefore(units, units.size())).size();
+    return wtf8OffsetOfUtf16(text, CharacterBoundaries(units).before(units.size()));
 }
 
 constexpr std::string_view bullet = "\u2022";
 
+bool startsCharacter(unsigned char c)
+{
+    return (c & 0xC0) != 0x80;
+}
+
 std::string bullets(const std::string& text)
 {
     std::string shown;
+    shown.reserve(text.size() * bullet.size());
     for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80)
+        if (startsCharacter(c))
             shown += bullet;
     }
     return shown;
@@ -118,6 +146,7 @@ void UITextInputView::setText(std::string_view text)
     m_markedText.clear();
     m_selection = { textLength(), 0 };
     m_anchor = m_selection.location;
+    m_affinity = UITextStorageDirection::Forward;
     textDidReplace(old, m_selection.location);
     updateDisplay();
 }
@@ -136,6 +165,7 @@ void UITextInputView::setSelectedRange(NSRange range)
     range.length = std::min(range.length, length - range.location);
     m_selection = range;
     m_anchor = range.location;
+    m_affinity = UITextStorageDirection::Forward;
     placeLabel();
 }
 
@@ -150,6 +180,7 @@ void UITextInputView::replaceRange(NSRange range, std::string_view text)
     m_text = wtf8FromUtf16(units.data(), units.size());
     m_selection = { range.location + inserted.size(), 0 };
     m_anchor = m_selection.location;
+    m_affinity = UITextStorageDirection::Forward;
     textDidReplace(range, inserted.size());
     updateDisplay();
 }
@@ -214,7 +245,7 @@ void UITextInputView::deleteBackward()
     }
     if (m_selection.location == 0)
         return;
-    const size_t start = boundaryBefore(utf16FromWtf8(m_text), m_selection.location);
+    const size_t start = CharacterBoundaries(utf16FromWtf8(m_text)).before(m_selection.location);
     replaceRange({ start, m_selection.location - start }, {});
     textDidChange();
 }
@@ -226,7 +257,7 @@ void UITextInputView::deleteForward()
         return;
     NSRange range = m_selection;
     if (!range.length)
-        range.length = boundaryAfter(utf16FromWtf8(m_text), range.location) - range.location;
+        range.length = CharacterBoundaries(utf16FromWtf8(m_text)).after(range.location) - range.location;
     if (!range.length)
         return;
     replaceRange(range, {});
@@ -255,29 +286,30 @@ bool UITextInputView::pressKey(UIKey key, UIKeyModifierFlags modifiers)
     if (!m_markedText.empty())
         return true;
     const bool extend = modifiers & UIKeyModifierShift;
-    if (const std::optional<size_t> position = positionAfterKey(key, extend))
+    if (const std::optional<UITextPosition> position = positionAfterKey(key, extend))
         moveCaret(*position, extend);
     return true;
 }
 
-std::optional<size_t> UITextInputView::positionAfterKey(UIKey key, bool extend) const
+std::optional<UITextPosition> UITextInputView::positionAfterKey(UIKey key, bool extend) const
 {
     const size_t end = selectionEnd();
     switch (key) {
     case UIKey::Left:
         if (m_selection.length && !extend)
-            return m_selection.location;
-        return boundaryBefore(utf16FromWtf8(m_text), end);
+            return UITextPosition { m_selection.location };
+        return UITextPosition { CharacterBoundaries(utf16FromWtf8(m_text)).before(end) };
     case UIKey::Right:
         if (m_selection.length && !extend)
-            return m_selection.end();
-        return boundaryAfter(utf16FromWtf8(m_text), end);
+            return UITextPosition { m_selection.end() };
+        return UITextPosition { CharacterBoundaries(utf16FromWtf8(m_text)).after(end) };
     case UIKey::Home:
     case UIKey::End: {
         // The ends of the caret's line as it is drawn.
-        const CGRect caret = caretRectInLabel();
-        const float far = 1e6f;
-        return closestPosition({ key == UIKey::Home ? -far : far, caret.y + caret.height / 2 });
+        if (m_text.empty())
+            return UITextPosition {};
+        const LabelTextPosition at = lineBoundaryInLabel(m_label, { shownOffset(end), m_affinity }, key == UIKey::End);
+        return UITextPosition { unitsOfShown(at.offset), at.affinity };
     }
     case UIKey::Up:
     case UIKey::Down: {
@@ -285,9 +317,9 @@ std::optional<size_t> UITextInputView::positionAfterKey(UIKey key, bool extend) 
         // last line, the text's start or end.
         const CGRect caret = caretRectInLabel();
         const float step = key == UIKey::Up ? -caret.height : caret.height;
-        const size_t position = closestPosition({ caret.x, caret.y + caret.height / 2 + step });
-        if (vorel::caretRectInLabel(m_label, shownOffset(position)).y == caret.y)
-            return key == UIKey::Up ? 0 : textLength();
+        const UITextPosition position = closestPosition({ caret.x, caret.y + caret.height / 2 + step });
+        if (caretRectAt(position).y == caret.y)
+            return UITextPosition { key == UIKey::Up ? 0 : textLength() };
         return position;
     }
     default:
@@ -300,13 +332,14 @@ size_t UITextInputView::selectionEnd() const
     return m_anchor == m_selection.location ? m_selection.end() : m_selection.location;
 }
 
-void UITextInputView::moveCaret(size_t position, bool extend)
+void UITextInputView::moveCaret(UITextPosition position, bool extend)
 {
     // Both ends are places in the text already.
-    const size_t anchor = extend ? m_anchor : position;
-    const size_t start = std::min(anchor, position);
-    m_selection = { start, std::max(anchor, position) - start };
+    const size_t anchor = extend ? m_anchor : position.location;
+    const size_t start = std::min(anchor, position.location);
+    m_selection = { start, std::max(anchor, position.location) - start };
     m_anchor = anchor;
+    m_affinity = position.affinity;
     placeLabel();
     selectionDidMove();
 }
@@ -366,35 +399,60 @@ void UITextInputView::touchesEnded(const std::vector<UITouch>& touches)
     const CGPoint point = touches.front().location;
     const CGRect area = m_textArea.frame();
     const CGRect label = m_label.frame();
-    setSelectedRange({ closestPosition({ point.x - area.x - label.x, point.y - area.y - label.y }), 0 });
+    const UITextPosition at = closestPosition({ point.x - area.x - label.x, point.y - area.y - label.y });
+    setSelectedRange({ at.location, 0 });
+    if (at.affinity != m_affinity) {
+        m_affinity = at.affinity;
+        placeLabel();
+    }
 }
 
-size_t UITextInputView::closestPosition(CGPoint point) const
+UITextPosition UITextInputView::closestPosition(CGPoint point) const
 {
-    const std::vector<size_t> boundaries = characterBoundaries(utf16FromWtf8(m_text));
     if (m_text.empty() || !m_markedText.empty())
-        return m_selection.location;
-    std::vector<size_t> offsets;
-    offsets.reserve(boundaries.size());
-    for (size_t boundary : boundaries)
-        offsets.push_back(shownOffset(boundary));
-    const size_t closest = closestOffsetInLabel(m_label, point, offsets);
-    return boundaries[size_t(std::lower_bound(offsets.begin(), offsets.end(), closest) - offsets.begin())];
+        return { m_selection.location };
+    const LabelTextPosition at = closestPositionInLabel(m_label, point);
+    // A boundary of what is shown: of the text's characters too, but for a
+    // bullet inside one (a secure text's emoji with its skin tone).
+    const size_t location = CharacterBoundaries(utf16FromWtf8(m_text)).atOrBefore(unitsOfShown(at.offset));
+    return { location, at.affinity };
 }
 
 size_t UITextInputView::shownOffset(size_t units) const
 {
     const std::string shown = text();
-    const std::u16string all = utf16FromWtf8(shown);
-    const std::string before = wtf8FromUtf16(all.data(), std::min(units, all.size()));
-    return m_secureTextEntry ? bullets(before).size() : before.size();
+    const size_t offset = wtf8OffsetOfUtf16(shown, units);
+    if (!m_secureTextEntry)
+        return offset;
+    return size_t(std::count_if(shown.begin(), shown.begin() + std::ptrdiff_t(offset), startsCharacter))
+        * bullet.size();
+}
+
+size_t UITextInputView::unitsOfShown(size_t offset) const
+{
+    const std::string shown = text();
+    if (!m_secureTextEntry)
+        return utf16LengthOfWtf8(std::string_view(shown).substr(0, offset));
+    // The text up to as many characters as there are bullets before `offset`.
+    size_t characters = offset / bullet.size();
+    size_t end = 0;
+    for (; end < shown.size(); ++end) {
+        if (startsCharacter(shown[end]) && !characters--)
+            break;
+    }
+    return utf16LengthOfWtf8(std::string_view(shown).substr(0, end));
+}
+
+CGRect UITextInputView::caretRectAt(UITextPosition position) const
+{
+    return vorel::caretRectInLabel(m_label, shownOffset(position.location), position.affinity);
 }
 
 CGRect UITextInputView::caretRectInLabel() const
 {
     const size_t markedLength = utf16LengthOfWtf8(m_markedText);
     const size_t position = markedLength ? m_selection.location + markedLength : selectionEnd();
-    if (text().empty()) {
+    if (m_text.empty() && !markedLength) {
         // The label shows the placeholder, if anything: the caret stands where the text would start.
         const CGRect box = m_label.bounds();
         const float line = lineHeight();
@@ -403,7 +461,7 @@ CGRect UITextInputView::caretRectInLabel() const
                                                                    : 0;
         return { x, (box.height - line) / 2, 0, line };
     }
-    return vorel::caretRectInLabel(m_label, shownOffset(position));
+    return caretRectAt({ position, markedLength ? UITextStorageDirection::Forward : m_affinity });
 }
 
 std::optional<CGRect> UITextInputView::caretRect() const

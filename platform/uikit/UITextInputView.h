@@ -13,12 +13,17 @@
 // While the view edits, its caret (or its selection, and the composition) is
 // drawn over the text; a touch places the caret at the nearest character
 // boundary. The editing keys move the caret by whole composed characters, to
-// the line's ends and between lines, and select with Shift; the standard
+// the line's ends and between lines, and select with Shift. Where a line
+// wraps, the caret has an affinity, as in UIKit: End and a touch right of the
+// line leave it at that line's end, other moves and edits at the next line's
+// start. Placing the caret and the keys cost at most a pass over the text,
+// and an edit lays it out once (the label keeps its layout). The standard
 // edit actions select all, copy, cut and paste through the general
 // pasteboard (a secure view never copies or cuts).
 // REQUIRES: main thread only.
 #pragma once
 
+#include "platform/uikit/LabelTextPositions.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
@@ -40,6 +45,14 @@ struct NSRange {
     friend bool operator==(const NSRange&, const NSRange&) = default;
 };
 
+// A place in the committed text (UTF-16 units) with its affinity: at a
+// wrap, Backward is the end of the upper line, Forward the lower line's start.
+struct UITextPosition {
+    size_t location { 0 };
+    UITextStorageDirection affinity { UITextStorageDirection::Forward };
+    friend bool operator==(const UITextPosition&, const UITextPosition&) = default;
+};
+
 enum class UIKeyboardType { Default, DecimalPad };
 enum class UIReturnKeyType { Default, Go, Next, Search, Send, Done };
 
@@ -59,6 +72,9 @@ public:
     // The committed text's length in UTF-16 units.
     size_t textLength() const;
     NSRange selectedRange() const { return m_selection; }
+    // Which line the caret (the selection's moving end) stands on where a
+    // line wraps; Forward after anything but End, Up, Down or a touch there.
+    UITextStorageDirection selectionAffinity() const { return m_affinity; }
     // Held within the committed text. The range's start stays put when Shift
     // and a key move the selection's other end.
     void setSelectedRange(NSRange range);
@@ -169,11 +185,12 @@ protected:
     // it at labelFrame().
     void placeLabel();
     UILabel& label() { return m_label; }
+    const UILabel& label() const { return m_label; }
     // The caret (no wide) in the label's coordinates; where the selection's
     // moving end is while a range is selected.
     CGRect caretRectInLabel() const;
-    // The place in the text (UTF-16 units) nearest `point`, in the label's coordinates.
-    size_t closestPosition(CGPoint point) const;
+    // The place in the text nearest `point`, in the label's coordinates.
+    UITextPosition closestPosition(CGPoint point) const;
 
 private:
     static UITextInputView* s_firstResponder;
@@ -184,11 +201,14 @@ private:
     // Where the selection's moving end is (the caret, when nothing is selected).
     size_t selectionEnd() const;
     // Moves the selection's moving end to `position`, or the caret there.
-    void moveCaret(size_t position, bool extend);
+    void moveCaret(UITextPosition position, bool extend);
     // The place `key` moves the caret or the selection's moving end to.
-    std::optional<size_t> positionAfterKey(UIKey key, bool extend) const;
-    // The byte offset in the label's text of `units` into text().
+    std::optional<UITextPosition> positionAfterKey(UIKey key, bool extend) const;
+    // The byte offset in the label's text of `units` into text(), and back.
     size_t shownOffset(size_t units) const;
+    size_t unitsOfShown(size_t offset) const;
+    // The caret at `position` of text(), in the label's coordinates.
+    CGRect caretRectAt(UITextPosition position) const;
     // Draws the caret or selection while editing, none otherwise.
     void updateSelectionDisplay();
 
@@ -197,6 +217,8 @@ private:
     NSRange m_selection;
     // The end of the selection that stays put.
     size_t m_anchor { 0 };
+    // The affinity of the selection's moving end.
+    UITextStorageDirection m_affinity { UITextStorageDirection::Forward };
     UIFont m_font { UIFont::systemFontOfSize(17) };
     UIColor m_textColor { 0, 0, 0, 1 };
     UIView m_textArea;

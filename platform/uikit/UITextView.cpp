@@ -2,6 +2,7 @@
 // editing; its content size is measured through the label's layout.
 #include "platform/uikit/UITextView.h"
 
+#include "platform/coretext/CTFont.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
@@ -211,15 +212,30 @@ CGSize UITextView::contentSize() const
     VOREL_ASSERT_MAIN_THREAD();
     const float width = frame().width - m_textContainerInset.left - m_textContainerInset.right;
     const std::string shown = text();
-    // An empty text and a text ending in a line break still hold a line for the caret.
-    UILabel measure({ 0, 0, std::max(width, 1.f), 0 });
-    measure.setFont(font());
-    measure.setNumberOfLines(0);
-    measure.setText(shown.empty() || shown.back() == '\n' ? shown + " " : shown);
+    const std::shared_ptr<CTFont> ctFont = font().ctFont();
+    float fitted = 0;
+    if (ctFont && !shown.empty() && label().text() == shown) {
+        // The label's own layout, which drawing and the caret use too: a label
+        // made here laid the whole text out again at each call, several times an edit.
+        float height = 0;
+        for (const CTLine& line : label().layoutLines(ctFont, std::max(width, 1.f)))
+            height += line.height();
+        // A text ending in a line break still holds a line for the caret.
+        if (shown.back() == '\n')
+            height += ctFont->lineHeight();
+        fitted = std::ceil(height);
+    } else {
+        // An empty text still holds a line for the caret.
+        UILabel measure({ 0, 0, std::max(width, 1.f), 0 });
+        measure.setFont(font());
+        measure.setNumberOfLines(0);
+        measure.setText(shown.empty() || shown.back() == '\n' ? shown + " " : shown);
+        fitted = measure.sizeThatFits({ std::max(width, 1.f), 0 }).height;
+    }
     // The lines as the label draws them, without spacing: the content held a
     // line spacing the label does not draw, and the offset that showed its end
     // showed blank space below the text.
-    const float textHeight = std::max(measure.sizeThatFits({ std::max(width, 1.f), 0 }).height, lineHeight());
+    const float textHeight = std::max(fitted, lineHeight());
     return { frame().width, std::ceil(textHeight + m_textContainerInset.top + m_textContainerInset.bottom) };
 }
 

@@ -131,4 +131,18 @@ size_t utf16LengthOfWtf8(std::string_view text)
     return count;
 }
 
+size_t wtf8OffsetOfUtf16(std::string_view text, size_t units)
+{
+    size_t count = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t next = at;
+        count += decodeOne(text, next) >= 0x10000 ? 2 : 1;
+        if (count > units)
+            break;
+        at = next;
+    }
+    return at;
+}
+
 } // namespace vorel

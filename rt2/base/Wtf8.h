@@ -21,5 +21,9 @@ std::string wtf8FromUtf16(const char16_t* units, size_t count);
 std::u16string utf16FromWtf8(std::string_view text);
 // The number of units utf16FromWtf8 gives for `text`, without making them.
 size_t utf16LengthOfWtf8(std::string_view text);
+// The byte offset in `text` where unit `units` of utf16FromWtf8(text)
+// starts (the size of `text` past its end; the start of a pair for a unit
+// inside it), without making the units.
+size_t wtf8OffsetOfUtf16(std::string_view text, size_t units);
 
 } // namespace vorel

@@ -5,8 +5,9 @@
 // keys and a password pasted from the desktop's clipboard sign the player
 // in; the caret shows in the focused field and follows the keys and a
 // click; a long name scrolls so that each key shows at the field's right
-// end; a long shown password stays clear of the eye button; a game page's
-// input box gets what the keys made of its text; a game page's text area
+// end; a long shown password stays clear of the eye button; End on the
+// comment box's wrapped first line leaves the caret at that line's end; a
+// game page's input box gets what the keys made of its text; a game page's text area
 // draws the line being typed, in the middle and after a long paste, with the
 // caret's line in view; and the reviews' comment bar shows each of its lines
 // as it grows to four, and its text and caret after a long paste. At the
@@ -21,9 +22,11 @@
 #include "plsdk/ucenter/PLPingVC.h"
 #include "plsdk/ucenter/PLSuStrategyVC.h"
 #include "tests/host/PlayerFlowRun.h"
+#include "tests/support/WrappedWords.h"
 #include "tests/support/XTestInput.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -347,6 +350,90 @@ TEST(TextEntryHost, InAWindowALongShownPasswordLeavesTheEyeButtonAsItWas)
         ASSERT_GT(eye.width, 0);
         EXPECT_EQ(pixelsIn(before, eye), pixelsIn(after, eye));
     }
+}
+
+TEST(TextEntryHost, InAWindowEndTwiceOnTheCommentBoxsWrappedFirstLineThenAKeyTypesAtThatLinesEnd)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.script.useX(x.input());
+    const std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+    const auto box = []() -> UITextView* {
+        PLPingTwoVC* replies = repliesPage();
+        return replies ? &replies->inputView().textView() : nullptr;
+    };
+    Screenshot atEnd;
+    CGRect area;
+    float line = 0;
+    std::vector<size_t> starts;
+    float inkEnd = 0; // where the first line's last word ends
+    std::string typed;
+    NSRange atEndRange;
+    openReplies(flow);
+    flow.script.tapView("the comment box", box);
+    // Word by word: the space is a key of its own name.
+    for (size_t word = 0; word < text.size();) {
+        const size_t end = std::min(text.find(' ', word), text.size());
+        flow.script.type(text.substr(word, end - word));
+        if (end < text.size())
+            flow.script.press("space");
+        word = end + 1;
+    }
+    flow.script
+        .waitFor("the typed text in the box",
+            [&text] { return repliesPage() && repliesPage()->inputView().plainText() == text; })
+        // The bar grown to its lines and laid out: its layout sets the caret again.
+        .waitFor("the bar at rest",
+            [] {
+                PLInputView& bar = repliesPage()->inputView();
+                return bar.frame().height == bar.heightThatFits() && !bar.needsLayout();
+            })
+        .then([&] {
+            area = screenRect(*box());
+            line = box()->font().lineHeight();
+            starts = wrappedLineStarts(text, box()->bounds().width, box()->font());
+            if (starts.size() > 1)
+                inkEnd = area.x + boundingRectWithSize(text.substr(0, starts[1] - 1), {}, box()->font()).width;
+        })
+        // To the text's start, then to its first line's end, twice.
+        .press("a", "Control_L")
+        .waitFor("all selected",
+            [&] {
+                return box()->selectedRange() == NSRange { 0, text.size() };
+            })
+        .press("Left")
+        .waitFor("the caret at the start",
+            [&] {
+                return box()->selectedRange() == NSRange { 0, 0 };
+            })
+        .press("End")
+        .waitFor("the caret at the wrap",
+            [&] {
+                return starts.size() > 1 && box()->selectedRange() == NSRange { starts[1], 0 };
+            })
+        .press("End")
+        .screenshot(atEnd)
+        .then([&] { atEndRange = box()->selectedRange(); })
+        .type("X")
+        .waitFor("the key in the box",
+            [] { return repliesPage() && repliesPage()->inputView().plainText().find('X') != std::string::npos; })
+        .then([&] { typed = repliesPage()->inputView().plainText(); });
+    ASSERT_TRUE(flow.run());
+
+    ASSERT_GE(starts.size(), 2u) << "the text wraps";
+    const size_t wrap = starts[1];
+    EXPECT_EQ(atEndRange, (NSRange { wrap, 0 }));
+    EXPECT_EQ(typed, text.substr(0, wrap) + "X" + text.substr(wrap)) << "at the first line's end";
+    // The caret's pixels at the first line's end, none on the second line.
+    const CGRect first { area.x, area.y, area.width, line };
+    const CGRect second { area.x, area.y + line, area.width, line };
+    const std::vector<int> columns = caretColumns(atEnd, first);
+    ASSERT_FALSE(columns.empty()) << "no caret on the first line";
+    EXPECT_GE(columns.front(), inkEnd - 2);
+    EXPECT_LE(columns.front(), inkEnd + 12) << "past the line's last word, within its space";
+    EXPECT_TRUE(caretColumns(atEnd, second).empty());
 }
 
 // A game page (its console tagged `tag`) with one `element` ("input" or

@@ -7,6 +7,9 @@
 // giving its text away; a long one-line text scrolls to keep the caret in
 // view; a text view scrolls under a drag and the wheel, draws the line being
 // typed where its caret shows it, and keeps its offset in range when resized.
+// A caret at a wrapped line's end stays there; placing it and the keys shape
+// nothing, and an edit shapes the text once.
+#include "platform/coretext/CTFramesetter.h"
 #include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/SDLTextInput.h"
 #include "platform/uikit/UIApplication.h"
@@ -17,6 +20,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewTreeRenderer.h"
+#include "tests/support/WrappedWords.h"
 
 #include <SDL2/SDL.h>
 #include <cmath>
@@ -612,6 +616,133 @@ TEST_F(UITextEditingTest, ATextViewResizedKeepsItsOffsetInRange)
             EXPECT_GE(caret->y, 0);
             EXPECT_LE(caret->y + caret->height, row.smaller);
             textView.resignFirstResponder();
+        }
+    }
+}
+
+} // namespace
+} // namespace vorel::test
+
+namespace vorel::test {
+namespace {
+
+// A text view of three wrapped lines: where the caret goes and is drawn after
+// each player's steps from a tap at the text's start, the wrap after the first
+// line being the end of that line or the start of the next as the player put it.
+TEST_F(UITextEditingTest, ACaretAtAWrappedLinesEndStaysOnThatLine)
+{
+    const std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi "
+                             "rho sigma tau upsilon";
+    textView.setText(text);
+    const float width = textView.frame().width;
+    const std::vector<size_t> starts = wrappedLineStarts(text, width, font);
+    ASSERT_GE(starts.size(), 3u) << "three lines or more";
+    const size_t wrap = starts[1];
+    const float line = font.lineHeight();
+    const float left = textView.frame().x;
+    const float top = textView.frame().y + 8;
+    // The end of the first line's ink, its trailing space left out.
+    const float firstEnd = widthOf(text.substr(0, wrap - 1));
+    const float secondEnd = widthOf(text.substr(wrap, starts[2] - 1 - wrap));
+    // x: the line's start, or anywhere.
+    constexpr float Start = -1;
+    constexpr float Any = -2;
+    const struct Case {
+        const char* name;
+        std::vector<std::string> steps; // after a tap at the text's start; "tap:L" taps right of line L
+        size_t caret;
+        int caretLine;
+        float caretX; // Start, Any, or the ink's end the caret stands past (within a space)
+    } cases[] = {
+        { "End", { "End" }, wrap, 0, firstEnd },
+        { "End again stays", { "End", "End" }, wrap, 0, firstEnd },
+        { "Home after End", { "End", "Home" }, 0, 0, Start },
+        { "a tap right of the line", { "tap:0" }, wrap, 0, firstEnd },
+        { "a tap right of the line, then End", { "tap:0", "End" }, wrap, 0, firstEnd },
+        { "Left at the wrap", { "End", "Left" }, wrap - 1, 0, firstEnd },
+        { "Right at the wrap", { "End", "Right" }, wrap + 1, 1, widthOf(text.substr(wrap, 1)) },
+        { "Down, then Home", { "Down", "Home" }, wrap, 1, Start },
+        { "End of the second line, then Home", { "Down", "End", "Home" }, wrap, 1, Start },
+        // Right of the first line's end, Up lands on it; else somewhere along it.
+        { "Up from the second line's end", { "Down", "End", "Up" }, secondEnd > firstEnd ? wrap : size_t(-1), 0,
+            secondEnd > firstEnd ? firstEnd : Any },
+        { "Down from the first line's end", { "End", "Down" }, size_t(-1), 1, Any },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        textView.setText(text);
+        tap({ left + 1, top + line / 2 });
+        ASSERT_TRUE(textView.isFirstResponder());
+        ASSERT_EQ(textView.selectedRange(), (NSRange { 0, 0 }));
+        for (const std::string& step : row.steps) {
+            if (step.starts_with("tap:"))
+                tap({ left + width - 3, top + line * (float(std::stoi(step.substr(4))) + 0.5f) });
+            else
+                EXPECT_TRUE(send(step));
+        }
+        if (row.caret != size_t(-1)) {
+            EXPECT_EQ(textView.selectedRange(), (NSRange { row.caret, 0 }));
+        }
+        const std::optional<CGRect> caret = textView.caretRect();
+        ASSERT_TRUE(caret.has_value());
+        EXPECT_EQ(int(std::floor((caret->y - 8 + line / 2) / line)), row.caretLine) << "the line the caret is drawn on";
+        const float x = caret->x + caret->width / 2;
+        if (row.caretX == Start) {
+            EXPECT_NEAR(x, 0, 1.5f);
+        } else if (row.caretX != Any) {
+            EXPECT_GE(x, row.caretX - 2.5f);
+            EXPECT_LE(x, row.caretX + widthOf("a") + 2.5f);
+        }
+    }
+    // A key at the first line's end goes in there.
+    textView.setText(text);
+    tap({ left + 1, top + line / 2 });
+    send("End");
+    send("End");
+    send("t:X");
+    EXPECT_EQ(textView.text(), text.substr(0, wrap) + "X" + text.substr(wrap));
+}
+
+// The cost of editing a long text, counted in the bytes of text shaped: a
+// caret that moves reads the kept layout and shapes nothing, and an edit lays
+// the text out once, in a field (one long line) and a text view (wrapped).
+TEST_F(UITextEditingTest, MovingTheCaretShapesNothingAndAnEditShapesTheTextOnce)
+{
+    std::string text;
+    for (int i = 0; text.size() < 6000; ++i)
+        text += "word" + std::to_string(i) + (i % 3 ? " " : " \xE5\xB8\xA7\xE7\x8E\x87 ");
+    const struct {
+        const char* name;
+        UITextInputView* view;
+        CGPoint tapAt;
+    } views[] = { { "field", &field, { 120, 40 } }, { "text view", &textView, { 120, 200 } } };
+    const struct {
+        const char* step;
+        bool edits;
+    } steps[] = { { "tap", false }, { "Left", false }, { "Right", false }, { "Home", false }, { "End", false },
+        { "Up", false }, { "Down", false }, { "S-Left", false }, { "Left", false }, { "t:x", true },
+        { "Backspace", true }, { "Delete", true }, { "C-v", true } };
+    UIPasteboard::generalPasteboard().setString("pasted");
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        view.view->setText(text);
+        tap(view.tapAt);
+        ASSERT_TRUE(view.view->isFirstResponder());
+        send("Left");
+        for (const auto& row : steps) {
+            SCOPED_TRACE(row.step);
+            const size_t before = CTFramesetter::shapedByteCount();
+            if (std::string(row.step) == "tap")
+                tap(view.tapAt);
+            else
+                send(row.step);
+            const size_t shaped = CTFramesetter::shapedByteCount() - before;
+            if (row.edits) {
+                EXPECT_GT(shaped, 0u) << "the edit is laid out";
+                EXPECT_LE(shaped, view.view->text().size()) << "once";
+            } else {
+                EXPECT_EQ(shaped, 0u);
+            }
         }
     }
 }
