@@ -2,6 +2,8 @@
 // (x, y) shows at (x - offset.x, y - offset.y) of the bounds. Only the touch
 // that went down first drives the content; others pass through untouched.
 #include "platform/uikit/UIScrollView.h"
+
+#include "platform/uikit/UITextInputView.h"
 #include "rt2/base/MainThread.h"
 
 #include <algorithm>
@@ -93,6 +95,8 @@ void UIScrollView::setContentOffset(CGPoint offset)
 void UIScrollView::offsetDidChange(bool byUser)
 {
     placeContent();
+    if (m_pagingEnabled)
+        resignFirstResponderOutOfView();
     visibleAreaDidChange();
     forEachAccessory([byUser](UIScrollViewAccessory& accessory) { accessory.contentOffsetDidChange(byUser); });
     if (m_delegate)
@@ -233,6 +237,21 @@ void UIScrollView::setFrame(CGRect frame)
     placeContent();
     forEachAccessory([](UIScrollViewAccessory& accessory) { accessory.placeInScrollView(); });
     visibleAreaDidChange();
+}
+
+// A page turned away keeps its views in the content: the text view editing
+// there resigns once none of it shows (a drag that turns no page keeps it).
+// Before, the sign-in card's account field took the keys typed on the next
+// page. Pinned by UIResponder.AFieldOutOfViewResigns.
+void UIScrollView::resignFirstResponderOutOfView()
+{
+    UITextInputView* editing = UITextInputView::firstResponder();
+    if (!editing || !editing->isDescendantOfView(&m_contentView))
+        return;
+    const CGRect shown = convertRectToWindow(bounds());
+    CGRect overlap;
+    if (!intersectRects(editing->convertRectToWindow(editing->bounds()), shown, overlap))
+        editing->resignFirstResponder();
 }
 
 void UIScrollView::placeContent()

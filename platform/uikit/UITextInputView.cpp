@@ -2,6 +2,7 @@
 // through a label that drawViewTree draws (bullets for secure entry).
 #include "platform/uikit/UITextInputView.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/LabelTextPositions.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIPasteboard.h"
@@ -114,7 +115,8 @@ void UITextInputView::setText(std::string_view text)
     VOREL_ASSERT_MAIN_THREAD();
     const NSRange old { 0, textLength() };
     m_text = std::string(text);
-    m_markedText.clear();
+    if (!std::exchange(m_markedText, {}).empty())
+        NotificationCenter::defaultCenter().post(compositionDidEndNotification, this);
     m_selection = { textLength(), 0 };
     m_anchor = m_selection.location;
     textDidReplace(old, m_selection.location);
@@ -177,6 +179,7 @@ void UITextInputView::unmarkText()
     const std::string marked = std::exchange(m_markedText, {});
     replaceRange(m_selection, marked);
     textDidChange();
+    NotificationCenter::defaultCenter().post(compositionDidEndNotification, this);
 }
 
 void UITextInputView::deleteBackward()

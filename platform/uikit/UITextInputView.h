@@ -45,6 +45,12 @@ enum class UIReturnKeyType { Default, Go, Next, Search, Send, Done };
 
 class UITextInputView : public UIView {
 public:
+    // Posted on the default notification centre (sender: the view) when the
+    // kit ends a composition itself (the focus moves, a tap, select all, a
+    // paste, a program's text), so that the input method drops it rather
+    // than commit it again (SDLTextInput tells SDL's).
+    static constexpr const char* compositionDidEndNotification = "UITextInputViewCompositionDidEndNotification";
+
     ~UITextInputView() override;
 
     // The text with the marked text in the selection's place, as the platform

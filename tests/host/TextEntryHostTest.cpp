@@ -6,7 +6,10 @@
 // in; the caret shows in the focused field and follows the keys and a
 // click; a long name scrolls so that each key shows at the field's right
 // end; a long shown password stays clear of the eye button; and a game
-// page's input box gets what the keys made of its text.
+// page's input box gets what the keys made of its text. Keys go only to a
+// field the player can see: after a tab or page switch a hidden box takes
+// nothing. A password is typed with the input method off, and Ctrl+V pastes
+// under a Cyrillic layout.
 #include "plsdk/ucenter/PLInputView.h"
 #include "plsdk/ucenter/PLPingCell.h"
 #include "plsdk/ucenter/PLPingRowViews.h"
@@ -16,6 +19,7 @@
 #include "tests/host/PlayerFlowRun.h"
 
 #include <SDL2/SDL.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -88,6 +92,18 @@ PLPingVC* reviewsPage()
     return strategy && strategy->childViewControllers().size() > 1
         ? dynamic_cast<PLPingVC*>(strategy->childViewControllers()[1].get())
         : nullptr;
+}
+
+// The user centre's tab button at `index`, or null.
+UIView* tabButton(size_t index)
+{
+    PLSuTabBarVC* centre = shownUserCentre();
+    return centre && index < centre->tabButtons().size() ? centre->tabButtons()[index].get() : nullptr;
+}
+
+bool isTabSelected(size_t index)
+{
+    return shownUserCentre() && shownUserCentre()->selectedIndex() == index;
 }
 
 // The replies page on top of the strategy tab, or null.
@@ -193,6 +209,164 @@ TEST(TextEntryHost, InAWindowAMendedNameAndAPastedPasswordSignThePlayerIn)
     ASSERT_EQ(login.size(), 1u);
     EXPECT_EQ(login[0].jsonText("z"), typedName);
     EXPECT_EQ(login[0].jsonText("b"), typedPassword);
+}
+
+// 评论's comment box has the caret when the player switches to 我的: the
+// letter and Return typed there reach no hidden box and post nothing, and
+// back on 评论 the box holds what it held, which 发送 posts. Before, the
+// hidden box took the letter and Return posted it (评论成功 over 我的).
+TEST(TextEntryHost, InAWindowAfterATabSwitchTheHiddenCommentBoxTakesNoKeys)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.options.screenWidth = 960;
+    flow.options.screenHeight = 540;
+    flow.script.useX(x.input());
+    flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
+    flow.server.replyJson(PLPingVC::listPath, oneReview);
+    flow.server.replyJson(PLPingRowViews::commitPath, R"({"a":1,"b":"评论成功"})");
+    const auto commentBox
+        = []() -> UIView* { return reviewsPage() ? &reviewsPage()->inputView().textView() : nullptr; };
+    std::string heldOnReturn;
+    flow.signIn();
+    openUserCentre(flow.script);
+    flow.script.tapView("the tab 攻略", [] { return tabButton(3); })
+        .waitFor("the strategy tab", [] { return strategyTab() != nullptr; })
+        .tap("评论")
+        .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); })
+        .tapView("the comment box", commentBox)
+        .type("nice")
+        .waitFor("the typed text in the box", [] { return reviewsPage()->inputView().plainText() == "nice"; })
+        .tapView("the tab 我的", [] { return tabButton(0); })
+        .waitFor("我的", [] { return isTabSelected(0); })
+        .then([&x] {
+            x.input().pressKey("q");
+            x.input().pressKey("Return");
+        })
+        // After the keys, in the X server's order.
+        .tapView("the tab 攻略 again", [] { return tabButton(3); })
+        .waitFor("the strategy tab again", [] { return isTabSelected(3); })
+        .then([&] { heldOnReturn = reviewsPage()->inputView().plainText(); })
+        .tapView("发送", [] { return reviewsPage() ? &reviewsPage()->inputView().sendBtn() : nullptr; })
+        .waitForRequest(flow.server, PLPingRowViews::commitPath);
+    ASSERT_TRUE(flow.run());
+
+    EXPECT_EQ(heldOnReturn, "nice") << "the box as the player left it";
+    const auto sent = flow.requestsTo(PLPingRowViews::commitPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("content"), "nice") << "posted by 发送, not by the Return on 我的";
+}
+
+// The card turns from 账号登录 back to 手机登录 while the account field has
+// the caret, and later the reset-password dialog covers it: the letters
+// typed then reach no field (a field shown is tapped after them, and takes
+// only its own). Before, they went into the hidden account field.
+TEST(TextEntryHost, InAWindowLettersTypedAfterTheCardTurnsMissTheHiddenAccountField)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.options.screenWidth = 960;
+    flow.options.screenHeight = 540;
+    flow.script.useX(x.input());
+    UITextField* name = nullptr;
+    std::string nameAfter;
+    bool nameEditing = true;
+    scriptLoginCard(flow.script);
+    flow.script.tap("账号登录").tap("pwdName").type("abc");
+    waitForLength(flow.script, "pwdName", 3);
+    flow.script.then([&] { name = shownField("pwdName"); })
+        .tap("手机登录")
+        .waitFor("the phone page",
+            [] {
+                PLLoginVC* card = PLLoginVC::shown();
+                return card && card->scrollView() && card->scrollView()->contentOffset().x == 0;
+            })
+        .then([&] {
+            nameEditing = name->isFirstResponder();
+            x.input().pressKey("x");
+            x.input().pressKey("y");
+        })
+        .tap("phoneField")
+        .type("138");
+    waitForLength(flow.script, "phoneField", 3);
+    flow.script.then([&] { nameAfter = name->text(); }).tap("账号登录").tap("pwdName").type("d");
+    waitForLength(flow.script, "pwdName", 4);
+    flow.script.tap("pwdForget")
+        .waitFor("the reset dialog", [] { return PlayerScript::findShown("forgetPhone") != nullptr; })
+        .then([&] { x.input().pressKey("z"); })
+        .tap("forgetPhone")
+        .type("139");
+    waitForLength(flow.script, "forgetPhone", 3);
+    std::string nameUnderDialog;
+    flow.script.then([&] { nameUnderDialog = name->text(); });
+    ASSERT_TRUE(flow.run());
+
+    EXPECT_FALSE(nameEditing) << "the account field, turned out of view, resigned";
+    EXPECT_EQ(nameAfter, "abc");
+    EXPECT_EQ(nameUnderDialog, "abcd") << "nothing typed over the reset dialog";
+}
+
+// The password field takes typed keys, upper case and digits, with SDL's
+// text input (and so any input method) off while it edits, and on again
+// once the account field edits. Before, the input method saw the password
+// and its candidate window could show it.
+TEST(TextEntryHost, InAWindowAPasswordIsTypedWithTheInputMethodOff)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.script.useX(x.input());
+    bool inputMethodWhilePassword = true;
+    bool inputMethodAfter = false;
+    std::string password;
+    scriptLoginCard(flow.script);
+    flow.script.tap("账号登录").tap("pwdPassword").type("Secret88");
+    waitForLength(flow.script, "pwdPassword", 8);
+    flow.script
+        .then([&] {
+            inputMethodWhilePassword = SDL_IsTextInputActive();
+            password = shownField("pwdPassword")->text();
+        })
+        .tap("pwdName")
+        .type("n");
+    waitForLength(flow.script, "pwdName", 1);
+    flow.script.then([&] { inputMethodAfter = SDL_IsTextInputActive(); });
+    ASSERT_TRUE(flow.run());
+
+    EXPECT_EQ(password, "Secret88");
+    EXPECT_FALSE(inputMethodWhilePassword);
+    EXPECT_TRUE(inputMethodAfter);
+}
+
+// Under a Cyrillic layout (setxkbmap ru on the test's X server) Ctrl with the
+// key of V (м there) pastes the desktop's clipboard. Before, the shortcuts
+// were matched on the layout's symbol and did nothing.
+TEST(TextEntryHost, InAWindowCtrlVPastesUnderACyrillicLayout)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    if (std::system("command -v setxkbmap >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setxkbmap is missing (Debian's x11-xkb-utils; tools/setup.sh installs it)";
+    // DISPLAY names the test's Xvfb while the session lives. The keys go
+    // through a new connection, which reads the new layout's keys.
+    ASSERT_EQ(std::system("setxkbmap ru"), 0);
+    XTestInput cyrillic(std::getenv("DISPLAY"));
+    ASSERT_TRUE(cyrillic.isAvailable());
+    FlowRun flow("", false);
+    flow.script.useX(cyrillic);
+    scriptLoginCard(flow.script);
+    flow.script.tap("账号登录")
+        .tap("pwdName")
+        .then([] { SDL_SetClipboardText(typedName); })
+        .press("Cyrillic_em", "Control_L")
+        .waitFor("the name pasted", [] { return shownField("pwdName") && shownField("pwdName")->text() == typedName; });
+    ASSERT_TRUE(flow.run());
 }
 
 TEST(TextEntryHost, InAWindowTheCaretShowsInTheFocusedFieldAndFollowsTheKeysAndAClick)
