@@ -116,24 +116,26 @@ PLPingTwoVC* repliesPage()
     return navigation ? dynamic_cast<PLPingTwoVC*>(navigation->topViewController()) : nullptr;
 }
 
-// Signed in, the user centre's 攻略 tab, its reviews, and the first review's replies.
-void openReplies(FlowRun& flow)
+// Signed in, the user centre's 攻略 tab and its reviews.
+void openReviews(FlowRun& flow)
 {
     flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
     flow.server.replyJson(PLPingVC::listPath, oneReview);
-    flow.server.replyJson(PLPingTwoVC::listPath, oneReply);
-    flow.server.replyJson(PLPingRowViews::commitPath, R"({"a":1,"b":"回复成功"})");
     flow.signIn();
     openUserCentre(flow.script);
-    flow.script
-        .tapView("the tab 攻略",
-            []() -> UIView* {
-                PLSuTabBarVC* centre = shownUserCentre();
-                return centre ? centre->tabButtons().at(3).get() : nullptr;
-            })
+    flow.script.tapView("the tab 攻略", [] { return tabButton(3); })
         .waitFor("the strategy tab", [] { return strategyTab() != nullptr; })
         .tap("评论")
-        .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); })
+        .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); });
+}
+
+// The reviews, and the first review's replies.
+void openReplies(FlowRun& flow)
+{
+    flow.server.replyJson(PLPingTwoVC::listPath, oneReply);
+    flow.server.replyJson(PLPingRowViews::commitPath, R"({"a":1,"b":"回复成功"})");
+    openReviews(flow);
+    flow.script
         .tapView("the first review",
             []() -> UIView* {
                 PLPingVC* reviews = reviewsPage();
@@ -224,19 +226,12 @@ TEST(TextEntryHost, InAWindowAfterATabSwitchTheHiddenCommentBoxTakesNoKeys)
     flow.options.screenWidth = 960;
     flow.options.screenHeight = 540;
     flow.script.useX(x.input());
-    flow.server.replyJson("Sdkdetail/gonglue", R"({"lists":[],"now_page":1,"total_page":1})");
-    flow.server.replyJson(PLPingVC::listPath, oneReview);
     flow.server.replyJson(PLPingRowViews::commitPath, R"({"a":1,"b":"评论成功"})");
-    const auto commentBox
-        = []() -> UIView* { return reviewsPage() ? &reviewsPage()->inputView().textView() : nullptr; };
     std::string heldOnReturn;
-    flow.signIn();
-    openUserCentre(flow.script);
-    flow.script.tapView("the tab 攻略", [] { return tabButton(3); })
-        .waitFor("the strategy tab", [] { return strategyTab() != nullptr; })
-        .tap("评论")
-        .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); })
-        .tapView("the comment box", commentBox)
+    openReviews(flow);
+    flow.script
+        .tapView("the comment box",
+            []() -> UIView* { return reviewsPage() ? &reviewsPage()->inputView().textView() : nullptr; })
         .type("nice")
         .waitFor("the typed text in the box", [] { return reviewsPage()->inputView().plainText() == "nice"; })
         .tapView("the tab 我的", [] { return tabButton(0); })

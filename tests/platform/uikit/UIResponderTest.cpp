@@ -297,6 +297,8 @@ TEST(UIResponder, AFieldOutOfViewResigns)
         { "a screen pushed over it",
             [](FieldScene& s) { s.navigation->pushViewController(std::make_shared<UIViewController>(), false); },
             true },
+        { "a screen presented over it",
+            [](FieldScene& s) { s.screen->presentViewController(std::make_shared<UIViewController>(), false); }, true },
         { "its page turned",
             [](FieldScene& s) {
                 s.pages.setContentOffset({ 300, 0 });
