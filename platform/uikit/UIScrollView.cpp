@@ -2,8 +2,6 @@
 // (x, y) shows at (x - offset.x, y - offset.y) of the bounds. Only the touch
 // that went down first drives the content; others pass through untouched.
 #include "platform/uikit/UIScrollView.h"
-
-#include "platform/uikit/UITextInputView.h"
 #include "rt2/base/MainThread.h"
 
 #include <algorithm>
@@ -245,7 +243,7 @@ void UIScrollView::setFrame(CGRect frame)
 // page. Pinned by UIResponder.AFieldOutOfViewResigns.
 void UIScrollView::resignFirstResponderOutOfView()
 {
-    UITextInputView* editing = UITextInputView::firstResponder();
+    UIView* editing = firstResponderView();
     if (!editing || !editing->isDescendantOfView(&m_contentView))
         return;
     const CGRect shown = convertRectToWindow(bounds());

@@ -17,8 +17,6 @@
 
 namespace vorel {
 
-UITextInputView* UITextInputView::s_firstResponder = nullptr;
-
 namespace {
 
 // The boundaries between user-perceived characters of `text` (UTF-16 units),
@@ -106,8 +104,8 @@ std::string UITextInputView::text() const
 
 UITextInputView::~UITextInputView()
 {
-    if (s_firstResponder == this)
-        s_firstResponder = nullptr;
+    if (isFirstResponder())
+        setFirstResponderView(nullptr);
 }
 
 void UITextInputView::setText(std::string_view text)
@@ -433,19 +431,19 @@ void UITextInputView::updateSelectionDisplay()
 bool UITextInputView::becomeFirstResponder()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (s_firstResponder == this)
+    if (isFirstResponder())
         return true;
     if (!shouldBeginEditing())
         return false;
-    UITextInputView* previous = s_firstResponder;
+    UITextInputView* previous = firstResponder();
     if (previous) {
         // The keyboard stays up while the focus moves between text views.
-        s_firstResponder = nullptr;
+        setFirstResponderView(nullptr);
         previous->unmarkText();
         previous->textDidEndEditing();
         previous->placeLabel();
     }
-    s_firstResponder = this;
+    setFirstResponderView(this);
     textDidBeginEditing();
     placeLabel();
     if (!previous)
@@ -456,13 +454,13 @@ bool UITextInputView::becomeFirstResponder()
 bool UITextInputView::resignFirstResponder()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (s_firstResponder != this)
+    if (!isFirstResponder())
         return true;
-    s_firstResponder = nullptr;
+    setFirstResponderView(nullptr);
     unmarkText();
     textDidEndEditing();
     placeLabel();
-    if (!s_firstResponder)
+    if (!firstResponderView())
         UIKeyboard::editingDidEnd();
     return true;
 }

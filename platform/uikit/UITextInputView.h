@@ -110,10 +110,10 @@ public:
     // At most one view is first responder at a time; becoming one makes the
     // previous one resign. Resigning ends editing (textDidEndEditing()).
     bool becomeFirstResponder();
-    bool resignFirstResponder();
-    bool isFirstResponder() const { return s_firstResponder == this; }
+    bool resignFirstResponder() override;
+    bool isFirstResponder() const { return firstResponderView() == this; }
     // The view that receives typing, or null.
-    static UITextInputView* firstResponder() { return s_firstResponder; }
+    static UITextInputView* firstResponder() { return dynamic_cast<UITextInputView*>(firstResponderView()); }
 
     UIFont font() const { return m_font; }
     void setFont(UIFont font);
@@ -176,8 +176,6 @@ protected:
     size_t closestPosition(CGPoint point) const;
 
 private:
-    static UITextInputView* s_firstResponder;
-
     // Where the selection's moving end is (the caret, when nothing is selected).
     size_t selectionEnd() const;
     // Moves the selection's moving end to `position`, or the caret there.

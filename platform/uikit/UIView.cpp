@@ -14,7 +14,6 @@
 // hidden box and Return posted it. Pinned by UIResponder.AFieldOutOfViewResigns.
 #include "platform/uikit/UIView.h"
 
-#include "platform/uikit/UITextInputView.h"
 #include "rt2/base/MainThread.h"
 
 #include <algorithm>
@@ -239,7 +238,7 @@ void UIView::detachFromSuperview()
 void UIView::resignFirstResponderInside()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    UITextInputView* editing = UITextInputView::firstResponder();
+    UIView* editing = s_firstResponderView;
     if (editing && editing->isDescendantOfView(this))
         editing->resignFirstResponder();
 }

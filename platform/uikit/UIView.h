@@ -148,9 +148,11 @@ public:
     // The window the view is in (itself when it is one); null when none.
     UIWindow* window() { return rootAncestor()->m_windowSelf; }
     bool isDescendantOfView(const UIView* view) const;
-    // The text view that is first responder resigns when it is this view or
-    // lies inside it, as UIKit's does when it leaves the window: a view that
-    // is hidden, taken out of its tree or turned out of view keeps no keys.
+    // The view that takes the keys now (the text view that edits), or null.
+    static UIView* firstResponderView() { return s_firstResponderView; }
+    // The first responder resigns when it is this view or lies inside it, as
+    // UIKit's does when it leaves the window: a view that is hidden, taken
+    // out of its tree or turned out of view keeps no keys.
     void resignFirstResponderInside();
 
     // A rectangle of this view's coordinates in the tree root's, and back
@@ -241,8 +243,13 @@ protected:
     std::vector<UITouch> touchesForNextResponder(const std::vector<UITouch>& touches) const override;
     // A window names itself, so that its views find it without knowing its class.
     void setWindowSelf(UIWindow* window) { m_windowSelf = window; }
+    // The text views, which stand above the views, name the one that takes
+    // the keys as editing begins and ends.
+    static void setFirstResponderView(UIView* view) { s_firstResponderView = view; }
 
 private:
+    static inline UIView* s_firstResponderView { nullptr };
+
     // Takes the view out of its superview's subviews, editing left as it is.
     void detachFromSuperview();
     // Puts `view` (out of any superview) among the subviews at `index`;
