@@ -24,8 +24,9 @@ packages=(
   libopenal-dev libsndfile1-dev
   # sound and video: FFmpeg's demuxers, decoders, resampler (AAC) and scaler (video frames)
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  # tests and benchmarks (Xvfb: a display for the window's tests; Xlib: their screenshots of it)
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev
+  # tests and benchmarks (Xvfb: a display for the window's tests; Xlib: their screenshots of it;
+  # setxkbmap: a Cyrillic layout on it)
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev x11-xkb-utils
   # packing the built-in scripts
   nodejs
   # source checks: tools/check-format.sh, tools/check-layering.py

@@ -48,6 +48,9 @@ public:
     // A key was pressed, with `modifiers` held, for the first responder.
     // Whether one on the chain took it.
     virtual bool pressKey(UIKey key, UIKeyModifierFlags modifiers = UIKeyModifierNone);
+    // The responder stops taking the keys (a text view ends editing);
+    // whether it did.
+    virtual bool resignFirstResponder() { return true; }
 
 protected:
     // `touches` in the coordinates of nextResponder().

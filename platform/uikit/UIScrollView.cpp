@@ -100,6 +100,8 @@ void UIScrollView::setContentOffset(CGPoint offset)
 void UIScrollView::offsetDidChange(bool byUser)
 {
     placeContent();
+    if (m_pagingEnabled)
+        resignFirstResponderOutOfView();
     visibleAreaDidChange();
     forEachAccessory([byUser](UIScrollViewAccessory& accessory) { accessory.contentOffsetDidChange(byUser); });
     if (m_delegate)
@@ -249,6 +251,21 @@ void UIScrollView::setFrame(CGRect frame)
     if (keepOffsetInRange())
         return;
     visibleAreaDidChange();
+}
+
+// A page turned away keeps its views in the content: the text view editing
+// there resigns once none of it shows (a drag that turns no page keeps it).
+// Before, the sign-in card's account field took the keys typed on the next
+// page. Pinned by UIResponder.AFieldOutOfViewResigns.
+void UIScrollView::resignFirstResponderOutOfView()
+{
+    UIView* editing = firstResponderView();
+    if (!editing || !editing->isDescendantOfView(&m_contentView))
+        return;
+    const CGRect shown = convertRectToWindow(bounds());
+    CGRect overlap;
+    if (!intersectRects(editing->convertRectToWindow(editing->bounds()), shown, overlap))
+        editing->resignFirstResponder();
 }
 
 void UIScrollView::placeContent()

@@ -5,7 +5,8 @@
 // Past the ends a drag moves the content at half speed when the view bounces
 // (else it stops at the end), and the content settles back when the touch
 // lifts; a paging view settles on a whole page, one page on from where the
-// drag began when the drag went far enough. The settling is immediate: the
+// drag began when the drag went far enough; a text view editing on a page
+// turned wholly out of view resigns. The settling is immediate: the
 // delegate hears the end of the drag (with whether the content moves on) and
 // then the end of the deceleration.
 //
@@ -154,6 +155,8 @@ private:
     void settle(CGPoint target);
     void placeContent();
     void offsetDidChange(bool byUser);
+    // A paging view's page out of view takes no keys.
+    void resignFirstResponderOutOfView();
     // Runs `call` on each accessory, passing over one removed on the way.
     template <typename Call> void forEachAccessory(Call call);
 

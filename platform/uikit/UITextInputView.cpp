@@ -9,6 +9,7 @@
 // UITextEditingTest.MovingTheCaretShapesNothingAndAnEditShapesTheTextOnce.
 #include "platform/uikit/UITextInputView.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/LabelTextPositions.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIPasteboard.h"
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace vorel {
-
-UITextInputView* UITextInputView::s_firstResponder = nullptr;
 
 namespace {
 
@@ -134,8 +133,8 @@ std::string UITextInputView::text() const
 
 UITextInputView::~UITextInputView()
 {
-    if (s_firstResponder == this)
-        s_firstResponder = nullptr;
+    if (isFirstResponder())
+        setFirstResponderView(nullptr);
 }
 
 void UITextInputView::setText(std::string_view text)
@@ -143,7 +142,8 @@ void UITextInputView::setText(std::string_view text)
     VOREL_ASSERT_MAIN_THREAD();
     const NSRange old { 0, textLength() };
     m_text = std::string(text);
-    m_markedText.clear();
+    if (!std::exchange(m_markedText, {}).empty())
+        NotificationCenter::defaultCenter().post(compositionDidEndNotification, this);
     m_selection = { textLength(), 0 };
     m_anchor = m_selection.location;
     m_affinity = UITextStorageDirection::Forward;
@@ -227,6 +227,7 @@ void UITextInputView::unmarkText()
         updateDisplay();
         textDidChange();
     }
+    NotificationCenter::defaultCenter().post(compositionDidEndNotification, this);
 }
 
 void UITextInputView::deleteBackward()
@@ -506,19 +507,19 @@ void UITextInputView::updateSelectionDisplay()
 bool UITextInputView::becomeFirstResponder()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (s_firstResponder == this)
+    if (isFirstResponder())
         return true;
     if (!shouldBeginEditing())
         return false;
-    UITextInputView* previous = s_firstResponder;
+    UITextInputView* previous = firstResponder();
     if (previous) {
         // The keyboard stays up while the focus moves between text views.
-        s_firstResponder = nullptr;
+        setFirstResponderView(nullptr);
         previous->unmarkText();
         previous->textDidEndEditing();
         previous->placeLabel();
     }
-    s_firstResponder = this;
+    setFirstResponderView(this);
     textDidBeginEditing();
     placeLabel();
     if (!previous)
@@ -529,13 +530,13 @@ bool UITextInputView::becomeFirstResponder()
 bool UITextInputView::resignFirstResponder()
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (s_firstResponder != this)
+    if (!isFirstResponder())
         return true;
-    s_firstResponder = nullptr;
+    setFirstResponderView(nullptr);
     unmarkText();
     textDidEndEditing();
     placeLabel();
-    if (!s_firstResponder)
+    if (!firstResponderView())
         UIKeyboard::editingDidEnd();
     return true;
 }

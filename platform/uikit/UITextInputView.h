@@ -58,6 +58,12 @@ enum class UIReturnKeyType { Default, Go, Next, Search, Send, Done };
 
 class UITextInputView : public UIView {
 public:
+    // Posted on the default notification centre (sender: the view) when the
+    // kit ends a composition itself (the focus moves, a tap, select all, a
+    // paste, a program's text), so that the input method drops it rather
+    // than commit it again (SDLTextInput tells SDL's).
+    static constexpr const char* compositionDidEndNotification = "UITextInputViewCompositionDidEndNotification";
+
     ~UITextInputView() override;
 
     // The text with the marked text in the selection's place, as the platform
@@ -124,10 +130,10 @@ public:
     // At most one view is first responder at a time; becoming one makes the
     // previous one resign. Resigning ends editing (textDidEndEditing()).
     bool becomeFirstResponder();
-    bool resignFirstResponder();
-    bool isFirstResponder() const { return s_firstResponder == this; }
+    bool resignFirstResponder() override;
+    bool isFirstResponder() const { return firstResponderView() == this; }
     // The view that receives typing, or null.
-    static UITextInputView* firstResponder() { return s_firstResponder; }
+    static UITextInputView* firstResponder() { return dynamic_cast<UITextInputView*>(firstResponderView()); }
 
     UIFont font() const { return m_font; }
     void setFont(UIFont font);
@@ -193,8 +199,6 @@ protected:
     UITextPosition closestPosition(CGPoint point) const;
 
 private:
-    static UITextInputView* s_firstResponder;
-
     // The user's edit: `range` replaced by `text` as shouldChangeText() lets
     // it, with the change notice; false when nothing changed.
     bool replaceByUser(NSRange range, std::string text);

@@ -7,6 +7,11 @@
 // stayed on the screen after the view moved (the docked helper button's
 // image left a trail of its overhang). Pinned by
 // WindowBackingStore.NothingIsLeftWhereWhatAViewPaintsPastItsBoundsWas.
+//
+// A view hidden or taken out of its tree ends the editing inside it, as
+// UIKit's first responder resigns when it leaves the window. Before, a text
+// field on a tab or page switched away kept the keys: letters went into the
+// hidden box and Return posted it. Pinned by UIResponder.AFieldOutOfViewResigns.
 #include "platform/uikit/UIView.h"
 
 #include "rt2/base/MainThread.h"
@@ -65,7 +70,10 @@ UIView::UIView(CGRect frame)
 
 UIView::~UIView()
 {
-    removeFromSuperview();
+    // Editing inside is left alone: ending it would call delegates that may
+    // be this view's own, already destroyed parts. A text view ends its own
+    // editing as it goes.
+    detachFromSuperview();
     for (UIView* view : m_subviews)
         view->m_superview = nullptr;
 }
@@ -127,6 +135,8 @@ void UIView::setHidden(bool hidden)
     setNeedsDisplay();
     m_hidden = hidden;
     setNeedsDisplay();
+    if (hidden)
+        resignFirstResponderInside();
 }
 
 void UIView::setAlpha(float alpha)
@@ -171,25 +181,27 @@ void UIView::setTransform(CGAffineTransform transform)
 void UIView::addSubview(UIView* view)
 {
     VOREL_ASSERT_MAIN_THREAD();
-    if (!view || view == this)
-        return;
-    view->removeFromSuperview();
-    view->m_superview = this;
-    m_subviews.push_back(view);
-    view->setNeedsDisplay();
-    view->didMoveToSuperview();
+    attachSubview(view, m_subviews.size());
 }
 
 void UIView::insertSubviewAtIndex(UIView* view, size_t index)
 {
     VOREL_ASSERT_MAIN_THREAD();
+    attachSubview(view, index);
+}
+
+void UIView::attachSubview(UIView* view, size_t index)
+{
     if (!view || view == this)
         return;
-    view->removeFromSuperview();
+    UIView* formerRoot = view->m_superview ? view->rootAncestor() : nullptr;
+    view->detachFromSuperview();
     view->m_superview = this;
     m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(std::min(index, m_subviews.size())), view);
     view->setNeedsDisplay();
     view->didMoveToSuperview();
+    if (formerRoot && rootAncestor() != formerRoot)
+        view->resignFirstResponderInside();
 }
 
 void UIView::bringSubviewToFront(UIView* view)
@@ -208,11 +220,27 @@ void UIView::removeFromSuperview()
     VOREL_ASSERT_MAIN_THREAD();
     if (!m_superview)
         return;
+    detachFromSuperview();
+    resignFirstResponderInside();
+}
+
+void UIView::detachFromSuperview()
+{
+    if (!m_superview)
+        return;
     setNeedsDisplay();
     auto& siblings = m_superview->m_subviews;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_superview = nullptr;
     didMoveToSuperview();
+}
+
+void UIView::resignFirstResponderInside()
+{
+    VOREL_ASSERT_MAIN_THREAD();
+    UIView* editing = s_firstResponderView;
+    if (editing && editing->isDescendantOfView(this))
+        editing->resignFirstResponder();
 }
 
 UIView* UIView::rootAncestor()

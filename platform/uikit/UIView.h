@@ -118,6 +118,7 @@ public:
     void setAutoresizingMask(uint32_t mask) { m_autoresizingMask = mask; }
 
     bool isHidden() const { return m_hidden; }
+    // Hiding the view ends the editing inside it (resignFirstResponderInside).
     void setHidden(bool hidden);
     float alpha() const { return m_alpha; }
     // Clamped to [0, 1].
@@ -141,6 +142,8 @@ public:
     // bottom; past the end: on top), out of any other superview.
     void insertSubviewAtIndex(UIView* view, size_t index);
     void bringSubviewToFront(UIView* view);
+    // Out of its superview; the editing inside it ends (a move to another
+    // superview of the same tree keeps it).
     void removeFromSuperview();
     UIView* superview() const { return m_superview; }
     const std::vector<UIView*>& subviews() const { return m_subviews; }
@@ -149,6 +152,12 @@ public:
     // The window the view is in (itself when it is one); null when none.
     UIWindow* window() { return rootAncestor()->m_windowSelf; }
     bool isDescendantOfView(const UIView* view) const;
+    // The view that takes the keys now (the text view that edits), or null.
+    static UIView* firstResponderView() { return s_firstResponderView; }
+    // The first responder resigns when it is this view or lies inside it, as
+    // UIKit's does when it leaves the window: a view that is hidden, taken
+    // out of its tree or turned out of view keeps no keys.
+    void resignFirstResponderInside();
 
     // A rectangle of this view's coordinates in the tree root's, and back
     // (frames only: transforms are not applied).
@@ -244,8 +253,18 @@ protected:
     std::vector<UITouch> touchesForNextResponder(const std::vector<UITouch>& touches) const override;
     // A window names itself, so that its views find it without knowing its class.
     void setWindowSelf(UIWindow* window) { m_windowSelf = window; }
+    // The text views, which stand above the views, name the one that takes
+    // the keys as editing begins and ends.
+    static void setFirstResponderView(UIView* view) { s_firstResponderView = view; }
 
 private:
+    static inline UIView* s_firstResponderView { nullptr };
+
+    // Takes the view out of its superview's subviews, editing left as it is.
+    void detachFromSuperview();
+    // Puts `view` (out of any superview) among the subviews at `index`;
+    // the editing inside it ends when it came from another tree.
+    void attachSubview(UIView* view, size_t index);
     // The subviews follow this view's change from `old` by their autoresizing.
     void resizeSubviews(CGSize old);
 

@@ -144,6 +144,10 @@ void UIViewController::presentViewController(
     UIView* presented = controller->view();
     if (view()->window()) {
         UIView* window = view()->rootAncestor();
+        // What it covers takes no more keys, as when UIKit takes the
+        // presenter's views out of the window. Before, a game's box under
+        // the user centre took the keys typed there.
+        window->resignFirstResponderInside();
         presented->setFrame(window->bounds());
         presented->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         window->addSubview(presented);

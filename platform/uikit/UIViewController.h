@@ -67,9 +67,9 @@ public:
     void removeFromParentViewController();
 
     // Shows `controller`'s view over this one's window (over the whole
-    // window), keeping the controller until it is dismissed; `completion`
-    // runs once it is shown. A controller that already presents one
-    // presents nothing more.
+    // window, ending the editing it covers), keeping the controller until it
+    // is dismissed; `completion` runs once it is shown. A controller that
+    // already presents one presents nothing more.
     void presentViewController(
         std::shared_ptr<UIViewController> controller, bool animated, std::function<void()> completion = nullptr);
     // Dismisses what this controller presents, or, when it presents nothing,

@@ -32,6 +32,8 @@ UIWindow::UIWindow(CGRect frame)
 
 UIWindow::~UIWindow()
 {
+    // A window that closes ends the editing in it while it is whole.
+    resignFirstResponderInside();
     // The views that outlive the window find no window in it while it goes.
     setWindowSelf(nullptr);
     removeRootView();

@@ -23,7 +23,7 @@ public:
 
     // Joins the application's window list.
     explicit UIWindow(CGRect frame = {});
-    // Leaves the list (and stops being key).
+    // Ends the editing in it and leaves the list (and stops being key).
     ~UIWindow() override;
 
     float windowLevel() const { return m_windowLevel; }

@@ -156,6 +156,10 @@ void PLPwdLoginView::forgetPwd()
 {
     if (!m_loginView)
         return;
+    // The dialog covers the fields: the one editing takes no more keys.
+    // Before, letters typed over the dialog went into the hidden account
+    // name. Pinned by TextEntryHost.InAWindowLettersTypedAfterTheCardTurnsMissTheHiddenAccountField.
+    endEditing();
     if (!m_forgetView) {
         std::string error;
         m_forgetView = PLSuForgetView::viewFromXib(error);

@@ -63,7 +63,7 @@ public:
     void doSendBtnClick();
 
     bool isFirstResponder() const { return m_textView.isFirstResponder(); }
-    bool resignFirstResponder();
+    bool resignFirstResponder() override;
 
     void setFrameAnimated(CGRect frame, bool animated);
     void refreshTextUI();

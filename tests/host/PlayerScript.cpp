@@ -268,8 +268,11 @@ bool PlayerScript::isEditing(std::string& seen) const
 {
     UITextInputView* field = UITextInputView::firstResponder();
     // The field tapped last, once the tap has reached it (X events arrive
-    // over the next turns of the loop).
-    if (!field || (m_tappedField && field != m_tappedField) || (m_input && !SDL_IsTextInputActive())) {
+    // over the next turns of the loop) and the host has set up its keys: in
+    // a window SDL's text input runs, except for a secure field, whose keys
+    // are read without it.
+    if (!field || (m_tappedField && field != m_tappedField)
+        || (m_input && bool(SDL_IsTextInputActive()) == field->isSecureTextEntry())) {
         seen = "the field is not being edited";
         return false;
     }

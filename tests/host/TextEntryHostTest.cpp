@@ -7,14 +7,16 @@
 // click; a long name scrolls so that each key shows at the field's right
 // end; a long shown password stays clear of the eye button; End on the
 // comment box's wrapped first line leaves the caret at that line's end; a
-// game page's input box gets what the keys made of its text; a game page's text area
-// draws the line being typed, in the middle and after a long paste, with the
-// caret's line in view; and the reviews' comment bar shows each of its lines
-// as it grows to four, and its text and caret after a long paste. At the
-// edges: a full box keeps its text and a paste fills the room left; a paste
-// is one line of valid UTF-8 in a one-line field (a password copied with its
-// line end signs in); a click in the focused game box places its caret and
-// is not the game's.
+// game page's input box gets what the keys made of its text; a game page's
+// text area draws the line being typed, in the middle and after a long
+// paste, with the caret's line in view; and the reviews' comment bar shows
+// each of its lines as it grows to four, and its text and caret after a long
+// paste. At the edges: a full box keeps its text and a paste fills the room
+// left; a paste is one line of valid UTF-8 in a one-line field (a password
+// copied with its line end signs in); a click in the focused game box places
+// its caret and is not the game's. Keys go only to a field the player can
+// see: after a tab or page switch a hidden box takes nothing. A password is
+// typed with the input method off, and Ctrl+V pastes under a Cyrillic layout.
 #include "plsdk/ucenter/PLInputView.h"
 #include "plsdk/ucenter/PLPingCell.h"
 #include "plsdk/ucenter/PLPingRowViews.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -105,6 +108,18 @@ PLPingVC* reviewsPage()
         : nullptr;
 }
 
+// The user centre's tab button at `index`, or null.
+UIView* tabButton(size_t index)
+{
+    PLSuTabBarVC* centre = shownUserCentre();
+    return centre && index < centre->tabButtons().size() ? centre->tabButtons()[index].get() : nullptr;
+}
+
+bool isTabSelected(size_t index)
+{
+    return shownUserCentre() && shownUserCentre()->selectedIndex() == index;
+}
+
 // The replies page on top of the strategy tab, or null.
 PLPingTwoVC* repliesPage()
 {
@@ -122,12 +137,7 @@ void openReviews(FlowRun& flow)
     flow.server.replyJson(PLPingVC::listPath, oneReview);
     flow.signIn();
     openUserCentre(flow.script);
-    flow.script
-        .tapView("the tab 攻略",
-            []() -> UIView* {
-                PLSuTabBarVC* centre = shownUserCentre();
-                return centre ? centre->tabButtons().at(3).get() : nullptr;
-            })
+    flow.script.tapView("the tab 攻略", [] { return tabButton(3); })
         .waitFor("the strategy tab", [] { return strategyTab() != nullptr; })
         .tap("评论")
         .waitFor("the reviews", [] { return reviewsPage() && !reviewsPage()->models().empty(); });
@@ -215,6 +225,157 @@ TEST(TextEntryHost, InAWindowAMendedNameAndAPastedPasswordSignThePlayerIn)
     ASSERT_EQ(login.size(), 1u);
     EXPECT_EQ(login[0].jsonText("z"), typedName);
     EXPECT_EQ(login[0].jsonText("b"), typedPassword);
+}
+
+// 评论's comment box has the caret when the player switches to 我的: the
+// letter and Return typed there reach no hidden box and post nothing, and
+// back on 评论 the box holds what it held, which 发送 posts. Before, the
+// hidden box took the letter and Return posted it (评论成功 over 我的).
+TEST(TextEntryHost, InAWindowAfterATabSwitchTheHiddenCommentBoxTakesNoKeys)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.options.screenWidth = 960;
+    flow.options.screenHeight = 540;
+    flow.script.useX(x.input());
+    flow.server.replyJson(PLPingRowViews::commitPath, R"({"a":1,"b":"评论成功"})");
+    std::string heldOnReturn;
+    openReviews(flow);
+    flow.script
+        .tapView("the comment box",
+            []() -> UIView* { return reviewsPage() ? &reviewsPage()->inputView().textView() : nullptr; })
+        .type("nice")
+        .waitFor("the typed text in the box", [] { return reviewsPage()->inputView().plainText() == "nice"; })
+        .tapView("the tab 我的", [] { return tabButton(0); })
+        .waitFor("我的", [] { return isTabSelected(0); })
+        .then([&x] {
+            x.input().pressKey("q");
+            x.input().pressKey("Return");
+        })
+        // After the keys, in the X server's order.
+        .tapView("the tab 攻略 again", [] { return tabButton(3); })
+        .waitFor("the strategy tab again", [] { return isTabSelected(3); })
+        .then([&] { heldOnReturn = reviewsPage()->inputView().plainText(); })
+        .tapView("发送", [] { return reviewsPage() ? &reviewsPage()->inputView().sendBtn() : nullptr; })
+        .waitForRequest(flow.server, PLPingRowViews::commitPath);
+    ASSERT_TRUE(flow.run());
+
+    EXPECT_EQ(heldOnReturn, "nice") << "the box as the player left it";
+    const auto sent = flow.requestsTo(PLPingRowViews::commitPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("content"), "nice") << "posted by 发送, not by the Return on 我的";
+}
+
+// The card turns from 账号登录 back to 手机登录 while the account field has
+// the caret, and later the reset-password dialog covers it: the letters
+// typed then reach no field (a field shown is tapped after them, and takes
+// only its own). Before, they went into the hidden account field.
+TEST(TextEntryHost, InAWindowLettersTypedAfterTheCardTurnsMissTheHiddenAccountField)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.options.screenWidth = 960;
+    flow.options.screenHeight = 540;
+    flow.script.useX(x.input());
+    UITextField* name = nullptr;
+    std::string nameAfter;
+    bool nameEditing = true;
+    scriptLoginCard(flow.script);
+    flow.script.tap("账号登录").tap("pwdName").type("abc");
+    waitForLength(flow.script, "pwdName", 3);
+    flow.script.then([&] { name = shownField("pwdName"); })
+        .tap("手机登录")
+        .waitFor("the phone page",
+            [] {
+                PLLoginVC* card = PLLoginVC::shown();
+                return card && card->scrollView() && card->scrollView()->contentOffset().x == 0;
+            })
+        .then([&] {
+            nameEditing = name->isFirstResponder();
+            x.input().pressKey("x");
+            x.input().pressKey("y");
+        })
+        .tap("phoneField")
+        .type("138");
+    waitForLength(flow.script, "phoneField", 3);
+    flow.script.then([&] { nameAfter = name->text(); }).tap("账号登录").tap("pwdName").type("d");
+    waitForLength(flow.script, "pwdName", 4);
+    flow.script.tap("pwdForget")
+        .waitFor("the reset dialog", [] { return PlayerScript::findShown("forgetPhone") != nullptr; })
+        .then([&] { x.input().pressKey("z"); })
+        .tap("forgetPhone")
+        .type("139");
+    waitForLength(flow.script, "forgetPhone", 3);
+    std::string nameUnderDialog;
+    flow.script.then([&] { nameUnderDialog = name->text(); });
+    ASSERT_TRUE(flow.run());
+
+    EXPECT_FALSE(nameEditing) << "the account field, turned out of view, resigned";
+    EXPECT_EQ(nameAfter, "abc");
+    EXPECT_EQ(nameUnderDialog, "abcd") << "nothing typed over the reset dialog";
+}
+
+// The password field takes typed keys, upper case and digits, with SDL's
+// text input (and so any input method) off while it edits, and on again
+// once the account field edits. Before, the input method saw the password
+// and its candidate window could show it.
+TEST(TextEntryHost, InAWindowAPasswordIsTypedWithTheInputMethodOff)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    FlowRun flow("", false);
+    flow.script.useX(x.input());
+    bool inputMethodWhilePassword = true;
+    bool inputMethodAfter = false;
+    std::string password;
+    scriptLoginCard(flow.script);
+    flow.script.tap("账号登录").tap("pwdPassword").type("Secret88");
+    waitForLength(flow.script, "pwdPassword", 8);
+    flow.script
+        .then([&] {
+            inputMethodWhilePassword = SDL_IsTextInputActive();
+            password = shownField("pwdPassword")->text();
+        })
+        .tap("pwdName")
+        .type("n");
+    waitForLength(flow.script, "pwdName", 1);
+    flow.script.then([&] { inputMethodAfter = SDL_IsTextInputActive(); });
+    ASSERT_TRUE(flow.run());
+
+    EXPECT_EQ(password, "Secret88");
+    EXPECT_FALSE(inputMethodWhilePassword);
+    EXPECT_TRUE(inputMethodAfter);
+}
+
+// Under a Cyrillic layout (setxkbmap ru on the test's X server) Ctrl with the
+// key of V (м there) pastes the desktop's clipboard. Before, the shortcuts
+// were matched on the layout's symbol and did nothing.
+TEST(TextEntryHost, InAWindowCtrlVPastesUnderACyrillicLayout)
+{
+    XSession x;
+    if (!x.unavailable().empty())
+        GTEST_SKIP() << x.unavailable();
+    if (std::system("command -v setxkbmap >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setxkbmap is missing (Debian's x11-xkb-utils; tools/setup.sh installs it)";
+    // DISPLAY names the test's Xvfb while the session lives. The keys go
+    // through a new connection, which reads the new layout's keys.
+    ASSERT_EQ(std::system("setxkbmap ru"), 0);
+    XTestInput cyrillic(std::getenv("DISPLAY"));
+    ASSERT_TRUE(cyrillic.isAvailable());
+    FlowRun flow("", false);
+    flow.script.useX(cyrillic);
+    scriptLoginCard(flow.script);
+    flow.script.tap("账号登录")
+        .tap("pwdName")
+        .then([] { SDL_SetClipboardText(typedName); })
+        .press("Cyrillic_em", "Control_L")
+        .waitFor("the name pasted", [] { return shownField("pwdName") && shownField("pwdName")->text() == typedName; });
+    ASSERT_TRUE(flow.run());
 }
 
 TEST(TextEntryHost, InAWindowTheCaretShowsInTheFocusedFieldAndFollowsTheKeysAndAClick)

@@ -2,9 +2,14 @@
 // the application's hit-testing, a key through SDL's text input to the first
 // responder, each going up from view to superview, to the controller whose
 // view that is, to the window and to the application until one takes it.
+// Keys go only to a field the player can see: one hidden, taken out of its
+// window or turned out of view resigns.
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/SDLTextInput.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -13,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,6 +203,142 @@ TEST_F(ResponderChain, TouchesPassedUpAreInEachResponderCoordinates)
     EXPECT_EQ((std::vector<std::string> {
                   "hit touch 3,3", "container touch 13,13", "controller touch 40,46", "window touch 40,46" }),
         log.events);
+}
+
+// Counts the return key's presses.
+class ReturnCounter final : public UITextFieldDelegate {
+public:
+    bool textFieldShouldReturn(UITextField&) override
+    {
+        ++returns;
+        return true;
+    }
+    int returns { 0 };
+};
+
+// A window whose tab bar's first tab is a navigation stack; its screen holds
+// a paging scroll view of two pages (300 wide), and on the first page a box
+// with a text field in it, and a view elsewhere on the screen; and another
+// window, hidden.
+struct FieldScene {
+    FieldScene()
+    {
+        tabs.setViewControllers({ navigation, otherTab });
+        window->setRootViewController(&tabs);
+        window->makeKeyAndVisible();
+        pages.setPagingEnabled(true);
+        pages.setContentSize({ 600, 200 });
+        pages.contentView().addSubview(&box);
+        box.addSubview(&field);
+        screen->view()->addSubview(&pages);
+        screen->view()->addSubview(&elsewhere);
+        field.setDelegate(&counter);
+        // Not over the first window's views.
+        otherWindow.setHidden(true);
+    }
+
+    // Taps the middle of `view` through the application.
+    static void tap(UIView& view)
+    {
+        const CGRect rect = view.convertRectToWindow(view.bounds());
+        const CGPoint middle { rect.x + rect.width / 2, rect.y + rect.height / 2 };
+        UIApplication& application = UIApplication::sharedApplication();
+        application.sendTouches(UITouchPhase::Began, { { 9, middle, 0 } }, nullptr);
+        application.sendTouches(UITouchPhase::Ended, { { 9, middle, 0 } }, nullptr);
+    }
+
+    std::unique_ptr<UIWindow> window = std::make_unique<UIWindow>(CGRect { 0, 0, 375, 667 });
+    std::shared_ptr<UIViewController> screen = std::make_shared<UIViewController>();
+    std::shared_ptr<UINavigationController> navigation = std::make_shared<UINavigationController>(screen);
+    std::shared_ptr<UIViewController> otherTab = std::make_shared<UIViewController>();
+    UITabBarController tabs;
+    UIScrollView pages { CGRect { 10, 20, 300, 200 } };
+    UIView box { CGRect { 10, 10, 280, 100 } };
+    UITextField field { CGRect { 10, 10, 200, 40 } };
+    UIView elsewhere { CGRect { 10, 300, 300, 100 } };
+    UIWindow otherWindow { CGRect { 0, 0, 375, 667 } };
+    ReturnCounter counter;
+};
+
+// SDL's text event of `text`, as typed.
+SDL_Event typed(const char* text)
+{
+    SDL_Event event {};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+    return event;
+}
+
+SDL_Event returnKey()
+{
+    SDL_Event event {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_RETURN;
+    return event;
+}
+
+// Before, a field hidden, removed or turned out of view stayed first
+// responder: letters went into it and Return returned it.
+TEST(UIResponder, AFieldOutOfViewResigns)
+{
+    const struct {
+        const char* how;
+        std::function<void(FieldScene&)> act;
+        bool resigns;
+    } cases[] = {
+        { "hidden itself", [](FieldScene& s) { s.field.setHidden(true); }, true },
+        { "a view around it hidden", [](FieldScene& s) { s.box.setHidden(true); }, true },
+        { "its window hidden", [](FieldScene& s) { s.window->setHidden(true); }, true },
+        { "its window closed", [](FieldScene& s) { s.window.reset(); }, true },
+        { "removed", [](FieldScene& s) { s.field.removeFromSuperview(); }, true },
+        { "a view around it removed", [](FieldScene& s) { s.box.removeFromSuperview(); }, true },
+        { "moved to another window", [](FieldScene& s) { s.otherWindow.addSubview(&s.box); }, true },
+        { "another tab tapped", [](FieldScene& s) { FieldScene::tap(*s.tabs.tabButtons().at(1)); }, true },
+        { "a screen pushed over it",
+            [](FieldScene& s) { s.navigation->pushViewController(std::make_shared<UIViewController>(), false); },
+            true },
+        { "a screen presented over it",
+            [](FieldScene& s) { s.screen->presentViewController(std::make_shared<UIViewController>(), false); }, true },
+        { "its page turned",
+            [](FieldScene& s) {
+                s.pages.setContentOffset({ 300, 0 });
+            },
+            true },
+        { "its page turned by the wheel",
+            [](FieldScene& s) {
+                const CGRect rect = s.pages.convertRectToWindow(s.pages.bounds());
+                UIApplication::sharedApplication().sendWheel({ rect.x + 150, rect.y + 150 }, { -1, 0 }, nullptr);
+            },
+            true },
+        // It stays in view.
+        { "a view beside it hidden", [](FieldScene& s) { s.elsewhere.setHidden(true); }, false },
+        { "moved within its window", [](FieldScene& s) { s.elsewhere.addSubview(&s.box); }, false },
+        { "its page half turned",
+            [](FieldScene& s) {
+                s.pages.setContentOffset({ 150, 0 });
+            },
+            false },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.how);
+        FieldScene scene;
+        FieldScene::tap(scene.field);
+        ASSERT_TRUE(scene.field.isFirstResponder());
+        row.act(scene);
+        EXPECT_EQ(scene.field.isFirstResponder(), !row.resigns);
+        const bool typedIn = SDLTextInput().handle(typed("q"));
+        const bool returned = SDLTextInput().handle(returnKey());
+        if (row.resigns) {
+            EXPECT_EQ(UITextInputView::firstResponder(), nullptr);
+            EXPECT_FALSE(typedIn);
+            EXPECT_FALSE(returned);
+            EXPECT_EQ(scene.field.text(), "") << "nothing typed reaches it";
+            EXPECT_EQ(scene.counter.returns, 0) << "Return sends nothing";
+        } else {
+            EXPECT_EQ(scene.field.text(), "q");
+            EXPECT_EQ(scene.counter.returns, 1);
+        }
+    }
 }
 
 } // namespace

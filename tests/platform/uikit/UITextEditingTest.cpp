@@ -10,6 +10,7 @@
 // A caret at a wrapped line's end stays there; placing it and the keys shape
 // nothing, and an edit shapes the text once.
 #include "platform/coretext/CTFramesetter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/SDLTextInput.h"
 #include "platform/uikit/UIApplication.h"
@@ -25,6 +26,7 @@
 #include <SDL2/SDL.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -339,6 +341,96 @@ public:
     }
     std::vector<std::string> asked;
 };
+
+// A composition the kit ends itself (a tap, select all, a paste, the focus
+// moving) is told to the input method: the notice SDLTextInput serves, which
+// drops what SDL had queued of the composition while text input stays on.
+// One the input method commits itself tells nothing. Before, the input
+// method was never told and could commit the same text again.
+TEST_F(UITextEditingTest, ACompositionTheKitEndsIsDroppedByTheInputMethod)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    int told = 0;
+    NotificationCenter::defaultCenter().addObserver(
+        &told, UITextInputView::compositionDidEndNotification, &field, [&told](const Notification&) { ++told; });
+    const struct {
+        const char* how;
+        std::function<void()> end;
+        const char* text;
+        int told;
+    } cases[] = {
+        { "a tap in the field",
+            [&] {
+                tap({ 250, 40 });
+            },
+            "ni", 1 },
+        { "select all", [] { send("C-a"); }, "ni", 1 },
+        { "a paste", [] { send("C-v"); }, "niX", 1 },
+        { "the focus moving",
+            [&] {
+                tap({ 100, 100 });
+            },
+            "ni", 1 },
+        { "the input method committing", [] { send("t:ni"); }, "ni", 0 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.how);
+        field.setText("");
+        UIPasteboard::generalPasteboard().setString("X");
+        tap({ 100, 40 });
+        SDLTextInput input;
+        input.sync();
+        ASSERT_TRUE(SDL_IsTextInputActive());
+        SDL_Event compose {};
+        compose.type = SDL_TEXTEDITING;
+        std::strcpy(compose.edit.text, "ni");
+        ASSERT_TRUE(input.handle(compose));
+        // The input method's next step of the same composition, still queued.
+        std::strcpy(compose.edit.text, "nih");
+        ASSERT_EQ(SDL_PushEvent(&compose), 1);
+        told = 0;
+        row.end();
+        EXPECT_EQ(told, row.told);
+        EXPECT_EQ(field.text(), row.text);
+        EXPECT_FALSE(field.hasMarkedText());
+        const int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_TEXTEDITING, SDL_TEXTEDITING);
+        EXPECT_EQ(queued, row.told ? 0 : 1) << "what the input method had queued of it";
+        EXPECT_TRUE(SDL_IsTextInputActive());
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    NotificationCenter::defaultCenter().removeObserver(&told);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Ctrl with a key whose layout symbol is not Latin (Cyrillic ф, с, ч, м on
+// the keys A, C, X, V) is the edit action of the physical key; a Latin symbol
+// counts wherever its layout puts it (Dvorak's V on the key of the period).
+// Before, only the layout's symbol counted: under a Cyrillic layout the
+// actions did nothing.
+TEST_F(UITextEditingTest, TheEditActionsWorkUnderANonLatinLayout)
+{
+    const auto ctrl = [](SDL_Keycode symbol, SDL_Scancode key) {
+        SDL_Event event {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym = { key, symbol, KMOD_LCTRL, 0 };
+        return SDLTextInput().handle(event);
+    };
+    tap({ 100, 40 });
+    send("t:abc");
+    EXPECT_TRUE(ctrl(0x444, SDL_SCANCODE_A)) << "ф";
+    EXPECT_EQ(field.selectedRange(), (NSRange { 0, 3 }));
+    EXPECT_TRUE(ctrl(0x441, SDL_SCANCODE_C)) << "с";
+    EXPECT_EQ(UIPasteboard::generalPasteboard().string(), "abc");
+    EXPECT_TRUE(ctrl(0x447, SDL_SCANCODE_X)) << "ч";
+    EXPECT_EQ(field.text(), "");
+    EXPECT_TRUE(ctrl(0x43C, SDL_SCANCODE_V)) << "м";
+    EXPECT_EQ(field.text(), "abc");
+    EXPECT_TRUE(ctrl(SDLK_v, SDL_SCANCODE_PERIOD)) << "Dvorak's v";
+    EXPECT_EQ(field.text(), "abcabc");
+    EXPECT_FALSE(ctrl(0x44F, SDL_SCANCODE_Z)) << "я: no action";
+    EXPECT_FALSE(ctrl(SDLK_PERIOD, SDL_SCANCODE_V)) << "a Latin layout's period on the key of V";
+    EXPECT_EQ(field.text(), "abcabc");
+}
 
 TEST_F(UITextEditingTest, ASecureFieldNeverGivesItsTextAwayAndPastingAsksTheDelegate)
 {
