@@ -24,7 +24,7 @@
 #include "plsdk/ucenter/PLPingVC.h"
 #include "plsdk/ucenter/PLSuStrategyVC.h"
 #include "tests/host/PlayerFlowRun.h"
-#include "tests/support/WrappedWords.h"
+#include "tests/platform/uikit/WrappedWords.h"
 #include "tests/support/XTestInput.h"
 
 #include <SDL2/SDL.h>
@@ -608,7 +608,8 @@ void writeFieldPage(const std::filesystem::path& folder, const std::string& tag,
     writeFile(folder / "index.html",
         "<!DOCTYPE html><html><body><script src=\"game.js\"></script><script src=\"box.js\"></script>"
         "</body></html>");
-    writeFile(folder / "box.js", "var MAX_LENGTH = " + std::to_string(maxLength) + ";\n" + R"JS(
+    writeFile(folder / "box.js",
+        "var MAX_LENGTH = " + std::to_string(maxLength) + ";\n" + R"JS(
 window.addEventListener('load', function () {
     var box = document.createElement(')JS"
             + element + R"JS(');

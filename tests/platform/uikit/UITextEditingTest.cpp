@@ -21,7 +21,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewTreeRenderer.h"
-#include "tests/support/WrappedWords.h"
+#include "tests/platform/uikit/WrappedWords.h"
 
 #include <SDL2/SDL.h>
 #include <cmath>
