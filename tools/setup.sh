@@ -11,8 +11,9 @@ packages=(
   libjavascriptcoregtk-4.1-dev libicu-dev
   # web view: WebKitGTK of the same release as the script engine; the desktop's opener (xdg-open)
   libwebkit2gtk-4.1-dev xdg-utils
-  # graphics: EGL and GLES2 on Mesa (llvmpipe when there is no GPU), SDL2 for the window
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+  # graphics: EGL and GLES2 on Mesa (llvmpipe when there is no GPU), SDL2 for the window,
+  # xkbcommon for a password field's keys read through the X layout
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libxkbcommon-dev
   # fonts and text layout
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
   libcairo2-dev
